@@ -1,0 +1,40 @@
+# Two libraries of our own:
+#   torvane_engine - constants, parameter model, engine, processor and patch state; no GUI code,
+#                    so tests, tools and benchmarks link it headless.
+#   torvane_gui    - editor, controls, panels, browser views and the stand-alone host.
+# Sources are found by folder: a file belongs to the GUI library when it lives in one of the
+# GUI folders below, to the engine library otherwise.
+
+set(TORVANE_GUI_PATH_REGEX
+    "/modules/KV_Shared_Lib/(gui|standalone|vorn/views)/|/instrument/(gui|browser)/|/instrument/PluginEditor\\.")
+
+file(GLOB_RECURSE TORVANE_ALL_SOURCES CONFIGURE_DEPENDS
+    "${CMAKE_SOURCE_DIR}/modules/*.cpp"
+    "${CMAKE_SOURCE_DIR}/modules/*.h"
+    "${CMAKE_SOURCE_DIR}/instrument/*.cpp"
+    "${CMAKE_SOURCE_DIR}/instrument/*.h")
+
+set(TORVANE_ENGINE_SOURCES "")
+set(TORVANE_GUI_SOURCES "")
+foreach(source IN LISTS TORVANE_ALL_SOURCES)
+    if(source MATCHES "${TORVANE_GUI_PATH_REGEX}")
+        list(APPEND TORVANE_GUI_SOURCES "${source}")
+    else()
+        list(APPEND TORVANE_ENGINE_SOURCES "${source}")
+    endif()
+endforeach()
+
+add_library(torvane_engine STATIC ${TORVANE_ENGINE_SOURCES})
+target_include_directories(torvane_engine PUBLIC
+    "${CMAKE_SOURCE_DIR}/modules"
+    "${CMAKE_SOURCE_DIR}/instrument")
+target_link_libraries(torvane_engine
+    PUBLIC torvane_juce
+    PRIVATE torvane_warnings)
+
+if(TORVANE_GUI_SOURCES)
+    add_library(torvane_gui STATIC ${TORVANE_GUI_SOURCES})
+    target_link_libraries(torvane_gui
+        PUBLIC torvane_engine
+        PRIVATE torvane_warnings)
+endif()

@@ -1,0 +1,1 @@
+#include "StateNodes.h"
