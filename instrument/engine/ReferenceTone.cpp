@@ -14,17 +14,18 @@ constexpr float minusTwoOverPi = -0.6366197466850281f;
 ReferenceTone::ReferenceTone (GlobalTuningProvider& tuningProvider)
     : provider (tuningProvider)
 {
+    // asin (sin (x)) folds the phase ramp into a triangle: 0 at both ends, +1 at a quarter, -1 at
+    // three quarters. Filled before registering, so a failed allocation leaves no dangling listener.
+    table.resize (tableSize);
+    for (int i = 0; i < tableSize; ++i)
+        table[(size_t) i] = std::asin (std::sin ((float) i * twoPi / phaseWrap - pi)) * minusTwoOverPi;
+
     provider.addListener (this);
 
     const auto info = getTuningInfo();
     frequency.store (info.frequency);
     updatePhaseIncrement();
     toneOn.store (info.referenceToneOn);
-
-    // asin (sin (x)) folds the phase ramp into a triangle: 0 at both ends, +1 at a quarter, -1 at three quarters.
-    table.resize (tableSize);
-    for (int i = 0; i < tableSize; ++i)
-        table[(size_t) i] = std::asin (std::sin ((float) i * twoPi / phaseWrap - pi)) * minusTwoOverPi;
 }
 
 ReferenceTone::~ReferenceTone()
