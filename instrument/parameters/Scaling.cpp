@@ -441,14 +441,18 @@ float denormaliseTimeBase (float start, float end, float normalised)
     if (normalised >= 1.0f)
         return end;
 
-    const auto logStart = std::log (start);
-    return juce::jlimit (start, end, std::exp (logStart + (std::log (end) - logStart) * normalised));
+    // Double precision inside, so round values land exactly (10..1000 at 0.5 is 100).
+    const auto logStart = std::log (static_cast<double> (start));
+    const auto logEnd = std::log (static_cast<double> (end));
+    const auto value = static_cast<float> (std::exp (logStart + (logEnd - logStart) * static_cast<double> (normalised)));
+    return juce::jlimit (start, end, value);
 }
 
 float normaliseTimeBase (float start, float end, float value)
 {
-    const auto logStart = std::log (start);
-    const auto normalised = (std::log (value) - logStart) / (std::log (end) - logStart);
+    const auto logStart = std::log (static_cast<double> (start));
+    const auto logEnd = std::log (static_cast<double> (end));
+    const auto normalised = static_cast<float> ((std::log (static_cast<double> (value)) - logStart) / (logEnd - logStart));
 
     if (std::isnan (normalised))
         return 0.0f;
