@@ -486,8 +486,10 @@ TEST (Scaling, UnusableTextsKeepTheCurrentValue)
             EXPECT_FALSE (parse (typed).has_value()) << name << " of \"" << typed << "\"";
 
         if (! meaningfulNonNumbers.contains (name))
+        {
             for (const auto* typed : { "abc", "-", ".", "Hz", "/" })
                 EXPECT_FALSE (parse (typed).has_value()) << name << " of \"" << typed << "\"";
+        }
     }
 
     // A number too large for a float is not finite either.
