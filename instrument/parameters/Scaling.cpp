@@ -1,5 +1,8 @@
 #include "Scaling.h"
 
+#include <constants/Mappings.h>
+#include <engine/Arp.h>
+
 #include <KV_Shared_Lib/core/KV_ApproximatelyEqual.h>
 #include <KV_Shared_Lib/dsp/kvlMath.h>
 #include <KV_Shared_Lib/parameters/KV_TimebaseProcessorParameterFloat.h>
@@ -893,6 +896,38 @@ juce::String getChoiceStringFromValue (const juce::StringArray& list, int value)
     return list[value];
 }
 
+namespace fx
+{
+juce::String getFxTypeStringFromValue (int value, int) { return mappings::fx::Types[value]; }
+juce::String getDistortionTypeStringFromValue (int value, int) { return mappings::fx::DistortionTypes[value]; }
+juce::String getFilterFxModeStringFromValue (int value, int) { return mappings::fx::FilterFxModes[value]; }
+juce::String getTremoloWaveformStringFromValue (int value, int) { return mappings::fx::TremoloWaveforms[value]; }
+} // namespace fx
+
+namespace arp
+{
+juce::String getRateStringFromValue (int value, int) { return mappings::arp::Rate[value]; }
+juce::String getModeStringFromValue (int value, int) { return mappings::arp::Mode[value]; }
+} // namespace arp
+
+namespace chords
+{
+juce::String getModeStringFromValue (int value, int) { return mappings::chords::Mode[value]; }
+} // namespace chords
+
+namespace mod
+{
+juce::String getModVelocityDestStringFromValue (int value, int) { return mappings::mod::VelocityDestinations[value]; }
+juce::String getModReleaseVelocityDestStringFromValue (int value, int)
+{
+    return mappings::mod::ReleaseVelocityDestinations[value];
+}
+juce::String getModAftertouchTimbreDestStringFromValue (int value, int)
+{
+    return mappings::mod::AftertouchTimbreDestinations[value];
+}
+} // namespace mod
+
 TextFromValue makeChoiceStringFromValue (juce::StringArray list)
 {
     return [list = std::move (list)] (float value, int)
@@ -960,14 +995,9 @@ namespace torvane::utils::mappings::arp
 {
 juce::String getPatternStringFromValue (int value, int)
 {
-    // Steps of each pattern, 1 sounding and 0 silent, as the arpeggiator plays them.
-    static const std::array<const char*, 25> steps {
-        "1",        "10",       "100",      "101",      "110",      "1000",     "1100",     "1001",     "1011",
-        "1101",     "100000",   "111110",   "111100",   "100010",   "101110",   "10000000", "11111110", "11111100",
-        "11110000", "11101100", "11001010", "10010010", "11011010", "10101011", "10001111"
-    };
+    const auto& patterns = torvane::midi::Arp::Patterns;
 
-    if (! juce::isPositiveAndNotGreaterThan (value, static_cast<int> (steps.size())) || value == 0)
+    if (value < 1 || value > static_cast<int> (patterns.size()))
         return {};
 
     static const auto soundingStep = juce::String::charToString (static_cast<juce::juce_wchar> (0x25cf));
@@ -975,8 +1005,8 @@ juce::String getPatternStringFromValue (int value, int)
 
     auto label = juce::String (value) + " ";
 
-    for (auto* step = steps[static_cast<size_t> (value - 1)]; *step != 0; ++step)
-        label << (*step == '1' ? soundingStep : silentStep);
+    for (auto step : patterns[static_cast<size_t> (value - 1)])
+        label << (step != 0 ? soundingStep : silentStep);
 
     return label;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <constants/Mappings.h>
+
 #include <constants/BeatSubdivision.h>
 #include <utils/Ranges.h>
 
@@ -203,9 +205,9 @@ ValueFromText getTremoloRateValueFromString (const juce::AudioProcessorParameter
                                              std::function<float()> currentValue);
 
 /** Reverb preset index as its name from presets (the index rounded and kept within the list). */
-std::function<juce::String (double)> reverbPresetStringFromValue (juce::StringArray presets);
+std::function<juce::String (double)> reverbPresetStringFromValue (juce::StringArray presets = mappings::fx::ReverbPresets);
 /** A preset name, ignoring case, back to its index; 0 when none matches. */
-std::function<double (const juce::String&)> reverbPresetValueFromString (juce::StringArray presets);
+std::function<double (const juce::String&)> reverbPresetValueFromString (juce::StringArray presets = mappings::fx::ReverbPresets);
 } // namespace fx
 
 namespace delay
@@ -229,6 +231,33 @@ std::optional<int> parseSemitoneOffsetText (juce::String text);
 
 /** list[value], or empty text for a value outside the list. */
 juce::String getChoiceStringFromValue (const juce::StringArray& list, int value);
+
+// The choice texts of the named lists: the entry at value, or empty text outside the list.
+namespace fx
+{
+juce::String getFxTypeStringFromValue (int value, int maximumLength = 0);
+juce::String getDistortionTypeStringFromValue (int value, int maximumLength = 0);
+juce::String getFilterFxModeStringFromValue (int value, int maximumLength = 0);
+juce::String getTremoloWaveformStringFromValue (int value, int maximumLength = 0);
+} // namespace fx
+
+namespace arp
+{
+juce::String getRateStringFromValue (int value, int maximumLength = 0);
+juce::String getModeStringFromValue (int value, int maximumLength = 0);
+} // namespace arp
+
+namespace chords
+{
+juce::String getModeStringFromValue (int value, int maximumLength = 0);
+} // namespace chords
+
+namespace mod
+{
+juce::String getModVelocityDestStringFromValue (int value, int maximumLength = 0);
+juce::String getModReleaseVelocityDestStringFromValue (int value, int maximumLength = 0);
+juce::String getModAftertouchTimbreDestStringFromValue (int value, int maximumLength = 0);
+} // namespace mod
 
 /** The text function of a choice parameter over list (the value truncated toward zero). */
 TextFromValue makeChoiceStringFromValue (juce::StringArray list);

@@ -13,18 +13,12 @@ namespace
 {
 using Parse = std::function<std::optional<float> (const juce::String&)>;
 
-// Lists owned by the shared constants, copied here as the texts read them.
-const juce::StringArray arpRates { "1/1", "1/2D", "1/1T", "1/2", "1/4D", "1/2T", "1/4", "1/8D",
-                                   "1/4T", "1/8", "1/16D", "1/8T", "1/16", "1/32D", "1/16T", "1/32" };
-const juce::StringArray chordModes { "Major", "Minor", "Suspended 2nd", "Suspended 4th", "Augmented", "Diminished 7th",
-                                     "Half-diminished 7th", "Dominant 7th", "Major 7th", "Minor 7th", "Major 6th",
-                                     "Minor 6th", "Dominant 9th", "Major 9th", "Minor 9th", "11th", "13th", "Octave" };
-const juce::StringArray fxTypes { "None", "Chorus", "Phaser", "Distortion", "Filter", "Tremolo", "Compressor" };
-const juce::StringArray reverbPresets { "Slapback", "Small", "Medium", "Large", "Huge" };
-const juce::StringArray xlfoShapes { "Sine", "Triangle", "Ramp Up", "Ramp Down", "Square", "Unipolar Square",
-                                     "Brown Noise", "Random Sine" };
-const std::vector<float> delayNotches { 0.125f, 1.0f / 6.0f, 0.25f, 1.0f / 3.0f, 0.375f, 0.5f, 2.0f / 3.0f,
-                                        0.75f,  1.0f,        4.0f / 3.0f, 1.5f, 2.0f, 3.0f, 4.0f };
+const auto& arpRates = mappings::arp::Rate;
+const auto& chordModes = mappings::chords::Mode;
+const auto& fxTypes = mappings::fx::Types;
+const auto& reverbPresets = mappings::fx::ReverbPresets;
+const auto& xlfoShapes = mappings::xmod::XlfoShapes;
+const auto& delayNotches = mappings::fx::DelayTimeNotch;
 
 juce::String utf8 (const char* text)
 {
@@ -239,16 +233,27 @@ TEST (Scaling, ChoiceTexts)
         { "fx type", [&] (float v) { return fxType (v, 0); }, 6.0f, "Compressor" },
         { "fx type", [&] (float v) { return fxType (v, 0); }, 7.0f, "" },
         { "fx type", [&] (float v) { return fxType (v, 0); }, -1.0f, "" },
+        { "fx type (named)", intText (fx::getFxTypeStringFromValue), 7.0f, "" },
+        { "fx type (named)", intText (fx::getFxTypeStringFromValue), 3.0f, "Distortion" },
+        { "distortion type", intText (fx::getDistortionTypeStringFromValue), 3.0f, "Harmonic" },
+        { "filter fx mode", intText (fx::getFilterFxModeStringFromValue), 4.0f, "" },
+        { "tremolo waveform", intText (fx::getTremoloWaveformStringFromValue), 4.0f, "Square" },
+        { "arp rate", intText (arp::getRateStringFromValue), 6.0f, "1/4" },
+        { "arp mode", intText (arp::getModeStringFromValue), 4.0f, "Assign" },
+        { "chord mode", intText (chords::getModeStringFromValue), 17.0f, "Octave" },
+        { "velocity dest", intText (mod::getModVelocityDestStringFromValue), 0.0f, "Filter Cutoff" },
+        { "release velocity dest", intText (mod::getModReleaseVelocityDestStringFromValue), -1.0f, "" },
+        { "aftertouch dest", intText (mod::getModAftertouchTimbreDestStringFromValue), 0.0f, "Filter Cutoff" },
         { "xlfo shape", [] (float v) { return xmod::getXlfoShapeStringFromValue (xlfoShapes, (int) v); }, 8.0f, "" },
         { "xlfo shape", [] (float v) { return xmod::getXlfoShapeStringFromValue (xlfoShapes, (int) v); }, 7.0f, "Random Sine" },
     });
 
-    const auto presetText = fx::reverbPresetStringFromValue (reverbPresets);
+    const auto presetText = fx::reverbPresetStringFromValue();
     EXPECT_EQ (presetText (2.4), "Medium");
     EXPECT_EQ (presetText (7.0), "Huge");
     EXPECT_EQ (presetText (-1.0), "Slapback");
 
-    const auto presetValue = fx::reverbPresetValueFromString (reverbPresets);
+    const auto presetValue = fx::reverbPresetValueFromString();
     EXPECT_EQ (presetValue ("large"), 3.0);
     EXPECT_EQ (presetValue (" Huge "), 4.0);
     EXPECT_EQ (presetValue ("xyz"), 0.0);
