@@ -8,7 +8,9 @@ namespace
 {
 struct Listener
 {
-    int id = 0;
+    explicit Listener (int listenerId) : id (listenerId) {}
+
+    int id;
     std::function<void()> onCall;
 };
 } // namespace
