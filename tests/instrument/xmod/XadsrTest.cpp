@@ -149,3 +149,22 @@ TEST_F (XadsrFixture, ZeroAmountStillAdvancesTheEnvelope)
     EXPECT_EQ (block (32), 0.0f);
     EXPECT_EQ (env.getEnvelope().getStage(), DADSR::decay);
 }
+
+TEST (Xadsr, FollowsTheTempoHandedOverAtRegistration)
+{
+    DawSyncHandler handler;
+    handler.setTempo (90.0);
+    Xadsr env (handler);
+    handler.addListener (&env);
+
+    std::array<float, Xadsr::NumInlets> values {};
+    values[Xadsr::Sync] = 1.0f;
+    values[Xadsr::Attack] = oneBeat;
+    for (int i = 0; i < Xadsr::NumInlets; ++i)
+        env.connect (static_cast<Xadsr::Inlets> (i), &values[static_cast<size_t> (i)]);
+    env.prepare (48000.0f);
+    env.updateParameters();
+
+    EXPECT_EQ (env.getTempo(), 90.0f);
+    EXPECT_NEAR (env.getEnvelope().getAttackIncrement(), 1.0f / ((60.0f / 90.0f) * 48000.0f), 1.0e-10f);
+}
