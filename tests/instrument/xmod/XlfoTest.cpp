@@ -1,6 +1,8 @@
 #include <xmod/Xadsr.h>
 #include <xmod/Xlfo.h>
 
+#include "support/AllocationCounter.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -255,4 +257,25 @@ TEST (XmodModulatorsConcurrency, ComeAndGoWhileTheTempoChanges)
     running.store (false);
     audio.join();
     EXPECT_EQ (handler.getNumListeners(), 0);
+}
+
+TEST_F (XlfoFixture, AudioThreadWorkDoesNotAllocate)
+{
+    (*this)[Xlfo::Amount] = 1.0f;
+    lfo.getScopeFeed().setEnabled (true);
+    torvane::test::ScopedAllocationCounter counter;
+
+    for (int shape = 0; shape < 8; ++shape)
+    {
+        (*this)[Xlfo::Shape] = static_cast<float> (shape);
+        (*this)[Xlfo::Sync] = static_cast<float> (shape % 2);
+        (*this)[Xlfo::Rate] = 0.1f * static_cast<float> (shape);
+        (*this)[Xlfo::SampleAndHold] = shape > 4 ? 0.3f : 0.0f;
+        lfo.noteOn();
+        for (int i = 0; i < 50; ++i)
+            block (32);
+        handler.processHostTempo (100.0 + shape);
+    }
+
+    EXPECT_EQ (counter.getCount(), 0u);
 }
