@@ -2,6 +2,10 @@
 
 namespace kelvra::vusk::mppi
 {
+// JUCE 7.0.5's listener iteration trips GCC's dangling-pointer check; the iterator unlinks itself
+// before it goes out of scope.
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdangling-pointer")
+
 void TimeUnit::setSync (bool shouldSync)
 {
     sync.exchange (shouldSync);
@@ -16,4 +20,5 @@ void TimeUnit::setHostTempo (double bpm)
     tempoInUse.store (sync.load() ? bpm : FreeTempo);
     listeners.call ([this] (Listener& l) { l.timeUnitChanged (*this); });
 }
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 } // namespace kelvra::vusk::mppi
