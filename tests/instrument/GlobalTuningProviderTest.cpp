@@ -191,7 +191,7 @@ TEST_F (ProviderFixture, DeliveryDoesNotAllocate)
     struct QuietListener : GlobalTuningProvider::Listener {} quiet;
     provider.addListener (&quiet);
 
-    torvane::test::ScopedAllocationCount allocations;
+    torvane::test::ScopedAllocationCounter allocations;
     first.calls.reserve (4);
     second.calls.reserve (4);
     const auto before = allocations.getCount();

@@ -28,10 +28,10 @@ void* allocateAligned (std::size_t size, std::align_val_t alignment)
 
 namespace torvane::test
 {
-ScopedAllocationCount::ScopedAllocationCount() noexcept : startCount (allocationsOnThisThread) {}
-ScopedAllocationCount::~ScopedAllocationCount() = default;
+ScopedAllocationCounter::ScopedAllocationCounter() noexcept : startCount (allocationsOnThisThread) {}
+ScopedAllocationCounter::~ScopedAllocationCounter() = default;
 
-std::size_t ScopedAllocationCount::getCount() const noexcept
+std::size_t ScopedAllocationCounter::getCount() const noexcept
 {
     return allocationsOnThisThread - startCount;
 }

@@ -8,13 +8,16 @@ namespace torvane::test
 
     Backed by replacements of the global operator new in AllocationCounter.cpp; used to show that
     audio-thread code does not allocate. */
-class ScopedAllocationCount
+class ScopedAllocationCounter
 {
 public:
-    ScopedAllocationCount() noexcept;
-    ~ScopedAllocationCount();
+    ScopedAllocationCounter() noexcept;
+    ~ScopedAllocationCounter();
 
     std::size_t getCount() const noexcept;
+
+    ScopedAllocationCounter (const ScopedAllocationCounter&) = delete;
+    ScopedAllocationCounter& operator= (const ScopedAllocationCounter&) = delete;
 
 private:
     std::size_t startCount;

@@ -8,7 +8,7 @@
 
 TEST (AllocationCounter, CountsAllocationsOfTheCallingThreadOnly)
 {
-    torvane::test::ScopedAllocationCount allocations;
+    torvane::test::ScopedAllocationCounter allocations;
     auto single = std::make_unique<int> (1);
     std::vector<float> block (16);
     EXPECT_EQ (allocations.getCount(), 2u);

@@ -163,7 +163,7 @@ TEST (ReferenceTone, IsOffInANewInstanceAndLeavesTheProviderWhenDestroyed)
 TEST_F (ToneFixture, RendersWithoutAllocatingAndWithoutChannels)
 {
     juce::AudioBuffer<float> none (0, blockSize);
-    torvane::test::ScopedAllocationCount allocations;
+    torvane::test::ScopedAllocationCounter allocations;
     tone.render (buffer, blockSize);
     tone.render (none, blockSize);
     provider.setFrequency (445.0f);

@@ -174,7 +174,7 @@ TEST (ParameterChangeQueue, DrainsAndMarksAllocateNothing)
     harness.prepareToPlay (48000.0, 32);
 
     {
-        torvane::test::ScopedAllocationCount selfCheck;
+        torvane::test::ScopedAllocationCounter selfCheck;
         auto probe = std::make_unique<int> (1);
         ASSERT_EQ (selfCheck.getCount(), 1u) << "the counter must see allocations on this thread";
     }
@@ -182,7 +182,7 @@ TEST (ParameterChangeQueue, DrainsAndMarksAllocateNothing)
     for (auto* parameter : floats)
         parameter->parameterValueChanged (0, 0.8f);
 
-    torvane::test::ScopedAllocationCount counter;
+    torvane::test::ScopedAllocationCounter counter;
 
     for (int block = 0; block < 100; ++block)
     {

@@ -206,7 +206,7 @@ TEST_F (KeyboardFixture, MergeWithReservedStorageDoesNotAllocate)
     state.noteOnAt (1, 64, 1.0f, 5);
     listener.calls.reserve (16);
 
-    torvane::test::ScopedAllocationCount allocations;
+    torvane::test::ScopedAllocationCounter allocations;
     state.processNextMidiBuffer (block, 0, 256, true);
     EXPECT_EQ (allocations.getCount(), 0u);
     EXPECT_EQ (eventsOf (block).size(), 4u);
