@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -98,6 +99,13 @@ struct TimingCase
     float knob;
 };
 
+std::string timingCaseName (const testing::TestParamInfo<TimingCase>& info)
+{
+    static const char* const names[] = { "Vca", "Rev12VcfEnv", "Rev3VcfEnv" };
+    return std::string (names[static_cast<int> (info.param.kind)]) + "_" + std::to_string (static_cast<int> (info.param.sampleRate))
+         + "Hz_knob" + std::to_string (static_cast<int> (info.param.knob * 100.0f));
+}
+
 class EnvelopeTiming : public testing::TestWithParam<TimingCase>
 {
 };
@@ -179,7 +187,8 @@ INSTANTIATE_TEST_SUITE_P (KnobEndsAndRates,
                                            TimingCase { Kind::rev12, 96000.0f, 0.5f },
                                            TimingCase { Kind::rev3, 44100.0f, 0.5f },
                                            TimingCase { Kind::rev3, 48000.0f, 1.0f },
-                                           TimingCase { Kind::rev3, 96000.0f, 0.0f }));
+                                           TimingCase { Kind::rev3, 96000.0f, 0.0f }),
+                          timingCaseName);
 
 TEST (AnalogEnvelope, KnobEndsReadTheCurveEnds)
 {
