@@ -8,7 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
+#include <string>
 #include <vector>
 
 namespace
@@ -53,6 +53,12 @@ struct SyncCase
     float beats;
 };
 
+std::string syncCaseName (const testing::TestParamInfo<SyncCase>& info)
+{
+    return std::to_string (static_cast<int> (info.param.sampleRate)) + "Hz_rate" + std::to_string (static_cast<int> (info.param.rate * 1000.0f))
+         + "permille";
+}
+
 class LFOSynced : public testing::TestWithParam<SyncCase>
 {
 };
@@ -70,9 +76,10 @@ TEST_P (LFOSynced, PeriodFollowsTheBeatDivisionAt120Bpm)
     const auto expected = std::round (0.5f * beats * sampleRate);
     EXPECT_FLOAT_EQ (lfo.getPeriod(), expected);
 
-    // Measured on the rendered square: the smoothing delays both edges alike.
+    // Measured on the rendered square: the smoothing delays both edges alike. The phase is single
+    // precision over 0..65536, so small increments of long cycles round by up to a few tenths of a per cent.
     const auto values = render (lfo, static_cast<int> (expected) * 3 + blockSize);
-    EXPECT_NEAR (periodFromRisingEdges (values, 1.0f), expected, 1.0);
+    EXPECT_NEAR (periodFromRisingEdges (values, 1.0f), expected, std::max (1.0f, expected * 3e-3f));
 }
 
 INSTANTIATE_TEST_SUITE_P (Divisions,
@@ -81,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P (Divisions,
                                            SyncCase { 44100.0f, 1.0f, 0.125f },
                                            SyncCase { 96000.0f, 0.5f, 0.75f }, // index ceil(8.5) = 9
                                            SyncCase { 48000.0f, 1.0f / 17.0f, 8.0f },
-                                           SyncCase { 44100.0f, 0.001f, 8.0f }));
+                                           SyncCase { 44100.0f, 0.001f, 8.0f }),
+                          syncCaseName);
 
 TEST (LFO, RateZeroSyncedIsSixteenBeatsAndNegativeRatesStayInTheTable)
 {
