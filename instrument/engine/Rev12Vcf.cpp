@@ -1,5 +1,7 @@
 #include "Rev12Vcf.h"
 
+#include "FastTanh.h"
+
 #include <KV_Shared_Lib/core/KV_ApproximatelyEqual.h>
 #include <KV_Shared_Lib/dsp/kvlMath.h>
 
@@ -115,20 +117,20 @@ void Rev12Vcf::updateCoefficients() noexcept
 
 float Rev12Vcf::processFilterOversampled (float x) noexcept
 {
-    const auto u = std::tanh (x * inputGain * drive);
-    const auto f = std::tanh (k * s4);
+    const auto u = fastTanh (x * inputGain * drive);
+    const auto f = fastTanh (k * s4);
     const auto d = u - f;
     const auto h = (std::max (4.0f * g, minimumLadderGain) + 1.0f) * std::max (k / maximumResonance, minimumFeedbackShare) + feedbackOffset;
 
-    s1 = std::tanh (s1 + g * (h * d - s1));
-    s2 = std::tanh (s2 + g * (s1 - s2));
-    s3 = std::tanh (s3 + g * (s2 - s3));
+    s1 = fastTanh (s1 + g * (h * d - s1));
+    s2 = fastTanh (s2 + g * (s1 - s2));
+    s3 = fastTanh (s3 + g * (s2 - s3));
 
     const auto v = s4 + g * (s3 - s4);
-    s4 = v > 0.0f ? std::tanh (v * (1.0f + asymmetry)) : std::tanh (v * (1.0f - asymmetry));
+    s4 = v > 0.0f ? fastTanh (v * (1.0f + asymmetry)) : fastTanh (v * (1.0f - asymmetry));
 
     // A drive of 0 only exists before the first sample has moved the smoothed drive.
-    const auto o = drive > 0.0f ? std::tanh (s4 / drive + bias) - bias : 0.0f;
+    const auto o = drive > 0.0f ? fastTanh (s4 / drive + bias) - bias : 0.0f;
     return dcBlock (o) * outputGain;
 }
 

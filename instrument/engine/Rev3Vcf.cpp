@@ -1,5 +1,7 @@
 #include "Rev3Vcf.h"
 
+#include "FastTanh.h"
+
 #include <cmath>
 
 namespace torvane::dsp
@@ -107,8 +109,8 @@ void Rev3Vcf::updateCoefficients() noexcept
 
 float Rev3Vcf::processOversampled (float x) noexcept
 {
-    const auto u = std::tanh (x * inputGainLevel * inputGainDrive);
-    const auto d = u - std::tanh (k * s[3]);
+    const auto u = fastTanh (x * inputGainLevel * inputGainDrive);
+    const auto d = u - fastTanh (k * s[3]);
 
     // Zero-delay one-pole cascade: each stage's output feeds the next within the same sample.
     const auto w1 = a[0] * (d - s[0]);
@@ -125,7 +127,7 @@ float Rev3Vcf::processOversampled (float x) noexcept
     s[3] = y4 + w4;
 
     auto o = y4 / drive;
-    o = o > 0.0f ? std::tanh (o * (1.0f + asymmetry)) : std::tanh (o * (1.0f - asymmetry));
+    o = o > 0.0f ? fastTanh (o * (1.0f + asymmetry)) : fastTanh (o * (1.0f - asymmetry));
     return dcBlock (o);
 }
 
