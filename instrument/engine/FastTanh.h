@@ -6,7 +6,7 @@
 namespace torvane::dsp
 {
 /** Hyperbolic tangent for the filter ladders' saturation, about twice as fast as std::tanh and within
-    5e-7 of it everywhere (a 13/6 odd rational fit, exact in single precision from |x| = 7.9 up). */
+    5e-7 of it everywhere (a 13/6 odd rational fit, held at its value for |x| = 7.9 beyond). */
 inline float fastTanh (float x) noexcept
 {
     constexpr float linearBelow = 0.0004f;

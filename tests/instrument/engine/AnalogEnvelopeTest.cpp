@@ -4,6 +4,8 @@
 #include <engine/VcaTorvane.h>
 #include <engine/Vintage.h>
 
+#include "support/AllocationCounter.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -327,8 +329,35 @@ TEST (AnalogEnvelope, VintageSpreadOffsetsTimesAndSustainPerVoice)
     EXPECT_NEAR (spread.getSustainLevel(), 0.5f * AnalogEnvelope::sustainScale + shift * AnalogEnvelope::sustainSpreadScale, 1e-6);
     EXPECT_FLOAT_EQ (plain.getSustainLevel(), 0.5f * AnalogEnvelope::sustainScale);
 
+    // The layer changes the amount on the audio thread: telling the envelopes must not allocate.
+    {
+        torvane::test::ScopedAllocationCounter counter;
+        vintage.setAmount (64.0f);
+        spread.startAttack();
+
+        for (int i = 0; i < 1000; ++i)
+            spread.processSample();
+
+        EXPECT_EQ (counter.getCount(), 0u);
+    }
+
     spread.detachFromVintage();
-    EXPECT_FALSE (vintage.hasListener (nullptr));
+    EXPECT_EQ (spread.getVintage(), nullptr);
+}
+
+TEST (AnalogEnvelope, DestroyedEnvelopeLeavesTheVintageListeners)
+{
+    torvane::dsp::Vintage vintage;
+
+    {
+        torvane::dsp::Rev12VcfEnv envelope;
+        envelope.setVintage (&vintage, 3);
+        envelope.registerWithVintage();
+        envelope.registerWithVintage(); // listed once however often it registers
+    }
+
+    vintage.setAmount (100.0f); // would call the destroyed envelope otherwise
+    SUCCEED();
 }
 
 TEST (AnalogEnvelope, PreparingAtAnotherRateRescalesTheSegments)

@@ -1,6 +1,7 @@
 #include <engine/PolyModSource.h>
 #include <engine/Rev12Vcf.h>
 #include <engine/Rev3Vcf.h>
+#include <engine/Vintage.h>
 
 #include "support/AllocationCounter.h"
 #include "support/SignalMeasure.h"
@@ -204,6 +205,24 @@ TYPED_TEST (FilterModel, ProcessingAllocatesNothing)
     }
 
     EXPECT_EQ (counter.getCount(), 0u);
+}
+
+TYPED_TEST (FilterModel, CutoffControlStopsAt120Of127AndVintageSpreadsIt)
+{
+    Bench<TypeParam> bench (48000.0f, 120.0f / 127.0f);
+    const auto top = bench.model.computeBaseCutoffTarget();
+    bench.model.setCutoffControl (1.0f);
+    EXPECT_FLOAT_EQ (bench.model.computeBaseCutoffTarget(), top);
+
+    // Full vintage, voice 9 unstacked: the control moves by 1 x 0.03 x 0.5.
+    torvane::dsp::Vintage vintage;
+    vintage.amount = 127.0f;
+    bench.model.setVoiceIndex (9);
+    bench.model.setVintage (&vintage);
+    bench.model.setCutoffControl (0.5f);
+    const auto expected = TypeParam::constants.cutoffScale * std::pow (2.0f, TypeParam::constants.cutoffExponent * (0.515f - 1.0f));
+    EXPECT_NEAR (bench.model.computeBaseCutoffTarget(), expected, expected * 1e-3f);
+    bench.model.setVintage (nullptr);
 }
 
 TEST (FilterModels, QCompensationTargets)
