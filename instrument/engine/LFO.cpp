@@ -56,6 +56,10 @@ float LFO::computePeriod (float normalisedRate) const noexcept
 {
     float samples;
 
+    // A non-finite rate (a broken modulation sum) reads as the slowest setting.
+    if (! std::isfinite (normalisedRate))
+        normalisedRate = 0.0f;
+
     if (sync)
     {
         const auto numDivisions = beatDivisions.size();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,8 @@ TEST (LFO, RateZeroSyncedIsSixteenBeatsAndNegativeRatesStayInTheTable)
     EXPECT_FLOAT_EQ (lfo.getSampleHoldPeriod(), 16.0f * 0.5f * 48000.0f);
     lfo.setSampleHoldRate (5.0f, false);
     EXPECT_FLOAT_EQ (lfo.getSampleHoldPeriod(), 0.125f * 0.5f * 48000.0f);
+    lfo.setSampleHoldRate (std::numeric_limits<float>::quiet_NaN(), false);
+    EXPECT_FLOAT_EQ (lfo.getSampleHoldPeriod(), 16.0f * 0.5f * 48000.0f);
 }
 
 TEST (LFO, FreeRateFollowsTheRateCurve)
