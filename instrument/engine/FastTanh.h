@@ -9,11 +9,7 @@ namespace torvane::dsp
     5e-7 of it everywhere (a 13/6 odd rational fit, held at its value for |x| = 7.9 beyond). */
 inline float fastTanh (float x) noexcept
 {
-    constexpr float linearBelow = 0.0004f;
     constexpr float saturatedAbove = 7.90531110763549805f;
-
-    if (std::abs (x) < linearBelow)
-        return x;
 
     const auto xc = std::clamp (x, -saturatedAbove, saturatedAbove);
     const auto x2 = xc * xc;

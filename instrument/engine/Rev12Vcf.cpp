@@ -103,6 +103,7 @@ void Rev12Vcf::updateCoefficients() noexcept
         smoothedDrive += (driveTarget - smoothedDrive) * driveCoefficient;
 
     drive = smoothedDrive;
+    inverseDrive = drive > 0.0f ? 1.0f / drive : 0.0f;
     bias = biasTable() (cutoffIndex);
     asymmetry = asymmetryTable() (cutoffIndex);
 
@@ -129,8 +130,8 @@ float Rev12Vcf::processFilterOversampled (float x) noexcept
     const auto v = s4 + g * (s3 - s4);
     s4 = v > 0.0f ? fastTanh (v * (1.0f + asymmetry)) : fastTanh (v * (1.0f - asymmetry));
 
-    // A drive of 0 only exists before the first sample has moved the smoothed drive.
-    const auto o = drive > 0.0f ? fastTanh (s4 / drive + bias) - bias : 0.0f;
+    // A drive of 0 (inverse 0) only exists before the first sample has moved the smoothed drive.
+    const auto o = fastTanh (s4 * inverseDrive + bias) - bias;
     return dcBlock (o) * outputGain;
 }
 

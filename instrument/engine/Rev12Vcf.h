@@ -53,7 +53,7 @@ private:
     Rev12VcfEnv filterEnvelope;
 
     float oversampledPeriod = 1.0f / (4.0f * 44100.0f);
-    float g = 0.0f, k = 0.0f, drive = 1.0f, bias = 0.0f, asymmetry = 0.0f;
+    float g = 0.0f, k = 0.0f, drive = 1.0f, inverseDrive = 1.0f, bias = 0.0f, asymmetry = 0.0f;
     float s1 = 0.0f, s2 = 0.0f, s3 = 0.0f, s4 = 0.0f;
     float resonanceControl = 0.0f;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> resonanceRamp;

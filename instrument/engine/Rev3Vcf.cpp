@@ -101,6 +101,7 @@ void Rev3Vcf::updateCoefficients() noexcept
     k = feedbackRange.convertFrom0to1 (b);
     compensation = 1.0f / (1.0f - b * compensationTable() (cutoffIndex));
     drive = driveTable() (cutoffIndex);
+    inverseDrive = 1.0f / drive;
     asymmetry = asymmetryTable() (cutoffIndex);
 
     inputGainLevel = inputLevel * currentQCompGain;
@@ -126,7 +127,7 @@ float Rev3Vcf::processOversampled (float x) noexcept
     s[2] = y3 + w3;
     s[3] = y4 + w4;
 
-    auto o = y4 / drive;
+    auto o = y4 * inverseDrive;
     o = o > 0.0f ? fastTanh (o * (1.0f + asymmetry)) : fastTanh (o * (1.0f - asymmetry));
     return dcBlock (o);
 }

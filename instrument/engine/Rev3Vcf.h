@@ -55,7 +55,7 @@ private:
     Rev3VcfEnv filterEnvelope;
 
     float halfSampleRate = 22050.0f;
-    float asymmetry = 0.0f, drive = 1.0f, compensation = 1.0f, k = 0.0f;
+    float asymmetry = 0.0f, drive = 1.0f, inverseDrive = 1.0f, compensation = 1.0f, k = 0.0f;
     float inputGainLevel = 0.0f, inputGainDrive = 0.0f;
     std::array<float, 4> a {};
     std::array<float, 4> s {};

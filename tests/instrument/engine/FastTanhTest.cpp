@@ -19,9 +19,10 @@ TEST (FastTanh, StaysWithinHalfAMillionthOfTanhEverywhere)
 
     EXPECT_LT (worst, 5.0e-7);
 
-    // Odd, saturating, and exact in its linear region.
+    // Odd, saturating, and linear (to a few parts in ten million) near 0.
     EXPECT_EQ (torvane::dsp::fastTanh (-0.7f), -torvane::dsp::fastTanh (0.7f));
-    EXPECT_EQ (torvane::dsp::fastTanh (1.0e-5f), 1.0e-5f);
+    EXPECT_NEAR (torvane::dsp::fastTanh (1.0e-5f), 1.0e-5f, 1.0e-11f);
+    EXPECT_EQ (torvane::dsp::fastTanh (0.0f), 0.0f);
     EXPECT_NEAR (torvane::dsp::fastTanh (1.0e30f), 1.0f, 1e-6f);
     EXPECT_NEAR (torvane::dsp::fastTanh (-std::numeric_limits<float>::infinity()), -1.0f, 1e-6f);
 }
