@@ -1,0 +1,64 @@
+#pragma once
+
+#include "FrequencyLookup.h"
+#include "LookupTable.h"
+#include "Rev12VcfEnv.h"
+#include "VcfBase.h"
+
+namespace torvane::dsp
+{
+/** The Rev1/2 filter model: a four-pole ladder of saturating one-pole sections at four times the sample
+    rate, with cutoff-dependent drive, bias and asymmetry, a resonance that ramps over 10 ms, and its own
+    filter envelope. */
+class Rev12Vcf : public VcfBase
+{
+public:
+    static constexpr std::array<float, numVoices> envAmountOffsets { 0.953f, 0.911f, 0.95f, 0.948f, 0.912f,
+                                                                     0.934f, 0.926f, 0.922f, 0.938f, 0.955f };
+    static constexpr float maximumCutoff = 20000.0f;
+    static constexpr float maximumResonance = 2.1f;
+    static constexpr float resonanceRampTime = 0.01f;
+    static constexpr float inputLevel = 0.1664f;
+    static const Constants constants;
+
+    Rev12Vcf();
+
+    void prepare (float sampleRate, int maxBlockSize);
+
+    /** Resonance control 0..1; its curve value becomes the target of the 10 ms resonance ramp. */
+    void setResonanceControl (float control) noexcept;
+    float getResonanceControl() const noexcept { return resonanceControl; }
+    /** Advances the resonance ramp of an idle model. */
+    void skipResonanceRamp (int numSamples) noexcept { resonanceRamp.skip (numSamples); }
+    float getResonance() const noexcept { return resonanceRamp.getCurrentValue(); }
+
+    /** Filters mix[startSample .. startSample + numSamples - 1] in place through the oversampler. */
+    void process (float* mix, int startSample, int numSamples) noexcept;
+
+    /** One oversampled sample of the ladder with the coefficients of the current base sample. */
+    float processFilterOversampled (float x) noexcept;
+
+    Rev12VcfEnv& getEnvelope() noexcept { return filterEnvelope; }
+    const Rev12VcfEnv& getEnvelope() const noexcept { return filterEnvelope; }
+
+    float getClearingResonance() const noexcept override { return resonanceControl; }
+
+    /** The resonance curve: control 0..1 to feedback 0..2.1. */
+    static float resonanceCurveAt (float control) noexcept;
+
+private:
+    void zeroLadder() noexcept override;
+    void updateCoefficients() noexcept;
+
+    Rev12VcfEnv filterEnvelope;
+
+    float oversampledPeriod = 1.0f / (4.0f * 44100.0f);
+    float g = 0.0f, k = 0.0f, drive = 1.0f, inverseDrive = 1.0f, bias = 0.0f, asymmetry = 0.0f;
+    float s1 = 0.0f, s2 = 0.0f, s3 = 0.0f, s4 = 0.0f;
+    float resonanceControl = 0.0f;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> resonanceRamp;
+    float inputShaping = 1.0f, outputGain = 1.0f, inputGain = 0.0f;
+    float smoothedDrive = 0.0f;
+    float driveCoefficient = 1.0f;
+};
+} // namespace torvane::dsp

@@ -1,0 +1,159 @@
+#include "VcfBase.h"
+
+#include "PolyModSource.h"
+#include "Vintage.h"
+#include "WheelMod.h"
+
+#include <KV_Shared_Lib/core/KV_ApproximatelyEqual.h>
+#include <KV_Shared_Lib/dsp/kvlMath.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace torvane::dsp
+{
+namespace
+{
+constexpr float semitonesPerOctave = 12.0f;
+} // namespace
+
+VcfBase::VcfBase (const Constants& constantsToUse, AnalogEnvelope& envelopeToUse)
+    : constants (constantsToUse), envelope (envelopeToUse)
+{
+    qCompGain.reset (0);
+}
+
+void VcfBase::setVoiceIndex (int index) noexcept
+{
+    voiceIndex = juce::jlimit (0, numVoices - 1, index);
+}
+
+void VcfBase::setVintage (Vintage* vintageToUse) noexcept
+{
+    vintage = vintageToUse;
+    envelope.setVintage (vintageToUse, voiceIndex);
+}
+
+void VcfBase::setKeyboard (int newKeyNote, float newKeyboardAmount) noexcept
+{
+    keyNote = newKeyNote;
+    keyboardAmount = newKeyboardAmount;
+    keyFactor = kelvra::Maths::fastPow2 (static_cast<float> (keyNote - keyTrackingReferenceNote) * keyboardAmount / semitonesPerOctave);
+}
+
+float VcfBase::computeBaseCutoffTarget() const noexcept
+{
+    auto control = cutoffControl;
+
+    if (vintage != nullptr)
+        control += vintage->curveB() * Vintage::depths[Vintage::cutoffDepth] * vintage->offset (voiceIndex);
+
+    control = std::min (maximumCutoffControl, control);
+    return constants.cutoffScale * kelvra::Maths::fastPow2 (constants.cutoffExponent * (control - 1.0f));
+}
+
+void VcfBase::resetCutoffSmoothing() noexcept
+{
+    smoothedBaseCutoff = computeBaseCutoffTarget();
+    baseCutoffCoefficient = 1.0f / std::floor (sampleRate * cutoffSmoothingTime);
+}
+
+void VcfBase::prepareCommon (float newSampleRate, int newMaxBlockSize)
+{
+    sampleRate = newSampleRate;
+    maxBlockSize = std::max (0, newMaxBlockSize);
+    dcCoefficient = std::exp (-juce::MathConstants<float>::twoPi * dcCornerFrequency / (oversamplingFactor * sampleRate));
+    oversampler.prepare (oversamplingFactor, static_cast<unsigned long> (maxBlockSize));
+    envelope.prepare (sampleRate);
+    envelopeBuffer = std::make_unique<float[]> (static_cast<size_t> (maxBlockSize));
+    smoothedBaseCutoff = 0.0f;
+    baseCutoffCoefficient = 1.0f / std::floor (sampleRate * cutoffSmoothingTime);
+}
+
+float VcfBase::modulationSum (int sample, float env) noexcept
+{
+    float sum = 0.0f;
+    const auto spread = vintage != nullptr ? vintage->curveA() * vintage->offset (voiceIndex) : 0.0f;
+
+    if (polyModSource != nullptr)
+    {
+        const auto filterSwitch = polyModSource->filter ? 1.0f : 0.0f;
+        sum += std::max (0.0f, spread * Vintage::depths[Vintage::polyModEnvelopeDepth] + filterSwitch)
+             * polyModSource->filterEnvelopeAmount * polyModSource->envelopeAt (sample) * PolyModSource::filterEnvelopeScale;
+        sum += filterSwitch * polyModSource->oscillator2Amount * polyModSource->oscillator2At (sample) * PolyModSource::filterOscillatorScale;
+    }
+
+    sum += env * (envelopeAmount + std::max (0.0f, spread * Vintage::depths[Vintage::filterEnvelopeAmountDepth]));
+
+    if (wheelMod != nullptr && wheelMod->filter)
+        sum += wheelMod->nextTerm (WheelMod::filterDepth, sample);
+
+    return sum;
+}
+
+void VcfBase::advanceCutoff (int sample, float baseTarget, float maximumCutoff) noexcept
+{
+    const auto env = envelope.processSample();
+    envelopeBuffer[static_cast<size_t> (sample)] = env;
+
+    const auto target = juce::jlimit (-modulationLimit, modulationLimit, modulationSum (sample, env) * constants.modulationScale);
+    smoothedModulation = modulationSmoothing * smoothedModulation + (1.0f - modulationSmoothing) * target;
+
+    if (! kelvra::approximatelyEqual (baseTarget, smoothedBaseCutoff))
+        smoothedBaseCutoff += (baseTarget - smoothedBaseCutoff) * baseCutoffCoefficient;
+
+    cutoff = std::min (maximumCutoff,
+                       kelvra::Maths::fastPow2 (smoothedModulation) * std::max (constants.cutoffFloor, smoothedBaseCutoff * keyFactor));
+}
+
+void VcfBase::prepareSkipSample() noexcept
+{
+    envelope.processSample();
+
+    // Key tracking goes in before the smoothing here; the model in use applies it after, so a model
+    // switched into use starts from a key-scaled value and settles within about a millisecond.
+    const auto target = computeBaseCutoffTarget() * keyFactor;
+
+    if (! kelvra::approximatelyEqual (target, smoothedBaseCutoff))
+        smoothedBaseCutoff += (target - smoothedBaseCutoff) * baseCutoffCoefficient;
+
+    cutoff = smoothedBaseCutoff;
+    cutoffIndex = static_cast<unsigned long> (std::max (0.0f, smoothedBaseCutoff));
+}
+
+void VcfBase::skipSamples (int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        prepareSkipSample();
+}
+
+void VcfBase::clearIfQuiet() noexcept
+{
+    if (! cleared && getClearingResonance() < constants.clearResonance)
+        clearState();
+}
+
+void VcfBase::clearState() noexcept
+{
+    zeroLadder();
+    dcPreviousInput = 0.0f;
+    dcPreviousOutput = 0.0f;
+    oversampler.reset();
+    cleared = true;
+}
+
+float VcfBase::qCompensationTarget (int mode, float resonance) noexcept
+{
+    if (mode <= 0)
+        return 1.0f;
+
+    const auto triangle = resonance < 0.5f ? 2.0f * resonance : 2.0f - 2.0f * resonance;
+    return 1.0f + (qCompSlope * triangle + qCompOffset) * qCompTable[static_cast<size_t> (std::min (mode, numQCompModes - 1))];
+}
+
+float VcfBase::updateQCompGain (float resonance) noexcept
+{
+    qCompGain.setTargetValue (qCompensationTarget (qCompMode, resonance));
+    return qCompGain.getNextValue();
+}
+} // namespace torvane::dsp

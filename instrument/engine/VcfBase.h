@@ -1,0 +1,165 @@
+#pragma once
+
+#include "AnalogEnvelope.h"
+#include "Oversampler.h"
+
+#include <array>
+#include <memory>
+
+namespace torvane::dsp
+{
+struct PolyModSource;
+struct WheelMod;
+class Vintage;
+
+/** What the two filter models share: the cutoff path (base cutoff from the control and vintage, its
+    smoothing, the modulation sum of envelope, poly-mod and wheel, key tracking), Q compensation, the
+    output DC blocker, the envelope buffer, the 4x oversampler, and the idle-time handling (skipped
+    samples and clearing). Each model adds its own ladder. */
+class VcfBase
+{
+public:
+    static constexpr int numVoices = 10;
+    static constexpr int oversamplingFactor = 4;
+    static constexpr int numQCompModes = 8;
+    static constexpr std::array<float, numQCompModes> qCompTable { 0.0f, 0.0f, 0.069045f, 0.309307f,
+                                                                   0.511859f, 0.690309f, 0.851641f, 1.0f };
+    static constexpr float qCompOffset = 0.28f;
+    static constexpr float qCompSlope = 0.35f;
+    static constexpr float dcCornerFrequency = 5.0f;
+    /** Controls above this give the same cutoff. */
+    static constexpr float maximumCutoffControl = 120.0f / 127.0f;
+    /** The modulation exponent stops at this many octaves either way. */
+    static constexpr float modulationLimit = 16.0f;
+    static constexpr float modulationSmoothing = 0.9f;
+    static constexpr float cutoffSmoothingTime = 0.001f;
+    static constexpr float maximumCutoffIndex = 20000.0f;
+    static constexpr int keyTrackingReferenceNote = 36;
+
+    /** The constants that tune the shared cutoff path to one model. */
+    struct Constants
+    {
+        float cutoffScale;          // C: base cutoff at control 120/127 is C x 2^(E x (120/127 - 1))
+        float cutoffExponent;       // E, octaves over the control range
+        float modulationScale;      // S, octaves per unit of modulation sum
+        float cutoffFloor;          // lowest base cutoff once key tracking is applied (Hz)
+        float clearResonance;       // an idle model keeps its state from this resonance up
+    };
+
+    VcfBase (const Constants& constants, AnalogEnvelope& envelope);
+    virtual ~VcfBase() = default;
+
+    VcfBase (const VcfBase&) = delete;
+    VcfBase& operator= (const VcfBase&) = delete;
+
+    void setVoiceIndex (int index) noexcept;
+    int getVoiceIndex() const noexcept { return voiceIndex; }
+
+    void setPolyModSource (const PolyModSource* source) noexcept { polyModSource = source; }
+    void setWheelMod (WheelMod* wheel) noexcept { wheelMod = wheel; }
+    /** Gives the vintage to the model and its envelope. */
+    void setVintage (Vintage* vintageToUse) noexcept;
+
+    // Set by the voice before each render.
+    void setCutoffControl (float control) noexcept { cutoffControl = control; }
+    /** Key note and key-tracking amount; the key factor is 2^((note - 36) x amount / 12). */
+    void setKeyboard (int keyNote, float keyboardAmount) noexcept;
+    /** The envelope amount, already scaled by this model's offset for the voice. */
+    void setEnvelopeAmount (float amount) noexcept { envelopeAmount = amount; }
+    void setQCompMode (int mode) noexcept { qCompMode = mode; }
+
+    float getCutoffControl() const noexcept { return cutoffControl; }
+    float getKeyFactor() const noexcept { return keyFactor; }
+    float getKeyboardAmount() const noexcept { return keyboardAmount; }
+    int getKeyNote() const noexcept { return keyNote; }
+    float getEnvelopeAmount() const noexcept { return envelopeAmount; }
+    int getQCompMode() const noexcept { return qCompMode; }
+
+    /** Base cutoff (Hz) from the cutoff control and the vintage spread, before key tracking. */
+    float computeBaseCutoffTarget() const noexcept;
+    /** Note start without retrigger: the smoothed base cutoff jumps to its target. */
+    void resetCutoffSmoothing() noexcept;
+
+    /** Advances an unused or idle model by one sample: its envelope and base-cutoff smoothing only. */
+    void prepareSkipSample() noexcept;
+    void skipSamples (int numSamples) noexcept;
+
+    /** Clears the state of a model that ran no audio this call, unless it resonates enough to ring on. */
+    void clearIfQuiet() noexcept;
+    /** Zeroes the ladder and DC blocker, resets the oversampler and marks the model cleared. */
+    void clearState() noexcept;
+    bool isCleared() const noexcept { return cleared; }
+
+    /** Resonance the idle-clearing rule compares: Rev1/2 the control, Rev3 the curved value. */
+    virtual float getClearingResonance() const noexcept = 0;
+
+    const float* getEnvelopeBuffer() const noexcept { return envelopeBuffer.get(); }
+    float getCutoff() const noexcept { return cutoff; }
+    unsigned long getCutoffIndex() const noexcept { return cutoffIndex; }
+    float getSmoothedModulation() const noexcept { return smoothedModulation; }
+    float getSmoothedBaseCutoff() const noexcept { return smoothedBaseCutoff; }
+    float getQCompGain() const noexcept { return currentQCompGain; }
+    float getSampleRate() const noexcept { return sampleRate; }
+    Oversampler& getOversampler() noexcept { return oversampler; }
+
+    /** Gain that offsets the level loss of resonance: 1 + (0.35 tri(r) + 0.28) x table[mode] for mode 1..7. */
+    static float qCompensationTarget (int mode, float resonance) noexcept;
+
+protected:
+    /** Rate, DC coefficient, a fresh oversampler, the envelope and a zeroed envelope buffer. */
+    void prepareCommon (float sampleRate, int maxBlockSize);
+
+    /** Envelope step, modulation sum and cutoff smoothing of one base sample; sets the cutoff. */
+    void advanceCutoff (int sample, float baseTarget, float maximumCutoff) noexcept;
+
+    float dcBlock (float input) noexcept
+    {
+        const auto output = input - dcPreviousInput + dcCoefficient * dcPreviousOutput;
+        dcPreviousInput = input;
+        dcPreviousOutput = output;
+        return output;
+    }
+
+    /** Applies the Q-compensation target for this render call and returns the gain of its samples. */
+    float updateQCompGain (float resonance) noexcept;
+
+    virtual void zeroLadder() noexcept = 0;
+
+    const Constants& constants;
+    AnalogEnvelope& envelope;
+    int voiceIndex = 0;
+    float sampleRate = 44100.0f;
+    int maxBlockSize = 0;
+
+    int qCompMode = 0;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> qCompGain { 1.0f };
+    float currentQCompGain = 1.0f;
+
+    float keyFactor = 1.0f;
+    float keyboardAmount = 0.0f;
+    int keyNote = 60;
+    float smoothedModulation = 0.0f;
+    float cutoff = 0.0f;
+    unsigned long cutoffIndex = 1;
+    float cutoffControl = 0.0f;
+    float envelopeAmount = 0.0f;
+
+    float dcPreviousInput = 0.0f;
+    float dcPreviousOutput = 0.0f;
+    float dcCoefficient = 0.0f;
+
+    std::unique_ptr<float[]> envelopeBuffer;
+    Oversampler oversampler;
+
+    const PolyModSource* polyModSource = nullptr;
+    WheelMod* wheelMod = nullptr;
+    Vintage* vintage = nullptr;
+
+    float smoothedBaseCutoff = 0.0f;
+    float baseCutoffCoefficient = 1.0f;
+    bool cleared = false;
+
+private:
+    float modulationSum (int sample, float env) noexcept;
+};
+} // namespace torvane::dsp

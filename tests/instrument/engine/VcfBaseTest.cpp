@@ -1,0 +1,246 @@
+#include <engine/PolyModSource.h>
+#include <engine/Rev12Vcf.h>
+#include <engine/Rev3Vcf.h>
+#include <engine/Vintage.h>
+
+#include "support/AllocationCounter.h"
+#include "support/SignalMeasure.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+using namespace torvane::test;
+using torvane::dsp::Rev12Vcf;
+using torvane::dsp::Rev3Vcf;
+using torvane::dsp::VcfBase;
+
+constexpr int blockSize = 32;
+
+/** Control value that puts the base cutoff of a model at a frequency. */
+template <typename Model>
+float controlForCutoff (float hertz)
+{
+    return 1.0f + std::log2 (hertz / Model::constants.cutoffScale) / Model::constants.cutoffExponent;
+}
+
+template <typename Model>
+struct Bench
+{
+    explicit Bench (float rate, float cutoffControl, float resonanceControl = 0.0f)
+        : sampleRate (rate)
+    {
+        model.prepare (rate, blockSize);
+        model.setCutoffControl (cutoffControl);
+        model.setResonanceControl (resonanceControl);
+        model.resetCutoffSmoothing();
+
+        if constexpr (std::is_same_v<Model, Rev12Vcf>)
+            model.skipResonanceRamp (static_cast<int> (rate)); // let the 10 ms ramp reach its target
+    }
+
+    /** Runs a signal through the model in blocks, as the voice does, and returns the output. */
+    std::vector<float> run (std::vector<float> signal)
+    {
+        for (size_t done = 0; done < signal.size(); done += blockSize)
+        {
+            const auto n = static_cast<int> (std::min<size_t> (blockSize, signal.size() - done));
+            buffer.assign (signal.begin() + static_cast<long> (done), signal.begin() + static_cast<long> (done) + n);
+            model.process (buffer.data(), 0, n);
+            std::copy (buffer.begin(), buffer.begin() + n, signal.begin() + static_cast<long> (done));
+        }
+
+        return signal;
+    }
+
+    /** Gain at a frequency, measured on the second half of a sine run (after settling). */
+    double gainAt (double frequency, float amplitude = 0.25f)
+    {
+        const auto length = static_cast<int> (sampleRate / 2);
+        const auto output = run (makeSine (frequency, sampleRate, length, amplitude));
+        const auto half = length / 2;
+        return toneAmplitude (output.data() + half, half, frequency, sampleRate) / amplitude;
+    }
+
+    float sampleRate;
+    Model model;
+    std::vector<float> buffer;
+};
+
+template <typename Model>
+class FilterModel : public testing::Test
+{
+};
+
+using Models = testing::Types<Rev12Vcf, Rev3Vcf>;
+TYPED_TEST_SUITE (FilterModel, Models);
+
+TYPED_TEST (FilterModel, ControlZeroSitsOnTheCutoffFloor)
+{
+    for (const auto rate : { 44100.0f, 48000.0f, 96000.0f })
+    {
+        Bench<TypeParam> closed (rate, 0.0f), open (rate, 120.0f / 127.0f);
+        const auto closedGain = closed.gainAt (1000.0);
+        const auto openGain = open.gainAt (1000.0);
+
+        // 12735 x 2^-10.474 (Rev1/2) or 13300 x 2^-10.566 (Rev3) is below the floor of 20 or 27 Hz.
+        EXPECT_FLOAT_EQ (closed.model.getCutoff(), TypeParam::constants.cutoffFloor) << rate;
+        EXPECT_NEAR (open.model.getCutoff(), TypeParam::constants.cutoffScale * std::pow (2.0f, TypeParam::constants.cutoffExponent * (120.0f / 127.0f - 1.0f)),
+                     5.0f);
+
+        // Five and a half octaves above a four-pole cutoff: well over 100 dB down, far below the open filter.
+        EXPECT_LT (toDecibels (closedGain / openGain), -90.0) << rate;
+    }
+}
+
+TYPED_TEST (FilterModel, FallsTwentyFourDecibelsPerOctaveAboveCutoff)
+{
+    for (const auto rate : { 44100.0f, 96000.0f })
+    {
+        Bench<TypeParam> bench (rate, controlForCutoff<TypeParam> (400.0f));
+        const auto passband = bench.gainAt (50.0);
+        ASSERT_NEAR (bench.model.getCutoff(), 400.0f, 4.0f);
+
+        const auto oneOctave = bench.gainAt (1600.0);
+        const auto twoOctaves = bench.gainAt (3200.0);
+
+        EXPECT_LT (toDecibels (oneOctave / passband), -40.0) << rate;
+        EXPECT_NEAR (toDecibels (oneOctave / twoOctaves), 24.0, 3.0) << rate;
+    }
+}
+
+TYPED_TEST (FilterModel, ResonanceRaisesAPeakAtCutoff)
+{
+    const auto rate = 48000.0f;
+    const auto cutoff = 1000.0f;
+
+    auto peakOverPassband = [&] (float resonance)
+    {
+        Bench<TypeParam> bench (rate, controlForCutoff<TypeParam> (cutoff), resonance);
+        const auto passband = bench.gainAt (cutoff / 8.0);
+        double peak = 0.0;
+
+        for (double f = cutoff * 0.6; f <= cutoff * 1.4; f += cutoff * 0.05)
+            peak = std::max (peak, bench.gainAt (f));
+
+        return toDecibels (peak / passband);
+    };
+
+    EXPECT_LT (peakOverPassband (0.0f), 0.0);
+    EXPECT_GT (peakOverPassband (0.6f), 6.0);
+}
+
+TYPED_TEST (FilterModel, ModulationExponentStopsAtSixteenOctaves)
+{
+    const auto rate = 48000.0f;
+    Bench<TypeParam> bench (rate, 0.0f);
+    bench.model.setEnvelopeAmount (1.0f);
+
+    torvane::dsp::PolyModSource polyMod;
+    // 1.9 from the poly-mod envelope and 1.1 from oscillator 2: past 16 / S for both models.
+    std::vector<float> envelope (blockSize, 1.0f), oscillator2 (blockSize, 2.0f);
+    polyMod.envelopeBuffer = envelope.data();
+    polyMod.oscillator2Buffer = oscillator2.data();
+    polyMod.filterEnvelopeAmount = 1.0f;
+    polyMod.oscillator2Amount = 1.0f;
+    polyMod.filter = true;
+    bench.model.setPolyModSource (&polyMod);
+
+    bench.run (std::vector<float> (4800, 0.0f));
+    EXPECT_NEAR (bench.model.getSmoothedModulation(), VcfBase::modulationLimit, 1e-3f);
+
+    const auto ceiling = std::is_same_v<TypeParam, Rev12Vcf> ? 20000.0f : rate / 2.0f;
+    EXPECT_FLOAT_EQ (bench.model.getCutoff(), ceiling);
+}
+
+TYPED_TEST (FilterModel, IdleModelKeepsCutoffSmoothingAndClearsOnlyBelowItsResonanceThreshold)
+{
+    Bench<TypeParam> bench (48000.0f, 0.5f, 0.9f);
+    bench.model.setKeyboard (60, 1.0f); // two octaves above the reference note
+    bench.run (makeSine (220.0, 48000.0, 4800));
+    EXPECT_FALSE (bench.model.isCleared());
+
+    // Resonance at or above the threshold: an idle model keeps its state, so a ringing filter rings on.
+    bench.model.clearIfQuiet();
+    EXPECT_FALSE (bench.model.isCleared());
+
+    bench.model.setResonanceControl (0.1f);
+    bench.model.clearIfQuiet();
+    EXPECT_TRUE (bench.model.isCleared());
+
+    // Skipped samples move the smoothed base cutoff to the key-scaled target.
+    bench.model.setCutoffControl (0.7f);
+    bench.model.skipSamples (4800);
+    EXPECT_NEAR (bench.model.getCutoff(), bench.model.computeBaseCutoffTarget() * 4.0f, bench.model.getCutoff() * 1e-3f);
+}
+
+TYPED_TEST (FilterModel, DecayNeverLeavesSubnormalValues)
+{
+    // Subnormal floats stall many CPUs by two orders of magnitude; the ladder must flush them.
+    Bench<TypeParam> bench (44100.0f, 0.4f, 0.3f);
+    bench.run (makeSine (110.0, 44100.0, 4410, 0.8f));
+    const auto tail = bench.run (std::vector<float> (44100 * 4, 0.0f));
+
+    for (const auto value : tail)
+        ASSERT_NE (std::fpclassify (value), FP_SUBNORMAL);
+
+    EXPECT_LT (peakAbsolute (tail.data() + 44100 * 3, 44100), 1e-6);
+}
+
+TYPED_TEST (FilterModel, ProcessingAllocatesNothing)
+{
+    Bench<TypeParam> bench (48000.0f, 0.6f, 0.5f);
+    std::vector<float> block (blockSize, 0.1f);
+
+    ScopedAllocationCounter counter;
+
+    for (int i = 0; i < 200; ++i)
+    {
+        bench.model.process (block.data(), 0, blockSize);
+        bench.model.skipSamples (blockSize);
+        bench.model.clearIfQuiet();
+    }
+
+    EXPECT_EQ (counter.getCount(), 0u);
+}
+
+TYPED_TEST (FilterModel, CutoffControlStopsAt120Of127AndVintageSpreadsIt)
+{
+    Bench<TypeParam> bench (48000.0f, 120.0f / 127.0f);
+    const auto top = bench.model.computeBaseCutoffTarget();
+    bench.model.setCutoffControl (1.0f);
+    EXPECT_FLOAT_EQ (bench.model.computeBaseCutoffTarget(), top);
+
+    // Full vintage, voice 9 unstacked: the control moves by 1 x 0.03 x 0.5.
+    torvane::dsp::Vintage vintage;
+    vintage.amount = 127.0f;
+    bench.model.setVoiceIndex (9);
+    bench.model.setVintage (&vintage);
+    bench.model.setCutoffControl (0.5f);
+    const auto expected = TypeParam::constants.cutoffScale * std::pow (2.0f, TypeParam::constants.cutoffExponent * (0.515f - 1.0f));
+    EXPECT_NEAR (bench.model.computeBaseCutoffTarget(), expected, expected * 1e-3f);
+    bench.model.setVintage (nullptr);
+}
+
+TEST (FilterModels, QCompensationTargets)
+{
+    EXPECT_FLOAT_EQ (VcfBase::qCompensationTarget (0, 0.5f), 1.0f);
+    EXPECT_FLOAT_EQ (VcfBase::qCompensationTarget (1, 0.5f), 1.0f);
+    EXPECT_FLOAT_EQ (VcfBase::qCompensationTarget (7, 0.5f), 1.63f);
+    EXPECT_FLOAT_EQ (VcfBase::qCompensationTarget (7, 0.0f), 1.28f);
+    EXPECT_FLOAT_EQ (VcfBase::qCompensationTarget (4, 0.25f), 1.0f + (0.35f * 0.5f + 0.28f) * 0.511859f);
+}
+
+TEST (FilterModels, ResonanceCurveEnds)
+{
+    EXPECT_FLOAT_EQ (Rev12Vcf::resonanceCurveAt (0.0f), 0.0f);
+    EXPECT_NEAR (Rev12Vcf::resonanceCurveAt (0.5f), 1.76f, 1e-3f);
+    EXPECT_FLOAT_EQ (Rev12Vcf::resonanceCurveAt (1.0f), 2.1f);
+    EXPECT_FLOAT_EQ (Rev3Vcf::resonanceCurveAt (0.0f), 0.0f);
+    EXPECT_FLOAT_EQ (Rev3Vcf::resonanceCurveAt (1.0f), 1.0f);
+    EXPECT_NEAR (Rev3Vcf::resonanceCurveAt (120.0f / 127.0f), 1.0f, 1e-3f);
+}
+} // namespace
