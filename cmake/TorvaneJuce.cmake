@@ -34,7 +34,9 @@ target_link_libraries(torvane_juce
         juce::juce_core
     PUBLIC
         torvane_juce_config
-        juce::juce_recommended_config_flags)
+        juce::juce_recommended_config_flags
+        # Debian's JUCE decodes PNG and JPEG with the system libpng and libjpeg.
+        juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
 
 # The module targets are INTERFACE libraries that would compile JUCE into every consumer;
 # consumers get only their include paths and defines, from this one library.
