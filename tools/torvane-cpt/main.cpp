@@ -1,6 +1,8 @@
 // torvane-cpt: packs a folder into a CPT image archive, lists one, or extracts one.
 // One-line results; a one-line message and a non-zero exit on bad input.
 
+#include "ContactSheet.h"
+
 #include <KV_Shared_Lib/CPT/kvlCPTFile.h>
 #include <KV_Shared_Lib/CPT/kvlCPTFileInput.h>
 #include <KV_Shared_Lib/CPT/kvlCPTWriter.h>
@@ -16,7 +18,7 @@ constexpr int exitUsage = 2;
 
 constexpr const char* usage =
     "usage: torvane-cpt pack FOLDER ARCHIVE [--encipher SEED] [--info TEXT]"
-    " | list ARCHIVE | extract ARCHIVE FOLDER";
+    " | list ARCHIVE | extract ARCHIVE FOLDER | contact-sheet ARCHIVE OUT.png";
 
 int failWith (const juce::String& message, int code = exitFailure)
 {
@@ -140,6 +142,33 @@ int extract (const juce::StringArray& args)
     std::cout << "extracted " << numFiles << " files into " << destination.getFullPathName() << std::endl;
     return 0;
 }
+int contactSheet (const juce::StringArray& args)
+{
+    if (args.size() != 3)
+        return failWith (usage, exitUsage);
+
+    juce::String error;
+    const auto archive = openArchive (args[1], error);
+    if (archive == nullptr)
+        return failWith (error);
+
+    const auto output = fileFromArgument (args[2]);
+    try
+    {
+        const auto sheet = torvane::tools::makeContactSheet (*archive);
+        juce::MemoryOutputStream png;
+        if (! juce::PNGImageFormat().writeImageToStream (sheet, png) || ! output.replaceWithData (png.getData(), png.getDataSize()))
+            return failWith ("cannot write " + output.getFullPathName());
+
+        std::cout << "drew " << sheet.getWidth() << " x " << sheet.getHeight() << " contact sheet into "
+                  << output.getFullPathName() << std::endl;
+    }
+    catch (const kelvra::kvl::Exception& e)
+    {
+        return failWith (e.message);
+    }
+    return 0;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -158,6 +187,8 @@ int main (int argc, char** argv)
         return list (args);
     if (command == "extract")
         return extract (args);
+    if (command == "contact-sheet")
+        return contactSheet (args);
 
     return failWith ("unknown command " + command + "; " + usage, exitUsage);
 }
