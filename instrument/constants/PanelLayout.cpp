@@ -78,8 +78,8 @@ std::vector<Control> makeControls()
         { "oscillator 2 triangle", { 870, 283 }, blackSwitch, {}, "TRI" },
         { "oscillator 2 square", { 935, 283 }, blackSwitch, {}, "PULSE" },
         { "oscillator 2 pulse width", { 991, 246 }, blackCentre, {}, "PULSE WIDTH" },
-        { "oscillator 2 low frequency", { 1129, 283 }, blackSwitch, {}, "LO FREQ" },
-        { "oscillator 2 keyboard tracking", { 1193, 283 }, blackSwitch, {}, "KEYBOARD" },
+        { "oscillator 2 low frequency", { 1129, 283 }, blackSwitch, {}, "LOW" },
+        { "oscillator 2 keyboard tracking", { 1193, 283 }, blackSwitch, {}, "KEYBD" },
 
         // Mixer and vintage.
         { "mixer oscillator 1 level", { 1023, 52 }, blackCentre, {}, "OSC 1" },
@@ -119,7 +119,7 @@ std::vector<Control> makeControls()
 
         // Voicing.
         { "glide", { 540, 440 }, blackLeft, {}, "GLIDE" },
-        { "portamento/glissando", { 677, 476 }, "buttons/two-led-white.png", {}, "PORTA/GLISS" },
+        { "portamento/glissando", { 677, 476 }, "buttons/two-led-white.png", {}, "MODE" },
         { "polyphony", { 823, 483 }, "displays/polyphony.png", {}, "VOICES" },
         { "poly mode poly", { 936, 476 }, whiteSwitch, {}, "POLY" },
         { "poly mode mono", { 1010, 476 }, whiteSwitch, {}, "MONO" },

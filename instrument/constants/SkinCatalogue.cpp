@@ -141,7 +141,7 @@ std::vector<Image> makeImages()
     add (iconToggle ("buttons/lock-square.png", 28, 26, Symbol::lock));
     add (textToggle ("buttons/sync-square.png", 38, 26, "SYNC"));
     add (textToggle ("buttons/loop.png", 38, 26, "LOOP"));
-    add (textToggle ("buttons/crossfeed.png", 40, 26, "XFEED"));
+    add (textToggle ("buttons/crossfeed.png", 50, 26, "XFEED"));
     add (iconToggle ("buttons/link.png", 30, 24, Symbol::link));
     add (textToggle ("buttons/retrigger.png", 38, 26, "RTRG"));
     add (textToggle ("buttons/qcomp.png", 96, 26, "Q-COMP"));

@@ -2,6 +2,7 @@
 
 #include <KV_Shared_Lib/CPT/kvlCPTFileInput.h>
 #include <constants/KeyboardLayout.h>
+#include <constants/PanelLayout.h>
 #include <constants/SkinCatalogue.h>
 
 #include <memory>
@@ -42,7 +43,10 @@ struct Cell
     juce::String label;
     juce::String detail;
     juce::Image picture;
+    float scale = 0.0f; // 0: shrink to the cell width when wider
 };
+
+constexpr float faceScale = 0.5f; // the editor's default scale
 
 /** The frames to show of a strip: all of a short one, evenly spread samples of a long one. */
 std::vector<int> sampleFrames (int numFrames)
@@ -114,11 +118,48 @@ juce::Image assembleKeyboard (kelvra::kvl::CPTFile& archive, const std::set<int>
     }
     return keyboard;
 }
+
+/** The main panel as the editor shows it: the background with every control of the layout table placed on
+    it, in a spread of states, and the keyboard. */
+juce::Image assembleFace (kelvra::kvl::CPTFile& archive)
+{
+    namespace layout = constants::layout;
+    auto face = loadImage (archive, "backgrounds/main.png");
+    if (face.isNull())
+        return {};
+
+    face = face.createCopy();
+    juce::Graphics g (face);
+    int index = 0;
+    for (const auto& control : layout::getMainControls())
+    {
+        const auto* entry = constants::skin::find (control.imagePath);
+        const auto image = entry != nullptr ? loadImage (archive, entry->path) : juce::Image();
+        if (image.isNull())
+            continue;
+
+        // A spread of values and states, so every kind of frame shows somewhere.
+        const auto states = entry->getNumStates();
+        const auto state = states > 2 ? (index * 37 + 20) % states : index % 2;
+        const auto frame = entry->hasPressedFrames ? state * 2 : state;
+        g.drawImage (image, control.topLeft.x, control.topLeft.y, entry->frameWidth, entry->frameHeight, 0,
+                     frame * entry->frameHeight, entry->frameWidth, entry->frameHeight);
+        ++index;
+    }
+
+    const auto glass = loadImage (archive, "backgrounds/layers-glass.png");
+    g.drawImageAt (glass, layout::sections::layersGlass.x, layout::sections::layersGlass.y);
+    g.drawImageAt (assembleKeyboard (archive, { 60, 64, 67 }), layout::sections::keyboard.x, layout::sections::keyboard.y);
+    return face;
+}
 } // namespace
 
 juce::Image makeContactSheet (kelvra::kvl::CPTFile& archive)
 {
     std::vector<Cell> cells;
+    if (const auto face = assembleFace (archive); face.isValid())
+        cells.push_back ({ "main panel at the default scale 0.5", "background, controls and keyboard composed", face, faceScale });
+
     for (const auto& entry : archive.getEntries())
     {
         if (entry.isFolder || ! entry.name.endsWithIgnoreCase (".png") || entry.name.startsWith ("keyboard/"))
@@ -146,7 +187,7 @@ juce::Image makeContactSheet (kelvra::kvl::CPTFile& archive)
     for (const auto& cell : cells)
     {
         const auto pictureWidth = juce::jmax (1, cell.picture.getWidth());
-        const auto scale = juce::jmin (1.0f, float (maxCellWidth) / float (pictureWidth));
+        const auto scale = cell.scale > 0.0f ? cell.scale : juce::jmin (1.0f, float (maxCellWidth) / float (pictureWidth));
         const auto width = juce::jmax (260, juce::roundToInt (float (pictureWidth) * scale));
         const auto height = juce::roundToInt (float (cell.picture.getHeight()) * scale) + labelHeight;
 

@@ -15,6 +15,7 @@ namespace
 constexpr float sectionCorner = 8.0f;
 constexpr int titleBandHeight = 26;
 constexpr int legendGap = 1;
+constexpr float legendKerning = 0.06f;
 
 // Knob frames keep a margin around the ring; their legend goes right under the ring, not the frame.
 constexpr float knobVisualBottom = 0.925f;
@@ -46,7 +47,7 @@ void drawLegend (juce::Graphics& g, const juce::String& text, juce::Rectangle<in
                  juce::Colour colour = style::legend)
 {
     auto font = style::font (height, true);
-    font.setExtraKerningFactor (0.06f);
+    font.setExtraKerningFactor (legendKerning);
     g.setFont (font);
     g.setColour (colour);
     g.drawFittedText (text, area, juce::Justification::centred, 1, 0.85f);
@@ -82,6 +83,11 @@ void paintSection (juce::Graphics& g, const layout::Section& section)
     g.fillRoundedRectangle (band.getX() + 16.0f + titleWidth + 10.0f, band.getCentreY() - 1.5f, 22.0f, 3.0f, 1.5f);
 }
 
+float legendHeightFor (const constants::skin::Image* image)
+{
+    return image != nullptr && image->kind == Kind::knob ? style::legendHeight : style::smallLegendHeight;
+}
+
 juce::Rectangle<int> legendArea (const layout::Control& control)
 {
     const auto bounds = layout::getBounds (control);
@@ -90,7 +96,11 @@ juce::Rectangle<int> legendArea (const layout::Control& control)
     if (image != nullptr && image->kind == Kind::knob)
         bottom = bounds.getY() + juce::roundToInt (float (bounds.getHeight()) * knobVisualBottom);
 
-    constexpr int legendWidth = 132;
+    // As wide as the text needs, at least as wide as the control: legends are never squeezed.
+    auto font = style::font (legendHeightFor (image), true);
+    font.setExtraKerningFactor (legendKerning);
+    const auto textWidth = juce::roundToInt (std::ceil (font.getStringWidthFloat (control.legend))) + 4;
+    const auto legendWidth = juce::jmax (textWidth, bounds.getWidth());
     const auto height = juce::roundToInt (style::legendHeight) + 2;
     if (control.place == layout::LegendPlace::above)
         return { bounds.getCentreX() - legendWidth / 2, bounds.getY() - height - legendGap, legendWidth, height };
@@ -154,8 +164,11 @@ void paintMainPanel (juce::Graphics& g, int top)
     g.drawVerticalLine (2296, float (modulation.getY() + 14), float (modulation.getBottom() - titleBandHeight - 8));
 
     for (const auto& control : layout::getMainControls())
-        if (control.place != layout::LegendPlace::none && control.legend.isNotEmpty())
-            drawLegend (g, control.legend, legendArea (control));
+    {
+        if (control.place == layout::LegendPlace::none || control.legend.isEmpty())
+            continue;
+        drawLegend (g, control.legend, legendArea (control), legendHeightFor (constants::skin::find (control.imagePath)));
+    }
 }
 
 void paintSampleAndHoldBackdrop (juce::Graphics& g, const constants::skin::Image& image)

@@ -642,8 +642,8 @@ juce::Image paintKeyboardKey (int note, int asset)
     juce::Path shape;
     shape.addRoundedRectangle (0.5f, -4.0f, w - 1.0f, h + 3.5f, 4.0f);
 
-    const auto face = selfDown ? juce::Colour (0xFFDAD3C8) : juce::Colour (0xFFF4F0EA);
-    const auto foot = selfDown ? juce::Colour (0xFFBFB7AB) : juce::Colour (0xFFDDD7CE);
+    const auto face = selfDown ? juce::Colour (0xFFE6E0D6) : juce::Colour (0xFFF4F0EA);
+    const auto foot = selfDown ? juce::Colour (0xFFCFC8BC) : juce::Colour (0xFFDDD7CE);
     g.setGradientFill (juce::ColourGradient (face, 0.0f, 0.0f, foot, 0.0f, h, false));
     g.fillPath (shape);
 

@@ -21,6 +21,7 @@ inline const juce::Colour outline { 0xFF1A1A1A };
 
 /** Legend sizes in design points; the face is shown at half size, so nothing below 15. */
 static constexpr float legendHeight = 17.0f;
+static constexpr float smallLegendHeight = 16.0f;
 static constexpr float titleHeight = 19.0f;
 static constexpr float captionHeight = 15.0f;
 
