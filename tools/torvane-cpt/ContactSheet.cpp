@@ -152,6 +152,56 @@ juce::Image assembleFace (kelvra::kvl::CPTFile& archive)
     g.drawImageAt (assembleKeyboard (archive, { 60, 64, 67 }), layout::sections::keyboard.x, layout::sections::keyboard.y);
     return face;
 }
+/** The extension strip: its background, the X-Mod panel and the four effect slots with their header controls. */
+juce::Image assembleExtension (kelvra::kvl::CPTFile& archive)
+{
+    namespace layout = constants::layout;
+    auto strip = loadImage (archive, "backgrounds/extended-panel.png");
+    if (strip.isNull())
+        return {};
+
+    strip = strip.createCopy();
+    juce::Graphics g (strip);
+    const auto draw = [&] (const juce::String& path, int x, int y, int frame = 0)
+    {
+        const auto image = loadImage (archive, path);
+        const auto* entry = constants::skin::find (path);
+        if (image.isNull() || entry == nullptr)
+            return juce::Rectangle<int>();
+        g.drawImage (image, x, y, entry->frameWidth, entry->frameHeight, 0, frame * entry->frameHeight, entry->frameWidth,
+                     entry->frameHeight);
+        return juce::Rectangle<int> (x, y, entry->frameWidth, entry->frameHeight);
+    };
+
+    const auto top = layout::extension::top;
+    draw ("backgrounds/extended-panel-separator.png", layout::extension::left, top);
+    const auto xmod = draw ("backgrounds/xmod-panel.png", layout::extension::left, top);
+    draw ("buttons/copy.png", xmod.getX() + 752, top + 12);
+    draw ("buttons/paste.png", xmod.getX() + 864, top + 12);
+    draw ("buttons/clear.png", xmod.getX() + 976, top + 12);
+    draw ("misc/xlfo-grid.png", xmod.getX() + 120, top + 56);
+    draw ("buttons/retrigger.png", xmod.getX() + 30, top + 56, 1);
+    draw ("buttons/sync-square.png", xmod.getX() + 70, top + 56);
+    draw ("buttons/loop.png", xmod.getX() + layout::extension::xlfoWidth + 22, top + 56);
+    draw ("buttons/sync-square.png", xmod.getX() + layout::extension::xlfoWidth + 64, top + 56, 1);
+
+    auto x = xmod.getRight() + layout::extension::xmodToFxGap;
+    int slot = 0;
+    for (const auto* background : { "backgrounds/fx-panel.png", "backgrounds/fx-panel.png",
+                                    "backgrounds/fx-delay-reverb-panel.png", "backgrounds/fx-delay-reverb-panel.png" })
+    {
+        const auto panel = draw (background, x, top);
+        draw ("buttons/small-layer-a.png", x + 7, top + 12, 1);
+        draw ("buttons/small-layer-b.png", x + 43, top + 12, slot % 2);
+        const auto* lock = constants::skin::find ("buttons/lock-square.png");
+        draw ("buttons/lock-square.png", panel.getRight() - lock->frameWidth - 7, top + 12, slot == 1 ? 1 : 0);
+        if (slot < 2)
+            draw ("buttons/menu.png", x + 79, top + 12);
+        x = panel.getRight();
+        ++slot;
+    }
+    return strip;
+}
 } // namespace
 
 juce::Image makeContactSheet (kelvra::kvl::CPTFile& archive)
@@ -159,6 +209,8 @@ juce::Image makeContactSheet (kelvra::kvl::CPTFile& archive)
     std::vector<Cell> cells;
     if (const auto face = assembleFace (archive); face.isValid())
         cells.push_back ({ "main panel at the default scale 0.5", "background, controls and keyboard composed", face, faceScale });
+    if (const auto strip = assembleExtension (archive); strip.isValid())
+        cells.push_back ({ "extension strip at the default scale 0.5", "backgrounds and the image controls of the panel headers", strip, faceScale });
 
     for (const auto& entry : archive.getEntries())
     {
