@@ -448,8 +448,13 @@ void paintValueListFrame (juce::Graphics& g, const constants::skin::Image& image
     g.setColour (style::grey);
     g.fillPath (arrow);
 
-    drawText (g, value, area.withTrimmedLeft (5.0f).withTrimmedRight (18.0f),
-              juce::jmin (style::captionHeight, area.getHeight() * 0.62f), true, style::legend);
+    // The largest type, down to a floor, at which the value fits beside the arrow.
+    const auto textArea = area.withTrimmedLeft (5.0f).withTrimmedRight (18.0f);
+    constexpr float smallestHeight = 11.0f;
+    auto height = juce::jmin (style::captionHeight, area.getHeight() * 0.62f);
+    while (height > smallestHeight && style::font (height, true).getStringWidthFloat (value) > textArea.getWidth())
+        height -= 0.5f;
+    drawText (g, value, textArea, height, true, style::legend);
 }
 
 /** Seven segments a to g of one digit in a unit box. */

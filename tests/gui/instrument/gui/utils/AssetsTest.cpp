@@ -1,6 +1,8 @@
 #include <gui/utils/Assets.h>
 #include <support/ScopedTestHome.h>
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <gtest/gtest.h>
 
 namespace assets = torvane::utils::assets;
@@ -25,4 +27,8 @@ TEST (Assets, ReadsTheBuildTreesArchive)
     const auto config = assets::getFile ("keyboard/config.xml");
     EXPECT_TRUE (config.isAChildOf (home.getFolder().getChildFile ("cache/Kelvra/Torvane")));
     EXPECT_NE (juce::parseXML (config), nullptr);
+
+    // The layer symbols are SVG documents that the layer displays turn into drawables.
+    for (const auto* path : { "misc/layer-a.svg", "misc/layer-b.svg" })
+        EXPECT_NE (juce::Drawable::createFromImageFile (assets::getFile (path)), nullptr) << path;
 }
