@@ -31,7 +31,7 @@ std::vector<Section> makeSections()
         { "MODULATION", sections::modulation },
         { "AMPLIFIER", sections::amplifier },
         { "VOICING", sections::voicing },
-        { "LAYERS", sections::layers.withHeight (182) },
+        { "LAYERS", sections::layers.withHeight (182), true },
         { "MASTER", { 2256, 414, 322, 182 } },
     };
 }
@@ -159,14 +159,22 @@ std::vector<Control> makeControls()
     const int panX = soloX + solo.getWidth() + 14;
     const int volumeX = panX + pan.getWidth() + 10;
     const int knobTop = 37;
+    constexpr int labelWidth = 66, labelGap = 12; // the panel's EDIT label, under the layer B button
+    const int editLabelX = selectX + (select.getWidth() - labelWidth) / 2;
+    const int editLabelY = rowB + select.getHeight() + labelGap;
 
     const std::vector<Control> layers {
         { "layer A select", origin + juce::Point<int> (selectX, rowA), "buttons/layer-a.png", {}, "", P::none },
         { "layer B select", origin + juce::Point<int> (selectX, rowB), "buttons/layer-b.png", {}, "", P::none },
         { "layer A display", origin + juce::Point<int> (displayX, rowA), "buttons/layer-display.png", {}, "", P::none },
         { "layer B display", origin + juce::Point<int> (displayX, rowB), "buttons/layer-display.png", {}, "", P::none },
+        // Each copy button shares its place with the solo button of the other row; the edited layer's row
+        // shows its solo button.
+        { "copy B to A", origin + juce::Point<int> (soloX, rowA), "buttons/copy-b-to-a.png", {}, "", P::none },
         { "solo A", origin + juce::Point<int> (soloX, rowA), "buttons/solo.png", {}, "", P::none },
         { "solo B", origin + juce::Point<int> (soloX, rowB), "buttons/solo.png", {}, "", P::none },
+        { "copy A to B", origin + juce::Point<int> (soloX, rowB), "buttons/copy-a-to-b.png", {}, "", P::none },
+        { "edit both", origin + juce::Point<int> (editLabelX + labelWidth - 2, editLabelY - 4), "buttons/both.png", {}, "", P::none },
         { "pan A", origin + juce::Point<int> (panX, knobTop), white, {}, "", P::none },
         { "pan B", origin + juce::Point<int> (panX, knobTop + pan.getHeight()), white, {}, "", P::none },
         { "volume A", origin + juce::Point<int> (volumeX, knobTop), white, {}, "", P::none },

@@ -18,6 +18,7 @@ struct Section
 {
     juce::String title;
     juce::Rectangle<int> bounds;
+    bool titleOnRight = false;  // where the section's own labels take the left of its title band
 };
 
 enum class LegendPlace

@@ -177,15 +177,13 @@ std::vector<Image> makeImages()
     add (iconButton ("buttons/xlfo-right-arrow-b.png", 20, 22, Symbol::arrowRight, Variant::layerB));
 
     // Value lists of the drop-downs: one frame per value.
-    const juce::StringArray velocityDestinations { "FILTER CUTOFF", "AMP", "FILTER ENV AMT", "OSC 1 LEVEL",
-                                                   "OSC 2 LEVEL", "NOISE LEVEL", "FILTER RESO" };
+    // Destination names short enough to stay legible at half size.
+    const juce::StringArray velocityDestinations { "CUTOFF", "AMP", "ENV AMT", "OSC 1", "OSC 2", "NOISE", "RESO" };
     add (valueList ("dropdowns/mod-vel-dest.png", 118, 24, velocityDestinations));
     add (valueList ("dropdowns/mod-rel-vel-dest.png", 118, 24,
-                    { "FILTER CUTOFF", "AMP ENV REL", "FILTER ENV AMT", "OSC 1 LEVEL", "OSC 2 LEVEL", "NOISE LEVEL",
-                      "FILTER RESO" }));
+                    { "CUTOFF", "AMP REL", "ENV AMT", "OSC 1", "OSC 2", "NOISE", "RESO" }));
     add (valueList ("dropdowns/mod-aft-dest.png", 118, 24,
-                    { "FILTER CUTOFF", "LFO AMOUNT", "PM FILT ENV", "PM OSC 2", "LFO FREQ", "SOURCE MIX", "OSC 1 PW",
-                      "OSC 2 PW", "FILTER RESO" }));
+                    { "CUTOFF", "LFO AMT", "PM ENV", "PM OSC 2", "LFO FREQ", "SRC MIX", "PW 1", "PW 2", "RESO" }));
     add (valueList ("dropdowns/mod-press-dest.png", 118, 24, velocityDestinations));
     add (valueList ("dropdowns/mode.png", 150, 26, { "UP", "DOWN", "UP/DOWN", "RANDOM", "ASSIGN" }));
     add (valueList ("dropdowns/chorus-mode.png", 84, 30, { "I", "II", "III", "IV" }));

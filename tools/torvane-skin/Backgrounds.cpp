@@ -75,12 +75,14 @@ void paintSection (juce::Graphics& g, const layout::Section& section)
     font.setExtraKerningFactor (0.12f);
     g.setFont (font);
     g.setColour (style::legend);
-    g.drawText (section.title, band.reduced (16.0f, 0.0f).toNearestInt(), juce::Justification::centredLeft, false);
-
-    // A short accent rule after the title ties the face to the instrument's accent.
+    // The title and a short accent rule after it, which ties the face to the instrument's accent.
+    constexpr float inset = 16.0f, ruleGap = 10.0f, ruleWidth = 22.0f;
     const auto titleWidth = font.getStringWidthFloat (section.title);
+    const auto titleX = section.titleOnRight ? band.getRight() - inset - ruleWidth - ruleGap - titleWidth : band.getX() + inset;
+    g.drawText (section.title, juce::Rectangle<float> (titleX, band.getY(), titleWidth + 2.0f, band.getHeight()).toNearestInt(),
+                juce::Justification::centredLeft, false);
     g.setColour (style::accentA.withAlpha (0.85f));
-    g.fillRoundedRectangle (band.getX() + 16.0f + titleWidth + 10.0f, band.getCentreY() - 1.5f, 22.0f, 3.0f, 1.5f);
+    g.fillRoundedRectangle (titleX + titleWidth + ruleGap, band.getCentreY() - 1.5f, ruleWidth, 3.0f, 1.5f);
 }
 
 float legendHeightFor (const constants::skin::Image* image)
