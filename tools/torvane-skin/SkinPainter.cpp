@@ -73,7 +73,10 @@ void paintKnobFrame (juce::Graphics& g, const constants::skin::Image& image, con
     const bool large = size > 100.0f;
     const bool silver = image.knobStyle == 1;
     const bool white = image.knobStyle >= 2;
-    const bool bipolar = path.contains ("centre");
+    // Left, centre and right name where the light falls on the cap; the ring always fills from the start, and
+    // the centre variant marks the middle of its scale.
+    const auto highlightAngle = path.contains ("-left") ? -0.8f : (path.contains ("-right") ? 0.8f : 0.0f);
+    const bool markCentre = path.contains ("centre");
     const bool withScale = image.knobStyle != 3;
 
     const auto ringRadius = size * (large ? 0.385f : 0.43f);
@@ -89,7 +92,7 @@ void paintKnobFrame (juce::Graphics& g, const constants::skin::Image& image, con
         for (int i = 0; i < numTicks; ++i)
         {
             const auto tickAngle = startAngle + float (i) / float (numTicks - 1) * (endAngle - startAngle);
-            const bool major = i == 0 || i == numTicks - 1 || (bipolar && i == numTicks / 2);
+            const bool major = i == 0 || i == numTicks - 1 || (markCentre && i == numTicks / 2);
             const auto inner = ringRadius + ringThickness * 0.5f + 2.5f;
             const auto outer = inner + (major ? 6.0f : 3.5f) * (large ? 1.0f : 0.7f);
             g.setColour (style::lightGrey.withAlpha (major ? 0.95f : 0.6f));
@@ -101,7 +104,7 @@ void paintKnobFrame (juce::Graphics& g, const constants::skin::Image& image, con
     g.setColour (style::well);
     strokeArc (g, centre, ringRadius, startAngle, endAngle, ringThickness + 2.0f);
     g.setColour (style::legend.withAlpha (0.92f));
-    strokeArc (g, centre, ringRadius, bipolar ? 0.0f : startAngle, angle, ringThickness);
+    strokeArc (g, centre, ringRadius, startAngle, angle, ringThickness);
 
     // Shadow, skirt and cap.
     g.setColour (juce::Colours::black.withAlpha (0.45f));
@@ -139,6 +142,16 @@ void paintKnobFrame (juce::Graphics& g, const constants::skin::Image& image, con
     g.fillEllipse (cap);
     g.setColour (juce::Colours::white.withAlpha (silver || white ? 0.5f : 0.12f));
     g.drawEllipse (cap.reduced (1.0f), 1.0f);
+
+    // Specular highlight on the cap, fixed while the knob turns.
+    {
+        juce::Graphics::ScopedSaveState save (g);
+        g.reduceClipRegion ([&] { juce::Path clip; clip.addEllipse (cap); return clip; }());
+        const auto spot = polar (centre, capRadius * 0.55f, highlightAngle);
+        g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (silver || white ? 0.45f : 0.14f), spot.x, spot.y,
+                                                 juce::Colours::white.withAlpha (0.0f), spot.x + capRadius * 0.9f, spot.y, true));
+        g.fillEllipse (cap);
+    }
 
     // Pointer: from near the centre out over the skirt, high contrast on every cap.
     const auto pointerColour = silver || white ? juce::Colour (0xFF161616) : style::legend;
