@@ -55,6 +55,9 @@ std::vector<Control> makeControls()
         { "LFO sawtooth", { 302, 283 }, "buttons/two-led-three-states-black.png", {}, "SAW" },
         { "LFO triangle", { 367, 283 }, blackSwitch, {}, "TRI" },
         { "LFO square", { 431, 283 }, blackSwitch, {}, "SQUARE" },
+        // The sample-and-hold view: its legends are on the backdrop that covers the waveform switches.
+        { "LFO sample-and-hold", { 306, 282 }, whiteSwitch, {}, "ON", P::none, true },
+        { "LFO sample-and-hold rate", { 370, 246 }, blackLeft, {}, "RATE", P::none, true },
 
         // Wheel-mod.
         { "wheel-mod source mix", { 37, 440 }, blackLeft, {}, "LFO - NOISE" },

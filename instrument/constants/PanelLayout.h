@@ -36,6 +36,7 @@ struct Control
     juce::Rectangle<int> fallbackBounds;  // size when no image gives it
     juce::String legend;
     LegendPlace place = LegendPlace::below;
+    bool startsHidden = false;  // shown only in another view of its section
 };
 
 /** The section frames of the main panel. */

@@ -133,6 +133,8 @@ juce::Image assembleFace (kelvra::kvl::CPTFile& archive)
     int index = 0;
     for (const auto& control : layout::getMainControls())
     {
+        if (control.startsHidden)
+            continue;
         const auto* entry = constants::skin::find (control.imagePath);
         const auto image = entry != nullptr ? loadImage (archive, entry->path) : juce::Image();
         if (image.isNull())

@@ -181,10 +181,13 @@ void paintSampleAndHoldBackdrop (juce::Graphics& g, const constants::skin::Image
     g.fillRect (0, 0, image.frameWidth, image.frameHeight);
 
     const auto origin = layout::sections::sampleAndHoldBackdrop.getPosition();
-    const layout::Control sampleAndHold { "", juce::Point<int> (306, 282) - origin, "buttons/one-led-white.png", {}, "ON" };
-    const layout::Control rate { "", juce::Point<int> (370, 246) - origin, "sliders/knob-black-left.png", {}, "RATE" };
-    drawLegend (g, sampleAndHold.legend, legendArea (sampleAndHold));
-    drawLegend (g, rate.legend, legendArea (rate));
+    for (const auto& control : layout::getMainControls())
+    {
+        if (! control.startsHidden || control.legend.isEmpty())
+            continue;
+        const auto area = legendArea (control) - origin;
+        drawLegend (g, control.legend, area, legendHeightFor (constants::skin::find (control.imagePath)));
+    }
 }
 
 void paintEffectCard (juce::Graphics& g, juce::Rectangle<float> area, float headerHeight)

@@ -18,7 +18,6 @@ constexpr int formatFailureCode = -64444;
 constexpr int noOpenFileCode = 1;
 constexpr int copyChunkSize = 256;
 constexpr int copyStreamBufferSize = 16384;
-constexpr int seedSize = 4;
 constexpr const char* copyExtension = ".kelvra";
 
 juce::File getDefaultCacheRoot()
@@ -101,7 +100,6 @@ CPTFile::CPTFile (juce::String path, juce::File cacheFolder)
     {
         seed = uint32_t (block[cptformat::seedOffset]) | (uint32_t (block[cptformat::seedOffset + 1]) << 8)
              | (uint32_t (block[cptformat::seedOffset + 2]) << 16) | (uint32_t (block[cptformat::seedOffset + 3]) << 24);
-        static_assert (seedSize == sizeof (uint32_t));
         key = cipher::deriveKey (seed);
         enciphered = true;
     }

@@ -84,6 +84,8 @@ protected:
         archive = std::make_unique<kelvra::kvl::CPTFile> (file.getFullPathName(), home->getFolder());
     }
 
+    void SetUp() override { ASSERT_NE (archive, nullptr); }
+
     static void TearDownTestSuite()
     {
         archive.reset();
