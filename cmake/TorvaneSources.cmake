@@ -38,3 +38,10 @@ if(TORVANE_GUI_SOURCES)
         PUBLIC torvane_engine
         PRIVATE torvane_warnings)
 endif()
+
+# Factory data (image archive, factory patches): installed under the prefix's share folder, or made in the
+# build tree's share/torvane by the build itself.
+include(GNUInstallDirs)
+target_compile_definitions(torvane_engine PRIVATE
+    TORVANE_INSTALL_DATA_DIR="${CMAKE_INSTALL_FULL_DATADIR}/torvane"
+    TORVANE_BUILD_DIR="${CMAKE_BINARY_DIR}")

@@ -1,0 +1,57 @@
+#include "KV_ImageHandler.h"
+
+#include <KV_Shared_Lib/CPT/kvlCPTFile.h>
+#include <KV_Shared_Lib/CPT/kvlException.h>
+
+#include <iostream>
+
+namespace kelvra::gui
+{
+ImageHandler::ImageHandler (juce::String archivePath, juce::File cacheFolder)
+{
+    if (archivePath.isEmpty() || ! juce::File::isAbsolutePath (archivePath) || ! juce::File (archivePath).existsAsFile())
+    {
+        archiveMissing = true;
+        return;
+    }
+
+    try
+    {
+        provider = std::make_unique<kvl::CPTFile> (archivePath, cacheFolder);
+    }
+    catch (const kvl::Exception& e)
+    {
+        // A damaged archive must not take the editor down: it is reported and treated as missing.
+        std::cerr << "Ignoring the image archive " << archivePath << ": " << e.message << " (" << e.code << ")"
+                  << std::endl;
+        archiveMissing = true;
+    }
+}
+
+ImageHandler::~ImageHandler() = default;
+
+juce::File ImageHandler::getFile (const juce::String& path)
+{
+    if (archiveMissing)
+        return {};
+
+    try
+    {
+        return provider->GetJuceFileForPath (path);
+    }
+    catch (const kvl::Exception& e)
+    {
+        std::cerr << "Cannot read " << path << " from the image archive: " << e.message << std::endl;
+        return {};
+    }
+}
+
+juce::Image ImageHandler::getImage (const juce::String& path)
+{
+    const auto file = getFile (path);
+    if (file == juce::File())
+        return {};
+
+    return juce::ImageCache::getFromFile (file);
+}
+} // namespace kelvra::gui

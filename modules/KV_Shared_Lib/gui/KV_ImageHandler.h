@@ -1,0 +1,37 @@
+#pragma once
+
+#include <KV_Shared_Lib/CPT/kvlFileSystemProvider.h>
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <memory>
+
+namespace kelvra::gui
+{
+/** Opens an image archive once and hands out its entries as decoded images or plain files.
+
+    A missing archive, a folder in its place, or an archive that cannot be read (reported once on
+    standard error) leaves the handler without a provider: every image is then null and every file empty. */
+class ImageHandler
+{
+public:
+    /** `cacheFolder` receives the entries' plain-file copies; empty selects the archive reader's default. */
+    explicit ImageHandler (juce::String archivePath, juce::File cacheFolder = {});
+    ~ImageHandler();
+
+    bool isArchiveMissing() const noexcept { return archiveMissing; }
+    kvl::FileSystemProvider* getProvider() const noexcept { return provider.get(); }
+
+    /** The entry decoded through JUCE's image cache; null when missing or not an image. */
+    juce::Image getImage (const juce::String& path);
+
+    /** The entry's plain-file copy; an empty file when it cannot be had. */
+    juce::File getFile (const juce::String& path);
+
+private:
+    bool archiveMissing = false;
+    std::unique_ptr<kvl::FileSystemProvider> provider;
+
+    JUCE_DECLARE_NON_COPYABLE (ImageHandler)
+};
+} // namespace kelvra::gui

@@ -1,0 +1,34 @@
+#include <gui/utils/Assets.h>
+#include <support/ScopedTestHome.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <gtest/gtest.h>
+
+namespace assets = torvane::utils::assets;
+
+TEST (Assets, AnEmptyPathGivesANullImage)
+{
+    EXPECT_FALSE (assets::getImage ({}).isValid());
+}
+
+TEST (Assets, ReadsTheBuildTreesArchive)
+{
+    // The tests run from the build tree, whose archive the build drew; copies go to the test's own cache.
+    torvane::test::ScopedTestHome home;
+
+    const auto menu = assets::getImage ("buttons/menu.png");
+    ASSERT_TRUE (menu.isValid());
+    EXPECT_EQ (menu.getWidth(), 28);
+    EXPECT_EQ (menu.getHeight(), 2 * 26);
+    EXPECT_TRUE (assets::getImage ("buttons/menu.png") == menu);
+    EXPECT_FALSE (assets::getImage ("buttons/no-such-button.png").isValid());
+
+    const auto config = assets::getFile ("keyboard/config.xml");
+    EXPECT_TRUE (config.isAChildOf (home.getFolder().getChildFile ("cache/Kelvra/Torvane")));
+    EXPECT_NE (juce::parseXML (config), nullptr);
+
+    // The layer symbols are SVG documents that the layer displays turn into drawables.
+    for (const auto* path : { "misc/layer-a.svg", "misc/layer-b.svg" })
+        EXPECT_NE (juce::Drawable::createFromImageFile (assets::getFile (path)), nullptr) << path;
+}

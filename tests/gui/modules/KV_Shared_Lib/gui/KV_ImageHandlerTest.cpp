@@ -1,0 +1,78 @@
+#include <KV_Shared_Lib/CPT/kvlCPTWriter.h>
+#include <KV_Shared_Lib/gui/KV_ImageHandler.h>
+#include <support/ScopedTestHome.h>
+
+#include <gtest/gtest.h>
+
+using kelvra::gui::ImageHandler;
+
+namespace
+{
+juce::MemoryBlock pngOf (int width, int height, juce::Colour colour)
+{
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    image.clear (image.getBounds(), colour);
+    juce::MemoryOutputStream out;
+    juce::PNGImageFormat().writeImageToStream (image, out);
+    return out.getMemoryBlock();
+}
+
+juce::File makeArchive (const juce::File& folder)
+{
+    kelvra::kvl::CPTWriter writer;
+    writer.addFile ("buttons/menu.png", pngOf (40, 20, juce::Colours::red));
+    writer.addFile ("keyboard/config.xml", juce::MemoryBlock ("<keyboard/>", 11));
+    const auto file = folder.getChildFile ("data.cpt5");
+    writer.write (file);
+    return file;
+}
+} // namespace
+
+TEST (ImageHandler, ReadsImagesAndFilesFromTheArchive)
+{
+    torvane::test::ScopedTestHome home;
+    const auto archive = makeArchive (home.getFolder());
+    ImageHandler handler (archive.getFullPathName(), home.getFolder().getChildFile ("cache"));
+
+    ASSERT_FALSE (handler.isArchiveMissing());
+    const auto image = handler.getImage ("buttons/menu.png");
+    ASSERT_TRUE (image.isValid());
+    EXPECT_EQ (image.getWidth(), 40);
+    EXPECT_EQ (image.getHeight(), 20);
+    EXPECT_EQ (image.getPixelAt (5, 5), juce::Colours::red);
+    EXPECT_TRUE (handler.getImage ("buttons/menu.png") == image); // served from JUCE's image cache
+
+    EXPECT_EQ (handler.getFile ("keyboard/config.xml").loadFileAsString(), "<keyboard/>");
+    EXPECT_FALSE (handler.getImage ("buttons/none.png").isValid());
+    EXPECT_EQ (handler.getFile ("buttons/none.png"), juce::File());
+}
+
+TEST (ImageHandler, AMissingArchiveGivesNullImagesAndEmptyFiles)
+{
+    torvane::test::ScopedTestHome home;
+    for (const auto& path : { juce::String(), home.getFolder().getChildFile ("none.cpt5").getFullPathName(),
+                              home.getFolder().getFullPathName(), juce::String ("relative.cpt5") })
+    {
+        ImageHandler handler (path);
+        EXPECT_TRUE (handler.isArchiveMissing());
+        EXPECT_EQ (handler.getProvider(), nullptr);
+        EXPECT_FALSE (handler.getImage ("buttons/menu.png").isValid());
+        EXPECT_EQ (handler.getFile ("keyboard/config.xml"), juce::File());
+    }
+}
+
+TEST (ImageHandler, AnInvalidArchiveIsReportedAndTreatedAsMissing)
+{
+    torvane::test::ScopedTestHome home;
+    const auto archive = home.getFolder().getChildFile ("data.cpt5");
+    archive.replaceWithText (juce::String::repeatedString ("not an archive ", 1000));
+
+    ::testing::internal::CaptureStderr();
+    ImageHandler handler (archive.getFullPathName());
+    const auto report = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_TRUE (handler.isArchiveMissing());
+    EXPECT_NE (report.find ("Not a valid CPT file"), std::string::npos);
+    EXPECT_NE (report.find (archive.getFullPathName().toStdString()), std::string::npos);
+    EXPECT_FALSE (handler.getImage ("buttons/menu.png").isValid());
+}
