@@ -39,6 +39,12 @@ target_link_libraries(torvane_juce
         # metadata does not list.
         juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
 
+# Debian's JUCE decodes images with the system libpng and libjpeg; JUCE's own app helpers link them,
+# so the one JUCE library does here. Needed as soon as anything reaches juce::AudioProcessor.
+if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+    target_link_libraries(torvane_juce PRIVATE juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+endif()
+
 # The module targets are INTERFACE libraries that would compile JUCE into every consumer;
 # consumers get only their include paths and defines, from this one library.
 target_include_directories(torvane_juce SYSTEM INTERFACE

@@ -1,0 +1,22 @@
+#include <parameters/ParameterBase.h>
+
+#include <parameters/ParameterChangeQueue.h>
+
+namespace torvane
+{
+void ParameterBase::prepare (float newSampleRate)
+{
+    sampleRate = newSampleRate;
+}
+
+void ParameterBase::tick (int)
+{
+    currentValue = engineValue = pendingValue.load();
+}
+
+void ParameterBase::markForUpdate()
+{
+    if (owner != nullptr)
+        owner->markForUpdate (index);
+}
+} // namespace torvane

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <cstddef>
+
+namespace torvane
+{
+class ParameterChangeQueue;
+
+/** The audio face of every instrument parameter.
+
+    The host face (the shared-library parameter) is set on any thread; its change notification lands
+    here, stores the value and queues the parameter. The audio thread drains the queue once per
+    sub-block and calls tick, which publishes the value the sound engine reads. */
+class ParameterBase : public juce::AudioProcessorParameter::Listener
+{
+public:
+    ParameterBase() = default;
+    ~ParameterBase() override = default;
+
+    void parameterValueChanged (int parameterIndex, float newValue) override = 0;
+    void parameterGestureChanged (int, bool) override {}
+
+    /** Called while no audio runs, before the first block and whenever the sample rate may change. */
+    virtual void prepare (float newSampleRate);
+
+    /** Applies the pending value; audio thread, from the queue drain, once per queued sub-block. */
+    virtual void tick (int numSamples);
+
+    /** Queues this parameter for the next drain; any thread. Does nothing until registered. */
+    virtual void markForUpdate();
+
+    /** The value the sound engine reads, written by tick. */
+    float getEngineValue() const noexcept { return engineValue; }
+    float getCurrentValue() const noexcept { return currentValue; }
+    float getSampleRate() const noexcept { return sampleRate; }
+
+    ParameterChangeQueue* getOwner() const noexcept { return owner; }
+    size_t getIndex() const noexcept { return index; }
+
+    bool isXmodSubParameter() const noexcept { return xmodSubParameter; }
+    void setXmodSubParameter (bool isSubParameter) noexcept { xmodSubParameter = isSubParameter; }
+
+protected:
+    float sampleRate = 0.0f;
+    float currentValue = 0.0f;
+    std::atomic<float> pendingValue { 0.0f };
+    float engineValue = 0.0f;
+
+private:
+    friend class ParameterChangeQueue;
+
+    ParameterChangeQueue* owner = nullptr;
+    size_t index = 0;
+    bool xmodSubParameter = false;
+
+    JUCE_DECLARE_NON_COPYABLE (ParameterBase)
+};
+} // namespace torvane
