@@ -1,0 +1,62 @@
+#include <KV_Shared_Lib/dsp/kvlMath.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using kelvra::Maths;
+
+TEST (kvlMath, FastPowMatchesTheKnownRangeValues)
+{
+    struct Case
+    {
+        float base, exponent, expected, tolerance;
+    };
+
+    const Case cases[] {
+        { 16389.244f, 0.5f, 128.0205f, 0.001f },  // the X-LFO rate's middle: 0.00781 s x this = 0.99984 s
+        { 1280000.0f, 1.0f, 1280000.0f, 0.0f },   // whole exponents are exact
+        { 2.0f, 10.0f, 1024.0f, 0.0f },
+        { 1.5f, 3.0f, 3.375f, 0.0f },
+        { 7.0f, 0.0f, 1.0f, 0.0f },
+        { 0.0f, 0.0f, 1.0f, 0.0f },
+        { 0.0f, 0.5f, 0.0f, 0.0f },
+        { 0.0f, 2.0f, 0.0f, 0.0f },
+        { 1.0f, 0.37f, 1.0f, 1.0e-6f },
+        { 2.0f, -1.0f, 0.5f, 0.0f },               // negative exponents: the reciprocal
+    };
+
+    for (const auto& c : cases)
+        EXPECT_NEAR (Maths::fastPow (c.base, c.exponent), c.expected, c.tolerance) << c.base << " ^ " << c.exponent;
+}
+
+TEST (kvlMath, FastPowStaysCloseToThePowerFunctionOverTheRangesItServes)
+{
+    for (auto base : { 0.3f, 1.25f, 1250.0f, 16389.244f, 1280000.0f })
+        for (auto exponent = 0.0f; exponent <= 1.0f; exponent += 0.01f)
+            EXPECT_NEAR (Maths::fastPow (base, exponent) / std::pow (base, exponent), 1.0f, 3.0e-4f) << base << " ^ " << exponent;
+}
+
+TEST (kvlMath, FastPow2AndIntPow)
+{
+    EXPECT_EQ (Maths::fastPow2 (0.0f), 1.0f);
+    EXPECT_EQ (Maths::fastPow2 (3.0f), 8.0f);
+    EXPECT_EQ (Maths::fastPow2 (-2.0f), 0.25f);
+    EXPECT_NEAR (Maths::fastPow2 (3.5f), 11.313708f, 1.0e-3f);
+    EXPECT_NEAR (Maths::fastPow2 (-0.5f), 0.70710678f, 1.0e-5f);
+    EXPECT_EQ (Maths::fastPow2 (2000.0f), INFINITY);
+    EXPECT_EQ (Maths::fastPow2 (-2000.0f), 0.0f);
+    EXPECT_TRUE (std::isnan (Maths::fastPow2 (NAN)));
+
+    EXPECT_EQ (Maths::intPow (3.0f, 0), 1.0f);
+    EXPECT_EQ (Maths::intPow (3.0f, 1), 3.0f);
+    EXPECT_EQ (Maths::intPow (2.0f, 10), 1024.0f);
+    EXPECT_EQ (Maths::intPow (1.5f, 5), 7.59375f);
+    EXPECT_EQ (Maths::intPow (-2.0f, 3), -8.0f);
+}
+
+TEST (kvlMath, FastLogFollowsTheNaturalLogarithm)
+{
+    for (auto y : { 0.001f, 0.5f, 1.0f, 1.5f, 2.0f, 10.0f, 1250.0f, 1280000.0f })
+        EXPECT_NEAR (Maths::fastLog (y), std::log (y), 1.0e-4f) << y;
+}
