@@ -13,9 +13,8 @@ namespace torvane
 
     Constructing one creates the tree with every setting at its default. The owner (the processor) keeps
     the one object and hands out references; readers and listeners work on getTree(). Besides the keys
-    below it holds
-    kelvra::vorn::PatchBrowser::StateNodes::VORNFontSize, kelvra::gui::TooltipHandler::TimeoutLength and
-    kelvra::gui::AudioMidiSettingsWindow::StateNodes::ActiveMIDIChannel. */
+    below it holds kelvra::vorn::PatchBrowserStateNodes::VORNFontSize, kelvra::gui::TooltipHandler::TimeoutLength
+    and kelvra::gui::AudioMidiSettingsWindow::StateNodes::ActiveMIDIChannel. */
 class UserSettings
 {
 public:
@@ -41,7 +40,7 @@ private:
 /** The per-instance view state "instanceSettings", saved in the host state.
 
     Constructing one creates the tree with every setting at its default; used like UserSettings. Besides
-    the keys below it holds kelvra::vorn::PatchBrowser::StateNodes::BrowserVisible. */
+    the keys below it holds kelvra::vorn::PatchBrowserStateNodes::BrowserVisible. */
 class InstanceSettings
 {
 public:
