@@ -45,6 +45,12 @@ if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
     target_link_libraries(torvane_juce PRIVATE juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
 endif()
 
+# JUCE's own app targets get the system image libraries (libpng, libjpeg) from juce_add_*; this
+# library must pass them on itself, or any consumer that pulls in juce_graphics fails to link.
+if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+    target_link_libraries(torvane_juce PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+endif()
+
 # The module targets are INTERFACE libraries that would compile JUCE into every consumer;
 # consumers get only their include paths and defines, from this one library.
 target_include_directories(torvane_juce SYSTEM INTERFACE
