@@ -1,0 +1,124 @@
+#include "Xadsr.h"
+
+#include <KV_Shared_Lib/core/KV_ApproximatelyEqual.h>
+#include <utils/Ranges.h>
+
+#include <cmath>
+#include <limits>
+
+namespace torvane::xmod
+{
+namespace
+{
+using TimeRange = utils::RangeBaseLog<Xadsr::Range, Xadsr::XadsrRangeBeatDivisions>;
+
+constexpr float secondsPerMinute = 60.0f;
+} // namespace
+
+Xadsr::Xadsr (torvane::dsp::DawSyncHandler& handler) : dawSyncHandler (handler)
+{
+}
+
+Xadsr::~Xadsr()
+{
+    // Returns only once no notification pass can still call us; harmless when never registered.
+    dawSyncHandler.removeListener (this);
+}
+
+void Xadsr::connect (Inlets inlet, const float* value) noexcept
+{
+    if (inlet >= 0 && inlet < NumInlets)
+        inlets[static_cast<size_t> (inlet)] = value;
+}
+
+bool Xadsr::isConnected() const noexcept
+{
+    for (auto* inlet : inlets)
+        if (inlet == nullptr)
+            return false;
+
+    return true;
+}
+
+void Xadsr::timeInfoChanged (torvane::dsp::DawSyncHandler::TimeInfo info)
+{
+    tempo = static_cast<float> (torvane::dsp::DawSyncHandler::sanitiseTempo (info.bpm, tempo));
+    tempoChanged = true;
+}
+
+void Xadsr::noteOn (float velocity)
+{
+    noteVelocity = velocity;
+    envelope.noteOn();
+}
+
+void Xadsr::updateParameters()
+{
+    // Until connected the envelope keeps its defaults and Amount stays 0.
+    if (! isConnected())
+        return;
+
+    envelope.setLoop (*inlets[Loop] != 0.0f);
+
+    const auto newSync = *inlets[Sync] != 0.0f;
+    syncChanged = newSync != sync;
+    sync = newSync;
+
+    amount = *inlets[Amount];
+    velocityAmount = *inlets[Velocity];
+
+    updateTimeParameters();
+    envelope.setSustain (*inlets[Sustain]);
+    envelope.setAttackCurve (*inlets[AttackCurve] * CurveScale);
+    envelope.setDecayCurve (*inlets[DecayCurve] * CurveScale);
+    envelope.setReleaseCurve (*inlets[ReleaseCurve] * CurveScale);
+}
+
+void Xadsr::updateTimeParameters()
+{
+    struct Stage
+    {
+        Inlets inlet;
+        float& last;
+        void (DADSR::*set) (float);
+    };
+
+    const Stage stages[] = {
+        { Delay, lastDelay, &DADSR::setDelay },
+        { Attack, lastAttack, &DADSR::setAttack },
+        { Decay, lastDecay, &DADSR::setDecay },
+        { Release, lastRelease, &DADSR::setRelease },
+    };
+
+    for (const auto& stage : stages)
+    {
+        const auto value = *inlets[static_cast<size_t> (stage.inlet)];
+
+        if (! (syncChanged || tempoChanged || ! kelvra::approximatelyEqual (value, stage.last)))
+            continue;
+
+        stage.last = value;
+        auto seconds = TimeRange::denormalise (value, sync);
+
+        if (sync)
+            seconds = seconds * secondsPerMinute / tempo;
+
+        (envelope.*stage.set) (seconds);
+    }
+
+    syncChanged = false;
+    tempoChanged = false;
+}
+
+float Xadsr::processSample()
+{
+    if (std::abs (amount) < std::numeric_limits<float>::min())
+    {
+        envelope.skip (1);
+        return 0.0f;
+    }
+
+    const auto value = envelope.processSample();
+    return value * amount * ((noteVelocity - 1.0f) * velocityAmount + 1.0f);
+}
+} // namespace torvane::xmod

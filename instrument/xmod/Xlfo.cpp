@@ -1,0 +1,193 @@
+#include "Xlfo.h"
+
+#include <KV_Shared_Lib/core/KV_ApproximatelyEqual.h>
+#include <utils/Ranges.h>
+
+#include <cmath>
+#include <limits>
+
+namespace torvane::xmod
+{
+namespace
+{
+using RateRange = utils::RangeBaseLog<Xlfo::Ranges::Rate, Xlfo::XlfoRateBeatDivisions>;
+using IntroRange = utils::RangeBaseLog<Xlfo::Ranges::Intro, Xlfo::XlfoIntroBeatDivisions>;
+using kelvra::vusk::dsp::Lfo;
+using kelvra::vusk::dsp::LfoModule;
+
+constexpr float secondsPerMinute = 60.0f;
+
+bool isZero (float value) noexcept
+{
+    return std::abs (value) < std::numeric_limits<float>::min();
+}
+
+/** factor^n by repeated squaring. */
+double power (double factor, int n) noexcept
+{
+    auto result = 1.0;
+
+    for (; n > 0; n >>= 1, factor *= factor)
+        if ((n & 1) != 0)
+            result *= factor;
+
+    return result;
+}
+} // namespace
+
+Xlfo::Xlfo (torvane::dsp::DawSyncHandler& handler) : dawSyncHandler (handler)
+{
+    random.setSeedRandomly();
+    dawSyncHandler.addListener (this);
+    tempo = static_cast<float> (torvane::dsp::DawSyncHandler::sanitiseTempo (Listener::getTempo(), torvane::dsp::DawSyncHandler::DefaultTempo));
+
+    period = RateRange::denormalise (InitialRate, false);
+    module.set_period (period);
+    introTime = lastIntroTime = IntroRange::denormalise (InitialIntro, false);
+    updateIntroFactor();
+    module.snhRatio = 0.0f;
+    module.update_snh();
+}
+
+Xlfo::~Xlfo()
+{
+    // Returns only once no notification pass can still call us.
+    dawSyncHandler.removeListener (this);
+}
+
+void Xlfo::connect (Inlets inlet, const float* value) noexcept
+{
+    if (inlet >= 0 && inlet < NumInlets)
+        inlets[static_cast<size_t> (inlet)] = value;
+}
+
+bool Xlfo::isConnected() const noexcept
+{
+    for (auto* inlet : inlets)
+        if (inlet == nullptr)
+            return false;
+
+    return true;
+}
+
+void Xlfo::timeInfoChanged (torvane::dsp::DawSyncHandler::TimeInfo info)
+{
+    tempo = static_cast<float> (torvane::dsp::DawSyncHandler::sanitiseTempo (info.bpm, tempo));
+}
+
+void Xlfo::prepare (float newSampleRate)
+{
+    module.set_sample_freq (newSampleRate);
+    sampleRate = newSampleRate;
+    updateIntroFactor();
+}
+
+void Xlfo::updateIntroFactor() noexcept
+{
+    const auto introSamples = static_cast<double> (lastIntroTime * sampleRate);
+
+    // A gain starting at IntroStartGain reaches 1 after introSamples samples.
+    introFactor = introSamples < 1.0 ? 1.0 : std::exp (-std::log (static_cast<double> (IntroStartGain)) / introSamples);
+}
+
+float Xlfo::syncedSeconds (float beats) const noexcept
+{
+    return beats * secondsPerMinute / tempo;
+}
+
+void Xlfo::applyShape (int newShape)
+{
+    shape = newShape;
+    const auto waveform = newShape >= 0 && newShape < static_cast<int> (ShapeMap.size()) ? ShapeMap[static_cast<size_t> (newShape)] : 0;
+
+    auto type = LfoModule::Sin;
+    LfoModule::map_wf_old_to_new (static_cast<Lfo::WfType> (waveform), type, shapeSign);
+    module.set_type (type);
+}
+
+void Xlfo::updateParameters()
+{
+    if (isConnected())
+    {
+        retrigger = *inlets[Retrigger] != 0.0f;
+        sync = *inlets[Sync] != 0.0f;
+        amount = *inlets[Amount];
+
+        auto newPeriod = RateRange::denormalise (*inlets[Rate], sync);
+        if (sync)
+            newPeriod = syncedSeconds (newPeriod);
+
+        // A zero or broken length would stall or break the phase; keep the last good one.
+        if (newPeriod > 0.0f && std::isfinite (newPeriod) && ! kelvra::approximatelyEqual (newPeriod, period))
+        {
+            period = newPeriod;
+            module.set_period (period);
+        }
+
+        const auto newShape = static_cast<int> (*inlets[Shape]);
+        if (newShape != shape)
+            applyShape (newShape);
+
+        auto newIntro = IntroRange::denormalise (*inlets[Intro], sync);
+        if (sync)
+            newIntro = syncedSeconds (newIntro);
+
+        if (! kelvra::approximatelyEqual (newIntro, lastIntroTime))
+        {
+            introTime = lastIntroTime = newIntro;
+            updateIntroFactor();
+        }
+
+        if (*inlets[SampleAndHold] != module.snhRatio)
+        {
+            module.snhRatio = *inlets[SampleAndHold];
+            module.update_snh();
+        }
+
+        noise = *inlets[Noise];
+        phase = *inlets[Phase];
+    }
+
+    if (restartPending)
+    {
+        if (retrigger)
+            module.restart_at_phase (static_cast<double> (phase));
+
+        // The fade restarts on every note start; only the phase depends on Retrigger.
+        introGain = static_cast<double> (lastIntroTime * sampleRate) < 1.0 ? 1.0 : static_cast<double> (IntroStartGain);
+        restartPending = false;
+    }
+}
+
+void Xlfo::skip (int numSamples)
+{
+    if (numSamples <= 0)
+        return;
+
+    if (introGain < 1.0)
+        introGain = std::min (1.0, introGain * power (introFactor, numSamples));
+
+    module.tick (numSamples);
+}
+
+float Xlfo::processSample()
+{
+    if (introGain < 1.0)
+        introGain = std::min (1.0, introGain * introFactor);
+
+    module.tick (1);
+
+    if (isZero (amount))
+        return 0.0f;
+
+    const auto value = module.get_value();
+    const auto shapeGain = shape == BrownNoiseShape ? BrownNoiseGain : 1.0f;
+    const auto randomValue = random.nextFloat();
+
+    auto out = static_cast<float> ((value * shapeSign * shapeGain + (randomValue - 0.5f) * noise) * introGain * amount);
+    out = juce::jlimit (-1.0f, 1.0f, out);
+
+    scopeFeed.push (out);
+    return out;
+}
+} // namespace torvane::xmod

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <KV_Shared_Lib/dsp/kvlLfoModule.h>
+#include <engine/DawSyncHandler.h>
+#include <utils/XmodRanges.h>
+#include <xmod/DisplayFeed.h>
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+
+namespace torvane::xmod
+{
+/** The low-frequency oscillator of one X-Mod parameter. Reads its ten settings through pointers to
+    the sub-parameters' current values and gives one bipolar value per sub-block: free or
+    tempo-synced rate, eight shapes, a fade-in after each note start, phase restart, sample and
+    hold and added noise. Runs on the audio thread; until connected it outputs 0. */
+class Xlfo : public torvane::dsp::DawSyncHandler::Listener
+{
+public:
+    enum Inlets
+    {
+        Retrigger = 0,
+        Sync,
+        Amount,
+        Rate,
+        Shape,
+        Intro,
+        SampleAndHold,
+        Noise,
+        Phase,
+        PhaseLock,
+        NumInlets
+    };
+
+    struct Ranges
+    {
+        using Rate = ranges::XlfoRate;
+        using Intro = ranges::XlfoIntro;
+    };
+    using XlfoRateBeatDivisions = ranges::XlfoRateBeatDivisions;
+    using XlfoIntroBeatDivisions = ranges::XlfoIntroBeatDivisions;
+
+    static constexpr int ScopeFeedCapacity = 1024;
+    using ScopeFeed = DisplayFeed<ScopeFeedCapacity>;
+
+    /** Shape value to waveform number in the older numbering. */
+    static constexpr std::array<int, 8> ShapeMap { 0, 1, 3, 5, 2, 11, 8, 7 };
+    /** "Brown Noise" is much louder than the periodic shapes. */
+    static constexpr int BrownNoiseShape = 6;
+    static constexpr float BrownNoiseGain = 0.35f;
+    /** The fade-in starts at this gain and reaches 1 after the intro time. */
+    static constexpr float IntroStartGain = 0.001f;
+    static constexpr float DefaultSampleRate = 44100.0f;
+    /** Normalised rate and intro the oscillator starts with. */
+    static constexpr float InitialRate = 0.5f;
+    static constexpr float InitialIntro = 0.0001f;
+
+    explicit Xlfo (torvane::dsp::DawSyncHandler& handler);
+    ~Xlfo() override;
+
+    /** Points an inlet at the real value that the sound engine reads from its sub-parameter. */
+    void connect (Inlets inlet, const float* value) noexcept;
+    bool isConnected() const noexcept;
+
+    /** Once per sub-block before producing a value. */
+    void updateParameters();
+    /** Advances numSamples samples without producing a value. */
+    void skip (int numSamples);
+    /** One output sample in -1..1. */
+    float processSample();
+    /** A note start: restart the fade (and the phase with Retrigger) at the next sub-block. */
+    void noteOn() noexcept { restartPending = true; }
+    void prepare (float sampleRate);
+
+    void timeInfoChanged (torvane::dsp::DawSyncHandler::TimeInfo info) override;
+
+    ScopeFeed& getScopeFeed() noexcept { return scopeFeed; }
+
+    float getPeriod() const noexcept { return period; }
+    float getIntroTime() const noexcept { return lastIntroTime; }
+    double getIntroGain() const noexcept { return introGain; }
+    float getTempo() const noexcept { return tempo; }
+    int getShape() const noexcept { return shape; }
+    const kelvra::vusk::dsp::LfoModule& getModule() const noexcept { return module; }
+
+private:
+    void applyShape (int newShape);
+    void updateIntroFactor() noexcept;
+    float syncedSeconds (float beats) const noexcept;
+
+    std::array<const float*, NumInlets> inlets {};
+    bool retrigger = false;
+    bool sync = false;
+    float period = 0.0f;
+    int shape = 0;
+    float amount = 0.0f;
+    float introTime = 0.0f;
+    float noise = 0.0f;
+    float phase = 0.0f;
+    bool restartPending = false;
+    float shapeSign = 1.0f;
+    float tempo = static_cast<float> (torvane::dsp::DawSyncHandler::DefaultTempo);
+    kelvra::vusk::dsp::LfoModule module;
+    float sampleRate = DefaultSampleRate;
+    float lastIntroTime = 0.0f;
+    double introGain = 1.0;
+    double introFactor = 1.0;
+    juce::Random random;
+    torvane::dsp::DawSyncHandler& dawSyncHandler;
+    ScopeFeed scopeFeed;
+
+    JUCE_DECLARE_NON_COPYABLE (Xlfo)
+};
+} // namespace torvane::xmod
