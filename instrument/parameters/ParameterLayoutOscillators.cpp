@@ -28,8 +28,8 @@ namespace
     constexpr int middleCOctave = 5;
 
     /** A gain of -3 dB at the mixer's full-scale position 120 of 127. */
-    const float mixerDefaultLevel = std::pow (10.0f, -0.15f) * 120.0f / 127.0f;
-    const float noiseDefaultLevel = std::sqrt (std::pow (10.0f, -0.3f)) * 120.0f / 127.0f;
+    const float mixerDefaultLevel = (float) (std::pow (10.0, -0.15) * 120.0 / 127.0);
+    const float noiseDefaultLevel = (float) (std::sqrt (std::pow (10.0, -0.3)) * 120.0 / 127.0);
 
     juce::String section (const char* sectionName, const char* label)
     {
@@ -96,9 +96,10 @@ void Parameters::addOsc2 (LayerGroups& groups)
         if (switches.tracking)
             return semitoneValue (text);
 
-        const auto number = std::atoi (text.toRawUTF8());
+        // The leading whole number, as atoi reads it, without atoi's overflow.
+        const auto number = std::strtol (text.toRawUTF8(), nullptr, 10);
         const auto steps = switches.low ? lowFrequencySteps : noteSteps;
-        return (float) juce::jlimit (0, steps, number) / (float) steps;
+        return (float) juce::jlimit (0L, (long) steps, number) / (float) steps;
     };
 
     XmoddedParameter::addToLayerGroups<XmoddedParameterPoly> (ids::osc2::Frequency, section ("Osc 2", "Frequency"), { 0.0f, 1.0f }, 0.5f,

@@ -22,6 +22,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
+#include <array>
+#include <charconv>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
@@ -78,9 +80,12 @@ juce::String typeName (const juce::RangedAudioParameter& parameter)
     return "float";
 }
 
+/** The shortest text that reads back as the same float ("0.5011872", "60", "-6"). */
 juce::String number (float value)
 {
-    return juce::String (value);
+    std::array<char, 32> buffer {};
+    const auto result = std::to_chars (buffer.data(), buffer.data() + buffer.size(), value);
+    return juce::String (buffer.data(), (size_t) (result.ptr - buffer.data()));
 }
 
 juce::RangedAudioParameter& findParameter (const torvane::Parameters& parameters, const juce::String& id)
