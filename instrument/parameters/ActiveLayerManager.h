@@ -30,7 +30,7 @@ public:
     };
 
     ActiveLayerManager() = default;
-    ~ActiveLayerManager() = default;
+    ~ActiveLayerManager() { unbindLayerParameter(); }
 
     /** Follows the layer parameter; the listeners hear its current value at once. Message thread. */
     void bindLayerParameter (juce::RangedAudioParameter* layerParameter);

@@ -1,5 +1,7 @@
 #include <parameters/OffsetEditManager.h>
 
+#include <KV_Shared_Lib/core/KV_ListenerListCall.h>
+
 namespace torvane
 {
 void OffsetEditManager::toggleOffsetEdit()
@@ -20,12 +22,9 @@ void OffsetEditManager::setAltKeyDown (bool isDown)
         notifyListeners();
 }
 
-// GCC mistakes the list's self-unlinking iterator for a dangling pointer.
-JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdangling-pointer")
 void OffsetEditManager::notifyListeners()
 {
-    offsetEditListeners.call ([enabled = offsetEditEnabled.load(), alt = altKeyDown.load()] (OffsetEditListener& listener)
-                              { listener.onOffsetEditChanged (enabled, alt); });
+    kelvra::callListenersInOrder (offsetEditListeners, [enabled = offsetEditEnabled.load(), alt = altKeyDown.load()] (OffsetEditListener& listener)
+                                  { listener.onOffsetEditChanged (enabled, alt); });
 }
-JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 } // namespace torvane

@@ -74,7 +74,6 @@ void ParameterFloat::advanceRamp (int numSamples) noexcept
         if (! kelvra::approximatelyEqual (newTarget, rampTarget))
         {
             rampTarget = newTarget;
-            rampRemaining = rampLength;
 
             if (rampLength < 1 || newTarget == rampValue)
             {
@@ -85,6 +84,7 @@ void ParameterFloat::advanceRamp (int numSamples) noexcept
             }
             else
             {
+                rampRemaining = rampLength;
                 rampStep = (newTarget - rampValue) / static_cast<float> (rampLength);
             }
         }

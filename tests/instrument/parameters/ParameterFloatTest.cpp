@@ -112,6 +112,25 @@ TEST (ParameterFloat, ChangeMidRampRestartsAFullRampFromThePointReached)
     EXPECT_NEAR (fixture.parameter.getRampValue(), reached - 32.0f * reached / 2400.0f, 1.0e-6f);
 }
 
+// A change back to exactly the point a ramp had reached used to leave the parameter re-queuing
+// itself in every sub-block with nothing left to do.
+TEST (ParameterFloat, ChangeToThePointReachedEndsTheRamp)
+{
+    RampFixture fixture;
+    fixture.startRamp (48000.0, 32, 1.0f);
+
+    for (int tick = 0; tick < 5; ++tick)
+        fixture.harness.processSubBlock();
+
+    const auto reached = fixture.parameter.getRampValue();
+    fixture.parameter.parameterValueChanged (0, reached);
+    fixture.harness.processSubBlock();
+
+    EXPECT_EQ (fixture.parameter.getRampValue(), reached);
+    EXPECT_EQ (fixture.parameter.getRampRemaining(), 0);
+    EXPECT_FALSE (fixture.isQueued());
+}
+
 TEST (ParameterFloat, RampIsLinearInTheNormalisedDomain)
 {
     // A skewed range: the engine sees the real value of the normalised ramp point.
