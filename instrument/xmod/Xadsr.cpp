@@ -58,6 +58,14 @@ void Xadsr::updateParameters()
     if (! isConnected())
         return;
 
+    // Follow the record the handler stored in us: it is also set when we are registered.
+    const auto storedTempo = static_cast<float> (torvane::dsp::DawSyncHandler::sanitiseTempo (Listener::getTempo(), tempo));
+    if (! kelvra::approximatelyEqual (storedTempo, tempo))
+    {
+        tempo = storedTempo;
+        tempoChanged = true;
+    }
+
     envelope.setLoop (*inlets[Loop] != 0.0f);
 
     const auto newSync = *inlets[Sync] != 0.0f;

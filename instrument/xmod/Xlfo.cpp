@@ -38,8 +38,7 @@ double power (double factor, int n) noexcept
 Xlfo::Xlfo (torvane::dsp::DawSyncHandler& handler) : dawSyncHandler (handler)
 {
     random.setSeedRandomly();
-    dawSyncHandler.addListener (this);
-    tempo = static_cast<float> (torvane::dsp::DawSyncHandler::sanitiseTempo (Listener::getTempo(), torvane::dsp::DawSyncHandler::DefaultTempo));
+    tempo = static_cast<float> (dawSyncHandler.getTempo());
 
     period = RateRange::denormalise (InitialRate, false);
     module.set_period (period);
@@ -47,6 +46,9 @@ Xlfo::Xlfo (torvane::dsp::DawSyncHandler& handler) : dawSyncHandler (handler)
     updateIntroFactor();
     module.snhRatio = 0.0f;
     module.update_snh();
+
+    // Last, once fully built: from here on the audio thread may call us.
+    dawSyncHandler.addListener (this);
 }
 
 Xlfo::~Xlfo()
@@ -107,6 +109,10 @@ void Xlfo::applyShape (int newShape)
 
 void Xlfo::updateParameters()
 {
+    // The record the handler stored in us is the one to follow, also if it arrived between our
+    // construction and our registration.
+    tempo = static_cast<float> (torvane::dsp::DawSyncHandler::sanitiseTempo (Listener::getTempo(), tempo));
+
     if (isConnected())
     {
         retrigger = *inlets[Retrigger] != 0.0f;

@@ -1,5 +1,7 @@
 #include <xmod/Xadsr.h>
 
+#include "support/AllocationCounter.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -148,4 +150,46 @@ TEST_F (XadsrFixture, ZeroAmountStillAdvancesTheEnvelope)
     env.noteOn (1.0f);
     EXPECT_EQ (block (32), 0.0f);
     EXPECT_EQ (env.getEnvelope().getStage(), DADSR::decay);
+}
+
+TEST (Xadsr, FollowsTheTempoHandedOverAtRegistration)
+{
+    DawSyncHandler handler;
+    handler.setTempo (90.0);
+    Xadsr env (handler);
+    handler.addListener (&env);
+
+    std::array<float, Xadsr::NumInlets> values {};
+    values[Xadsr::Sync] = 1.0f;
+    values[Xadsr::Attack] = oneBeat;
+    for (int i = 0; i < Xadsr::NumInlets; ++i)
+        env.connect (static_cast<Xadsr::Inlets> (i), &values[static_cast<size_t> (i)]);
+    env.prepare (48000.0f);
+    env.updateParameters();
+
+    EXPECT_EQ (env.getTempo(), 90.0f);
+    EXPECT_NEAR (env.getEnvelope().getAttackIncrement(), 1.0f / ((60.0f / 90.0f) * 48000.0f), 1.0e-10f);
+}
+
+TEST_F (XadsrFixture, AudioThreadWorkDoesNotAllocate)
+{
+    (*this)[Xadsr::Amount] = 1.0f;
+    (*this)[Xadsr::Loop] = 1.0f;
+    env.getElapsedFeed().setEnabled (true);
+    torvane::test::ScopedAllocationCounter counter;
+
+    for (int round = 0; round < 4; ++round)
+    {
+        (*this)[Xadsr::Sync] = static_cast<float> (round % 2);
+        (*this)[Xadsr::Sustain] = 0.25f * static_cast<float> (round);
+        env.noteOn (0.5f);
+        for (int i = 0; i < 100; ++i)
+            block (32);
+        env.noteOff();
+        for (int i = 0; i < 100; ++i)
+            block (32);
+        handler.processHostTempo (90.0 + round);
+    }
+
+    EXPECT_EQ (counter.getCount(), 0u);
 }

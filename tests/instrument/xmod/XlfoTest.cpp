@@ -1,8 +1,14 @@
+#include <xmod/Xadsr.h>
 #include <xmod/Xlfo.h>
+
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <memory>
+#include <thread>
 #include <vector>
 
 using torvane::dsp::DawSyncHandler;
@@ -212,4 +218,64 @@ TEST_F (XlfoFixture, SampleAndHoldComesFromItsInlet)
     EXPECT_TRUE (lfo.getModule().snhOn);
     for (int i = 0; i < 300; ++i) // 9600 samples < 12000
         EXPECT_EQ (block (32), first);
+}
+
+// Parameters (and with them their modulators) are built and destroyed on the message thread while
+// the audio thread hands out tempo changes; a modulator must be off the list before it goes.
+TEST (XmodModulatorsConcurrency, ComeAndGoWhileTheTempoChanges)
+{
+    DawSyncHandler handler;
+    std::atomic<bool> running { true };
+    std::atomic<int> passes { 0 };
+
+    std::thread audio ([&]
+    {
+        auto tempo = 60.0;
+        while (running.load())
+        {
+            tempo = tempo >= 180.0 ? 60.0 : tempo + 0.5;
+            handler.processHostTempo (tempo);
+            passes.fetch_add (1);
+        }
+    });
+
+    while (passes.load() < 10)
+        std::this_thread::yield();
+
+    for (int i = 0; i < 300; ++i)
+    {
+        std::vector<std::unique_ptr<Xlfo>> lfos;
+        std::vector<std::unique_ptr<torvane::xmod::Xadsr>> envelopes;
+        for (int k = 0; k < 10; ++k)
+        {
+            lfos.push_back (std::make_unique<Xlfo> (handler));
+            envelopes.push_back (std::make_unique<torvane::xmod::Xadsr> (handler));
+            handler.addListener (envelopes.back().get());
+        }
+    }
+
+    running.store (false);
+    audio.join();
+    EXPECT_EQ (handler.getNumListeners(), 0);
+}
+
+TEST_F (XlfoFixture, AudioThreadWorkDoesNotAllocate)
+{
+    (*this)[Xlfo::Amount] = 1.0f;
+    lfo.getScopeFeed().setEnabled (true);
+    torvane::test::ScopedAllocationCounter counter;
+
+    for (int shape = 0; shape < 8; ++shape)
+    {
+        (*this)[Xlfo::Shape] = static_cast<float> (shape);
+        (*this)[Xlfo::Sync] = static_cast<float> (shape % 2);
+        (*this)[Xlfo::Rate] = 0.1f * static_cast<float> (shape);
+        (*this)[Xlfo::SampleAndHold] = shape > 4 ? 0.3f : 0.0f;
+        lfo.noteOn();
+        for (int i = 0; i < 50; ++i)
+            block (32);
+        handler.processHostTempo (100.0 + shape);
+    }
+
+    EXPECT_EQ (counter.getCount(), 0u);
 }
