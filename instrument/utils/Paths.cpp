@@ -17,6 +17,7 @@ constexpr const char* makerFolder = "Kelvra";
 constexpr const char* productFolder = "Torvane";
 constexpr const char* factoryDataFolderName = "share/torvane";
 constexpr const char* imageArchiveName = "data.cpt5";
+constexpr const char* propertiesFileName = "props.kelvra";
 
 /** An XDG base directory: the variable when it holds an absolute path (the standard ignores relative
     ones), else the fallback below the home folder. */
@@ -52,6 +53,11 @@ juce::File getFactoryDataFolder()
         return besideProgram;
 
     return juce::File (TORVANE_INSTALL_DATA_DIR);
+}
+
+juce::String getPluginPropertiesFile()
+{
+    return getUserSettingsFolder().getChildFile (propertiesFileName).getFullPathName();
 }
 
 juce::String getPathToImagesCPT()

@@ -16,6 +16,9 @@ juce::File getUserDataFolder();
 juce::File getCacheFolder();
 juce::File getFactoryDataFolder();
 
+/** The full path name of the per-user properties file "props.kelvra" in the settings folder. */
+juce::String getPluginPropertiesFile();
+
 /** The full path name of the image archive "data.cpt5" in the factory data folder. */
 juce::String getPathToImagesCPT();
 } // namespace torvane::utils::paths
