@@ -162,6 +162,11 @@ void Rev12Vcf::process (float* mix, int startSample, int numSamples) noexcept
     }
 
     oversampler.processSamplesDown (mix + startSample, static_cast<size_t> (numSamples));
+    flushTinySharedState();
+    flushTiny (s1);
+    flushTiny (s2);
+    flushTiny (s3);
+    flushTiny (s4);
     cleared = false;
 }
 } // namespace torvane::dsp

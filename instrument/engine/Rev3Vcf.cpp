@@ -159,6 +159,10 @@ void Rev3Vcf::process (float* mix, int startSample, int numSamples) noexcept
     }
 
     oversampler.processSamplesDown (mix + startSample, static_cast<size_t> (numSamples));
+    flushTinySharedState();
+
+    for (auto& state : s)
+        flushTiny (state);
     cleared = false;
 }
 } // namespace torvane::dsp

@@ -4,6 +4,7 @@
 #include "Oversampler.h"
 
 #include <array>
+#include <cmath>
 #include <memory>
 
 namespace torvane::dsp
@@ -124,6 +125,24 @@ protected:
     float updateQCompGain (float resonance) noexcept;
 
     virtual void zeroLadder() noexcept = 0;
+
+    /** Sets values that have decayed below audibility to exactly 0, once per block, so the state never
+        drifts into subnormal numbers even where the flush-to-zero mode is unavailable. */
+    static void flushTiny (float& value) noexcept
+    {
+        constexpr float tiny = 1.0e-20f;
+
+        if (std::abs (value) < tiny)
+            value = 0.0f;
+    }
+
+    /** The shared state's part of the per-block flush; each model adds its ladder. */
+    void flushTinySharedState() noexcept
+    {
+        flushTiny (dcPreviousInput);
+        flushTiny (dcPreviousOutput);
+        flushTiny (smoothedModulation);
+    }
 
     const Constants& constants;
     AnalogEnvelope& envelope;
