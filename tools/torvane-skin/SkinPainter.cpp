@@ -389,7 +389,7 @@ void paintToggleFrame (juce::Graphics& g, const constants::skin::Image& image, b
 
     const auto text = caption == "ON" && ! on ? juce::String ("OFF") : caption;
     const auto height = juce::jmin (area.getHeight() * 0.62f, caption.length() == 1 ? 32.0f : style::captionHeight);
-    drawText (g, text, area.reduced (3.0f, 0.0f), height, true, textColour);
+    drawText (g, text, area.reduced (3.0f, 0.0f).withTrimmedRight (float (image.ledMargin)), height, true, textColour);
 }
 
 void paintMomentaryFrame (juce::Graphics& g, const constants::skin::Image& image, bool pressed)
