@@ -262,6 +262,15 @@ TEST (CPTFileFormat, EveryFailureIsThrownWithItsMessageAndCode)
         EXPECT_GT (failure->line, 0);
     }
 
+    // A failed opening leaves no file open behind it.
+    const auto countOpenFiles = [] { return juce::File ("/proc/self/fd").getNumberOfChildFiles (juce::File::findFiles); };
+    const auto invalid = makeOne ("leak.cpt5");
+    patchAt (invalid, 4096, { 0 });
+    const auto openBefore = countOpenFiles();
+    for (int i = 0; i < 20; ++i)
+        EXPECT_TRUE (openingFailure (invalid).has_value());
+    EXPECT_EQ (countOpenFiles(), openBefore);
+
     // The version sum 4 + 100 x 0.01 is 5.0 in single precision and passes.
     const auto file = makeOne ("version4100.cpt5");
     patchAt (file, 4100, { 4, 0, 100, 0 });
