@@ -25,12 +25,18 @@ Image ledButton (const char* path, int numLeds, int numStates, bool whiteCap, Va
     return image;
 }
 
-Image textToggle (const char* path, int width, int height, const char* caption, Variant variant = Variant::layerA)
+Image textToggle (const char* path, int width, int height, const char* caption, Variant variant = Variant::layerA,
+                  int ledMargin = 0)
 {
     Image image { path, Kind::textToggle, width, height, 2, false, { caption } };
     image.variant = variant;
+    image.ledMargin = ledMargin;
     return image;
 }
+
+// The composite LED buttons put one lamp in the top-right corner, or a pair (layer A, layer B) there.
+constexpr int oneLedMargin = 16;
+constexpr int layerLedsMargin = 32;
 
 Image iconToggle (const char* path, int width, int height, Symbol symbol, const char* caption = "")
 {
@@ -127,13 +133,13 @@ std::vector<Image> makeImages()
     add (textToggle ("buttons/timbre.png", 68, 26, "TIMBRE"));
     add (textToggle ("buttons/pressure.png", 68, 26, "PRESS"));
     add (textToggle ("buttons/sync.png", 56, 24, "SYNC"));
-    add (textToggle ("buttons/sample-and-hold.png", 92, 26, "S&H"));
+    add (textToggle ("buttons/sample-and-hold.png", 92, 26, "S&H", Variant::layerA, oneLedMargin));
     add (textToggle ("buttons/layer-a.png", 52, 52, "A"));
     add (textToggle ("buttons/layer-b.png", 52, 52, "B", Variant::layerB));
     add (textToggle ("buttons/solo.png", 48, 26, "SOLO"));
     add (textToggle ("buttons/control.png", 92, 30, "CONTROL"));
-    add (textToggle ("buttons/arp.png", 80, 30, "ARP"));
-    add (textToggle ("buttons/chord.png", 90, 30, "CHORD"));
+    add (textToggle ("buttons/arp.png", 84, 30, "ARP", Variant::layerA, layerLedsMargin));
+    add (textToggle ("buttons/chord.png", 90, 30, "CHORD", Variant::layerA, layerLedsMargin));
     add (textToggle ("buttons/layer.png", 64, 26, "LAYER"));
     add (textToggle ("buttons/small-layer-a.png", 34, 26, "A"));
     add (textToggle ("buttons/small-layer-b.png", 34, 26, "B", Variant::layerB));

@@ -72,6 +72,7 @@ struct Image
     int numLeds = 0;        // LED buttons: lamps above the cap
     bool whiteCap = false;  // LED buttons and knobs: the light variant
     int knobStyle = 0;      // knobs: 0 black, 1 silver, 2 white with scale, 3 white without scale
+    int ledMargin = 0;      // toggles: points at the right kept clear for the LEDs the control lays on top
 
     /** Frames as the control counts them (states, positions or values). */
     int getNumStates() const noexcept { return hasPressedFrames ? numFrames / 2 : numFrames; }

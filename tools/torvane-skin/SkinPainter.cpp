@@ -389,7 +389,7 @@ void paintToggleFrame (juce::Graphics& g, const constants::skin::Image& image, b
 
     const auto text = caption == "ON" && ! on ? juce::String ("OFF") : caption;
     const auto height = juce::jmin (area.getHeight() * 0.62f, caption.length() == 1 ? 32.0f : style::captionHeight);
-    drawText (g, text, area.reduced (3.0f, 0.0f), height, true, textColour);
+    drawText (g, text, area.reduced (3.0f, 0.0f).withTrimmedRight (float (image.ledMargin)), height, true, textColour);
 }
 
 void paintMomentaryFrame (juce::Graphics& g, const constants::skin::Image& image, bool pressed)
@@ -474,7 +474,7 @@ void paintValueListFrame (juce::Graphics& g, const constants::skin::Image& image
 void paintDigit (juce::Graphics& g, int digit, juce::Rectangle<float> box, juce::Colour colour)
 {
     static const int segmentsOfDigit[10] { 0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F };
-    const auto t = box.getWidth() * 0.2f;
+    const auto t = box.getWidth() * 0.22f;
     const auto w = box.getWidth(), h = box.getHeight();
     const auto half = h * 0.5f;
     const juce::Rectangle<float> segments[7] {
@@ -504,8 +504,8 @@ void paintSegmentFrame (juce::Graphics& g, const constants::skin::Image& image, 
     g.drawRoundedRectangle (area.reduced (0.5f), 4.0f, 1.0f);
 
     const auto colour = style::accent (image.variant == Variant::layerB);
-    const auto digitHeight = area.getHeight() * 0.62f;
-    const auto digitWidth = digitHeight * 0.52f;
+    const auto digitHeight = area.getHeight() * 0.72f;
+    const auto digitWidth = digitHeight * 0.54f;
     const auto gap = digitWidth * 0.35f;
     const auto top = area.getCentreY() - digitHeight * 0.5f;
     const auto right = area.getCentreX() + digitWidth + gap * 0.5f;

@@ -81,17 +81,13 @@ CPTFile::CPTFile (juce::String path, juce::File cacheFolder)
     if (archivePath.isNotEmpty())
         archiveFile = juce::File::getCurrentWorkingDirectory().getChildFile (archivePath);
 
-    handle = std::fopen (archivePath.toRawUTF8(), "rb");
+    handle.reset (std::fopen (archivePath.toRawUTF8(), "rb"));
     if (handle == nullptr)
         fail ("Couldn't open file", __LINE__, openFailureCode);
 
     struct stat status {};
-    if (fstat (fileno (handle), &status) != 0 || ! S_ISREG (status.st_mode))
-    {
-        std::fclose (handle);
-        handle = nullptr;
+    if (fstat (fileno (handle.get()), &status) != 0 || ! S_ISREG (status.st_mode))
         fail ("Couldn't open file", __LINE__, openFailureCode);
-    }
     fileSize = uint64_t (status.st_size);
 
     // Block 0 is never enciphered; a file too short to hold it reads as zeros.
@@ -153,11 +149,7 @@ CPTFile::CPTFile (juce::String path, juce::File cacheFolder)
     }
 }
 
-CPTFile::~CPTFile()
-{
-    if (handle != nullptr)
-        std::fclose (handle);
-}
+CPTFile::~CPTFile() = default;
 
 void CPTFile::fail (const char* message, int line, int code) const
 {
@@ -169,10 +161,10 @@ void CPTFile::LoadBlock (int n)
     if (handle == nullptr)
         fail ("Couldn't seek to offset in CPT archive", __LINE__, noOpenFileCode);
 
-    if (const auto result = fseeko (handle, off_t (int64_t (n) * cptformat::blockSize), SEEK_SET); result != 0)
+    if (const auto result = fseeko (handle.get(), off_t (int64_t (n) * cptformat::blockSize), SEEK_SET); result != 0)
         fail ("Couldn't seek to offset in CPT archive", __LINE__, result);
 
-    std::fread (block, 1, sizeof (block), handle);
+    std::fread (block, 1, sizeof (block), handle.get());
     if (enciphered)
         cipher::decipher (block, sizeof (block), key);
 

@@ -5,6 +5,7 @@
 #include "kvlFileSystemProvider.h"
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace kelvra::kvl
@@ -73,7 +74,12 @@ private:
     juce::String archivePath;
     juce::File archiveFile;
     juce::File cacheRoot;
-    FILE* handle = nullptr;
+
+    struct FileCloser
+    {
+        void operator() (FILE* file) const noexcept { std::fclose (file); }
+    };
+    std::unique_ptr<FILE, FileCloser> handle; // closed however the constructor ends
     uint64_t fileSize = 0;
     bool enciphered = false;
     uint32_t seed = 0;

@@ -262,6 +262,15 @@ TEST (CPTFileFormat, EveryFailureIsThrownWithItsMessageAndCode)
         EXPECT_GT (failure->line, 0);
     }
 
+    // A failed opening leaves no file open behind it.
+    const auto countOpenFiles = [] { return juce::File ("/proc/self/fd").getNumberOfChildFiles (juce::File::findFiles); };
+    const auto invalid = makeOne ("leak.cpt5");
+    patchAt (invalid, 4096, { 0 });
+    const auto openBefore = countOpenFiles();
+    for (int i = 0; i < 20; ++i)
+        EXPECT_TRUE (openingFailure (invalid).has_value());
+    EXPECT_EQ (countOpenFiles(), openBefore);
+
     // The version sum 4 + 100 x 0.01 is 5.0 in single precision and passes.
     const auto file = makeOne ("version4100.cpt5");
     patchAt (file, 4100, { 4, 0, 100, 0 });
@@ -333,4 +342,65 @@ TEST (CPTFileFormat, TextsDecodeAsAsciiUtf8OrLatin1)
     CPTFile archive (file.getFullPathName(), home.getFolder());
     EXPECT_TRUE (archive.getInformation().isEmpty());
     EXPECT_TRUE (archive.PathExists (juce::String ("misc/latin") + juce::String::charToString (0xE9) + ".png"));
+}
+
+TEST (CPTFileFormat, DamagedArchivesFailCleanlyOrReadWithinTheirBounds)
+{
+    // Every prefix of an archive's table region, and random bytes written into it, either fail to open
+    // with an archive exception or open and read each entry without going past it.
+    torvane::test::ScopedTestHome home;
+    CPTWriter writer;
+    ASSERT_TRUE (writer.addFile ("a/one.bin", patternData (300)).wasOk());
+    ASSERT_TRUE (writer.addFile ("a/b/two.bin", patternData (5000, 3)).wasOk());
+    const auto good = torvane::test::writeArchive (writer, home.getFolder().getChildFile ("good.cpt5"));
+    juce::MemoryBlock original;
+    good.loadFileAsData (original);
+
+    const auto exercise = [&home] (const juce::MemoryBlock& bytes)
+    {
+        const auto file = home.getFolder().getChildFile ("damaged.cpt5");
+        file.replaceWithData (bytes.getData(), bytes.getSize());
+        if (bytes.getSize() == 0)
+            file.create();
+        try
+        {
+            CPTFile archive (file.getFullPathName(), home.getFolder());
+            for (const auto& entry : archive.getEntries())
+            {
+                EXPECT_LE (entry.dataOffset + entry.dataSize, bytes.getSize());
+                readAll (archive, entry.name);
+            }
+        }
+        catch (const kelvra::kvl::Exception&)
+        {
+        }
+    };
+
+    constexpr size_t tableStart = 4096, prefixStep = 3;
+    for (size_t length = 0; length < juce::jmin (original.getSize(), tableStart + 200); length += length < tableStart ? 512 : prefixStep)
+        exercise (juce::MemoryBlock (original.getData(), length));
+
+    juce::Random random (0x5EED);
+    constexpr int numCorruptions = 300;
+    for (int i = 0; i < numCorruptions; ++i)
+    {
+        auto bytes = original;
+        const auto offset = tableStart + size_t (random.nextInt (100));
+        static_cast<uint8_t*> (bytes.getData())[offset] = uint8_t (random.nextInt (256));
+        exercise (bytes);
+    }
+}
+
+TEST (CPTFileFormat, AWrongSeedReadsAsAnInvalidArchive)
+{
+    torvane::test::ScopedTestHome home;
+    CPTWriter writer;
+    writer.setEncipherment (1234);
+    ASSERT_TRUE (writer.addFile ("a.bin", patternData (10)).wasOk());
+    const auto file = torvane::test::writeArchive (writer, home.getFolder().getChildFile ("seed.cpt5"));
+    patchAt (file, 1, { 0xD3 });
+
+    const auto failure = openingFailure (file);
+    ASSERT_TRUE (failure.has_value());
+    EXPECT_EQ (failure->message, "Not a valid CPT file");
 }
