@@ -200,6 +200,78 @@ TEST (ParametersTest, EveryXmodParameterFollowsItsTwentyTwoSubParameters)
     EXPECT_EQ (model.idAt (2417), "L2PanSpread");
 }
 
+TEST (ParametersTest, ListsEveryParameterInLayoutOrder)
+{
+    // Primary IDs per group in creation order; a trailing '*' marks an X-Mod parameter, which the tree
+    // lists after its ten X-LFO and twelve X-ADSR sub-parameters.
+    const std::vector<std::vector<const char*>> globalGroups {
+        { "MasterVolume*", "GlobalRel", "GlobalHold", "ModWheel", "PitchBend", "KeyboardSplitNote" },
+        { "LayerMode", "LayersPanA*", "LayersPanB*" },
+        { "FxSlot1EnableA", "FxSlot1EnableB", "FxSlot2EnableA", "FxSlot2EnableB", "FxDelayEnableA", "FxDelayEnableB",
+          "FxReverbEnableA", "FxReverbEnableB", "ChorusDpth*", "ChorusMode", "ChorusRate*", "ChorusMix*", "PhaserDepth*",
+          "PhaserRate*", "PhaserPoles", "PhaserSync", "PhaserCentre*", "PhaserRes*", "PhaserMix*", "DistDrive*", "DistType",
+          "DistTone*", "DistMix*", "FilterFxCutoff*", "FilterFxMode", "FilterFxResonance*", "FilterFxKeyTrack*",
+          "TremoloDepth*", "TremoloWaveform", "TremoloSync", "TremoloRate*", "TremoloPhase*", "CompressorAttack*",
+          "CompressorRelease*", "CompressorRatio", "CompressorThreshold*", "CompressorGain*", "CompressorMix*", "DelayTimeL",
+          "DelayTimeR", "DelayModFreq*", "DelayModDpth*", "DelayHp*", "DelayFb*", "DelayLevel*", "DelaySync", "DelayXfeed",
+          "DelayLink", "ReverbPredelay", "ReverbSize", "ReverbModFreq*", "ReverbModDpth*", "ReverbDecay*", "ReverbFilter*",
+          "ReverbLevel*" },
+    };
+    const std::vector<std::vector<const char*>> layerGroups {
+        { "Osc1Freq*", "Osc1Sawtooth", "Osc1Square", "Osc1PulseWidth*", "Osc1Sync" },
+        { "Osc2Freq*", "Osc2Fine*", "Osc2Sawtooth", "Osc2Triangle", "Osc2Square", "Osc2PulseWidth*", "Osc2LowFreq",
+          "Osc2KeyboardTracking" },
+        { "FilterRev", "FilterResonance*", "FilterEnvAmount*", "FilterKeyboard*", "FilterAttack*", "FilterDecay*",
+          "FilterSustain*", "FilterRelease*", "FilterQComp", "FilterCutoff*" },
+        { "AmplifierAttack*", "AmplifierDecay*", "AmplifierSustain*", "AmplifierRelease*" },
+        { "MixerOsc1Level*", "MixerOsc2Level*", "MixerNoiseLevel*" },
+        { "ControlsVintage*", "ControlsGlide*", "ControlsPortaGliss", "ControlsPolyMode", "ControlsPoly", "ControlsUnison",
+          "ControlsDetune*" },
+        { "PolyModVolume*", "PolyModOsc2Amount*", "PolyModFreq1", "PolyModPulseWidth1", "PolyModFilter" },
+        { "LfoInitialAmount*", "LfoFrequency*", "LfoSawtooth", "LfoTriangle", "LfoSquare", "LfoSh", "LfoShRate*", "LfoSync" },
+        { "WheelModSourceMix*", "WheelModFreq1", "WheelModFreq2", "WheelModPulseWidth1", "WheelModPulseWidth2", "WheelModFilter" },
+        { "VelocityDestination", "ReleaseVelocityDestination", "AftertouchTimbreDestination", "PressureDestination",
+          "PressureRise", "PressureFall", "VDAmFilterCutoff", "VDAAmp", "VDAFilterEnvAmount", "VDAOsc1Level", "VDAOsc2Level",
+          "VDANoiseLevel", "VDAFilterResonance", "RDAFilterCutoff", "RDAAmpEnvRelease", "RDAFilterEnvAmount", "RDAOsc1Level",
+          "RDAOsc2Level", "RDANoiseLevel", "RDAFilterResonance", "ADAFilterCutoff", "ADALfo", "ADAPolyModFiltEnv",
+          "ADAPolyModOsc2", "ADALfoFreq", "ADASourceMix", "ADAOsc1PulseWidth", "ADAOsc2PulseWidth", "ADAFilterResonance",
+          "PDAFilterCutoff", "PDAAmp", "PDAFilterEnvAmount", "PDAOsc1Level", "PDAOsc2Level", "PDANoiseLevel",
+          "PDAFilterResonance" },
+        { "ArpEnable", "ArpRate", "ArpOctave", "ArpGateLength", "ArpSwing", "ArpMode", "ArpPattern", "ArpChance" },
+        { "ChordsEnable", "ChordsMode", "ChordsStrum", "ChordsPosition" },
+        { "LayerVolume*", "PitchBendLower", "PitchBendUpper", "OctaveTranspose", "PanMode", "PanSpread*" },
+    };
+
+    const juce::StringArray suffixes { "XlfoRtrg", "XlfoSync", "XlfoAmnt", "XlfoRate", "XlfoShp", "XlfoInt", "XlfoSh",
+                                       "XlfoNoi", "XlfoPhs", "XlfoPhsLck", "XadsrLoop", "XadsrSync", "XadsrAmnt", "XadsrVel",
+                                       "XadsrDel", "XadsrAtt", "XadsrAttCrv", "XadsrDec", "XadsrDecCrv", "XadsrSus",
+                                       "XadsrRel", "XadsrRelCrv" };
+
+    juce::StringArray expected;
+    const auto addGroup = [&] (const std::vector<const char*>& group, const juce::String& prefix)
+    {
+        for (const juce::String entry : group)
+        {
+            const auto id = prefix + entry.upToFirstOccurrenceOf ("*", false, false);
+            if (entry.endsWith ("*"))
+                for (const auto& suffix : suffixes)
+                    expected.add (id + suffix);
+            expected.add (id);
+        }
+    };
+
+    for (const auto& group : globalGroups)
+        addGroup (group, {});
+    for (const juce::String prefix : { "L1", "L2" })
+        for (const auto& group : layerGroups)
+            addGroup (group, prefix);
+
+    auto& model = sharedModel();
+    ASSERT_EQ (expected.size(), model.processor.getParameters().size());
+    for (int i = 0; i < expected.size(); ++i)
+        ASSERT_EQ (model.idAt (i), expected[i]) << "at index " << i;
+}
+
 //======================================================================================================
 struct ParameterRow
 {
