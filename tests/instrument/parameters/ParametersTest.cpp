@@ -9,6 +9,7 @@
 #include <KV_Shared_Lib/parameters/KV_ProcessorParameterBool.h>
 #include <KV_Shared_Lib/parameters/KV_ProcessorParameterInt.h>
 
+#include "support/AllocationCounter.h"
 #include "support/MessagePump.h"
 #include "support/TestProcessor.h"
 
@@ -516,6 +517,25 @@ TEST (ParametersTest, LayeredIdsRoundTripAndFollowTheEditedLayer)
     EXPECT_FLOAT_EQ (parameters.getValue ("SelectedLayer"), 2.0f);
     EXPECT_EQ (parameters.get ("NoSuchParameter"), nullptr);
     EXPECT_EQ (parameters.getValue ("NoSuchParameter"), 0.0f);
+}
+
+TEST (ParametersTest, LooksParametersUpWithoutAllocating)
+{
+    // The MIDI mapping resolves IDs on the audio thread.
+    auto& parameters = sharedModel().parameters;
+    const juce::String cutoff ("FilterCutoff"), volume ("MasterVolume"), layered ("L2Osc1Freq"), layer ("SelectedLayer"), unknown ("Nope");
+
+    test::ScopedAllocationCounter allocations;
+    auto* found = parameters.get (cutoff, 0);
+    found = parameters.get (cutoff, 2) != nullptr ? found : nullptr;
+    const auto values = parameters.getValue (volume) + parameters.getValue (layered) + parameters.getValue (layer, 2);
+    const auto missing = parameters.get (unknown, 1);
+    EXPECT_EQ (allocations.getCount(), 0u);
+
+    EXPECT_EQ (found, parameters.get ("L1FilterCutoff"));
+    EXPECT_EQ (missing, nullptr);
+    EXPECT_NEAR (values, 0.5011872f + 0.5f + 1.0f, 1.0e-6f);
+    EXPECT_EQ (parameters.get ("FilterCutoff", 3), nullptr);
 }
 
 TEST (ParametersTest, AccentColourFollowsPerLayerIdsExceptTheFixedOnes)
