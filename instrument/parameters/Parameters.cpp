@@ -26,9 +26,6 @@ namespace
     const juce::String layerPrefixLetter { "L" };
     const juce::String layerANamePrefix { "Layer A" };
     const juce::String layerBNamePrefix { "Layer B" };
-
-    constexpr int numLfoInlets = 10;
-    constexpr int numAdsrInlets = 12;
 } // namespace
 
 //======================================================================================================
@@ -334,10 +331,10 @@ void Parameters::setLockedForEditedLayer (const juce::String& id, bool shouldBeL
             lockable->locked = shouldBeLocked;
     };
 
-    for (int inlet = 0; inlet < numLfoInlets; ++inlet)
+    for (int inlet = 0; inlet < XmodParameters::numLfoParameters; ++inlet)
         lockSubParameter (getXlfoParamId (id, inlet));
 
-    for (int inlet = 0; inlet < numAdsrInlets; ++inlet)
+    for (int inlet = 0; inlet < XmodParameters::numAdsrParameters; ++inlet)
         lockSubParameter (getXadsrParamId (id, inlet));
 }
 
