@@ -433,6 +433,8 @@ TEST (ParametersTest, ValueTextsFollowTheirSwitches)
     EXPECT_EQ (textOf ("L1Osc2Freq", 0.0f), "Ab2");
     EXPECT_EQ (textOf ("L2Osc2Freq", 0.2f), "Eb3");
     EXPECT_NEAR (model.parameter ("L1Osc2Freq").getValueForText ("60"), 60.0f / 76.0f, 1.0e-6f);
+    EXPECT_EQ (model.parameter ("L1Osc2Freq").getValueForText ("200"), 1.0f);
+    EXPECT_EQ (model.parameter ("L1Osc2Freq").getValueForText ("G4"), 0.0f);
     model.setReal ("L1Osc2KeyboardTracking", 1.0f);
     EXPECT_EQ (textOf ("L2Osc2Freq", 0.75f), "+12");
 
@@ -449,6 +451,8 @@ TEST (ParametersTest, ValueTextsFollowTheirSwitches)
     EXPECT_EQ (textOf ("L1LfoShRate", 0.5f), "1/8D");
     EXPECT_EQ (textOf ("L1LfoFrequency", 1.0f), "1/32");
     EXPECT_NEAR (model.parameter ("L1LfoFrequency").getValueForText ("1 / 2 d"), 3.0f / 17.0f, 1.0e-6f);
+    EXPECT_NEAR (model.parameter ("L1LfoFrequency").getValueForText ("3/16"), 15.0f / 17.0f, 1.0e-6f);
+    EXPECT_EQ (model.parameter ("L1LfoFrequency").getValueForText ("1/64"), 0.0f) << "no division: the longest";
 
     // The delay times: milliseconds free, the nearest notch synced; the value itself never moves.
     EXPECT_EQ (textOf ("DelayTimeL", 0.2505f), "251 ms");
