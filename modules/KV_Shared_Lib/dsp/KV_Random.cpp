@@ -48,12 +48,22 @@ namespace
 {
 constexpr int keptBits = 24;
 constexpr float scaleOfKeptBits = 1.0f / static_cast<float> (1u << keptBits);
+
+XoshiroCpp::Xoshiro128Plus& generator() noexcept
+{
+    static XoshiroCpp::Xoshiro128Plus rng (static_cast<std::uint64_t> (juce::Time::currentTimeMillis()));
+    return rng;
+}
 } // namespace
+
+void setSeed (std::uint64_t seed) noexcept
+{
+    generator() = XoshiroCpp::Xoshiro128Plus (seed);
+}
 
 float getFloat() noexcept
 {
-    static XoshiroCpp::Xoshiro128Plus rng (static_cast<std::uint64_t> (juce::Time::currentTimeMillis()));
-    return static_cast<float> (rng() >> (32 - keptBits)) * scaleOfKeptBits;
+    return static_cast<float> (generator()() >> (32 - keptBits)) * scaleOfKeptBits;
 }
 
 float getFloat (float min, float max) noexcept

@@ -29,6 +29,9 @@ namespace kelvra::random
     use. Shared without locking: only the audio thread and prepare calls draw from it. */
 float getFloat() noexcept;
 
+/** Restarts the generator from a fixed seed, so that a render can be repeated. Call while no audio runs. */
+void setSeed (std::uint64_t seed) noexcept;
+
 /** A uniform value in [min, max). */
 float getFloat (float min, float max) noexcept;
 } // namespace kelvra::random
