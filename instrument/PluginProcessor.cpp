@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include <constants/ParameterIds.h>
+#include <engine/Synth.h>
 #include <midi/MidiCCManager.h>
 #include <parameters/ParameterBase.h>
 #include <utils/Paths.h>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace ids = torvane::parameter::ids;
 
@@ -34,11 +36,27 @@ juce::ValueTree readCompressedTree (const juce::File& file)
     return tree.isValid() ? tree.createCopy() : juce::ValueTree();
 }
 
-std::unique_ptr<torvane::LayerSynth> makeInstrumentLayer (int)
+/** The instrument's own layer: one layer synthesiser. */
+class SynthLayer : public torvane::LayerSynth
 {
-    // The layer synthesiser is not part of the instrument yet.
-    return std::make_unique<torvane::SilentLayerSynth>();
-}
+public:
+    template <typename... Args>
+    explicit SynthLayer (Args&&... args) : synth (std::forward<Args> (args)...)
+    {
+    }
+
+    void prepare (const juce::dsp::ProcessSpec& spec) override { synth.prepare (spec); }
+    void renderNextBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer& midi, int startSample, int numSamples) override
+    {
+        synth.renderNextBlock (output, midi, startSample, numSamples);
+    }
+    void allNotesOff (int midiChannel, bool allowTailOff) override { synth.allNotesOff (midiChannel, allowTailOff); }
+    void updateMpeMode() override { synth.updateMpeMode(); }
+    juce::Synthesiser* getVoiceHost() noexcept override { return &synth; }
+
+private:
+    torvane::synth::Synth synth;
+};
 
 bool isNoteOn (const juce::uint8* data, int numBytes) noexcept
 {
@@ -51,10 +69,16 @@ PluginProcessor::PluginProcessor (torvane::LayerSynthFactory layerFactory)
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, instanceSettings, userSettings, undoManager, dawSyncHandler),
       referenceTone (globalTuningProvider),
+      modulationDestinations (parameters),
       outputGain (std::pow (10.0f, outputGainDecibels / 20.0f))
 {
     if (! layerFactory)
-        layerFactory = makeInstrumentLayer;
+    {
+        layerFactory = [this] (int layer) -> std::unique_ptr<torvane::LayerSynth> {
+            return std::make_unique<SynthLayer> (parameters, dawSyncHandler, instanceSettings, userSettings, modulationDestinations,
+                                                 (torvane::Parameters::Enums::Layer) layer, globalTuningProvider);
+        };
+    }
 
     synthA = layerFactory (torvane::Parameters::Enums::A);
     synthB = layerFactory (torvane::Parameters::Enums::B);
@@ -152,12 +176,11 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     // The controller mapping takes the sample rate here once it learns.
 
-    for (auto* list : { &getParameters(), &parameters.internalState->processor.getParameters() })
-        for (auto* parameter : *list)
-            if (auto* audioFace = dynamic_cast<torvane::ParameterBase*> (parameter))
-                audioFace->prepare ((float) sampleRate);
-
-    // X-Mod run-time wiring (each X-Mod parameter bound to its sub-parameters and to the voices) goes here.
+    // Every parameter of both trees, then each X-Mod parameter bound to its sub-parameters and the voices.
+    parameters.prepareXmod ((double) (float) sampleRate);
+    if (auto* voicesA = synthA->getVoiceHost())
+        if (auto* voicesB = synthB->getVoiceHost())
+            parameters.connectXmodToSynths (*voicesA, *voicesB);
 
     incomingMidi.ensureSize ((size_t) std::max (0, samplesPerBlock) * midiBytesPerBlockSample);
     for (auto* buffer : { &subBlockMidi, &layerMidiA, &layerMidiB })

@@ -4,6 +4,7 @@
 #include <LayerSynth.h>
 #include <constants/Settings.h>
 #include <engine/DawSyncHandler.h>
+#include <engine/ModulationDestinations.h>
 #include <engine/ReferenceTone.h>
 #include <parameters/Parameters.h>
 
@@ -45,7 +46,8 @@ public:
     static constexpr int midiBytesPerBlockSample = 64;
     static constexpr int subBlockMidiBytes = 2048;
 
-    /** Builds the layers through `layerFactory`; without one, each layer is the instrument's own. */
+    /** Builds the layers through `layerFactory`; without one, each layer is the instrument's own
+        synthesiser. */
     explicit PluginProcessor (torvane::LayerSynthFactory layerFactory = {});
     ~PluginProcessor() override;
 
@@ -89,6 +91,7 @@ public:
     torvane::dsp::ReferenceTone referenceTone;
     juce::MidiBuffer layerMidiA;
     juce::MidiBuffer layerMidiB;
+    torvane::synth::ModulationDestinations modulationDestinations;
     std::unique_ptr<torvane::LayerSynth> synthA;
     std::unique_ptr<torvane::LayerSynth> synthB;
     juce::dsp::Gain<float> masterGain;

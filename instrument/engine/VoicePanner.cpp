@@ -1,5 +1,7 @@
 #include "VoicePanner.h"
 
+#include <KV_Shared_Lib/dsp/KV_Random.h>
+
 #include <cmath>
 
 namespace torvane::dsp
@@ -9,7 +11,10 @@ VoicePanner::VoicePanner (int index) : voiceIndex (index)
     panner.setRule (juce::dsp::PannerRule::squareRoot3dB);
     panner.setPan (0.0f);
     panner.prepare ({ sampleRate, 1, 2 });
-    generator.setSeedRandomly();
+    if (const auto seed = kelvra::random::nextFixedSeed())
+        generator.setSeed ((juce::int64) *seed);
+    else
+        generator.setSeedRandomly();
     updatePanOffset();
 }
 

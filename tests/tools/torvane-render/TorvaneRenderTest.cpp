@@ -73,6 +73,26 @@ TEST_F (TorvaneRenderTest, TakesNotesParameterValuesAndASeed)
     EXPECT_TRUE (wavFile.existsAsFile());
 }
 
+TEST_F (TorvaneRenderTest, NotesSoundAndTheSameSeedRendersTheSameFile)
+{
+    const auto second = home.getFolder().getChildFile ("second.wav");
+    const juce::StringArray arguments { "--seconds", "0.5", "--seed", "11", "--set", "LayerMode=2", "--note", "60@0:0.3", "--note", "67@0.1:0.3" };
+
+    juce::StringArray first { "--out", wavFile.getFullPathName() };
+    first.addArray (arguments);
+    juce::StringArray again { "--out", second.getFullPathName() };
+    again.addArray (arguments);
+
+    const auto result = render (first);
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    const auto peak = result.output.fromFirstOccurrenceOf ("peak_dbfs=", false, false).upToFirstOccurrenceOf (" ", false, false);
+    EXPECT_GT (peak.getDoubleValue(), -40.0) << result.output;
+    EXPECT_NE (peak, "-inf");
+
+    ASSERT_EQ (render (again).exitCode, 0);
+    EXPECT_TRUE (wavFile.hasIdenticalContentTo (second)) << "every random source follows the seed";
+}
+
 TEST_F (TorvaneRenderTest, RefusesBadInputWithOneLine)
 {
     const auto missingMidi = home.getFolder().getChildFile ("missing.mid").getFullPathName();
