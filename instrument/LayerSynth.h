@@ -29,6 +29,9 @@ public:
 
     /** The voices the X-Mod parameters listen to; null while the layer has none. */
     virtual juce::Synthesiser* getVoiceHost() noexcept { return nullptr; }
+
+    /** The layer's MPE note tracking, which tells whether MPE is on; null when the layer has none. */
+    virtual const juce::MPEInstrument* getMpeInstrument() noexcept { return nullptr; }
 };
 
 /** Builds the synthesiser of one layer (1 = A, 2 = B). */

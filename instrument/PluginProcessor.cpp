@@ -19,7 +19,6 @@ namespace
 {
 constexpr int numMidiChannels = 16;
 constexpr juce::uint8 firstSystemStatus = 0xF0;
-constexpr juce::uint8 noteOnKind = 0x90;
 
 /** The tree stored in a compressed value-tree file; invalid when the file is missing or not one. */
 juce::ValueTree readCompressedTree (const juce::File& file)
@@ -53,15 +52,11 @@ public:
     void allNotesOff (int midiChannel, bool allowTailOff) override { synth.allNotesOff (midiChannel, allowTailOff); }
     void updateMpeMode() override { synth.updateMpeMode(); }
     juce::Synthesiser* getVoiceHost() noexcept override { return &synth; }
+    const juce::MPEInstrument* getMpeInstrument() noexcept override { return &synth.getMpeInstrument(); }
 
 private:
     torvane::synth::Synth synth;
 };
-
-bool isNoteOn (const juce::uint8* data, int numBytes) noexcept
-{
-    return numBytes >= 3 && (data[0] & 0xF0) == noteOnKind && data[2] > 0;
-}
 } // namespace
 
 //======================================================================================================
@@ -83,13 +78,12 @@ PluginProcessor::PluginProcessor (torvane::LayerSynthFactory layerFactory)
     synthA = layerFactory (torvane::Parameters::Enums::A);
     synthB = layerFactory (torvane::Parameters::Enums::B);
     jassert (synthA != nullptr && synthB != nullptr);
+    layerRouter = std::make_unique<torvane::midi::LayerRouter> (parameters, synthA->getMpeInstrument());
 
     midiCCManager = parameters.midiCCManager.get();
 
     masterVolume = dynamic_cast<torvane::ParameterBase*> (parameters.get (ids::global::Volume));
-    layerModeValue = parameters.mainState->getRawParameterValue (ids::layers::Mode);
-    splitNoteValue = parameters.mainState->getRawParameterValue (ids::global::KeyboardSplitNote);
-    jassert (masterVolume != nullptr && layerModeValue != nullptr && splitNoteValue != nullptr);
+    jassert (masterVolume != nullptr);
 
     // The default patch is loaded here once the patch manager exists.
 
@@ -256,7 +250,7 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         synthA->updateMpeMode();
         synthB->updateMpeMode();
 
-        routeToLayers (subBlockMidi);
+        layerRouter->routeMidiBuffer (subBlockMidi, layerMidiA, layerMidiB);
         parameters.getChangeQueue().drain (length);
 
         synthA->renderNextBlock (buffer, layerMidiA, start, length);
@@ -279,53 +273,4 @@ void PluginProcessor::applyMasterVolume (juce::AudioBuffer<float>& buffer, int s
     juce::dsp::AudioBlock<float> block (buffer);
     auto subBlock = block.getSubBlock ((size_t) startSample, (size_t) numSamples);
     masterGain.process (juce::dsp::ProcessContextReplacing<float> (subBlock));
-}
-
-void PluginProcessor::routeToLayers (const juce::MidiBuffer& input)
-{
-    // Stand-in for the layer router: note-ons by layer mode and split note, everything else to both
-    // layers, so a note-off always finds the layer of its note-on.
-    layerMidiA.clear();
-    layerMidiB.clear();
-
-    const auto mode = (int) layerModeValue->load();
-    if (mode != lastLayerMode)
-    {
-        lastLayerMode = mode;
-        if (mode == torvane::Parameters::Enums::Alternate)
-            alternateLayer = torvane::Parameters::Enums::B;
-    }
-
-    for (const auto metadata : input)
-    {
-        if (! isNoteOn (metadata.data, metadata.numBytes))
-        {
-            layerMidiA.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
-            layerMidiB.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
-            continue;
-        }
-
-        const auto note = (int) metadata.data[1];
-        const auto splitNote = (int) splitNoteValue->load();
-        bool toA = false, toB = false;
-
-        switch (mode)
-        {
-            case torvane::Parameters::Enums::LayerA: toA = true; break;
-            case torvane::Parameters::Enums::LayerB: toB = true; break;
-            case torvane::Parameters::Enums::Stack: toA = toB = true; break;
-            case torvane::Parameters::Enums::Split: (note < splitNote ? toA : toB) = true; break;
-            case torvane::Parameters::Enums::Alternate:
-                (alternateLayer == torvane::Parameters::Enums::B ? toA : toB) = true;
-                alternateLayer = alternateLayer == torvane::Parameters::Enums::A ? torvane::Parameters::Enums::B
-                                                                                  : torvane::Parameters::Enums::A;
-                break;
-            default: break;
-        }
-
-        if (toA)
-            layerMidiA.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
-        if (toB)
-            layerMidiB.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
-    }
 }

@@ -6,6 +6,7 @@
 #include <engine/DawSyncHandler.h>
 #include <engine/ModulationDestinations.h>
 #include <engine/ReferenceTone.h>
+#include <midi/LayerRouter.h>
 #include <parameters/Parameters.h>
 
 #include <KV_Shared_Lib/midi/KV_MidiKeyboardState.h>
@@ -94,14 +95,13 @@ public:
     torvane::synth::ModulationDestinations modulationDestinations;
     std::unique_ptr<torvane::LayerSynth> synthA;
     std::unique_ptr<torvane::LayerSynth> synthB;
+    std::unique_ptr<torvane::midi::LayerRouter> layerRouter;
     juce::dsp::Gain<float> masterGain;
     torvane::midi::MidiCCManager* midiCCManager = nullptr;
     juce::CachedValue<kelvra::AtomicWrapper<int>> activeMidiChannel;
 
 private:
     void copyStoredUserSettings();
-    /** Splits one sub-block's MIDI between the layers by layer mode and split note. */
-    void routeToLayers (const juce::MidiBuffer& input);
     void applyMasterVolume (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
 
     int lastActiveMidiChannel = 0;
@@ -112,10 +112,6 @@ private:
     const float outputGain;
 
     torvane::ParameterBase* masterVolume = nullptr;
-    std::atomic<float>* layerModeValue = nullptr;
-    std::atomic<float>* splitNoteValue = nullptr;
-    int alternateLayer = 2;
-    int lastLayerMode = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };
