@@ -106,11 +106,12 @@ public:
     /** Sizes every part for a rate and largest block (the layer's prepare). */
     void prepare (double sampleRate, int maxBlockSize);
 
-    /** Layer reset: silent and free at once, no notices; the next note does not glide. */
+    /** Layer reset: silent and free at once; the next note does not glide. A voice that was sounding
+        tells its listeners it stopped. */
     void resetSilently() noexcept;
 
-    /** Polyphony cut: envelopes idle and the voice stopped, with its notices. */
-    void silenceForPolyphony() noexcept;
+    /** Polyphony cut (and a voice Mono leaves out): envelopes idle and the voice stopped, with its notices. */
+    void silenceAtOnce() noexcept;
 
     /** Gives the layer's vintage to every part that spreads with it and joins the envelopes to it. */
     void attachVintage (dsp::Vintage& vintage);
