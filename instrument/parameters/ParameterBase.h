@@ -35,6 +35,8 @@ public:
     /** The value the sound engine reads, written by tick. */
     float getEngineValue() const noexcept { return engineValue; }
     float getCurrentValue() const noexcept { return currentValue; }
+    /** Where tick publishes the current value: modulators read their settings through it. */
+    const float* getCurrentValueAddress() const noexcept { return &currentValue; }
     float getSampleRate() const noexcept { return sampleRate; }
 
     ParameterChangeQueue* getOwner() const noexcept { return owner; }

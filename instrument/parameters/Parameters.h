@@ -152,6 +152,14 @@ public:
     /** Every X-Mod parameter of the main tree, in layout order. */
     const std::vector<XmoddedParameterBase*>& getXmoddedParameters() const noexcept { return xmoddedParameters; }
 
+    /** The processor's preparation, before any block and whenever it prepares again: prepares every
+        parameter of both trees for the sample rate, then connects each X-Mod parameter's modulators to
+        its sub-parameters and switches them on by their Amounts. While no block is processed. */
+    void prepareXmod (double sampleRate);
+    /** Then, with the two layer synthesisers: a Poly parameter hears the voices of its own layer, a
+        Global or Master parameter those of both. Repeating it registers nothing twice. */
+    void connectXmodToSynths (const juce::Synthesiser& layerA, const juce::Synthesiser& layerB);
+
     /** Shared with the objects that may outlive the parameter set (see ParameterSetLink). */
     std::shared_ptr<ParameterSetLink> getLink() const noexcept { return link; }
 

@@ -7,6 +7,7 @@
 #include "XmodParameters.h"
 
 #include <KV_Shared_Lib/parameters/KV_AsyncAudioParameterListener.h>
+#include <engine/VoiceListener.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -28,8 +29,14 @@ namespace xmod
 } // namespace xmod
 
 /** A float parameter that carries its own cross-modulation: X-LFOs and X-ADSRs (one of each, or one per voice
-    slot for the poly kind) and the 22 sub-parameters that set them, which it creates into its group. */
-class XmoddedParameterBase : public ParameterFloat
+    slot for the poly kind) and the 22 sub-parameters that set them, which it creates into its group.
+
+    The voices it is connected to drive its modulators with their note events; each kind turns the
+    ramped value and the modulators' output into the value the sound engine reads, once per sub-block.
+    While a modulator's Amount is zero it is switched off, and a parameter with both switched off
+    leaves the change queue once its ramps have ended. */
+class XmoddedParameterBase : public ParameterFloat,
+                             public synth::VoiceListener
 {
 public:
     /** `id` and `name` are the full, already layered ID and display name. The 22 sub-parameters are
@@ -48,6 +55,22 @@ public:
 
     /** Prepares the float ramp and every modulator for a sample rate. */
     void prepare (float sampleRate) override;
+
+    /** Points every X-LFO at the current values of the ten X-LFO sub-parameters (inlet order) and
+        follows the Amount with the X-LFO's activity switch, which is called at once with the current
+        Amount. An incomplete list connects only what it holds; without an Amount nothing is followed. */
+    void connectLfo (const juce::Array<juce::AudioProcessorParameter*>& lfoParameters);
+    /** The same for the X-ADSRs and their twelve sub-parameters. */
+    void connectAdsr (const juce::Array<juce::AudioProcessorParameter*>& adsrParameters);
+    /** Listens to the note events of every voice of one layer synthesiser (once, however often it is
+        called). While no block is processed. */
+    void connectToSynthVoices (const juce::Synthesiser& synthesiser);
+
+    /** The activity switches, which the Amount listeners call with the Amount's real value (message
+        thread, and once while connecting): a modulator is switched on when its Amount leaves zero and
+        off when it reaches zero, and the parameter is queued either way. */
+    void switchXlfoActivity (float amount) { switchActivity (amount, xlfoAmountWasZero, xlfoActive); }
+    void switchXadsrActivity (float amount) { switchActivity (amount, xadsrAmountWasZero, xadsrActive); }
 
     /** The modulator that serves a voice slot, or null. */
     virtual xmod::Xlfo* getXlfo (int voice) const;
@@ -73,6 +96,29 @@ public:
 protected:
     void addModulatorSlot();
 
+    /** Whether a modulator is switched on or an Amount still ramps: then the parameter needs its next tick. */
+    bool needsModulatorTicks() const noexcept;
+    /** Queues the parameter for the next sub-block if needsModulatorTicks. */
+    void markIfModulating();
+    /** The modulated real value of the normalised base value with the modulators' contributions. */
+    float modulatedValue (float base, float lfo, float adsr) const noexcept;
+    /** Ticks the ramp and stores the real value of one modulator pair in the current and engine value;
+        the single-value kinds' tick. */
+    void tickSingleValue (int numSamples, bool modulate);
+
+    /** One sub-block of a modulator: advances it numSamples samples and returns its last sample. 0 and
+        nothing advanced when there is none. */
+    template <class Modulator>
+    static float runFor (Modulator* modulator, int numSamples)
+    {
+        if (modulator == nullptr)
+            return 0.0f;
+
+        modulator->updateParameters();
+        modulator->skip (numSamples - 1);
+        return modulator->processSample();
+    }
+
 private:
     XmoddedParameterBase (const juce::String& id,
                           const juce::String& name,
@@ -91,6 +137,8 @@ protected:
     dsp::DawSyncHandler& dawSyncHandler;
 
 private:
+    void switchActivity (float amount, int& amountWasZero, std::atomic<bool>& active);
+
     std::shared_ptr<ParameterSetLink> parameterSetLink;
 };
 
@@ -110,8 +158,19 @@ public:
                           const TextFromValue& textFromValue,
                           const ValueFromText& valueFromText);
 
+    /** The ramped value with each sounding slot's own modulators, one value per voice slot. */
+    void tick (int numSamples) override;
+
     /** Phase Lock on: X-LFO 0 for every slot; off: the slot's own X-LFO, null outside the slots. */
     xmod::Xlfo* getXlfo (int voice) const override;
+
+    void noteOn (int voice, int midiNote, float velocity) override;
+    void noteOff (int voice) override;
+    void voiceStopped (int voice) override;
+
+    /** The modulated real value that the voice of a slot reads. */
+    float getVoiceValue (int voice) const noexcept { return voiceValues[(size_t) voice].load (std::memory_order_relaxed); }
+    bool isPhaseLocked() const noexcept;
 
     juce::AudioProcessorParameter* phaseLock = nullptr;
     std::array<std::atomic<float>, numVoiceSlots> voiceValues {};
@@ -124,8 +183,14 @@ class XmoddedParameterGlobal : public XmoddedParameterBase
 public:
     using XmoddedParameterBase::XmoddedParameterBase;
 
+    void tick (int numSamples) override;
+
     xmod::Xlfo* getXlfo (int voice) const override;
     xmod::Xadsr* getXadsr (int voice) const override;
+
+    void noteOn (int voice, int midiNote, float velocity) override;
+    void noteOff (int voice) override;
+    void voiceStopped (int voice) override;
 };
 
 /** One modulated value, always modulated. */
@@ -134,8 +199,14 @@ class XmoddedParameterMaster : public XmoddedParameterBase
 public:
     using XmoddedParameterBase::XmoddedParameterBase;
 
+    void tick (int numSamples) override;
+
     xmod::Xlfo* getXlfo (int voice) const override;
     xmod::Xadsr* getXadsr (int voice) const override;
+
+    void noteOn (int voice, int midiNote, float velocity) override;
+    void noteOff (int voice) override;
+    void voiceStopped (int voice) override;
 };
 
 /** The adders that create X-Mod parameters while the main layout is built. */
