@@ -6,6 +6,7 @@
 #include "Rev12Vcf.h"
 #include "Rev3Vcf.h"
 #include "VcaTorvane.h"
+#include "VoiceListener.h"
 #include "VoicePanner.h"
 
 #include <GlobalTuningProvider.h>
@@ -43,18 +44,11 @@ class Synth;
     models with its envelope, the amplifier envelope and gain, glide, unison detune and a stereo panner.
     Reads its settings once per render call, each per-voice X-Mod parameter from its own voice slot, and
     adds its stereo output into the layer's voice buffer. */
-class Voice : public juce::SynthesiserVoice, public GlobalTuningProvider::Listener
+class Voice : public juce::SynthesiserVoice, public GlobalTuningProvider::Listener, public VoiceEventSource
 {
 public:
     /** Told when a voice starts a note, releases it with a tail, and stops sounding. */
-    class Listener
-    {
-    public:
-        virtual ~Listener() = default;
-        virtual void noteOn (int voiceIndex, int midiNote, float velocity) = 0;
-        virtual void noteOff (int voiceIndex) = 0;
-        virtual void voiceStopped (int voiceIndex) = 0;
-    };
+    using Listener = VoiceListener;
 
     using ListenerListType = juce::ListenerList<Listener, juce::Array<Listener*, juce::DummyCriticalSection>>;
 
@@ -146,8 +140,9 @@ public:
 
     ModulationSource& getExpression() noexcept { return expression; }
 
-    void addListener (Listener* listener) { listeners.add (listener); }
-    void removeListener (Listener* listener) { listeners.remove (listener); }
+    /** Adding a listener that is already there changes nothing. Not while a block renders. */
+    void addListener (Listener* listener) override { listeners.add (listener); }
+    void removeListener (Listener* listener) override { listeners.remove (listener); }
     const ListenerListType& getListeners() const noexcept { return listeners; }
 
     //==================================================================================================

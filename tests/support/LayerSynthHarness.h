@@ -25,8 +25,7 @@ namespace torvane::test
     sub-blocks of at most 32 samples, the parameter queue drained before each one, and MIDI handed to the
     sub-block it falls in. `LayerSynthHarness h { 44100.0 };` then h.noteOn (69); h.render (4410);
 
-    Until the X-Mod run time fills the per-voice slots of the poly X-Mod parameters, the harness copies
-    each one's base value into all ten slots after every drain (no X-Mod is active in these tests). */
+    The X-Mod parameters are prepared and connected to this layer's voices as the processor does it. */
 class LayerSynthHarness
 {
 public:
@@ -46,10 +45,12 @@ public:
 
     void prepare()
     {
-        for (auto* processorToPrepare : { static_cast<juce::AudioProcessor*> (&processor), &parameters.internalState->processor })
-            for (auto* parameter : processorToPrepare->getParameters())
-                if (auto* audioFace = dynamic_cast<ParameterBase*> (parameter))
-                    audioFace->prepare (static_cast<float> (sampleRate));
+        parameters.prepareXmod (sampleRate);
+
+        for (auto* xmodded : parameters.getXmoddedParameters())
+            if (dynamic_cast<XmoddedParameterPoly*> (xmodded) == nullptr
+                || Parameters::parseLayeredParamId (xmodded->getParameterID()).first == layer)
+                xmodded->connectToSynthVoices (*synth);
 
         synth->prepare ({ sampleRate, static_cast<juce::uint32> (subBlockSize), static_cast<juce::uint32> (channels) });
     }
@@ -146,7 +147,6 @@ public:
             subBlockMidi.addEvents (pending, position, length, -position);
 
             parameters.getChangeQueue().drain (length);
-            fillPolySlots();
             synth->renderNextBlock (output, subBlockMidi, position, length);
         }
 
@@ -191,18 +191,6 @@ public:
     std::unique_ptr<synth::Synth> synth;
 
 private:
-    void fillPolySlots()
-    {
-        for (auto* xmodded : parameters.getXmoddedParameters())
-            if (auto* poly = dynamic_cast<XmoddedParameterPoly*> (xmodded))
-            {
-                const auto base = poly->convertFrom0to1 (poly->getRampValue());
-
-                for (auto& slot : poly->voiceValues)
-                    slot.store (base);
-            }
-    }
-
     juce::MidiBuffer pending;
     juce::MidiBuffer subBlockMidi;
 };
