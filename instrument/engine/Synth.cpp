@@ -548,8 +548,13 @@ void Synth::stopSoundingVoices (float velocity, bool allowTailOff)
     const juce::ScopedLock sl (lock);
 
     for (int i = 0; i < getNumVoices(); ++i)
+    {
         if (auto* voice = getTorvaneVoice (i); voice != nullptr && voice->isVoiceActive())
+        {
+            voice->setKeyDown (false);
             stopVoice (voice, velocity, allowTailOff);
+        }
+    }
 }
 
 //======================================================================================================
@@ -900,7 +905,7 @@ void Synth::applyPolyphony (float newValue)
 
     for (int i = count; i < getNumVoices(); ++i)
         if (auto* voice = getTorvaneVoice (i); voice != nullptr && voice->isVoiceActive())
-            voice->silenceForPolyphony();
+            voice->silenceAtOnce();
 
     if (roundRobinIndex >= count)
         roundRobinIndex = 0;

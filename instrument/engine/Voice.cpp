@@ -360,16 +360,23 @@ void Voice::voiceStopped()
 
 void Voice::resetSilently() noexcept
 {
+    const auto wasSounding = isVoiceActive();
+
     glideInitialised = false;
     rev12Filter.clearState();
     rev3Filter.clearState();
     amplifierEnvelope.reset();
     retrigger = false;
     mpeNoteBend = 0.0f;
-    clearCurrentNote();
+
+    // A note cut by the reset still ends for the listeners, or per-voice modulators would run on.
+    if (wasSounding)
+        voiceStopped();
+    else
+        clearCurrentNote();
 }
 
-void Voice::silenceForPolyphony() noexcept
+void Voice::silenceAtOnce() noexcept
 {
     expression.releaseVelocity.setTarget (1.0f);
     amplifierEnvelope.setSegment (dsp::AnalogEnvelope::Segment::idle);
@@ -666,7 +673,13 @@ void Voice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, 
 
     if (static_cast<int> (value (ControlsPolyMode)) == Parameters::Enums::Mono && ! (value (ControlsUnison) > 0.0f)
         && voiceIndex > 0)
+    {
+        // Mono plays voice 0 alone; a voice left sounding from another mode ends here rather than hang.
+        if (isVoiceActive())
+            silenceAtOnce();
+
         return;
+    }
 
     expression.skip (numSamples);
     bendRanges[0] = static_cast<int> (value (PitchBendUpper));

@@ -6,6 +6,7 @@
 #include "Rev12Vcf.h"
 #include "Rev3Vcf.h"
 #include "VcaTorvane.h"
+#include "VoiceListener.h"
 #include "VoicePanner.h"
 
 #include <GlobalTuningProvider.h>
@@ -43,18 +44,11 @@ class Synth;
     models with its envelope, the amplifier envelope and gain, glide, unison detune and a stereo panner.
     Reads its settings once per render call, each per-voice X-Mod parameter from its own voice slot, and
     adds its stereo output into the layer's voice buffer. */
-class Voice : public juce::SynthesiserVoice, public GlobalTuningProvider::Listener
+class Voice : public juce::SynthesiserVoice, public GlobalTuningProvider::Listener, public VoiceEventSource
 {
 public:
     /** Told when a voice starts a note, releases it with a tail, and stops sounding. */
-    class Listener
-    {
-    public:
-        virtual ~Listener() = default;
-        virtual void noteOn (int voiceIndex, int midiNote, float velocity) = 0;
-        virtual void noteOff (int voiceIndex) = 0;
-        virtual void voiceStopped (int voiceIndex) = 0;
-    };
+    using Listener = VoiceListener;
 
     using ListenerListType = juce::ListenerList<Listener, juce::Array<Listener*, juce::DummyCriticalSection>>;
 
@@ -106,11 +100,12 @@ public:
     /** Sizes every part for a rate and largest block (the layer's prepare). */
     void prepare (double sampleRate, int maxBlockSize);
 
-    /** Layer reset: silent and free at once, no notices; the next note does not glide. */
+    /** Layer reset: silent and free at once; the next note does not glide. A voice that was sounding
+        tells its listeners it stopped. */
     void resetSilently() noexcept;
 
-    /** Polyphony cut: envelopes idle and the voice stopped, with its notices. */
-    void silenceForPolyphony() noexcept;
+    /** Polyphony cut (and a voice Mono leaves out): envelopes idle and the voice stopped, with its notices. */
+    void silenceAtOnce() noexcept;
 
     /** Gives the layer's vintage to every part that spreads with it and joins the envelopes to it. */
     void attachVintage (dsp::Vintage& vintage);
@@ -145,8 +140,9 @@ public:
 
     ModulationSource& getExpression() noexcept { return expression; }
 
-    void addListener (Listener* listener) { listeners.add (listener); }
-    void removeListener (Listener* listener) { listeners.remove (listener); }
+    /** Adding a listener that is already there changes nothing. Not while a block renders. */
+    void addListener (Listener* listener) override { listeners.add (listener); }
+    void removeListener (Listener* listener) override { listeners.remove (listener); }
     const ListenerListType& getListeners() const noexcept { return listeners; }
 
     //==================================================================================================
