@@ -1,6 +1,8 @@
 #include <PluginProcessor.h>
 
 #include <constants/ParameterIds.h>
+#include <engine/Voice.h>
+#include <parameters/XmoddedParameter.h>
 #include <parameters/ParameterBase.h>
 #include <utils/Paths.h>
 
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -129,6 +132,30 @@ TEST (PluginProcessor, AnswersTheHost)
 
     EXPECT_EQ (processor.getSubBlockSize(), 32);
     EXPECT_EQ (processor.getBlockSize(), 512);
+}
+
+TEST (PluginProcessor, PrepareConnectsEachXmodParameterToTheVoicesOfItsLayers)
+{
+    test::HeadlessProcessor instrument { sampleRate };
+    instrument->prepareToPlay (44100.0, 256);
+
+    auto listenersOf = [] (LayerSynth& layer) {
+        auto* voice = dynamic_cast<synth::Voice*> (layer.getVoiceHost()->getVoice (0));
+        return voice != nullptr ? voice->getListeners().getListeners() : juce::Array<synth::VoiceListener*> {};
+    };
+    const auto listenersA = listenersOf (*instrument->synthA);
+    const auto listenersB = listenersOf (*instrument->synthB);
+
+    auto* polyA = dynamic_cast<XmoddedParameterPoly*> (instrument->parameters.get ("FilterCutoff", 1));
+    auto* polyB = dynamic_cast<XmoddedParameterPoly*> (instrument->parameters.get ("FilterCutoff", 2));
+    auto* master = dynamic_cast<XmoddedParameterMaster*> (instrument->parameters.get (parameter::ids::global::Volume));
+    ASSERT_TRUE (polyA != nullptr && polyB != nullptr && master != nullptr);
+
+    EXPECT_TRUE (listenersA.contains (polyA));
+    EXPECT_FALSE (listenersA.contains (polyB));
+    EXPECT_TRUE (listenersB.contains (polyB));
+    EXPECT_TRUE (listenersA.contains (master) && listenersB.contains (master));
+    EXPECT_EQ (std::count (listenersA.begin(), listenersA.end(), master), 1) << "a second prepare registers nothing twice";
 }
 
 TEST (PluginProcessor, CopiesStoredUserSettingsAndTakesTheMpeDefault)
