@@ -93,6 +93,34 @@ namespace
         EXPECT_NEAR (left, right, left * 0.01);
     }
 
+    // Each layer reads its own pan, panned hard to one side, and ignores the other layer's.
+    TEST (SynthLayers, EachLayerPlaysInStereoThroughItsOwnPan)
+    {
+        struct Case
+        {
+            int layer;
+            float panA;
+            float panB;
+            int loudChannel;
+        };
+
+        for (const auto& c : { Case { 1, -1.0f, 1.0f, 0 }, Case { 2, -1.0f, 1.0f, 1 }, Case { 2, 1.0f, -1.0f, 0 } })
+        {
+            test::LayerSynthHarness h { rate, c.layer };
+            h.setPlainPatch();
+            h.set ("LayersPanA", c.panA, 0);
+            h.set ("LayersPanB", c.panB, 0);
+            h.render (4410);
+            h.noteOn (A);
+            const auto out = h.render (8820);
+
+            const auto loud = test::rms (out.getReadPointer (c.loudChannel) + 4410, 4410);
+            const auto quiet = test::rms (out.getReadPointer (1 - c.loudChannel) + 4410, 4410);
+            EXPECT_GT (loud, 0.01) << "layer " << c.layer;
+            EXPECT_LT (quiet, loud * 0.001) << "layer " << c.layer;
+        }
+    }
+
     TEST_F (SynthFixture, TheGlobalTuningMovesThePitch)
     {
         h.tuning.setFrequency (432.0f);
