@@ -93,6 +93,34 @@ namespace
         EXPECT_NEAR (left, right, left * 0.01);
     }
 
+    // Each layer reads its own pan, panned hard to one side, and ignores the other layer's.
+    TEST (SynthLayers, EachLayerPlaysInStereoThroughItsOwnPan)
+    {
+        struct Case
+        {
+            int layer;
+            float panA;
+            float panB;
+            int loudChannel;
+        };
+
+        for (const auto& c : { Case { 1, -1.0f, 1.0f, 0 }, Case { 2, -1.0f, 1.0f, 1 }, Case { 2, 1.0f, -1.0f, 0 } })
+        {
+            test::LayerSynthHarness h { rate, c.layer };
+            h.setPlainPatch();
+            h.set ("LayersPanA", c.panA, 0);
+            h.set ("LayersPanB", c.panB, 0);
+            h.render (4410);
+            h.noteOn (A);
+            const auto out = h.render (8820);
+
+            const auto loud = test::rms (out.getReadPointer (c.loudChannel) + 4410, 4410);
+            const auto quiet = test::rms (out.getReadPointer (1 - c.loudChannel) + 4410, 4410);
+            EXPECT_GT (loud, 0.01) << "layer " << c.layer;
+            EXPECT_LT (quiet, loud * 0.001) << "layer " << c.layer;
+        }
+    }
+
     TEST_F (SynthFixture, TheGlobalTuningMovesThePitch)
     {
         h.tuning.setFrequency (432.0f);
@@ -101,6 +129,68 @@ namespace
         const auto out = h.render (22050);
         const auto pitch = test::pitchByZeroCrossings (out.getReadPointer (0) + 4410, out.getNumSamples() - 4410, rate);
         EXPECT_NEAR (semitonesBetween (pitch, 432.0), 0.0, 0.1) << pitch << " Hz";
+    }
+
+    TEST_F (SynthFixture, WithTheReleaseSwitchOffANoteOffFadesWithinSevenAndAHalfMilliseconds)
+    {
+        h.setPlainPatch (0.9f);
+        h.set ("GlobalRel", 0.0f);
+        h.noteOn (A);
+        h.render (4410);
+        h.noteOff (A);
+        const auto out = h.render (331 + 64);
+        EXPECT_EQ (h.countActiveVoices(), 0);
+        EXPECT_EQ (peakOf (out, 331 + 32, 32), 0.0);
+        EXPECT_EQ (log.noteOffs[0], 1);
+        EXPECT_EQ (log.stops[0], 1);
+    }
+
+    TEST_F (SynthFixture, ThePitchWheelBendsByTheUpperAndLowerRanges)
+    {
+        struct Case
+        {
+            int wheel;
+            float expectedSemitones;
+        };
+
+        h.set ("PitchBendUpper", 7.0f);
+        h.set ("PitchBendLower", 12.0f);
+        h.noteOn (A);
+        h.render (4410);
+
+        for (const auto& c : { Case { 16383, 7.0f * 8191.0f / 8192.0f }, Case { 0, -12.0f }, Case { 8192, 0.0f } })
+        {
+            h.message (juce::MidiMessage::pitchWheel (1, c.wheel));
+            h.render (32);
+            EXPECT_FLOAT_EQ (h.voice (0).getOscillator (0).pitchOffset, c.expectedSemitones) << c.wheel;
+            EXPECT_FLOAT_EQ (h.voice (0).getOscillator (1).pitchOffset, c.expectedSemitones) << c.wheel;
+        }
+    }
+
+    TEST_F (SynthFixture, GlissandoMovesInWholeSemitones)
+    {
+        h.set ("ControlsPolyMode", static_cast<float> (Parameters::Enums::Mono));
+        h.set ("ControlsPortaGliss", 2.0f);
+        h.set ("ControlsGlide", 0.9f);
+        h.render (4410);
+        h.noteOn (C);
+        h.render (64);
+        h.noteOn (G);
+
+        std::set<float> pitches;
+
+        for (int block = 0; block < 1400; ++block)
+        {
+            h.render (32);
+            const auto p = h.voice (0).getOscillator (0).notePitch;
+            const auto curve = p / 127.0f - 0.5f;
+            pitches.insert (std::round ((p - 2.0f * curve * curve) * 1000.0f) / 1000.0f);
+        }
+
+        EXPECT_GT (pitches.size(), 2u);
+
+        for (auto p : pitches)
+            EXPECT_NEAR (p, std::round (p), 0.01f) << p;
     }
 
     //==================================================================================================
