@@ -14,6 +14,8 @@
 
 #include <KV_Shared_Lib/parameters/KV_ProcessorParameterBase.h>
 
+#include <map>
+
 namespace torvane
 {
 namespace ids = parameter::ids;
@@ -24,9 +26,6 @@ namespace
     const juce::String layerPrefixLetter { "L" };
     const juce::String layerANamePrefix { "Layer A" };
     const juce::String layerBNamePrefix { "Layer B" };
-
-    constexpr int numLfoInlets = 10;
-    constexpr int numAdsrInlets = 12;
 } // namespace
 
 //======================================================================================================
@@ -63,6 +62,7 @@ Parameters::Parameters (juce::AudioProcessor& processor,
 
     setDefaults();
     registerParameters (processor);
+    buildLookup();
 
     if (auto* selectedLayer = get (ids::global::SelectedLayer))
         activeLayerManager.bindLayerParameter (selectedLayer);
@@ -161,6 +161,7 @@ void Parameters::mainTreeParameterDestroyed (XmoddedParameterBase& parameter)
     xmoddedParameters.clear();
     midiCCManager.reset();
     mainState.reset();
+    buildLookup();
 }
 
 void Parameters::releaseModulators (XmoddedParameterBase& parameter)
@@ -178,27 +179,98 @@ void Parameters::releaseModulators (XmoddedParameterBase& parameter)
 }
 
 //======================================================================================================
+void Parameters::buildLookup()
+{
+    std::map<juce::String, LookupEntry> entries;
+
+    // The internal tree first, so that the main tree's parameter wins for an ID both would hold.
+    for (auto* state : { internalState.get(), mainState.get() })
+    {
+        if (state == nullptr)
+            continue;
+
+        for (auto* parameter : state->processor.getParameters())
+        {
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            {
+                auto& entry = entries[ranged->getParameterID()];
+                entry.parameter = ranged;
+                entry.value = state->getRawParameterValue (ranged->getParameterID());
+            }
+        }
+    }
+
+    for (const auto& baseId : layeredParamIds)
+    {
+        auto& entry = entries[baseId];
+        entry.layered = true;
+
+        if (mainState == nullptr)
+            continue;
+
+        for (int layer = 1; layer <= numLayers; ++layer)
+        {
+            const auto layeredId = getLayerPrefix (layer) + baseId;
+            entry.layerParameters[(size_t) layer - 1] = mainState->getParameter (layeredId);
+            entry.layerValues[(size_t) layer - 1] = mainState->getRawParameterValue (layeredId);
+        }
+    }
+
+    lookup.clear();
+    lookup.reserve (entries.size());
+    for (auto& [id, entry] : entries)
+    {
+        entry.id = id;
+        lookup.push_back (std::move (entry));
+    }
+}
+
+const Parameters::LookupEntry* Parameters::findEntry (juce::StringRef id) const noexcept
+{
+    const auto found = std::lower_bound (lookup.begin(), lookup.end(), id, [] (const LookupEntry& entry, juce::StringRef key)
+                                         { return juce::CharacterFunctions::compare (entry.id.getCharPointer(), key.text) < 0; });
+
+    if (found == lookup.end() || juce::CharacterFunctions::compare (found->id.getCharPointer(), id.text) != 0)
+        return nullptr;
+
+    return &*found;
+}
+
+int Parameters::layerSlot (int layer) const noexcept
+{
+    if (layer < 1)
+        layer = activeLayerManager.selectedLayer.load();
+
+    return juce::isPositiveAndNotGreaterThan (layer, numLayers) ? layer - 1 : -1;
+}
+
 juce::RangedAudioParameter* Parameters::get (juce::StringRef id, int layer) const
 {
-    const auto layeredId = getLayeredParamId (id, layer);
+    const auto* entry = findEntry (id);
+    if (entry == nullptr)
+        return nullptr;
 
-    if (mainState != nullptr)
-        if (auto* parameter = mainState->getParameter (layeredId))
-            return parameter;
+    if (! entry->layered)
+        return entry->parameter;
 
-    return internalState != nullptr ? internalState->getParameter (layeredId) : nullptr;
+    const auto slot = layerSlot (layer);
+    return slot >= 0 ? entry->layerParameters[(size_t) slot] : nullptr;
 }
 
 float Parameters::getValue (juce::StringRef id, int layer) const
 {
-    const auto layeredId = getLayeredParamId (id, layer);
+    const auto* entry = findEntry (id);
+    if (entry == nullptr)
+        return 0.0f;
 
-    for (auto* state : { mainState.get(), internalState.get() })
-        if (state != nullptr)
-            if (auto* value = state->getRawParameterValue (layeredId))
-                return value->load();
+    std::atomic<float>* value = entry->value;
+    if (entry->layered)
+    {
+        const auto slot = layerSlot (layer);
+        value = slot >= 0 ? entry->layerValues[(size_t) slot] : nullptr;
+    }
 
-    return 0.0f;
+    return value != nullptr ? value->load() : 0.0f;
 }
 
 juce::String Parameters::getLayeredParamId (juce::String id, int layer) const
@@ -259,10 +331,10 @@ void Parameters::setLockedForEditedLayer (const juce::String& id, bool shouldBeL
             lockable->locked = shouldBeLocked;
     };
 
-    for (int inlet = 0; inlet < numLfoInlets; ++inlet)
+    for (int inlet = 0; inlet < XmodParameters::numLfoParameters; ++inlet)
         lockSubParameter (getXlfoParamId (id, inlet));
 
-    for (int inlet = 0; inlet < numAdsrInlets; ++inlet)
+    for (int inlet = 0; inlet < XmodParameters::numAdsrParameters; ++inlet)
         lockSubParameter (getXadsrParamId (id, inlet));
 }
 

@@ -198,6 +198,26 @@ public:
 private:
     std::shared_ptr<ParameterChangeQueue> changeQueue;
 
+    /** What `get` and `getValue` find for one ID, so that the audio thread (the MIDI mapping resolves
+        IDs there) looks parameters up without building layered ID strings. */
+    struct LookupEntry
+    {
+        juce::String id;
+        bool layered = false;
+        juce::RangedAudioParameter* parameter = nullptr;
+        std::atomic<float>* value = nullptr;
+        std::array<juce::RangedAudioParameter*, 2> layerParameters {};
+        std::array<std::atomic<float>*, 2> layerValues {};
+    };
+
+    /** Sorted by ID: every parameter ID of both trees and every per-layer base ID. */
+    std::vector<LookupEntry> lookup;
+
+    void buildLookup();
+    const LookupEntry* findEntry (juce::StringRef id) const noexcept;
+    /** Index 0 or 1 into an entry's layer arrays; -1 for a layer that does not exist. */
+    int layerSlot (int layer) const noexcept;
+
     juce::AudioProcessorValueTreeState::ParameterLayout createInternalLayout();
     void setDefaults();
     void registerParameters (juce::AudioProcessor& processor);

@@ -9,6 +9,7 @@
 #include <KV_Shared_Lib/parameters/KV_ProcessorParameterBool.h>
 #include <KV_Shared_Lib/parameters/KV_ProcessorParameterInt.h>
 
+#include "support/AllocationCounter.h"
 #include "support/MessagePump.h"
 #include "support/TestProcessor.h"
 
@@ -200,6 +201,78 @@ TEST (ParametersTest, EveryXmodParameterFollowsItsTwentyTwoSubParameters)
     EXPECT_EQ (model.idAt (2417), "L2PanSpread");
 }
 
+TEST (ParametersTest, ListsEveryParameterInLayoutOrder)
+{
+    // Primary IDs per group in creation order; a trailing '*' marks an X-Mod parameter, which the tree
+    // lists after its ten X-LFO and twelve X-ADSR sub-parameters.
+    const std::vector<std::vector<const char*>> globalGroups {
+        { "MasterVolume*", "GlobalRel", "GlobalHold", "ModWheel", "PitchBend", "KeyboardSplitNote" },
+        { "LayerMode", "LayersPanA*", "LayersPanB*" },
+        { "FxSlot1EnableA", "FxSlot1EnableB", "FxSlot2EnableA", "FxSlot2EnableB", "FxDelayEnableA", "FxDelayEnableB",
+          "FxReverbEnableA", "FxReverbEnableB", "ChorusDpth*", "ChorusMode", "ChorusRate*", "ChorusMix*", "PhaserDepth*",
+          "PhaserRate*", "PhaserPoles", "PhaserSync", "PhaserCentre*", "PhaserRes*", "PhaserMix*", "DistDrive*", "DistType",
+          "DistTone*", "DistMix*", "FilterFxCutoff*", "FilterFxMode", "FilterFxResonance*", "FilterFxKeyTrack*",
+          "TremoloDepth*", "TremoloWaveform", "TremoloSync", "TremoloRate*", "TremoloPhase*", "CompressorAttack*",
+          "CompressorRelease*", "CompressorRatio", "CompressorThreshold*", "CompressorGain*", "CompressorMix*", "DelayTimeL",
+          "DelayTimeR", "DelayModFreq*", "DelayModDpth*", "DelayHp*", "DelayFb*", "DelayLevel*", "DelaySync", "DelayXfeed",
+          "DelayLink", "ReverbPredelay", "ReverbSize", "ReverbModFreq*", "ReverbModDpth*", "ReverbDecay*", "ReverbFilter*",
+          "ReverbLevel*" },
+    };
+    const std::vector<std::vector<const char*>> layerGroups {
+        { "Osc1Freq*", "Osc1Sawtooth", "Osc1Square", "Osc1PulseWidth*", "Osc1Sync" },
+        { "Osc2Freq*", "Osc2Fine*", "Osc2Sawtooth", "Osc2Triangle", "Osc2Square", "Osc2PulseWidth*", "Osc2LowFreq",
+          "Osc2KeyboardTracking" },
+        { "FilterRev", "FilterResonance*", "FilterEnvAmount*", "FilterKeyboard*", "FilterAttack*", "FilterDecay*",
+          "FilterSustain*", "FilterRelease*", "FilterQComp", "FilterCutoff*" },
+        { "AmplifierAttack*", "AmplifierDecay*", "AmplifierSustain*", "AmplifierRelease*" },
+        { "MixerOsc1Level*", "MixerOsc2Level*", "MixerNoiseLevel*" },
+        { "ControlsVintage*", "ControlsGlide*", "ControlsPortaGliss", "ControlsPolyMode", "ControlsPoly", "ControlsUnison",
+          "ControlsDetune*" },
+        { "PolyModVolume*", "PolyModOsc2Amount*", "PolyModFreq1", "PolyModPulseWidth1", "PolyModFilter" },
+        { "LfoInitialAmount*", "LfoFrequency*", "LfoSawtooth", "LfoTriangle", "LfoSquare", "LfoSh", "LfoShRate*", "LfoSync" },
+        { "WheelModSourceMix*", "WheelModFreq1", "WheelModFreq2", "WheelModPulseWidth1", "WheelModPulseWidth2", "WheelModFilter" },
+        { "VelocityDestination", "ReleaseVelocityDestination", "AftertouchTimbreDestination", "PressureDestination",
+          "PressureRise", "PressureFall", "VDAmFilterCutoff", "VDAAmp", "VDAFilterEnvAmount", "VDAOsc1Level", "VDAOsc2Level",
+          "VDANoiseLevel", "VDAFilterResonance", "RDAFilterCutoff", "RDAAmpEnvRelease", "RDAFilterEnvAmount", "RDAOsc1Level",
+          "RDAOsc2Level", "RDANoiseLevel", "RDAFilterResonance", "ADAFilterCutoff", "ADALfo", "ADAPolyModFiltEnv",
+          "ADAPolyModOsc2", "ADALfoFreq", "ADASourceMix", "ADAOsc1PulseWidth", "ADAOsc2PulseWidth", "ADAFilterResonance",
+          "PDAFilterCutoff", "PDAAmp", "PDAFilterEnvAmount", "PDAOsc1Level", "PDAOsc2Level", "PDANoiseLevel",
+          "PDAFilterResonance" },
+        { "ArpEnable", "ArpRate", "ArpOctave", "ArpGateLength", "ArpSwing", "ArpMode", "ArpPattern", "ArpChance" },
+        { "ChordsEnable", "ChordsMode", "ChordsStrum", "ChordsPosition" },
+        { "LayerVolume*", "PitchBendLower", "PitchBendUpper", "OctaveTranspose", "PanMode", "PanSpread*" },
+    };
+
+    const juce::StringArray suffixes { "XlfoRtrg", "XlfoSync", "XlfoAmnt", "XlfoRate", "XlfoShp", "XlfoInt", "XlfoSh",
+                                       "XlfoNoi", "XlfoPhs", "XlfoPhsLck", "XadsrLoop", "XadsrSync", "XadsrAmnt", "XadsrVel",
+                                       "XadsrDel", "XadsrAtt", "XadsrAttCrv", "XadsrDec", "XadsrDecCrv", "XadsrSus",
+                                       "XadsrRel", "XadsrRelCrv" };
+
+    juce::StringArray expected;
+    const auto addGroup = [&] (const std::vector<const char*>& group, const juce::String& prefix)
+    {
+        for (const juce::String entry : group)
+        {
+            const auto id = prefix + entry.upToFirstOccurrenceOf ("*", false, false);
+            if (entry.endsWith ("*"))
+                for (const auto& suffix : suffixes)
+                    expected.add (id + suffix);
+            expected.add (id);
+        }
+    };
+
+    for (const auto& group : globalGroups)
+        addGroup (group, {});
+    for (const juce::String prefix : { "L1", "L2" })
+        for (const auto& group : layerGroups)
+            addGroup (group, prefix);
+
+    auto& model = sharedModel();
+    ASSERT_EQ (expected.size(), model.processor.getParameters().size());
+    for (int i = 0; i < expected.size(); ++i)
+        ASSERT_EQ (model.idAt (i), expected[i]) << "at index " << i;
+}
+
 //======================================================================================================
 struct ParameterRow
 {
@@ -360,6 +433,8 @@ TEST (ParametersTest, ValueTextsFollowTheirSwitches)
     EXPECT_EQ (textOf ("L1Osc2Freq", 0.0f), "Ab2");
     EXPECT_EQ (textOf ("L2Osc2Freq", 0.2f), "Eb3");
     EXPECT_NEAR (model.parameter ("L1Osc2Freq").getValueForText ("60"), 60.0f / 76.0f, 1.0e-6f);
+    EXPECT_EQ (model.parameter ("L1Osc2Freq").getValueForText ("200"), 1.0f);
+    EXPECT_EQ (model.parameter ("L1Osc2Freq").getValueForText ("G4"), 0.0f);
     model.setReal ("L1Osc2KeyboardTracking", 1.0f);
     EXPECT_EQ (textOf ("L2Osc2Freq", 0.75f), "+12");
 
@@ -376,6 +451,8 @@ TEST (ParametersTest, ValueTextsFollowTheirSwitches)
     EXPECT_EQ (textOf ("L1LfoShRate", 0.5f), "1/8D");
     EXPECT_EQ (textOf ("L1LfoFrequency", 1.0f), "1/32");
     EXPECT_NEAR (model.parameter ("L1LfoFrequency").getValueForText ("1 / 2 d"), 3.0f / 17.0f, 1.0e-6f);
+    EXPECT_NEAR (model.parameter ("L1LfoFrequency").getValueForText ("3/16"), 15.0f / 17.0f, 1.0e-6f);
+    EXPECT_EQ (model.parameter ("L1LfoFrequency").getValueForText ("1/64"), 0.0f) << "no division: the longest";
 
     // The delay times: milliseconds free, the nearest notch synced; the value itself never moves.
     EXPECT_EQ (textOf ("DelayTimeL", 0.2505f), "251 ms");
@@ -444,6 +521,25 @@ TEST (ParametersTest, LayeredIdsRoundTripAndFollowTheEditedLayer)
     EXPECT_FLOAT_EQ (parameters.getValue ("SelectedLayer"), 2.0f);
     EXPECT_EQ (parameters.get ("NoSuchParameter"), nullptr);
     EXPECT_EQ (parameters.getValue ("NoSuchParameter"), 0.0f);
+}
+
+TEST (ParametersTest, LooksParametersUpWithoutAllocating)
+{
+    // The MIDI mapping resolves IDs on the audio thread.
+    auto& parameters = sharedModel().parameters;
+    const juce::String cutoff ("FilterCutoff"), volume ("MasterVolume"), layered ("L2Osc1Freq"), layer ("SelectedLayer"), unknown ("Nope");
+
+    test::ScopedAllocationCounter allocations;
+    auto* found = parameters.get (cutoff, 0);
+    found = parameters.get (cutoff, 2) != nullptr ? found : nullptr;
+    const auto values = parameters.getValue (volume) + parameters.getValue (layered) + parameters.getValue (layer, 2);
+    const auto missing = parameters.get (unknown, 1);
+    EXPECT_EQ (allocations.getCount(), 0u);
+
+    EXPECT_EQ (found, parameters.get ("L1FilterCutoff"));
+    EXPECT_EQ (missing, nullptr);
+    EXPECT_NEAR (values, 0.5011872f + 0.5f + 1.0f, 1.0e-6f);
+    EXPECT_EQ (parameters.get ("FilterCutoff", 3), nullptr);
 }
 
 TEST (ParametersTest, AccentColourFollowsPerLayerIdsExceptTheFixedOnes)

@@ -228,6 +228,28 @@ TEST (XmoddedParameterRunTimeTest, TheSumIsClampedToTheRange)
     }
 }
 
+TEST (XmoddedParameterRunTimeTest, ARunningModulatorAdvancesExactlyTheSubBlockLength)
+{
+    test::ParameterSetHarness harness;
+    const juce::String id = "MasterVolume";
+    harness.setXadsr (id, xmod::Xadsr::Amount, 1.0f);
+    harness.setXadsr (id, xmod::Xadsr::Delay, 0.5f); // about 90 ms: the envelope stays in its delay
+    prepare (harness);
+
+    auto& master = harness.xmodded<XmoddedParameterMaster> (id);
+    harness.synthA.startSlot (0);
+
+    auto expected = 0;
+    for (const auto length : { 1, 1, 5, 32, 17 })
+    {
+        harness.processSubBlock (length);
+        expected += length;
+        EXPECT_EQ (master.getXadsr (0)->getEnvelope().getElapsedSamples(), expected) << length;
+    }
+
+    EXPECT_EQ (stageOf (master, 0), DADSR::delay);
+}
+
 //======================================================================================================
 namespace
 {
