@@ -45,3 +45,8 @@ include(GNUInstallDirs)
 target_compile_definitions(torvane_engine PRIVATE
     TORVANE_INSTALL_DATA_DIR="${CMAKE_INSTALL_FULL_DATADIR}/torvane"
     TORVANE_BUILD_DIR="${CMAKE_BINARY_DIR}")
+
+# The factory patches the build places beside the image archive (the archive installs with its tool).
+install(DIRECTORY "${CMAKE_BINARY_DIR}/share/torvane/Patches"
+    DESTINATION "${CMAKE_INSTALL_DATADIR}/torvane"
+    OPTIONAL)

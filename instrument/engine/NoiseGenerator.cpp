@@ -1,5 +1,7 @@
 #include "NoiseGenerator.h"
 
+#include <KV_Shared_Lib/dsp/KV_Random.h>
+
 #include <algorithm>
 #include <cmath>
 #include <random>
@@ -12,6 +14,9 @@ constexpr std::uint32_t generatorModulus = 2147483647;
 
 std::uint32_t seedFromEntropy()
 {
+    if (const auto seed = kelvra::random::nextFixedSeed())
+        return static_cast<std::uint32_t> (*seed >> 32);
+
     try
     {
         std::random_device device ("/dev/urandom");

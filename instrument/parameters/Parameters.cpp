@@ -49,7 +49,7 @@ Parameters::Parameters (juce::AudioProcessor& processor,
 
     mainState = std::make_unique<juce::AudioProcessorValueTreeState> (processor, &undoManager, StateNode, createParameterLayout());
 
-    midiCCManager = std::make_unique<midi::MidiCCManager> (*this, *mainState, utils::paths::getPluginPropertiesFile(), juce::String());
+    midiCCManager = std::make_unique<midi::MidiCCManager> (*this, *mainState, utils::paths::getPluginPropertiesFile().getFullPathName(), juce::String());
 
     for (auto& layerValues : midiModValues)
         for (auto& value : layerValues)

@@ -18,6 +18,12 @@ constexpr const char* productFolder = "Torvane";
 constexpr const char* factoryDataFolderName = "share/torvane";
 constexpr const char* imageArchiveName = "data.cpt5";
 constexpr const char* propertiesFileName = "props.kelvra";
+constexpr const char* patchLibraryFileName = "VORN_md_lib.kelvra";
+constexpr const char* layerLibraryFileName = "VORN_lmd_lib.kelvra";
+constexpr const char* standaloneSettingsFileName = "Torvane.settings";
+constexpr const char* patchFolderName = "Patches";
+constexpr const char* initPatchFileName = "Init.xml";
+constexpr const char* controllerLayoutsFolderName = "CC";
 
 /** An XDG base directory: the variable when it holds an absolute path (the standard ignores relative
     ones), else the fallback below the home folder. */
@@ -55,10 +61,15 @@ juce::File getFactoryDataFolder()
     return juce::File (TORVANE_INSTALL_DATA_DIR);
 }
 
-juce::String getPluginPropertiesFile()
-{
-    return getUserSettingsFolder().getChildFile (propertiesFileName).getFullPathName();
-}
+juce::File getPluginPropertiesFile() { return getUserSettingsFolder().getChildFile (propertiesFileName); }
+juce::File getPatchLibraryFile() { return getUserSettingsFolder().getChildFile (patchLibraryFileName); }
+juce::File getLayersMetadataLibraryFile() { return getUserSettingsFolder().getChildFile (layerLibraryFileName); }
+juce::File getStandaloneSettingsFile() { return getUserSettingsFolder().getChildFile (standaloneSettingsFileName); }
+
+juce::File getFactoryPatchFolder() { return getFactoryDataFolder().getChildFile (patchFolderName); }
+juce::File getInitPatchFile() { return getFactoryPatchFolder().getChildFile (initPatchFileName); }
+juce::File getUserPatchFolder() { return getUserDataFolder().getChildFile (patchFolderName); }
+juce::File getControllerLayoutsFolder() { return getUserDataFolder().getChildFile (controllerLayoutsFolderName); }
 
 juce::String getPathToImagesCPT()
 {

@@ -1,5 +1,7 @@
 #include "Xlfo.h"
 
+#include <KV_Shared_Lib/dsp/KV_Random.h>
+
 #include <KV_Shared_Lib/core/KV_ApproximatelyEqual.h>
 #include <utils/Ranges.h>
 
@@ -37,7 +39,10 @@ double power (double factor, int n) noexcept
 
 Xlfo::Xlfo (torvane::dsp::DawSyncHandler& handler) : dawSyncHandler (handler)
 {
-    random.setSeedRandomly();
+    if (const auto seed = kelvra::random::nextFixedSeed())
+        random.setSeed ((juce::int64) *seed);
+    else
+        random.setSeedRandomly();
     tempo = static_cast<float> (dawSyncHandler.getTempo());
 
     period = RateRange::denormalise (InitialRate, false);

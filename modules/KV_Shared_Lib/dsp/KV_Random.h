@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace XoshiroCpp
 {
@@ -28,6 +29,14 @@ namespace kelvra::random
 /** A uniform value in [0, 1) from the one process-wide generator, seeded from the clock on first
     use. Shared without locking: only the audio thread and prepare calls draw from it. */
 float getFloat() noexcept;
+
+/** Makes every random source of the engine repeatable: restarts this generator from the seed and makes
+    nextFixedSeed hand out a fixed sequence of seeds derived from it. Call before the engine is built. */
+void setSeed (std::uint64_t seed) noexcept;
+
+/** After setSeed: the next seed of the fixed sequence, for a generator of its own being built (message
+    thread). Otherwise nothing, and the generator keeps its own seeding. */
+std::optional<std::uint64_t> nextFixedSeed() noexcept;
 
 /** A uniform value in [min, max). */
 float getFloat (float min, float max) noexcept;

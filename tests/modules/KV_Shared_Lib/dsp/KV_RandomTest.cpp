@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 TEST (KV_Random, XoshiroFromAFixedSeedGivesTheReferenceSequence)
 {
     // Reference values of SplitMix64 seeding and xoshiro128+ computed independently.
@@ -35,4 +37,21 @@ TEST (KV_Random, DrawsStayInTheirHalfOpenRanges)
     // A stuck or badly scaled generator would not spread over the whole interval.
     EXPECT_LT (lowest, 0.001f);
     EXPECT_GT (highest, 0.999f);
+}
+
+TEST (KV_Random, AFixedSeedRepeatsTheSequence)
+{
+    auto draw = [] {
+        std::vector<float> values;
+        for (int i = 0; i < 16; ++i)
+            values.push_back (kelvra::random::getFloat());
+        return values;
+    };
+
+    kelvra::random::setSeed (7);
+    const auto first = draw();
+    kelvra::random::setSeed (7);
+    EXPECT_EQ (draw(), first);
+    kelvra::random::setSeed (8);
+    EXPECT_NE (draw(), first);
 }

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <functional>
+#include <memory>
+
+namespace torvane
+{
+/** What the processor asks of one layer's synthesiser. The processor owns one per layer and calls
+    them on the audio thread once per sub-block; prepare runs on the message thread while no block
+    is processed. */
+class LayerSynth
+{
+public:
+    virtual ~LayerSynth() = default;
+
+    virtual void prepare (const juce::dsp::ProcessSpec& spec) = 0;
+
+    /** Adds the layer's sound for samples start .. start + numSamples - 1 of `output`. */
+    virtual void renderNextBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer& midi, int startSample, int numSamples) = 0;
+
+    /** Stops every note of the layer, whatever its channel. */
+    virtual void allNotesOff (int midiChannel, bool allowTailOff) = 0;
+
+    virtual void updateMpeMode() = 0;
+
+    /** The voices the X-Mod parameters listen to; null while the layer has none. */
+    virtual juce::Synthesiser* getVoiceHost() noexcept { return nullptr; }
+
+    /** The layer's MPE note tracking, which tells whether MPE is on; null when the layer has none. */
+    virtual const juce::MPEInstrument* getMpeInstrument() noexcept { return nullptr; }
+};
+
+/** Builds the synthesiser of one layer (1 = A, 2 = B). */
+using LayerSynthFactory = std::function<std::unique_ptr<LayerSynth> (int layer)>;
+
+/** A layer that makes no sound: stands in until the layer synthesiser exists. */
+class SilentLayerSynth : public LayerSynth
+{
+public:
+    void prepare (const juce::dsp::ProcessSpec&) override {}
+    void renderNextBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&, int, int) override {}
+    void allNotesOff (int, bool) override {}
+    void updateMpeMode() override {}
+};
+} // namespace torvane

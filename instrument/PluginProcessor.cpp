@@ -1,0 +1,276 @@
+#include "PluginProcessor.h"
+
+#include <constants/ParameterIds.h>
+#include <engine/Synth.h>
+#include <midi/MidiCCManager.h>
+#include <parameters/ParameterBase.h>
+#include <utils/Paths.h>
+
+#include <KV_Shared_Lib/core/KV_ApproximatelyEqual.h>
+#include <KV_Shared_Lib/gui/KV_AudioMidiSettingsWindow.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace ids = torvane::parameter::ids;
+
+namespace
+{
+constexpr int numMidiChannels = 16;
+constexpr juce::uint8 firstSystemStatus = 0xF0;
+
+/** The tree stored in a compressed value-tree file; invalid when the file is missing or not one. */
+juce::ValueTree readCompressedTree (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return {};
+
+    juce::FileInputStream fileStream (file);
+    if (! fileStream.openedOk())
+        return {};
+
+    juce::GZIPDecompressorInputStream zipStream (&fileStream, false, juce::GZIPDecompressorInputStream::zlibFormat);
+    const auto tree = juce::ValueTree::readFromStream (zipStream);
+    return tree.isValid() ? tree.createCopy() : juce::ValueTree();
+}
+
+/** The instrument's own layer: one layer synthesiser. */
+class SynthLayer : public torvane::LayerSynth
+{
+public:
+    template <typename... Args>
+    explicit SynthLayer (Args&&... args) : synth (std::forward<Args> (args)...)
+    {
+    }
+
+    void prepare (const juce::dsp::ProcessSpec& spec) override { synth.prepare (spec); }
+    void renderNextBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer& midi, int startSample, int numSamples) override
+    {
+        synth.renderNextBlock (output, midi, startSample, numSamples);
+    }
+    void allNotesOff (int midiChannel, bool allowTailOff) override { synth.allNotesOff (midiChannel, allowTailOff); }
+    void updateMpeMode() override { synth.updateMpeMode(); }
+    juce::Synthesiser* getVoiceHost() noexcept override { return &synth; }
+    const juce::MPEInstrument* getMpeInstrument() noexcept override { return &synth.getMpeInstrument(); }
+
+private:
+    torvane::synth::Synth synth;
+};
+} // namespace
+
+//======================================================================================================
+PluginProcessor::PluginProcessor (torvane::LayerSynthFactory layerFactory)
+    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, instanceSettings, userSettings, undoManager, dawSyncHandler),
+      referenceTone (globalTuningProvider),
+      modulationDestinations (parameters),
+      outputGain (std::pow (10.0f, outputGainDecibels / 20.0f))
+{
+    if (! layerFactory)
+    {
+        layerFactory = [this] (int layer) -> std::unique_ptr<torvane::LayerSynth> {
+            return std::make_unique<SynthLayer> (parameters, dawSyncHandler, instanceSettings, userSettings, modulationDestinations,
+                                                 (torvane::Parameters::Enums::Layer) layer, globalTuningProvider);
+        };
+    }
+
+    synthA = layerFactory (torvane::Parameters::Enums::A);
+    synthB = layerFactory (torvane::Parameters::Enums::B);
+    jassert (synthA != nullptr && synthB != nullptr);
+    layerRouter = std::make_unique<torvane::midi::LayerRouter> (parameters, synthA->getMpeInstrument());
+
+    midiCCManager = parameters.midiCCManager.get();
+
+    masterVolume = dynamic_cast<torvane::ParameterBase*> (parameters.get (ids::global::Volume));
+    jassert (masterVolume != nullptr);
+
+    // The default patch is loaded here once the patch manager exists.
+
+    copyStoredUserSettings();
+
+    instanceSettings.getTree().setProperty (torvane::InstanceSettings::EnableMpe,
+                                            (bool) userSettings.getTree()[torvane::UserSettings::EnableMpeByDefault],
+                                            nullptr);
+
+    globalTuningProvider.addListener (this);
+    masterGain.setRampDurationSeconds (masterGainRampSeconds);
+    activeMidiChannel.referTo (userSettings.getTree(), kelvra::gui::AudioMidiSettingsWindow::StateNodes::ActiveMIDIChannel, nullptr, 0);
+}
+
+PluginProcessor::~PluginProcessor()
+{
+    globalTuningProvider.removeListener (this);
+    // The properties file is written here once the host state exists. The X-Mod modulators leave the
+    // tempo handler with the parameter model, which is destroyed before the handler.
+}
+
+void PluginProcessor::copyStoredUserSettings()
+{
+    const auto stored = readCompressedTree (torvane::utils::paths::getPluginPropertiesFile());
+    const auto storedSettings = stored.getChildWithName (userSettings.getTree().getType());
+
+    auto& tree = userSettings.getTree();
+    for (int i = 0; i < storedSettings.getNumProperties(); ++i)
+    {
+        const auto name = storedSettings.getPropertyName (i);
+        if (tree.hasProperty (name))
+            tree.setProperty (name, storedSettings[name], nullptr);
+    }
+}
+
+//======================================================================================================
+const juce::String PluginProcessor::getName() const
+{
+    return "Torvane";
+}
+
+juce::AudioProcessorEditor* PluginProcessor::createEditor()
+{
+    // The editor lives in the GUI library and is not part of the instrument yet.
+    return nullptr;
+}
+
+bool PluginProcessor::hasEditor() const
+{
+    return false;
+}
+
+void PluginProcessor::getStateInformation (juce::MemoryBlock&)
+{
+    // The host state comes with the patch state.
+}
+
+void PluginProcessor::setStateInformation (const void*, int)
+{
+}
+
+bool PluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+    return output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo();
+}
+
+int PluginProcessor::getEffectiveMidiChannel() const noexcept
+{
+    if (juce::PluginHostType::jucePlugInClientCurrentWrapperType != wrapperType_Standalone)
+        return 0;
+
+    const auto channel = (int) activeMidiChannel.get();
+    return juce::isPositiveAndNotGreaterThan (channel, numMidiChannels) ? channel : 0;
+}
+
+//======================================================================================================
+void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    blockSize = samplesPerBlock;
+    subBlockSize = std::min (samplesPerBlock, maximumSubBlockSize);
+
+    referenceTone.prepare ((double) (float) sampleRate);
+
+    // The controller mapping takes the sample rate here once it learns.
+
+    // Every parameter of both trees, then each X-Mod parameter bound to its sub-parameters and the voices.
+    parameters.prepareXmod ((double) (float) sampleRate);
+    if (auto* voicesA = synthA->getVoiceHost())
+        if (auto* voicesB = synthB->getVoiceHost())
+            parameters.connectXmodToSynths (*voicesA, *voicesB);
+
+    incomingMidi.ensureSize ((size_t) std::max (0, samplesPerBlock) * midiBytesPerBlockSample);
+    for (auto* buffer : { &subBlockMidi, &layerMidiA, &layerMidiB })
+        buffer->ensureSize (subBlockMidiBytes);
+
+    const juce::dsp::ProcessSpec spec { (double) (float) sampleRate,
+                                        (juce::uint32) std::max<juce::int64> (0, subBlockSize),
+                                        (juce::uint32) getTotalNumOutputChannels() };
+    synthA->prepare (spec);
+    synthB->prepare (spec);
+
+    masterGain.prepare (spec);
+}
+
+void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const auto numSamples = buffer.getNumSamples();
+    const auto numChannels = buffer.getNumChannels();
+
+    for (auto channel = getTotalNumInputChannels(); channel < numChannels; ++channel)
+        buffer.clear (channel, 0, numSamples);
+
+    if (auto* playHead = getPlayHead())
+        if (const auto position = playHead->getPosition())
+            if (const auto bpm = position->getBpm())
+                dawSyncHandler.processHostTempo (*bpm);
+
+    dawSyncHandler.handlePendingNotification();
+    globalTuningProvider.deliverPendingChange();
+
+    incomingMidi.clear();
+    const auto channel = getEffectiveMidiChannel();
+    if (channel != lastActiveMidiChannel)
+    {
+        synthA->allNotesOff (0, false);
+        synthB->allNotesOff (0, false);
+        lastActiveMidiChannel = channel;
+    }
+
+    for (const auto metadata : midiMessages)
+    {
+        const auto status = metadata.data[0];
+        const auto passes = channel == 0 || (status < firstSystemStatus && (status & 0x0F) + 1 == channel);
+
+        if (passes)
+            incomingMidi.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
+    }
+
+    keyboardState.processNextMidiBuffer (incomingMidi, 0, numSamples, true);
+    // The patch browser's audition note is merged here once the patch manager exists.
+
+    for (int channelIndex = 0; channelIndex < numChannels; ++channelIndex)
+        buffer.getWritePointer (channelIndex);
+
+    for (int start = 0; start < numSamples; start += maximumSubBlockSize)
+    {
+        const auto length = std::min (maximumSubBlockSize, numSamples - start);
+        const auto end = start + length;
+
+        subBlockMidi.clear();
+        for (auto it = incomingMidi.findNextSamplePosition (start); it != incomingMidi.cend(); ++it)
+        {
+            const auto metadata = *it;
+            if (metadata.samplePosition >= end)
+                break;
+
+            subBlockMidi.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition - start);
+        }
+
+        // Controller learn and controller play go to the MIDI controller mapping here once it exists.
+
+        synthA->updateMpeMode();
+        synthB->updateMpeMode();
+
+        layerRouter->routeMidiBuffer (subBlockMidi, layerMidiA, layerMidiB);
+        parameters.getChangeQueue().drain (length);
+
+        synthA->renderNextBlock (buffer, layerMidiA, start, length);
+        synthB->renderNextBlock (buffer, layerMidiB, start, length);
+
+        applyMasterVolume (buffer, start, length);
+    }
+
+    buffer.applyGain (0, numSamples, outputGain);
+    referenceTone.render (buffer, numSamples);
+    midiMessages.clear();
+}
+
+void PluginProcessor::applyMasterVolume (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
+{
+    const auto volume = masterVolume->getEngineValue();
+    if (! kelvra::approximatelyEqual (volume, masterGain.getGainLinear()))
+        masterGain.setGainLinear (volume);
+
+    juce::dsp::AudioBlock<float> block (buffer);
+    auto subBlock = block.getSubBlock ((size_t) startSample, (size_t) numSamples);
+    masterGain.process (juce::dsp::ProcessContextReplacing<float> (subBlock));
+}

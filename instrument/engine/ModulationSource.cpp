@@ -1,0 +1,183 @@
+#include "ModulationSource.h"
+
+#include <KV_Shared_Lib/core/KV_ApproximatelyEqual.h>
+#include <constants/Settings.h>
+#include <parameters/ParameterBase.h>
+#include <parameters/Parameters.h>
+
+#include <cmath>
+
+namespace torvane::synth
+{
+void ModulationSource::Ramp::setTarget (float value) noexcept
+{
+    if (kelvra::approximatelyEqual (value, target))
+        return;
+
+    if (length < 1)
+    {
+        jumpTo (value);
+        return;
+    }
+
+    target = value;
+    remaining = length;
+    step = (value - current) / static_cast<float> (length);
+}
+
+void ModulationSource::Ramp::jumpTo (float value) noexcept
+{
+    current = target = value;
+    remaining = 0;
+}
+
+void ModulationSource::Ramp::clear() noexcept
+{
+    current = target = 0.0f;
+    remaining = 0;
+}
+
+void ModulationSource::Ramp::skip (int numSamples) noexcept
+{
+    if (numSamples < remaining)
+    {
+        current += static_cast<float> (numSamples) * step;
+        remaining -= numSamples;
+    }
+    else
+    {
+        current = target;
+        remaining = 0;
+    }
+}
+
+void ModulationSource::Watcher::check()
+{
+    if (parameter == nullptr)
+        return;
+
+    const auto value = parameter->getEngineValue();
+
+    if (kelvra::approximatelyEqual (value, lastValue))
+        return;
+
+    lastValue = value;
+
+    if (function)
+        function (value);
+}
+
+ModulationSource::ModulationSource (const ModulationDestinations& destinations,
+                                    InstanceSettings& instanceSettings,
+                                    Parameters& parameters,
+                                    int layer)
+    : poleFactor (-2.0 * juce::MathConstants<double>::pi * 1000.0 / 44100.0),
+      destination (destinations.forLayer (layer)),
+      settingsTree (instanceSettings.getTree())
+{
+    riseWatcher.parameter = dynamic_cast<const ParameterBase*> (parameters.get ("PressureRise", layer));
+    riseWatcher.function = [this] (float value)
+    {
+        riseTime = value;
+        riseCoefficient = coefficientFor (value);
+    };
+
+    fallWatcher.parameter = dynamic_cast<const ParameterBase*> (parameters.get ("PressureFall", layer));
+    fallWatcher.function = [this] (float value)
+    {
+        fallTime = value;
+        fallCoefficient = coefficientFor (value);
+    };
+
+    riseWatcher.function (riseWatcher.parameter != nullptr ? riseWatcher.parameter->getEngineValue() : 0.0f);
+    fallWatcher.function (fallWatcher.parameter != nullptr ? fallWatcher.parameter->getEngineValue() : 0.0f);
+
+    mpe.store (static_cast<bool> (settingsTree.getProperty (InstanceSettings::EnableMpe, false)));
+    settingsTree.addListener (this);
+}
+
+ModulationSource::~ModulationSource()
+{
+    settingsTree.removeListener (this);
+}
+
+float ModulationSource::coefficientFor (float milliseconds) const noexcept
+{
+    if (milliseconds < minimumPressureTime)
+        return 0.0f;
+
+    return static_cast<float> (std::exp (poleFactor / static_cast<double> (milliseconds)));
+}
+
+void ModulationSource::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate;
+
+    velocity.length = releaseVelocity.length = static_cast<int> (std::floor (velocityRampTime * sampleRate));
+    aftertouch.length = timbre.length = static_cast<int> (std::floor (aftertouchRampTime * sampleRate));
+
+    for (auto* ramp : { &velocity, &releaseVelocity, &aftertouch, &timbre })
+        ramp->jumpTo (ramp->target);
+
+    poleFactor = -2.0 * juce::MathConstants<double>::pi * 1000.0 / sampleRate;
+    riseCoefficient = coefficientFor (riseTime);
+    fallCoefficient = coefficientFor (fallTime);
+    pressureState = 0.0f;
+}
+
+void ModulationSource::skip (int numSamples) noexcept
+{
+    velocity.skip (numSamples);
+    releaseVelocity.skip (numSamples);
+    aftertouch.skip (numSamples);
+    timbre.skip (numSamples);
+
+    riseWatcher.check();
+    fallWatcher.check();
+
+    const auto input = std::abs (pressureInput);
+    auto y = pressureState;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto c = input > y ? riseCoefficient : fallCoefficient;
+        y = (y - input) * c + input;
+    }
+
+    if (std::abs (y) <= pressureStateFloor)
+        y = 0.0f;
+
+    pressureState = y;
+    pressureOutput = y;
+}
+
+void ModulationSource::setPressureAtOnce (float pressure) noexcept
+{
+    pressureInput = pressure;
+    pressureState = pressure;
+    pressureOutput = pressure;
+}
+
+float ModulationSource::amount (int d) const noexcept
+{
+    if (destination == nullptr)
+        return 0.0f;
+
+    using Source = ModulationDestination::Source;
+
+    if (mpe.load (std::memory_order_relaxed))
+        return velocity.current * destination->amount (Source::Velocity, d)
+             + releaseVelocity.current * destination->amount (Source::ReleaseVelocity, d)
+             + timbre.current * destination->amount (Source::Timbre, d)
+             + pressureOutput * destination->amount (Source::Pressure, d);
+
+    return velocity.current * destination->amount (Source::Velocity, d)
+         + aftertouch.current * destination->amount (Source::Aftertouch, d);
+}
+
+void ModulationSource::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    if (tree == settingsTree && property == InstanceSettings::EnableMpe)
+        mpe.exchange (static_cast<bool> (tree.getProperty (property, false)));
+}
+} // namespace torvane::synth

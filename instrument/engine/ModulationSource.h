@@ -1,0 +1,100 @@
+#pragma once
+
+#include "ModulationDestinations.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <atomic>
+#include <functional>
+
+namespace torvane
+{
+class InstanceSettings;
+class Parameters;
+class ParameterBase;
+} // namespace torvane
+
+namespace torvane::synth
+{
+/** The smoothed expression values of a layer or of one voice (velocity, release velocity, aftertouch,
+    timbre, pressure) and the modulation sum they give a destination through the layer's amount table.
+    Follows the instance setting "enableMpe": with MPE on, timbre, pressure and release velocity take
+    part; with it off, velocity and aftertouch. */
+class ModulationSource : private juce::ValueTree::Listener
+{
+public:
+    /** A linear ramp stepped once per block. */
+    struct Ramp
+    {
+        float current = 0.0f;
+        float target = 0.0f;
+        int remaining = 0;
+        float step = 0.0f;
+        int length = 0;
+
+        /** Heads for value over the ramp length (jumps when the length is below 1); nothing when the
+            value is already the target. */
+        void setTarget (float value) noexcept;
+        void jumpTo (float value) noexcept;
+        void clear() noexcept;
+        void skip (int numSamples) noexcept;
+    };
+
+    static constexpr float velocityRampTime = 0.0005f;
+    static constexpr float aftertouchRampTime = 0.05f;
+    static constexpr float minimumPressureTime = 0.001f;
+    static constexpr float pressureStateFloor = 1.0e-8f;
+
+    ModulationSource (const ModulationDestinations& destinations,
+                      InstanceSettings& instanceSettings,
+                      Parameters& parameters,
+                      int layer);
+    ~ModulationSource() override;
+
+    void prepare (double sampleRate);
+
+    /** Advances the ramps and the pressure follower by a block. */
+    void skip (int numSamples) noexcept;
+
+    /** The modulation sum for a destination with the sources of the current mode. */
+    float amount (int destination) const noexcept;
+
+    /** Pressure with MPE on: clears the follower's memory and sets the output at once. */
+    void setPressureAtOnce (float pressure) noexcept;
+
+    bool isMpe() const noexcept { return mpe.load(); }
+
+    Ramp velocity;
+    Ramp releaseVelocity;
+    Ramp aftertouch;
+    Ramp timbre;
+    float pressureInput = 0.0f;
+    float pressureOutput = 0.0f;
+
+private:
+    struct Watcher
+    {
+        const ParameterBase* parameter = nullptr;
+        std::function<void (float)> function;
+        float lastValue = 0.0f;
+
+        void check();
+    };
+
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    float coefficientFor (float milliseconds) const noexcept;
+
+    Watcher riseWatcher;
+    Watcher fallWatcher;
+    float pressureState = 0.0f;
+    double sampleRate = 44100.0;
+    double poleFactor;
+    float riseTime = 0.0f;
+    float fallTime = 0.0f;
+    float riseCoefficient = 0.0f;
+    float fallCoefficient = 0.0f;
+    std::atomic<bool> mpe { false };
+    const ModulationDestination* destination = nullptr;
+    juce::ValueTree settingsTree;
+};
+} // namespace torvane::synth

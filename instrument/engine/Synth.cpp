@@ -1,0 +1,1002 @@
+#include "Synth.h"
+
+#include "DawSyncHandler.h"
+#include "Sound.h"
+#include "Voice.h"
+
+#include <GlobalTuningProvider.h>
+#include <KV_Shared_Lib/core/KV_ApproximatelyEqual.h>
+#include <constants/Settings.h>
+#include <parameters/ParameterBase.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace torvane::synth
+{
+namespace
+{
+    constexpr float switchThreshold = 0.5f;
+    constexpr float maximumVintage = 127.0f;
+    constexpr int modWheelController = 1;
+    constexpr int allSoundOffController = 120;
+    constexpr int allNotesOffController = 123;
+    constexpr float fullStopVelocity = 1.0f;
+
+    float unit (float x) noexcept { return juce::jlimit (0.0f, 1.0f, x); }
+    bool isOn (float x) noexcept { return x > switchThreshold; }
+
+    bool isNoteOffMessage (const juce::MidiMessage& message) noexcept
+    {
+        return message.isNoteOff (true);
+    }
+} // namespace
+
+void Synth::Watcher::check()
+{
+    if (raw == nullptr)
+        return;
+
+    const auto current = raw->load (std::memory_order_relaxed);
+
+    if (kelvra::approximatelyEqual (current, lastValue))
+        return;
+
+    lastValue = current;
+
+    if (function)
+        function (current);
+}
+
+//======================================================================================================
+Synth::Synth (Parameters& parametersToUse,
+              dsp::DawSyncHandler& dawSyncHandler,
+              InstanceSettings& instanceSettings,
+              UserSettings& userSettings,
+              const ModulationDestinations& destinations,
+              Parameters::Enums::Layer layer,
+              GlobalTuningProvider& tuningProviderToUse)
+    : parameters (parametersToUse),
+      tuningProvider (tuningProviderToUse),
+      layerNumber (static_cast<int> (layer)),
+      wheelMod (dawSyncHandler),
+      expression (destinations, instanceSettings, parametersToUse, static_cast<int> (layer)),
+      modulationDestinations (destinations)
+{
+    if (layerNumber >= 1 && layerNumber <= Parameters::numLayers)
+        publishedValues = &parameters.midiModValues[static_cast<size_t> (layerNumber - 1)];
+
+    const auto layeredId = [this] (const juce::String& id) { return parameters.getLayeredParamId (id, layerNumber); };
+
+    if (auto* polyModeParameter = parameters.get ("ControlsPolyMode", layerNumber))
+        polyModeAttachment = std::make_unique<juce::ParameterAttachment> (
+            *polyModeParameter, [this] (float v) { polyModeChanged (v); }, nullptr);
+
+    if (auto* unisonParameter = parameters.get ("ControlsUnison", layerNumber))
+        unisonAttachment = std::make_unique<juce::ParameterAttachment> (
+            *unisonParameter, [this] (float v) { unisonChanged (v); }, nullptr);
+
+    const auto rawValue = [this, &layeredId] (const juce::String& id) -> std::atomic<float>*
+    {
+        return parameters.mainState != nullptr ? parameters.mainState->getRawParameterValue (layeredId (id)) : nullptr;
+    };
+
+    polyphonyWatcher = { rawValue ("ControlsPoly"), [this] (float v) { applyPolyphony (v); } };
+    portaGlissWatcher = { rawValue ("ControlsPortaGliss"), [this] (float v) { portaGliss.store (static_cast<int> (v)); } };
+    // The arpeggiator and the chord generator take over the held keys; their own resets join these.
+    arpEnableWatcher = { rawValue ("ArpEnable"), [this] (float) { clearHeldNotes(); } };
+    chordsEnableWatcher = { rawValue ("ChordsEnable"), [this] (float) { clearHeldNotes(); } };
+    chordsPositionWatcher = { rawValue ("ChordsPosition"), [this] (float) { clearHeldNotes(); } };
+
+    if (polyModeAttachment != nullptr)
+        polyModeAttachment->sendInitialUpdate();
+
+    if (unisonAttachment != nullptr)
+        unisonAttachment->sendInitialUpdate();
+
+    midiCopy.ensureSize (midiCopyBytes);
+
+    // 1. The sound.
+    auto* sound = new Sound (parameters, layerNumber);
+    addSound (sound);
+
+    // 2. The voices.
+    for (int i = 0; i < numVoices; ++i)
+        addVoice (new Voice (i, parameters, wheelMod, instanceSettings, noise, destinations, layerNumber));
+
+    // 3. Sound, vintage and tuning for every voice.
+    for (int i = 0; i < numVoices; ++i)
+    {
+        auto* voice = getTorvaneVoice (i);
+        voice->setSound (sound);
+        voice->attachVintage (vintage);
+        tuningProvider.addListener (voice);
+    }
+
+    // 4. The layer gain starts silent and rises on the first block.
+    layerGain.setRampDurationSeconds (layerGainRampTime);
+    layerGain.setGainLinear (0.0f);
+
+    // 5. Listen to the MPE instrument.
+    mpeInstrument.addListener (this);
+
+    // 6.-8. Settings.
+    soloedLayer.referTo (instanceSettings.getTree(), InstanceSettings::SoloedLayer, nullptr, 0);
+    heldNotes.reserve (maximumHeldNotes);
+    heldNotesCopy.reserve (maximumHeldNotes);
+    mpeSwitch.referTo (instanceSettings.getTree(), InstanceSettings::EnableMpe, nullptr, false);
+    roundRobinAllocation.referTo (userSettings.getTree(), UserSettings::VoiceAllocationMode, nullptr, false);
+
+    // 9. Parameter bindings.
+    const auto isA = layerNumber == Parameters::Enums::A;
+    const std::array<std::pair<juce::String, int>, numBindings> ids { {
+        { "LayerMode", 0 },
+        { "ControlsVintage", layerNumber },
+        { "ControlsPoly", layerNumber },
+        { "ControlsPortaGliss", layerNumber },
+        { "FxSlot1", 0 },
+        { isA ? "FxSlot1EnableA" : "FxSlot1EnableB", 0 },
+        { "FxSlot2", 0 },
+        { isA ? "FxSlot2EnableA" : "FxSlot2EnableB", 0 },
+        { isA ? "FxDelayEnableA" : "FxDelayEnableB", 0 },
+        { isA ? "FxReverbEnableA" : "FxReverbEnableB", 0 },
+        { "ChordsPosition", layerNumber },
+        { "WheelModSourceMix", layerNumber },
+        { "WheelModFreq1", layerNumber },
+        { "WheelModFreq2", layerNumber },
+        { "WheelModPulseWidth1", layerNumber },
+        { "WheelModPulseWidth2", layerNumber },
+        { "WheelModFilter", layerNumber },
+        { "LfoInitialAmount", layerNumber },
+        { "LfoFrequency", layerNumber },
+        { "LfoSawtooth", layerNumber },
+        { "LfoTriangle", layerNumber },
+        { "LfoSquare", layerNumber },
+        { "LfoSh", layerNumber },
+        { "LfoShRate", layerNumber },
+        { "LfoSync", layerNumber },
+    } };
+
+    for (size_t i = 0; i < ids.size(); ++i)
+        bindings[i] = dynamic_cast<ParameterBase*> (parameters.get (ids[i].first, ids[i].second));
+
+    stealCandidates.ensureStorageAllocated (numVoices);
+    setMinimumRenderingSubdivisionSize (minimumRenderSubdivision, false);
+}
+
+Synth::~Synth()
+{
+    for (int i = 0; i < getNumVoices(); ++i)
+    {
+        if (auto* voice = getTorvaneVoice (i))
+        {
+            tuningProvider.removeListener (voice);
+            voice->detachVintage();
+        }
+    }
+
+    mpeInstrument.removeListener (this);
+}
+
+Voice* Synth::getTorvaneVoice (int index) const
+{
+    return dynamic_cast<Voice*> (getVoice (index));
+}
+
+juce::SynthesiserSound* Synth::getLayerSound() const
+{
+    return getNumSounds() > 0 ? getSound (0).get() : nullptr;
+}
+
+float Synth::value (Binding binding) const noexcept
+{
+    const auto* parameter = bindings[static_cast<size_t> (binding)];
+    return parameter != nullptr ? parameter->getEngineValue() : 0.0f;
+}
+
+//======================================================================================================
+void Synth::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    setCurrentPlaybackSampleRate (spec.sampleRate);
+    fadeSampleRate = spec.sampleRate;
+    maxBlockSize = static_cast<int> (spec.maximumBlockSize);
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        for (int i = 0; i < getNumVoices(); ++i)
+            if (auto* voice = getTorvaneVoice (i))
+                voice->prepare (spec.sampleRate, maxBlockSize);
+    }
+
+    layerGain.prepare (spec);
+    noise.prepare (maxBlockSize);
+    expression.prepare (spec.sampleRate);
+    wheelMod.lfo.prepare (static_cast<float> (spec.sampleRate), maxBlockSize);
+
+    const auto channels = static_cast<int> (spec.numChannels);
+
+    if (voiceBuffer.getNumChannels() != channels || voiceBuffer.getNumSamples() != maxBlockSize)
+    {
+        voiceBuffer.setSize (channels, maxBlockSize);
+        voiceBuffer.clear();
+    }
+}
+
+void Synth::prePatchChange (kelvra::vorn::PatchManager*)
+{
+    fadeRequests.fetch_or (fadeOutRequest);
+}
+
+void Synth::layerPatchChanged (int layer)
+{
+    if (layer != layerNumber)
+        return;
+
+    resetRequest.exchange (true);
+    fadeRequests.fetch_or (fadeInRequest);
+}
+
+//======================================================================================================
+void Synth::renderNextBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer& midi, int startSample, int numSamples)
+{
+    jassert (numSamples <= maxBlockSize);
+    numSamples = juce::jmin (numSamples, maxBlockSize);
+
+    if (numSamples <= 0)
+        return;
+
+    if (resetRequest.exchange (false))
+        resetLayer();
+
+    expression.skip (numSamples);
+    updateLayerModulation();
+    pollWatchers();
+
+    noise.process (numSamples);
+    wheelMod.lfo.process (numSamples);
+
+    midiCopy.clear();
+    midiCopy.addEvents (midi, 0, numSamples, 0);
+    feedMpeInstrument (false);
+
+    // Chord generator and arpeggiator rewrite `midi` here, in the order the chord position selects.
+
+    vintage.setAmount (value (VintageAmount) * maximumVintage);
+    vintage.stacked = (static_cast<int> (value (LayerMode)) & ~1) == Parameters::Enums::Stack;
+
+    if (voiceBuffer.getNumSamples() != numSamples)
+        voiceBuffer.setSize (voiceBuffer.getNumChannels(), numSamples, false, false, true);
+
+    if (! voiceBuffer.hasBeenCleared())
+        voiceBuffer.clear();
+
+    juce::Synthesiser::renderNextBlock (voiceBuffer, midi, 0, numSamples);
+
+    const auto solo = static_cast<int> (soloedLayer.get());
+    layerGain.setGainLinear (solo == 0 || solo == layerNumber ? 1.0f : 0.0f);
+    {
+        juce::dsp::AudioBlock<float> block (voiceBuffer);
+        layerGain.process (juce::dsp::ProcessContextReplacing<float> (block));
+    }
+
+    processEffects (numSamples);
+    applyFade (numSamples);
+
+    if (! voiceBuffer.hasBeenCleared())
+        for (int channel = 0; channel < juce::jmin (output.getNumChannels(), voiceBuffer.getNumChannels()); ++channel)
+            output.addFrom (channel, startSample, voiceBuffer, channel, 0, numSamples);
+
+    feedMpeInstrument (true);
+}
+
+void Synth::resetLayer()
+{
+    // The effect units reset here too once they join the chain.
+    const juce::ScopedLock sl (lock);
+
+    for (int i = 0; i < getNumVoices(); ++i)
+        if (auto* voice = getTorvaneVoice (i))
+            voice->resetSilently();
+}
+
+void Synth::updateLayerModulation()
+{
+    const auto sourceMixModulation = expression.amount (ModDestination::SourceMix);
+    const auto lfoAmountModulation = expression.amount (ModDestination::LfoAmount);
+    const auto lfoFrequencyModulation = expression.amount (ModDestination::LfoFrequency);
+
+    if (publishedValues != nullptr)
+    {
+        (*publishedValues)[ModDestination::SourceMix].store (sourceMixModulation);
+        (*publishedValues)[ModDestination::LfoAmount].store (lfoAmountModulation);
+        (*publishedValues)[ModDestination::LfoFrequency].store (lfoFrequencyModulation);
+    }
+
+    wheelMod.sourceMix = unit ((sourceMixModulation + value (SourceMix)) * levelScale);
+    wheelMod.frequency1 = isOn (value (WheelFreq1));
+    wheelMod.frequency2 = isOn (value (WheelFreq2));
+    wheelMod.pulseWidth1 = isOn (value (WheelPulseWidth1));
+    wheelMod.pulseWidth2 = isOn (value (WheelPulseWidth2));
+    wheelMod.filter = isOn (value (WheelFilter));
+    wheelMod.lfoAmount = unit ((lfoAmountModulation + value (LfoInitialAmount)) * levelScale);
+
+    auto& lfo = wheelMod.lfo;
+    lfo.setRate (lfoFrequencyModulation + value (LfoFrequency), false);
+    lfo.setSawtoothMode (static_cast<int> (value (LfoSawtooth)));
+    lfo.setTriangle (isOn (value (LfoTriangle)));
+    lfo.setSquare (isOn (value (LfoSquare)));
+    lfo.setSampleAndHold (isOn (value (LfoSampleAndHold)));
+    lfo.setSampleHoldRate (value (LfoSampleAndHoldRate), false);
+
+    const auto sync = isOn (value (LfoSync));
+
+    if (sync != lfo.isSynced())
+        lfo.setSync (sync);
+}
+
+void Synth::pollWatchers()
+{
+    portaGlissWatcher.check();
+    polyphonyWatcher.check();
+    arpEnableWatcher.check();
+    chordsEnableWatcher.check();
+    chordsPositionWatcher.check();
+}
+
+void Synth::feedMpeInstrument (bool noteOffs)
+{
+    for (const auto metadata : midiCopy)
+    {
+        const auto message = metadata.getMessage();
+
+        if (isNoteOffMessage (message) != noteOffs)
+            continue;
+
+        if (! noteOffs && message.isPitchWheel())
+        {
+            // Outside an MPE zone, and on a zone's master channel, the wheel reaches the voices as the
+            // ordinary pitch wheel.
+            if (mpeInstrument.isLegacyModeEnabled())
+                continue;
+
+            const auto layout = mpeInstrument.getZoneLayout();
+            const auto channel = message.getChannel();
+
+            if ((layout.getLowerZone().isActive() && channel == 1) || (layout.getUpperZone().isActive() && channel == 16))
+                continue;
+        }
+
+        mpeInstrument.processNextMidiEvent (message);
+    }
+}
+
+void Synth::processEffects (int)
+{
+    // The two effect slots, the delay and the reverb process the voice buffer in place here; until the
+    // effect units exist the layer passes through unchanged.
+}
+
+void Synth::applyFade (int numSamples)
+{
+    const auto requests = fadeRequests.exchange (0);
+
+    if ((requests & fadeOutRequest) != 0)
+    {
+        const auto length = juce::jmax (1, static_cast<int> (fadeOutTime * fadeSampleRate));
+        fadeStep = -1.0f / static_cast<float> (length);
+        fadeState = FadeState::FadingOut;
+
+        if ((requests & fadeInRequest) != 0)
+            fadeRequests.fetch_or (fadeInRequest);
+    }
+    else if ((requests & fadeInRequest) != 0)
+    {
+        if (fadeState == FadeState::FadingOut)
+        {
+            fadeRequests.fetch_or (fadeInRequest);
+        }
+        else
+        {
+            const auto length = juce::jmax (1, static_cast<int> (fadeInTime * fadeSampleRate));
+            fadeStep = 1.0f / static_cast<float> (length);
+            fadeState = FadeState::FadingIn;
+        }
+    }
+
+    switch (fadeState)
+    {
+        case FadeState::Idle:
+            return;
+
+        case FadeState::Silent:
+            if (! voiceBuffer.hasBeenCleared())
+                voiceBuffer.clear();
+            return;
+
+        case FadeState::FadingOut:
+        case FadeState::FadingIn:
+            break;
+    }
+
+    // A ramp within half a step of its end has arrived: the fade ends on exactly 0 or 1.
+    const auto snap = [this] (float g)
+    {
+        const auto tolerance = 0.5f * std::abs (fadeStep);
+
+        if (g <= tolerance)
+            return 0.0f;
+
+        if (g >= 1.0f - tolerance)
+            return 1.0f;
+
+        return g;
+    };
+
+    const auto g0 = fadeGain;
+    const auto g1 = snap (unit (g0 + fadeStep * static_cast<float> (numSamples)));
+    fadeGain = g1;
+
+    if (kelvra::approximatelyEqual (g0, g1))
+    {
+        if (g0 <= 0.0f)
+            voiceBuffer.clear();
+        else if (g0 < 1.0f)
+            voiceBuffer.applyGain (g0);
+    }
+    else if (! voiceBuffer.hasBeenCleared())
+    {
+        // Sample i takes the gain the ramp has reached after it, so the last sample of the fade is at
+        // the end value.
+        for (int channel = 0; channel < voiceBuffer.getNumChannels(); ++channel)
+        {
+            auto* samples = voiceBuffer.getWritePointer (channel);
+
+            for (int i = 0; i < numSamples; ++i)
+                samples[i] *= snap (unit (g0 + fadeStep * static_cast<float> (i + 1)));
+        }
+    }
+
+    if (fadeState == FadeState::FadingOut && fadeGain <= 0.0f)
+        fadeState = FadeState::Silent;
+    else if (fadeState == FadeState::FadingIn && fadeGain >= 1.0f)
+        fadeState = FadeState::Idle;
+}
+
+//======================================================================================================
+bool Synth::isLegatoGlide() const noexcept
+{
+    const auto mode = portaGliss.load();
+    return (mode == 1 || mode == 3) && polyMode.load() != Parameters::Enums::Poly;
+}
+
+std::pair<int, int> Synth::resolveExpressionSourceNote (int channel, int note, bool)
+{
+    return { note, channel };
+}
+
+juce::MPENote Synth::findMpeNote (int channel, int note)
+{
+    const auto [sourceNote, sourceChannel] = resolveExpressionSourceNote (channel, note, true);
+    return mpeInstrument.getNote (sourceChannel, sourceNote);
+}
+
+void Synth::passMpeNote (Voice& voice, const juce::MPENote& note)
+{
+    if (! note.isValid())
+        return;
+
+    const juce::ScopedLock sl (lock);
+
+    voice.mpeNoteId = note.noteID;
+    voice.notePressureChanged (note);
+
+    if (mpeSwitch.get())
+    {
+        if (voice.isMpeEnabled())
+        {
+            voice.mpeNoteBend = static_cast<float> (note.totalPitchbendInSemitones);
+            voice.applyPitchOffset();
+        }
+        else
+        {
+            voice.mpeNoteBend = 0.0f;
+        }
+
+        const auto timbre = note.timbre.asUnsignedFloat();
+        auto& ramp = voice.getExpression().timbre;
+
+        if (voice.firstExpression)
+            ramp.jumpTo (timbre);
+        else
+            ramp.setTarget (timbre);
+    }
+
+    voice.firstExpression = false;
+}
+
+void Synth::markMostRecentlyStarted (const Voice* started)
+{
+    for (int i = 0; i < getNumVoices(); ++i)
+        if (auto* voice = getTorvaneVoice (i))
+            voice->mostRecentlyStarted.exchange (voice == started);
+}
+
+void Synth::addHeldNote (int channel, int note, float velocity)
+{
+    const auto found = std::find_if (heldNotes.begin(), heldNotes.end(), [channel, note] (const midi::Note& held)
+                                     { return held.note == note && held.channel == channel; });
+
+    if (found == heldNotes.end() && heldNotes.size() < heldNotes.capacity())
+        heldNotes.push_back ({ note, velocity, channel });
+}
+
+bool Synth::removeHeldNote (int channel, int note)
+{
+    const auto found = std::find_if (heldNotes.begin(), heldNotes.end(), [channel, note] (const midi::Note& held)
+                                     { return held.note == note && held.channel == channel; });
+
+    if (found == heldNotes.end())
+        return false;
+
+    heldNotes.erase (found);
+    return true;
+}
+
+void Synth::stopSoundingVoices (float velocity, bool allowTailOff)
+{
+    const juce::ScopedLock sl (lock);
+
+    for (int i = 0; i < getNumVoices(); ++i)
+    {
+        if (auto* voice = getTorvaneVoice (i); voice != nullptr && voice->isVoiceActive())
+        {
+            voice->setKeyDown (false);
+            stopVoice (voice, velocity, allowTailOff);
+        }
+    }
+}
+
+//======================================================================================================
+void Synth::noteOn (int channel, int note, float velocity)
+{
+    const auto mode = polyMode.load();
+
+    if (mode == Parameters::Enums::Mono)
+    {
+        handleNoteOnMono (channel, note, velocity);
+    }
+    else if (mode == Parameters::Enums::Legato)
+    {
+        handleNoteOnLegato (channel, note, velocity);
+    }
+    else
+    {
+        const juce::ScopedLock sl (lock);
+
+        const auto mpeNote = findMpeNote (channel, note);
+        const auto voicesInUse = juce::jmin (polyphony.load(), getNumVoices());
+
+        for (int i = 0; i < voicesInUse; ++i)
+        {
+            auto* voice = getTorvaneVoice (i);
+
+            if (voice != nullptr && voice->mpeNoteId == mpeNote.noteID && voice->getCurrentlyPlayingNote() == note)
+            {
+                voice->retrigger = true;
+                stopVoice (voice, fullStopVelocity, true);
+            }
+        }
+
+        auto* sound = getLayerSound();
+
+        if (auto* voice = dynamic_cast<Voice*> (findFreeVoice (sound, channel, note, true)))
+        {
+            startVoice (voice, sound, channel, note, velocity);
+            passMpeNote (*voice, mpeNote);
+            markMostRecentlyStarted (voice);
+        }
+    }
+
+    expression.velocity.jumpTo (velocity);
+    expression.releaseVelocity.jumpTo (0.0f);
+    // The filter effect's key tracking takes the note here once it joins the chain.
+    addHeldNote (channel, note, velocity);
+}
+
+void Synth::handleNoteOnMono (int channel, int note, float velocity)
+{
+    const juce::ScopedLock sl (lock);
+
+    const auto mpeNote = findMpeNote (channel, note);
+    auto* sound = getLayerSound();
+    const auto count = unison.load() ? juce::jmin (polyphony.load(), getNumVoices()) : 1;
+
+    for (int i = 0; i < count; ++i)
+    {
+        auto* voice = getTorvaneVoice (i);
+
+        if (voice == nullptr)
+            continue;
+
+        voice->retrigger = true;
+
+        if (isLegatoGlide() && heldNotes.empty())
+            voice->jumpGlideTo (note);
+
+        startVoice (voice, sound, channel, note, velocity);
+        passMpeNote (*voice, mpeNote);
+
+        if (i == 0)
+            markMostRecentlyStarted (voice);
+    }
+}
+
+void Synth::handleNoteOnLegato (int channel, int note, float velocity)
+{
+    const juce::ScopedLock sl (lock);
+
+    const auto mpeNote = findMpeNote (channel, note);
+
+    // A new phrase starts every voice afresh.
+    if (heldNotes.empty())
+        stopSoundingVoices (fullStopVelocity, false);
+
+    auto* sound = getLayerSound();
+    const auto count = unison.load() ? juce::jmin (polyphony.load(), getNumVoices()) : 1;
+
+    for (int i = 0; i < count; ++i)
+    {
+        auto* voice = getTorvaneVoice (i);
+
+        if (voice == nullptr)
+            continue;
+
+        if (voice->getCurrentlyPlayingNote() >= 0 && voice->isKeyDown())
+        {
+            if (isLegatoGlide() && heldNotes.empty())
+                voice->jumpGlideTo (note);
+            else
+                voice->glideTo (note);
+        }
+        else
+        {
+            startVoice (voice, sound, channel, note, velocity);
+        }
+
+        passMpeNote (*voice, mpeNote);
+
+        if (i == 0)
+            markMostRecentlyStarted (voice);
+    }
+}
+
+void Synth::noteOff (int channel, int note, float velocity, bool allowTailOff)
+{
+    resolveExpressionSourceNote (channel, note, false);
+
+    const auto mode = polyMode.load();
+
+    if (mode == Parameters::Enums::Legato)
+    {
+        removeHeldNote (channel, note);
+
+        const juce::ScopedLock sl (lock);
+
+        if (heldNotes.empty())
+        {
+            stopSoundingVoices (velocity, allowTailOff);
+        }
+        else
+        {
+            const auto last = heldNotes.back();
+            handleNoteOnLegato (last.channel, last.note, last.velocity);
+        }
+
+        return;
+    }
+
+    if (mode == Parameters::Enums::Mono)
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (heldNotes.empty())
+        {
+            stopSoundingVoices (velocity, allowTailOff);
+            return;
+        }
+
+        const auto last = heldNotes.back();
+        removeHeldNote (channel, note);
+
+        if (heldNotes.empty())
+            stopSoundingVoices (velocity, allowTailOff);
+        else if (last.note == note && last.channel == channel)
+            handleNoteOnMono (heldNotes.back().channel, heldNotes.back().note, heldNotes.back().velocity);
+
+        return;
+    }
+
+    juce::Synthesiser::noteOff (channel, note, velocity, allowTailOff);
+    removeHeldNote (channel, note);
+}
+
+void Synth::clearHeldNotes()
+{
+    heldNotesCopy.assign (heldNotes.begin(), heldNotes.end());
+
+    for (const auto& held : heldNotesCopy)
+        noteOff (held.channel, held.note, held.velocity, true);
+
+    heldNotes.clear();
+}
+
+void Synth::allNotesOff (int, bool allowTailOff)
+{
+    const juce::ScopedLock sl (lock);
+
+    clearHeldNotes();
+    stopSoundingVoices (fullStopVelocity, allowTailOff);
+
+    if (! allowTailOff)
+        resetRequest.exchange (true);
+
+    mpeInstrument.releaseAllNotes();
+}
+
+void Synth::handleMidiEvent (const juce::MidiMessage& message)
+{
+    if (message.isController())
+    {
+        const auto controller = message.getControllerNumber();
+
+        if (controller == allNotesOffController || controller == allSoundOffController)
+        {
+            const juce::ScopedLock sl (lock);
+            const auto cut = controller == allSoundOffController;
+
+            clearHeldNotes();
+            stopSoundingVoices (fullStopVelocity, ! cut);
+
+            if (cut)
+                resetRequest.exchange (true);
+
+            mpeInstrument.releaseAllNotes();
+            return;
+        }
+    }
+
+    if (! mpeInstrument.isLegacyModeEnabled())
+    {
+        const auto layout = mpeInstrument.getZoneLayout();
+        const auto channel = message.getChannel();
+        const auto lower = layout.getLowerZone();
+        const auto upper = layout.getUpperZone();
+        const auto onLowerMaster = lower.isActive() && channel == lower.getMasterChannel();
+
+        // Channel-wide pressure and bend only count from a zone's master channel.
+        if (! onLowerMaster && (message.isChannelPressure() || message.isPitchWheel())
+            && ! (upper.isActive() && channel == upper.getMasterChannel()))
+            return;
+    }
+
+    juce::Synthesiser::handleMidiEvent (message);
+}
+
+void Synth::handlePitchWheel (int, int wheelValue)
+{
+    const juce::ScopedLock sl (lock);
+
+    for (auto* voice : voices)
+        voice->pitchWheelMoved (wheelValue);
+}
+
+void Synth::handleController (int, int controllerNumber, int controllerValue)
+{
+    if (controllerNumber == modWheelController)
+        wheelMod.modWheelAmount = static_cast<float> (controllerValue) / 127.0f;
+
+    const juce::ScopedLock sl (lock);
+
+    for (auto* voice : voices)
+        voice->controllerMoved (controllerNumber, controllerValue);
+}
+
+void Synth::handleChannelPressure (int channel, int channelPressureValue)
+{
+    const juce::ScopedLock sl (lock);
+
+    const auto p = static_cast<float> (channelPressureValue) / 127.0f;
+
+    if (mpeSwitch.get())
+        expression.pressureInput = p;
+    else
+        expression.aftertouch.setTarget (p);
+
+    juce::MPENote note;
+    note.midiChannel = static_cast<juce::uint8> (channel);
+    note.pressure = juce::MPEValue::from14BitInt (juce::roundToInt (p * 16383.0f));
+    note.pitchbend = juce::MPEValue::centreValue();
+    note.timbre = juce::MPEValue::centreValue();
+
+    const auto voicesInUse = juce::jmin (polyphony.load(), getNumVoices());
+
+    for (int i = 0; i < voicesInUse; ++i)
+        if (auto* voice = getTorvaneVoice (i); voice != nullptr && voice->isPlayingChannel (channel))
+            voice->notePressureChanged (note);
+}
+
+//======================================================================================================
+juce::SynthesiserVoice* Synth::findFreeVoice (juce::SynthesiserSound* sound, int, int note, bool stealIfAllBusy) const
+{
+    const juce::ScopedLock sl (lock);
+
+    const auto voicesInUse = juce::jmin (polyphony.load(), getNumVoices());
+
+    if (voicesInUse <= 0)
+        return nullptr;
+
+    // Normal allocation gives a note back the voice that played it last, whatever that voice is doing.
+    if (! roundRobinAllocation.get())
+        for (int i = 0; i < voicesInUse; ++i)
+            if (auto* voice = getTorvaneVoice (i); voice != nullptr && voice->getLastStartedNote() == note)
+                return voice;
+
+    for (int k = 0; k < voicesInUse; ++k)
+    {
+        const auto index = (roundRobinIndex + k) % voicesInUse;
+        auto* voice = getVoice (index);
+
+        if (voice != nullptr && ! voice->isVoiceActive() && voice->canPlaySound (sound))
+        {
+            roundRobinIndex = (index + 1) % voicesInUse;
+            return voice;
+        }
+    }
+
+    if (stealIfAllBusy)
+    {
+        if (auto* voice = dynamic_cast<Voice*> (findVoiceToSteal (sound, 0, note)))
+        {
+            voice->retrigger = true;
+            return voice;
+        }
+    }
+
+    return nullptr;
+}
+
+juce::SynthesiserVoice* Synth::findVoiceToSteal (juce::SynthesiserSound* sound, int, int note) const
+{
+    const juce::ScopedLock sl (stealLock);
+
+    stealCandidates.clearQuick();
+    const auto voicesInUse = juce::jmin (polyphony.load(), getNumVoices());
+
+    for (int i = 0; i < voicesInUse; ++i)
+        if (auto* voice = getVoice (i); voice != nullptr && voice->canPlaySound (sound))
+            stealCandidates.add (voice);
+
+    std::sort (stealCandidates.begin(), stealCandidates.end(),
+               [] (const juce::SynthesiserVoice* a, const juce::SynthesiserVoice* b) { return a->wasStartedBefore (*b); });
+
+    for (auto* voice : stealCandidates)
+        if (static_cast<const Voice*> (voice)->getLastStartedNote() == note)
+            return voice;
+
+    for (auto* voice : stealCandidates)
+        if (voice->isPlayingButReleased())
+            return voice;
+
+    for (auto* voice : stealCandidates)
+        if (! voice->isKeyDown())
+            return voice;
+
+    return stealCandidates.isEmpty() ? nullptr : stealCandidates.getFirst();
+}
+
+//======================================================================================================
+void Synth::applyPolyphony (float newValue)
+{
+    const auto count = juce::jlimit (1, numVoices, static_cast<int> (newValue));
+    polyphony.store (count);
+
+    const juce::ScopedLock sl (lock);
+
+    for (int i = count; i < getNumVoices(); ++i)
+        if (auto* voice = getTorvaneVoice (i); voice != nullptr && voice->isVoiceActive())
+            voice->silenceAtOnce();
+
+    if (roundRobinIndex >= count)
+        roundRobinIndex = 0;
+}
+
+void Synth::polyModeChanged (float newValue)
+{
+    const auto mode = static_cast<int> (newValue);
+    polyMode.store (mode);
+
+    if (mode == Parameters::Enums::Poly && unison.load() && unisonAttachment != nullptr)
+        unisonAttachment->setValueAsCompleteGesture (0.0f);
+}
+
+void Synth::unisonChanged (float newValue)
+{
+    const auto on = ! juce::approximatelyEqual (newValue, 0.0f);
+    unison.store (on);
+
+    if (on && polyMode.load() == Parameters::Enums::Poly && polyModeAttachment != nullptr)
+        polyModeAttachment->setValueAsCompleteGesture (static_cast<float> (Parameters::Enums::Legato));
+}
+
+//======================================================================================================
+void Synth::updateMpeMode()
+{
+    const auto mpe = static_cast<bool> (mpeSwitch.get());
+
+    if (mpe == mpeInstrument.isLegacyModeEnabled())
+        mpeInstrument.setMpeEnabled (mpe);
+}
+
+void Synth::notePressureChanged (juce::MPENote note)
+{
+    const juce::ScopedLock sl (lock);
+
+    const auto p = static_cast<float> (note.pressure.as14BitInt()) / 16383.0f;
+
+    if (mpeSwitch.get())
+        expression.pressureInput = p;
+    else
+        expression.aftertouch.setTarget (p);
+
+    const auto voicesInUse = juce::jmin (polyphony.load(), getNumVoices());
+
+    for (int i = 0; i < voicesInUse; ++i)
+        if (auto* voice = getTorvaneVoice (i); voice != nullptr && voice->mpeNoteId == note.noteID)
+            voice->notePressureChanged (note);
+}
+
+void Synth::notePitchbendChanged (juce::MPENote note)
+{
+    const juce::ScopedLock sl (lock);
+
+    for (int i = 0; i < getNumVoices(); ++i)
+    {
+        auto* voice = getTorvaneVoice (i);
+
+        if (voice == nullptr || voice->mpeNoteId != note.noteID)
+            continue;
+
+        if (voice->isMpeEnabled())
+        {
+            voice->mpeNoteBend = static_cast<float> (note.totalPitchbendInSemitones);
+            voice->applyPitchOffset();
+        }
+        else
+        {
+            voice->mpeNoteBend = 0.0f;
+        }
+    }
+}
+
+void Synth::noteTimbreChanged (juce::MPENote note)
+{
+    const juce::ScopedLock sl (lock);
+
+    const auto timbre = note.timbre.asUnsignedFloat();
+    expression.timbre.setTarget (timbre);
+
+    for (int i = 0; i < getNumVoices(); ++i)
+    {
+        auto* voice = getTorvaneVoice (i);
+
+        if (voice == nullptr || voice->mpeNoteId != note.noteID)
+            continue;
+
+        if (voice->firstExpression)
+            voice->getExpression().timbre.jumpTo (timbre);
+        else
+            voice->getExpression().timbre.setTarget (timbre);
+    }
+}
+} // namespace torvane::synth

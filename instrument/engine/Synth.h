@@ -1,0 +1,242 @@
+#pragma once
+
+#include "ModulationDestinations.h"
+#include "ModulationSource.h"
+#include "MpeInstrument.h"
+#include "NoiseGenerator.h"
+#include "Vintage.h"
+#include "WheelMod.h"
+
+#include <KV_Shared_Lib/utils/KV_AtomicWrapper.h>
+#include <midi/Note.h>
+#include <parameters/Parameters.h>
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class GlobalTuningProvider;
+
+namespace kelvra::vorn
+{
+class PatchManager;
+}
+
+namespace torvane
+{
+class InstanceSettings;
+class UserSettings;
+class ParameterBase;
+
+namespace dsp
+{
+    class DawSyncHandler;
+}
+} // namespace torvane
+
+namespace torvane::synth
+{
+class Sound;
+class Voice;
+
+/** One sound layer: ten voices with their note handling (Poly, Mono and Legato, unison, voice search and
+    stealing), the layer's modulation sources (LFO, wheel modulation, noise, vintage spread, expression),
+    the layer gain that solos, the fades around patch loads, and the effect chain. The processor builds
+    one for layer A and one for layer B and renders them into the same output. */
+class Synth : public juce::Synthesiser, public juce::MPEInstrument::Listener
+{
+public:
+    static constexpr int numVoices = 10;
+    static constexpr int initialPolyphony = 5;
+    static constexpr double layerGainRampTime = 0.05;
+    static constexpr double fadeOutTime = 0.013;
+    static constexpr double fadeInTime = 0.5;
+    static constexpr float levelScale = 127.0f / 120.0f;
+    static constexpr int midiCopyBytes = 2048;
+    static constexpr int minimumRenderSubdivision = 32;
+    /** Held notes are unique by note and channel, so this many never reallocate. */
+    static constexpr size_t maximumHeldNotes = 128 * 16;
+
+    enum class FadeState
+    {
+        Idle,
+        FadingOut,
+        Silent,
+        FadingIn
+    };
+
+    static constexpr std::uint8_t fadeOutRequest = 1;
+    static constexpr std::uint8_t fadeInRequest = 2;
+
+    Synth (Parameters& parameters,
+           dsp::DawSyncHandler& dawSyncHandler,
+           InstanceSettings& instanceSettings,
+           UserSettings& userSettings,
+           const ModulationDestinations& modulationDestinations,
+           Parameters::Enums::Layer layer,
+           GlobalTuningProvider& tuningProvider);
+    ~Synth() override;
+
+    //==================================================================================================
+    // Processor-facing calls.
+    void prepare (const juce::dsp::ProcessSpec& spec);
+    /** Renders one sub-block of this layer's MIDI and adds it into output from startSample on. */
+    void renderNextBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer& midi, int startSample, int numSamples);
+    /** Follows the instance's MPE setting; the processor calls it once per sub-block. */
+    void updateMpeMode();
+
+    /** A patch load starts: fade out (message thread). */
+    void prePatchChange (kelvra::vorn::PatchManager*);
+    /** A layer was loaded: reset and fade in when it is this one (message thread). */
+    void layerPatchChanged (int layer);
+
+    //==================================================================================================
+    // Note handling (audio thread, under the synthesiser's lock).
+    void noteOn (int midiChannel, int midiNoteNumber, float velocity) override;
+    void noteOff (int midiChannel, int midiNoteNumber, float velocity, bool allowTailOff) override;
+    void allNotesOff (int midiChannel, bool allowTailOff) override;
+    void handlePitchWheel (int midiChannel, int wheelValue) override;
+    void handleController (int midiChannel, int controllerNumber, int controllerValue) override;
+    void handleChannelPressure (int midiChannel, int channelPressureValue) override;
+
+    void handleNoteOnMono (int channel, int note, float velocity);
+    void handleNoteOnLegato (int channel, int note, float velocity);
+    void clearHeldNotes();
+
+    /** The key (note, channel) whose expression a note carries: the note itself until the chord
+        generator and arpeggiator generate notes of their own. */
+    std::pair<int, int> resolveExpressionSourceNote (int channel, int note, bool isNoteOn);
+
+    // MPE callbacks.
+    void notePressureChanged (juce::MPENote note) override;
+    void notePitchbendChanged (juce::MPENote note) override;
+    void noteTimbreChanged (juce::MPENote note) override;
+
+    //==================================================================================================
+    // State, for the processor's neighbours and for tests.
+    int getLayerNumber() const noexcept { return layerNumber; }
+    int getPolyphony() const noexcept { return polyphony.load(); }
+    int getPolyMode() const noexcept { return polyMode.load(); }
+    bool isUnison() const noexcept { return unison.load(); }
+    int getPortaGliss() const noexcept { return portaGliss.load(); }
+    int getRoundRobinIndex() const noexcept { return roundRobinIndex; }
+    const std::vector<midi::Note>& getHeldNotes() const noexcept { return heldNotes; }
+    FadeState getFadeState() const noexcept { return fadeState; }
+    float getFadeGain() const noexcept { return fadeGain; }
+    bool isResetRequested() const noexcept { return resetRequest.load(); }
+    Voice* getTorvaneVoice (int index) const;
+    dsp::Vintage& getVintage() noexcept { return vintage; }
+    dsp::WheelMod& getWheelMod() noexcept { return wheelMod; }
+    MpeInstrument& getMpeInstrument() noexcept { return mpeInstrument; }
+    ModulationSource& getExpression() noexcept { return expression; }
+    const juce::AudioBuffer<float>& getVoiceBuffer() const noexcept { return voiceBuffer; }
+
+protected:
+    juce::SynthesiserVoice* findFreeVoice (juce::SynthesiserSound* sound,
+                                           int midiChannel,
+                                           int midiNoteNumber,
+                                           bool stealIfAllBusy) const override;
+    juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound* sound,
+                                              int midiChannel,
+                                              int midiNoteNumber) const override;
+    void handleMidiEvent (const juce::MidiMessage& message) override;
+
+private:
+    /** Reads a parameter's raw value once per block and calls its function when the value moved. */
+    struct Watcher
+    {
+        std::atomic<float>* raw = nullptr;
+        std::function<void (float)> function;
+        float lastValue = 0.0f;
+
+        void check();
+    };
+
+    enum Binding
+    {
+        LayerMode, VintageAmount, Polyphony, PortaGliss, Slot1Type, Slot1Switch, Slot2Type, Slot2Switch,
+        DelaySwitch, ReverbSwitch, ChordPosition, SourceMix, WheelFreq1, WheelFreq2, WheelPulseWidth1,
+        WheelPulseWidth2, WheelFilter, LfoInitialAmount, LfoFrequency, LfoSawtooth, LfoTriangle, LfoSquare,
+        LfoSampleAndHold, LfoSampleAndHoldRate, LfoSync, numBindings
+    };
+
+    float value (Binding binding) const noexcept;
+    juce::SynthesiserSound* getLayerSound() const;
+    juce::MPENote findMpeNote (int channel, int note);
+    void passMpeNote (Voice& voice, const juce::MPENote& note);
+    void markMostRecentlyStarted (const Voice* started);
+    void addHeldNote (int channel, int note, float velocity);
+    /** Removes the first entry of the note on the channel; false when there was none. */
+    bool removeHeldNote (int channel, int note);
+    /** Stops every sounding voice; idle voices are already stopped and get no second notice. */
+    void stopSoundingVoices (float velocity, bool allowTailOff);
+    bool isLegatoGlide() const noexcept;
+
+    void applyPolyphony (float newValue);
+    void pollWatchers();
+    void resetLayer();
+    void updateLayerModulation();
+    void feedMpeInstrument (bool noteOffs);
+    void processEffects (int numSamples);
+    void applyFade (int numSamples);
+
+    void polyModeChanged (float newValue);
+    void unisonChanged (float newValue);
+
+    Parameters& parameters;
+    std::atomic<bool> resetRequest { false };
+    GlobalTuningProvider& tuningProvider;
+    juce::CachedValue<kelvra::AtomicWrapper<int>> soloedLayer;
+    std::vector<midi::Note> heldNotes;
+    std::vector<midi::Note> heldNotesCopy;
+    dsp::Vintage vintage;
+    int layerNumber;
+    MpeInstrument mpeInstrument;
+    juce::AudioBuffer<float> voiceBuffer;
+    int maxBlockSize = 0;
+    juce::dsp::Gain<float> layerGain;
+    juce::CriticalSection stealLock;
+    mutable juce::Array<juce::SynthesiserVoice*> stealCandidates;
+
+    mutable int roundRobinIndex = 0;
+    std::atomic<int> polyMode { 0 };
+    std::atomic<int> polyphony { initialPolyphony };
+    std::atomic<bool> unison { false };
+    std::atomic<int> portaGliss { 0 };
+
+    dsp::WheelMod wheelMod;
+    dsp::NoiseGenerator noise;
+    ModulationSource expression;
+    const ModulationDestinations& modulationDestinations;
+    std::array<std::atomic<float>, Parameters::numModDestinations>* publishedValues = nullptr;
+
+    std::unique_ptr<juce::ParameterAttachment> polyModeAttachment;
+    std::unique_ptr<juce::ParameterAttachment> unisonAttachment;
+    Watcher portaGlissWatcher;
+    Watcher polyphonyWatcher;
+    Watcher arpEnableWatcher;
+    Watcher chordsEnableWatcher;
+    Watcher chordsPositionWatcher;
+    juce::CachedValue<kelvra::AtomicWrapper<bool>> mpeSwitch;
+    juce::CachedValue<kelvra::AtomicWrapper<bool>> roundRobinAllocation;
+
+    std::atomic<std::uint8_t> fadeRequests { 0 };
+    FadeState fadeState = FadeState::Idle;
+    float fadeGain = 1.0f;
+    float fadeStep = 0.0f;
+    double fadeSampleRate = 44100.0;
+
+    juce::MidiBuffer midiCopy;
+    std::array<ParameterBase*, numBindings> bindings {};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Synth)
+};
+} // namespace torvane::synth

@@ -1,0 +1,776 @@
+#include "Voice.h"
+
+#include "Glider.h"
+#include "NoiseGenerator.h"
+#include "Sound.h"
+#include "Vintage.h"
+#include "WheelMod.h"
+
+#include <KV_Shared_Lib/core/KV_ApproximatelyEqual.h>
+#include <constants/Settings.h>
+#include <parameters/ParameterBase.h>
+#include <parameters/Parameters.h>
+#include <parameters/XmoddedParameter.h>
+
+#include <cmath>
+
+namespace torvane::synth
+{
+namespace
+{
+    const char* const polyBindingIds[] = {
+        "Osc1Freq", "Osc1PulseWidth", "MixerOsc1Level", "Osc2Freq", "Osc2Fine", "Osc2PulseWidth", "MixerOsc2Level",
+        "MixerNoiseLevel", "FilterCutoff", "FilterResonance", "FilterKeyboard", "FilterAttack", "FilterDecay",
+        "FilterSustain", "FilterRelease", "FilterEnvAmount", "PolyModVolume", "PolyModOsc2Amount", "AmplifierAttack",
+        "AmplifierDecay", "AmplifierSustain", "AmplifierRelease", "LayerVolume",
+    };
+
+    const char* const bindingIds[] = {
+        "LayersPanA", "LayersPanB", "PanMode", "PanSpread", "OctaveTranspose", "PitchBendLower", "PitchBendUpper",
+        "Osc1Sawtooth", "Osc1Square", "Osc1Sync", "Osc2Sawtooth", "Osc2Square", "Osc2Triangle", "Osc2LowFreq",
+        "Osc2KeyboardTracking", "ControlsDetune", "ControlsGlide", "FilterRev", "PolyModFilter", "PolyModFreq1",
+        "PolyModPulseWidth1", "ControlsUnison", "ControlsPolyMode", "ControlsPoly", "ControlsPortaGliss", "FilterQComp",
+    };
+
+    // The destinations a voice evaluates itself; the layer evaluates LFO amount, LFO frequency and source mix.
+    constexpr int voiceDestinations[] = {
+        ModDestination::Osc1PulseWidth, ModDestination::Osc2PulseWidth, ModDestination::Osc1Level,
+        ModDestination::Osc2Level, ModDestination::NoiseLevel, ModDestination::FilterCutoff,
+        ModDestination::FilterResonance, ModDestination::FilterEnvelopeAmount, ModDestination::AmpEnvelopeRelease,
+        ModDestination::PolyModFiltEnvAmount, ModDestination::PolyModOsc2Amount, ModDestination::Amp
+    };
+
+    constexpr float semitonesPerOctave = 12.0f;
+    constexpr float keyboardTop = 127.0f;
+    constexpr float pitchCurveDepth = 2.0f;
+    constexpr float switchThreshold = 0.5f;
+
+    float unit (float x) noexcept { return juce::jlimit (0.0f, 1.0f, x); }
+    bool isOn (float x) noexcept { return x > switchThreshold; }
+} // namespace
+
+static_assert (std::size (polyBindingIds) == 23);
+static_assert (std::size (bindingIds) == 26);
+
+//======================================================================================================
+void Voice::GlideRamp::jumpTo (float value) noexcept
+{
+    current = target = value;
+    remaining = 0;
+}
+
+void Voice::GlideRamp::headFor (float value, int numSteps) noexcept
+{
+    length = numSteps;
+
+    if (numSteps < 1)
+    {
+        jumpTo (value);
+        return;
+    }
+
+    target = value;
+    remaining = numSteps;
+    step = (value - current) / static_cast<float> (numSteps);
+}
+
+void Voice::GlideRamp::skip (int numSamples) noexcept
+{
+    if (numSamples < remaining)
+    {
+        current += static_cast<float> (numSamples) * step;
+        remaining -= numSamples;
+    }
+    else
+    {
+        current = target;
+        remaining = 0;
+    }
+}
+
+//======================================================================================================
+Voice::Voice (int index,
+              Parameters& parametersToUse,
+              dsp::WheelMod& wheelModToUse,
+              InstanceSettings& instanceSettings,
+              dsp::NoiseGenerator& noiseToUse,
+              const ModulationDestinations& destinations,
+              int layerToUse)
+    : parameters (parametersToUse),
+      voiceIndex (index),
+      layer (layerToUse),
+      oscillator1 (0, index),
+      oscillator2 (1, index),
+      wheelMod (wheelModToUse),
+      noise (noiseToUse),
+      panner (index),
+      expression (destinations, instanceSettings, parametersToUse, layerToUse)
+{
+    rev12Filter.setVoiceIndex (index);
+    rev3Filter.setVoiceIndex (index);
+
+    oscillator1Gain.setGainDecibels (oscillatorGainDecibels);
+    oscillator2Gain.setGainDecibels (oscillatorGainDecibels);
+    noiseGain.setGainDecibels (noiseGainDecibels);
+
+    for (auto* gain : { &oscillator1Gain, &oscillator2Gain, &noiseGain, &amplifierGain })
+        gain->setRampDurationSeconds (mixerRampTime);
+
+    mpeSwitch.referTo (instanceSettings.getTree(), InstanceSettings::EnableMpe, nullptr, false);
+
+    if (parameters.mainState != nullptr)
+        releaseSwitch = parameters.mainState->getRawParameterValue ("GlobalRel");
+
+    unisonDetuneFactor = unisonDetuneFor (voiceIndex, unisonActive);
+
+    if (layer >= 1 && layer <= Parameters::numLayers)
+        publishedValues = &parameters.midiModValues[static_cast<size_t> (layer - 1)];
+}
+
+Voice::~Voice()
+{
+    detachVintage();
+}
+
+//======================================================================================================
+void Voice::setSound (const Sound* newSound)
+{
+    if (newSound == nullptr)
+        return;
+
+    sound = newSound;
+    const auto soundLayer = newSound->getLayer();
+
+    for (size_t i = 0; i < polyBindings.size(); ++i)
+        polyBindings[i] = dynamic_cast<XmoddedParameterPoly*> (parameters.get (polyBindingIds[i], soundLayer));
+
+    for (size_t i = 0; i < bindings.size(); ++i)
+        bindings[i] = dynamic_cast<ParameterBase*> (parameters.get (bindingIds[i], soundLayer));
+}
+
+float Voice::perVoice (PolyBinding binding) const noexcept
+{
+    const auto* parameter = polyBindings[static_cast<size_t> (binding)];
+    return parameter != nullptr ? parameter->voiceValues[static_cast<size_t> (voiceIndex)].load (std::memory_order_relaxed)
+                                : 0.0f;
+}
+
+float Voice::value (Binding binding) const noexcept
+{
+    const auto* parameter = bindings[static_cast<size_t> (binding)];
+    return parameter != nullptr ? parameter->getEngineValue() : 0.0f;
+}
+
+bool Voice::canPlaySound (juce::SynthesiserSound* soundToTest)
+{
+    return dynamic_cast<Sound*> (soundToTest) != nullptr;
+}
+
+float Voice::unisonDetuneFor (int index, bool unisonOn) noexcept
+{
+    if (! unisonOn || index < 2)
+        return 0.0f;
+
+    const auto factor = 0.25f + static_cast<float> (index / 2 - 1) / 6.0f;
+    return (index & 2) == 0 ? -factor : factor;
+}
+
+//======================================================================================================
+void Voice::prepare (double newSampleRate, int newMaxBlockSize)
+{
+    sampleRate = newSampleRate;
+    maxBlockSize = juce::jmax (1, newMaxBlockSize);
+    setCurrentPlaybackSampleRate (sampleRate);
+    glide.jumpTo (glide.target);
+
+    mixStorage = std::make_unique<float[]> (static_cast<size_t> (maxBlockSize));
+    mix = mixStorage.get();
+    std::fill (mix, mix + maxBlockSize, 0.0f);
+
+    const auto rate = static_cast<float> (sampleRate);
+    oscillator1.prepare (rate, maxBlockSize);
+    oscillator2.prepare (rate, maxBlockSize);
+    oscillator1.syncSource = &oscillator2.phaseRecord;
+    oscillator1.polyModSource = &polyModSource;
+    oscillator1.wheelMod = &wheelMod;
+    oscillator2.wheelMod = &wheelMod;
+
+    const juce::dsp::ProcessSpec monoSpec { sampleRate, static_cast<juce::uint32> (maxBlockSize), 1 };
+    oscillator1Gain.prepare (monoSpec);
+    oscillator2Gain.prepare (monoSpec);
+    noiseGain.prepare (monoSpec);
+    noiseBuffer.setSize (1, maxBlockSize);
+    noiseBuffer.clear();
+
+    rev12Filter.prepare (rate, maxBlockSize);
+    rev3Filter.prepare (rate, maxBlockSize);
+
+    for (dsp::VcfBase* model : { static_cast<dsp::VcfBase*> (&rev12Filter), static_cast<dsp::VcfBase*> (&rev3Filter) })
+    {
+        model->setPolyModSource (&polyModSource);
+        model->setWheelMod (&wheelMod);
+    }
+
+    amplifierEnvelope.prepare (rate);
+
+    polyModSource.oscillator2Buffer = oscillator2.modulationBuffer.get();
+    polyModSource.envelopeBuffer = filterChoiceRev12 ? rev12Filter.getEnvelopeBuffer() : rev3Filter.getEnvelopeBuffer();
+
+    panner.prepare (sampleRate, maxBlockSize);
+    amplifierGain.prepare (monoSpec);
+    gainsPrepared = true;
+
+    expression.prepare (sampleRate);
+}
+
+void Voice::attachVintage (dsp::Vintage& vintage)
+{
+    oscillator1.vintage = &vintage;
+    oscillator2.vintage = &vintage;
+    rev12Filter.setVintage (&vintage);
+    rev3Filter.setVintage (&vintage);
+    amplifierEnvelope.setVintage (&vintage, voiceIndex);
+
+    rev12Filter.getEnvelope().registerWithVintage();
+    rev3Filter.getEnvelope().registerWithVintage();
+    amplifierEnvelope.registerWithVintage();
+}
+
+void Voice::detachVintage()
+{
+    rev12Filter.getEnvelope().detachFromVintage();
+    rev3Filter.getEnvelope().detachFromVintage();
+    amplifierEnvelope.detachFromVintage();
+    rev12Filter.setVintage (nullptr);
+    rev3Filter.setVintage (nullptr);
+    oscillator1.vintage = nullptr;
+    oscillator2.vintage = nullptr;
+}
+
+//======================================================================================================
+void Voice::startNote (int note, float velocity, juce::SynthesiserSound* soundToPlay, int)
+{
+    if (soundToPlay != sound)
+        setSound (dynamic_cast<const Sound*> (soundToPlay));
+
+    const auto octave = static_cast<int> (value (OctaveTranspose));
+    const auto keyNote = note + 12 * octave;
+    lastStartedNote = note;
+
+    // Glide from wherever the previous glide has got to; the first note of a voice never glides.
+    const auto target = static_cast<float> (note);
+
+    if (glideInitialised)
+    {
+        glideDistance = std::abs (target - glide.current);
+        glideTime = glideRate / semitonesPerOctave * glideDistance;
+        const auto length = static_cast<int> (std::floor (glideTime * sampleRate));
+        glide.target = glide.current;
+        glide.remaining = 0;
+
+        if (! kelvra::approximatelyEqual (target, glide.current))
+            glide.headFor (target, length);
+    }
+    else
+    {
+        glide.jumpTo (target);
+        glideInitialised = true;
+    }
+
+    rev12Filter.getEnvelope().startAttack();
+    rev3Filter.getEnvelope().startAttack();
+    rev12Filter.setKeyboard (keyNote, rev12Filter.getKeyboardAmount());
+    rev3Filter.setKeyboard (keyNote, rev3Filter.getKeyboardAmount());
+
+    if (! retrigger)
+    {
+        rev12Filter.resetCutoffSmoothing();
+        rev3Filter.resetCutoffSmoothing();
+    }
+
+    amplifierEnvelope.startAttack();
+
+    expression.velocity.clear();
+    expression.releaseVelocity.clear();
+
+    if (retrigger)
+        expression.velocity.setTarget (velocity);
+    else
+        expression.velocity.jumpTo (velocity);
+
+    mpeNoteBend = 0.0f;
+    applyPitchOffset();
+
+    panner.smoothingReset = ! retrigger;
+
+    if (! retrigger)
+    {
+        firstBlock = true;
+        firstExpression = true;
+    }
+
+    retrigger = false;
+
+    callListeners ([this, note, velocity] (Listener& l) { l.noteOn (voiceIndex, note, velocity); });
+}
+
+void Voice::stopNote (float velocity, bool allowTailOff)
+{
+    expression.releaseVelocity.setTarget (velocity);
+
+    if (allowTailOff)
+    {
+        if (releaseSwitch != nullptr && releaseSwitch->load() < switchThreshold)
+        {
+            rev12Filter.getEnvelope().startFastFade();
+            rev3Filter.getEnvelope().startFastFade();
+            amplifierEnvelope.startFastFade();
+        }
+        else
+        {
+            rev12Filter.getEnvelope().startRelease();
+            rev3Filter.getEnvelope().startRelease();
+            amplifierEnvelope.startRelease();
+        }
+
+        callListeners ([this] (Listener& l) { l.noteOff (voiceIndex); });
+        return;
+    }
+
+    rev12Filter.getEnvelope().setSegment (dsp::AnalogEnvelope::Segment::idle);
+    rev3Filter.getEnvelope().setSegment (dsp::AnalogEnvelope::Segment::idle);
+    amplifierEnvelope.setSegment (dsp::AnalogEnvelope::Segment::idle);
+    voiceStopped();
+}
+
+void Voice::voiceStopped()
+{
+    if (mostRecentlyStarted.load() && sound != nullptr)
+    {
+        if (publishedValues != nullptr)
+            for (auto d : voiceDestinations)
+                (*publishedValues)[static_cast<size_t> (d)].store (0.0f);
+
+        mostRecentlyStarted.exchange (false);
+    }
+
+    clearCurrentNote();
+    callListeners ([this] (Listener& l) { l.voiceStopped (voiceIndex); });
+}
+
+void Voice::resetSilently() noexcept
+{
+    const auto wasSounding = isVoiceActive();
+
+    glideInitialised = false;
+    rev12Filter.clearState();
+    rev3Filter.clearState();
+    amplifierEnvelope.reset();
+    retrigger = false;
+    mpeNoteBend = 0.0f;
+
+    // A note cut by the reset still ends for the listeners, or per-voice modulators would run on.
+    if (wasSounding)
+        voiceStopped();
+    else
+        clearCurrentNote();
+}
+
+void Voice::silenceAtOnce() noexcept
+{
+    expression.releaseVelocity.setTarget (1.0f);
+    amplifierEnvelope.setSegment (dsp::AnalogEnvelope::Segment::idle);
+    rev12Filter.getEnvelope().setSegment (dsp::AnalogEnvelope::Segment::idle);
+    rev3Filter.getEnvelope().setSegment (dsp::AnalogEnvelope::Segment::idle);
+    voiceStopped();
+}
+
+void Voice::pitchWheelMoved (int newValue)
+{
+    wheelBend = static_cast<float> (newValue - 8192) * pitchWheelScale;
+
+    if (! mpeSwitch.get())
+        mpeNoteBend = 0.0f;
+}
+
+void Voice::applyPitchOffset() noexcept
+{
+    const auto range = static_cast<float> (wheelBend > 0.0f ? bendRanges[0] : bendRanges[1]);
+    oscillator1.pitchOffset = oscillator2.pitchOffset = range * wheelBend + mpeNoteBend;
+}
+
+void Voice::notePressureChanged (const juce::MPENote& note)
+{
+    const auto p = static_cast<float> (note.pressure.as14BitInt()) / 16383.0f;
+
+    if (! mpeSwitch.get())
+    {
+        if (firstExpression)
+            expression.aftertouch.jumpTo (p);
+        else
+            expression.aftertouch.setTarget (p);
+
+        return;
+    }
+
+    expression.pressureInput = p;
+
+    if (firstExpression)
+        expression.setPressureAtOnce (p);
+}
+
+void Voice::globalTuningInfoChanged (GlobalTuningProvider::Info info)
+{
+    oscillator1.referenceTuning = info.frequency;
+    oscillator2.referenceTuning = info.frequency;
+}
+
+void Voice::handleGainModulation (juce::dsp::Gain<float>& gain, int destination, float base) const
+{
+    gain.setGainLinear (unit (modulation (destination) + base));
+
+    if (firstBlock && gainsPrepared)
+        gain.reset();
+}
+
+//======================================================================================================
+void Voice::jumpGlideTo (int note) noexcept
+{
+    lastStartedNote = note;
+    glide.jumpTo (static_cast<float> (note));
+    glideInitialised = true;
+}
+
+void Voice::glideTo (int note) noexcept
+{
+    lastStartedNote = note;
+    const auto target = static_cast<float> (note);
+
+    if (! glideInitialised)
+    {
+        glide.jumpTo (target);
+        glideInitialised = true;
+        return;
+    }
+
+    if (kelvra::approximatelyEqual (target, glide.current))
+        return;
+
+    glideDistance = std::abs (target - glide.current);
+    glideTime = glideRate / semitonesPerOctave * glideDistance;
+    glide.headFor (target, static_cast<int> (std::floor (glideTime * sampleRate)));
+}
+
+void Voice::updateGlideTiming() noexcept
+{
+    const auto time = glideRate / semitonesPerOctave * glideDistance;
+
+    if (kelvra::approximatelyEqual (time, glideTime))
+        return;
+
+    glideTime = time;
+    auto length = static_cast<int> (std::floor (time * sampleRate));
+
+    // A glide under way keeps the share of its path it has left.
+    if (glide.length > 0)
+        length = static_cast<int> (std::floor (static_cast<float> (glide.remaining) / static_cast<float> (glide.length)
+                                               * static_cast<float> (length)));
+
+    glide.headFor (glide.target, length);
+}
+
+//======================================================================================================
+float Voice::envelopeFactorFor (const dsp::VcfBase& model) const noexcept
+{
+    const auto& offsets = &model == &rev12Filter ? dsp::Rev12Vcf::envAmountOffsets : dsp::Rev3Vcf::envAmountOffsets;
+    return offsets[static_cast<size_t> (voiceIndex)];
+}
+
+void Voice::renderSettings()
+{
+    std::array<float, numModDestinations> m {};
+
+    for (auto d : voiceDestinations)
+        m[static_cast<size_t> (d)] = modulation (d);
+
+    if (mostRecentlyStarted.load (std::memory_order_relaxed) && publishedValues != nullptr)
+        for (auto d : voiceDestinations)
+            (*publishedValues)[static_cast<size_t> (d)].store (m[static_cast<size_t> (d)]);
+
+    // Oscillator 1.
+    oscillator1.frequencyKnob = perVoice (Osc1Freq);
+    oscillator1.pulseWidth = oscillator1.pulseWidthRange.getStart()
+                           + oscillator1.pulseWidthRange.getLength() * unit ((perVoice (Osc1PulseWidth) + m[ModDestination::Osc1PulseWidth]) * levelScale);
+    oscillator1.sawOn = isOn (value (Osc1Sawtooth));
+    oscillator1.pulseOn = isOn (value (Osc1Square));
+    oscillator1.sync = isOn (value (Osc1Sync));
+    handleGainModulation (oscillator1Gain, ModDestination::Osc1Level, unit (perVoice (MixerOsc1Level) * levelScale));
+
+    // Oscillator 2.
+    oscillator2.frequencyKnob = perVoice (Osc2Freq);
+    oscillator2.fineTune = perVoice (Osc2Fine);
+    oscillator2.pulseWidth = oscillator2.pulseWidthRange.getStart()
+                           + oscillator2.pulseWidthRange.getLength() * unit ((perVoice (Osc2PulseWidth) + m[ModDestination::Osc2PulseWidth]) * levelScale);
+    oscillator2.sawOn = isOn (value (Osc2Sawtooth));
+    oscillator2.pulseOn = isOn (value (Osc2Square));
+    oscillator2.triangleOn = isOn (value (Osc2Triangle));
+    oscillator2.lowFrequency = isOn (value (Osc2LowFreq));
+    oscillator2.keyboardTracking = isOn (value (Osc2KeyboardTracking));
+    handleGainModulation (oscillator2Gain, ModDestination::Osc2Level, unit (perVoice (MixerOsc2Level) * levelScale));
+
+    // Detune, unison and the panner's inputs.
+    detune = value (ControlsDetune);
+    const auto polyMode = static_cast<int> (value (ControlsPolyMode));
+    const auto unisonNow = isOn (value (ControlsUnison)) && polyMode != Parameters::Enums::Poly;
+    const auto panMode = static_cast<int> (value (PanMode));
+
+    if (panMode != panner.mode)
+    {
+        panner.mode = panMode;
+        panner.dirty = true;
+    }
+
+    panner.spread = value (PanSpread);
+    panner.layerPan = value (layer == 1 ? LayersPanA : LayersPanB);
+
+    if (unisonNow != panner.unison)
+    {
+        panner.unison = unisonNow;
+        panner.dirty = true;
+    }
+
+    if (unisonNow != unisonActive)
+    {
+        unisonActive = unisonNow;
+        unisonDetuneFactor = unisonDetuneFor (voiceIndex, unisonActive);
+    }
+
+    // Filter choice: the poly-mod record reads the envelope of the model in use.
+    const auto rev12Now = value (FilterRev) < switchThreshold;
+
+    if (rev12Now != filterChoiceRev12)
+    {
+        filterChoiceRev12 = rev12Now;
+        polyModSource.envelopeBuffer = filterChoiceRev12 ? rev12Filter.getEnvelopeBuffer() : rev3Filter.getEnvelopeBuffer();
+    }
+
+    const auto noiseLevel = unit (perVoice (MixerNoiseLevel) * levelScale);
+    handleGainModulation (noiseGain, ModDestination::NoiseLevel, juce::jmax (minimumNoiseGain, noiseLevel * noiseLevel));
+
+    // Both filter models and their envelopes.
+    const auto cutoff = unit (perVoice (FilterCutoff) + m[ModDestination::FilterCutoff]);
+    const auto resonance = unit (perVoice (FilterResonance) + m[ModDestination::FilterResonance]);
+    const auto keyboardAmount = perVoice (FilterKeyboard);
+    const auto envelopeAmount = unit ((perVoice (FilterEnvAmount) + m[ModDestination::FilterEnvelopeAmount]) * levelScale);
+    const auto qCompMode = static_cast<int> (value (FilterQComp));
+
+    rev12Filter.setResonanceControl (resonance);
+    rev3Filter.setResonanceControl (resonance);
+
+    for (dsp::VcfBase* model : { static_cast<dsp::VcfBase*> (&rev12Filter), static_cast<dsp::VcfBase*> (&rev3Filter) })
+    {
+        model->setCutoffControl (cutoff);
+        model->setKeyboard (model->getKeyNote(), keyboardAmount);
+        model->setEnvelopeAmount (envelopeAmount * envelopeFactorFor (*model));
+        model->setQCompMode (qCompMode);
+    }
+
+    for (dsp::AnalogEnvelope* envelope : { static_cast<dsp::AnalogEnvelope*> (&rev12Filter.getEnvelope()),
+                                           static_cast<dsp::AnalogEnvelope*> (&rev3Filter.getEnvelope()) })
+    {
+        envelope->setAttack (perVoice (FilterAttack), false);
+        envelope->setDecay (perVoice (FilterDecay), false);
+        envelope->setSustain (perVoice (FilterSustain));
+        envelope->setRelease (perVoice (FilterRelease), false);
+    }
+
+    amplifierEnvelope.setAttack (perVoice (AmplifierAttack), false);
+    amplifierEnvelope.setDecay (perVoice (AmplifierDecay), false);
+    amplifierEnvelope.setSustain (perVoice (AmplifierSustain));
+    amplifierEnvelope.setRelease (perVoice (AmplifierRelease) + m[ModDestination::AmpEnvelopeRelease], false);
+
+    // Poly-mod.
+    polyModSource.filter = isOn (value (PolyModFilter));
+    polyModSource.frequency1 = isOn (value (PolyModFreq1));
+    polyModSource.pulseWidth1 = isOn (value (PolyModPulseWidth1));
+    const auto polyEnvelope = perVoice (PolyModVolume) + m[ModDestination::PolyModFiltEnvAmount] + dsp::PolyModSource::minimumFilterEnvelopeAmount;
+    polyModSource.filterEnvelopeAmount = polyEnvelope < dsp::PolyModSource::minimumFilterEnvelopeAmount
+                                             ? dsp::PolyModSource::minimumFilterEnvelopeAmount
+                                             : juce::jmin (1.0f, polyEnvelope);
+    polyModSource.oscillator2Amount = unit ((perVoice (PolyModOsc2Amount) + m[ModDestination::PolyModOsc2Amount] - 7.0f / 127.0f) * levelScale);
+
+    // Glide.
+    glideMode = static_cast<int> (value (ControlsPortaGliss));
+    glideRate = Glider::m_lookupTable (keyboardTop * unit (value (ControlsGlide)));
+    updateGlideTiming();
+
+    handleGainModulation (amplifierGain, ModDestination::Amp, perVoice (LayerVolume));
+    firstBlock = false;
+}
+
+void Voice::advanceIdleFilter (dsp::VcfBase& model, int numSamples) noexcept
+{
+    model.clearIfQuiet();
+
+    if (&model == &rev12Filter)
+        rev12Filter.skipResonanceRamp (numSamples);
+
+    model.skipSamples (numSamples);
+}
+
+void Voice::advanceGains (int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        oscillator1Gain.processSample (0.0f);
+        oscillator2Gain.processSample (0.0f);
+        noiseGain.processSample (0.0f);
+        amplifierGain.processSample (0.0f);
+    }
+}
+
+void Voice::renderPanner (juce::AudioBuffer<float>& output, int startSample, int numSamples, bool silent) noexcept
+{
+    panner.update();
+
+    auto& stereo = panner.stereo;
+
+    if (silent)
+    {
+        if (! stereo.hasBeenCleared())
+            stereo.clear();
+    }
+    else
+    {
+        if (output.getNumChannels() > 1)
+        {
+            stereo.copyFrom (0, startSample, mix + startSample, numSamples);
+            stereo.copyFrom (1, startSample, mix + startSample, numSamples);
+        }
+        else
+        {
+            stereo.copyFrom (0, startSample, mix + startSample, numSamples);
+        }
+    }
+
+    juce::dsp::AudioBlock<float> block (stereo);
+    auto region = block.getSubBlock (static_cast<size_t> (startSample), static_cast<size_t> (numSamples));
+
+    if (silent || output.getNumChannels() > 1)
+        panner.panner.process (juce::dsp::ProcessContextReplacing<float> (region));
+
+    if (silent)
+        return;
+
+    for (int channel = 0; channel < juce::jmin (2, output.getNumChannels()); ++channel)
+        output.addFrom (channel, startSample, stereo, channel, startSample, numSamples);
+}
+
+void Voice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
+{
+    if (voiceIndex >= static_cast<int> (value (ControlsPoly)))
+        return;
+
+    if (static_cast<int> (value (ControlsPolyMode)) == Parameters::Enums::Mono && ! (value (ControlsUnison) > 0.0f)
+        && voiceIndex > 0)
+    {
+        // Mono plays voice 0 alone; a voice left sounding from another mode ends here rather than hang.
+        if (isVoiceActive())
+            silenceAtOnce();
+
+        return;
+    }
+
+    expression.skip (numSamples);
+    bendRanges[0] = static_cast<int> (value (PitchBendUpper));
+    bendRanges[1] = static_cast<int> (value (PitchBendLower));
+
+    if (sound != nullptr)
+        renderSettings();
+
+    // Pitch.
+    const auto octave = static_cast<int> (value (OctaveTranspose));
+    glide.skip (numSamples);
+    auto g = glide.current;
+
+    if (glideMode == 2 || glideMode == 3)
+        g = std::round (g);
+
+    auto p = semitonesPerOctave * static_cast<float> (octave) + g;
+
+    if (! kelvra::approximatelyEqual (p, panner.note))
+    {
+        panner.note = p;
+
+        if (panner.mode == dsp::VoicePanner::centre)
+            panner.dirty = true;
+    }
+
+    p += unisonDetuneFactor * detune;
+    const auto curve = p / keyboardTop - 0.5f;
+    oscillator1.notePitch = oscillator2.notePitch = p + pitchCurveDepth * curve * curve;
+    applyPitchOffset();
+
+    const auto keyNote = lastStartedNote + 12 * octave;
+    rev12Filter.setKeyboard (keyNote, rev12Filter.getKeyboardAmount());
+    rev3Filter.setKeyboard (keyNote, rev3Filter.getKeyboardAmount());
+
+    if (getCurrentlyPlayingNote() < 0)
+    {
+        advanceIdleFilter (rev12Filter, numSamples);
+        advanceIdleFilter (rev3Filter, numSamples);
+        advanceGains (numSamples);
+        renderPanner (output, startSample, numSamples, true);
+        return;
+    }
+
+    noiseBuffer.setSize (1, numSamples, false, false, true);
+
+    oscillator2.generateBlock (startSample, numSamples);
+    oscillator1.generateBlock (startSample, numSamples);
+
+    const auto* osc1 = oscillator1.outputBuffer.get();
+    const auto* osc2 = oscillator2.outputBuffer.get();
+
+    for (int i = startSample; i < startSample + numSamples; ++i)
+        mix[i] = oscillator1Gain.processSample (osc1[i]) + oscillator2Gain.processSample (osc2[i]);
+
+    noiseBuffer.copyFrom (0, 0, noise.getBlockData(), numSamples);
+    {
+        juce::dsp::AudioBlock<float> noiseBlock (noiseBuffer);
+        noiseGain.process (juce::dsp::ProcessContextReplacing<float> (noiseBlock));
+    }
+    juce::FloatVectorOperations::add (mix + startSample, noiseBuffer.getReadPointer (0), numSamples);
+
+    if (filterChoiceRev12)
+    {
+        rev12Filter.process (mix, startSample, numSamples);
+        advanceIdleFilter (rev3Filter, numSamples);
+    }
+    else
+    {
+        rev3Filter.process (mix, startSample, numSamples);
+        advanceIdleFilter (rev12Filter, numSamples);
+    }
+
+    for (int i = startSample; i < startSample + numSamples; ++i)
+        mix[i] *= amplifierEnvelope.processSample();
+
+    {
+        float* channels[] = { mix + startSample };
+        juce::dsp::AudioBlock<float> mixBlock (channels, 1, static_cast<size_t> (numSamples));
+        amplifierGain.process (juce::dsp::ProcessContextReplacing<float> (mixBlock));
+    }
+
+    renderPanner (output, startSample, numSamples, false);
+
+    if (amplifierEnvelope.isIdle() && rev12Filter.getEnvelope().isIdle() && rev3Filter.getEnvelope().isIdle())
+    {
+        voiceStopped();
+    }
+    else if (amplifierEnvelope.isReleasing() && releaseSwitch != nullptr && releaseSwitch->load() < switchThreshold)
+    {
+        amplifierEnvelope.startFastFade();
+    }
+}
+} // namespace torvane::synth

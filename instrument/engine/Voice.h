@@ -1,0 +1,273 @@
+#pragma once
+
+#include "ModulationSource.h"
+#include "OscTorvane.h"
+#include "PolyModSource.h"
+#include "Rev12Vcf.h"
+#include "Rev3Vcf.h"
+#include "VcaTorvane.h"
+#include "VoiceListener.h"
+#include "VoicePanner.h"
+
+#include <GlobalTuningProvider.h>
+#include <KV_Shared_Lib/utils/KV_AtomicWrapper.h>
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+namespace torvane
+{
+class InstanceSettings;
+class Parameters;
+class ParameterBase;
+class XmoddedParameterPoly;
+
+namespace dsp
+{
+    class NoiseGenerator;
+    struct WheelMod;
+    class Vintage;
+} // namespace dsp
+} // namespace torvane
+
+namespace torvane::synth
+{
+class Sound;
+class Synth;
+
+/** One of a layer's ten voices: two oscillators, the layer's noise, a three-input mixer, one of two filter
+    models with its envelope, the amplifier envelope and gain, glide, unison detune and a stereo panner.
+    Reads its settings once per render call, each per-voice X-Mod parameter from its own voice slot, and
+    adds its stereo output into the layer's voice buffer. */
+class Voice : public juce::SynthesiserVoice, public GlobalTuningProvider::Listener, public VoiceEventSource
+{
+public:
+    /** Told when a voice starts a note, releases it with a tail, and stops sounding. */
+    using Listener = VoiceListener;
+
+    using ListenerListType = juce::ListenerList<Listener, juce::Array<Listener*, juce::DummyCriticalSection>>;
+
+    static constexpr int numVoices = 10;
+    static constexpr float levelScale = 127.0f / 120.0f;
+    static constexpr float mixerRampTime = 0.0005f;
+    static constexpr float oscillatorGainDecibels = -3.0f;
+    static constexpr float noiseGainDecibels = -6.0f;
+    static constexpr float minimumNoiseGain = 0.001f;
+    static constexpr float pitchWheelScale = 1.0f / 8192.0f;
+    static constexpr int defaultBendRange = 12;
+    /** Below this resonance an idle model's state is cleared: Rev1/2 compares its control, Rev3 its
+        curved value. */
+    static constexpr float rev12ClearResonance = 0.64f;
+    static constexpr float rev3ClearResonance = 0.62f;
+
+    Voice (int voiceIndex,
+           Parameters& parameters,
+           dsp::WheelMod& wheelMod,
+           InstanceSettings& instanceSettings,
+           dsp::NoiseGenerator& noise,
+           const ModulationDestinations& destinations,
+           int layer);
+    ~Voice() override;
+
+    //==================================================================================================
+    /** Binds the parameters of the sound's layer; a null sound changes nothing. */
+    void setSound (const Sound* sound);
+
+    bool canPlaySound (juce::SynthesiserSound*) override;
+    void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int currentPitchWheelPosition) override;
+    void stopNote (float velocity, bool allowTailOff) override;
+    void pitchWheelMoved (int newValue) override;
+    void controllerMoved (int, int) override {}
+    void renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples) override;
+    using juce::SynthesiserVoice::renderNextBlock;
+
+    /** Ends the note: clears the published values this voice wrote last, the note and tells the listeners. */
+    void voiceStopped();
+
+    void notePressureChanged (const juce::MPENote& note);
+
+    /** Sets a gain to the clamped sum of the destination's expression modulation and base. */
+    void handleGainModulation (juce::dsp::Gain<float>& gain, int destination, float base) const;
+
+    void globalTuningInfoChanged (GlobalTuningProvider::Info info) override;
+
+    //==================================================================================================
+    /** Sizes every part for a rate and largest block (the layer's prepare). */
+    void prepare (double sampleRate, int maxBlockSize);
+
+    /** Layer reset: silent and free at once; the next note does not glide. A voice that was sounding
+        tells its listeners it stopped. */
+    void resetSilently() noexcept;
+
+    /** Polyphony cut (and a voice Mono leaves out): envelopes idle and the voice stopped, with its notices. */
+    void silenceAtOnce() noexcept;
+
+    /** Gives the layer's vintage to every part that spreads with it and joins the envelopes to it. */
+    void attachVintage (dsp::Vintage& vintage);
+    void detachVintage();
+
+    //==================================================================================================
+    // Note-handling state (the layer synthesiser reads and writes these).
+    int getVoiceIndex() const noexcept { return voiceIndex; }
+    int getLastStartedNote() const noexcept { return lastStartedNote; }
+    void setLastStartedNote (int note) noexcept { lastStartedNote = note; }
+
+    bool retrigger = false;
+    bool firstBlock = false;
+    bool firstExpression = false;
+    std::atomic<bool> mostRecentlyStarted { false };
+    std::uint16_t mpeNoteId = 0;
+    float mpeNoteBend = 0.0f;
+    float wheelBend = 0.0f;
+    std::array<int, 2> bendRanges { defaultBendRange, defaultBendRange }; // upper, lower
+
+    bool isMpeEnabled() const noexcept { return mpeSwitch.get(); }
+    /** Both oscillators' pitch offset from the wheel bend and the MPE note bend. */
+    void applyPitchOffset() noexcept;
+
+    /** Jumps the glide to a note: no glide, last started note := note. */
+    void jumpGlideTo (int note) noexcept;
+    /** Moves a sounding voice to a note without restart (legato): glides at the current rate. */
+    void glideTo (int note) noexcept;
+    bool isGlideInitialised() const noexcept { return glideInitialised; }
+    float getGlidePitch() const noexcept { return glide.current; }
+    float getGlideTarget() const noexcept { return glide.target; }
+
+    ModulationSource& getExpression() noexcept { return expression; }
+
+    /** Adding a listener that is already there changes nothing. Not while a block renders. */
+    void addListener (Listener* listener) override { listeners.add (listener); }
+    void removeListener (Listener* listener) override { listeners.remove (listener); }
+    const ListenerListType& getListeners() const noexcept { return listeners; }
+
+    //==================================================================================================
+    // Parts, reachable for tests and the layer.
+    dsp::Oscillator& getOscillator (int index) noexcept { return index == 0 ? oscillator1 : oscillator2; }
+    dsp::Rev12Vcf& getRev12Filter() noexcept { return rev12Filter; }
+    dsp::Rev3Vcf& getRev3Filter() noexcept { return rev3Filter; }
+    dsp::Vca& getAmplifierEnvelope() noexcept { return amplifierEnvelope; }
+    const dsp::PolyModSource& getPolyModSource() const noexcept { return polyModSource; }
+    dsp::VoicePanner& getPanner() noexcept { return panner; }
+    float getUnisonDetuneFactor() const noexcept { return unisonDetuneFactor; }
+    bool isUsingRev12Filter() const noexcept { return filterChoiceRev12; }
+    float getGlideTime() const noexcept { return glideTime; }
+
+    /** The unison detune factor of a voice index: 0 for voices 0 and 1, then +-0.25 .. +-0.75. */
+    static float unisonDetuneFor (int voiceIndex, bool unisonActive) noexcept;
+
+private:
+    /** A linear ramp of the glided note. */
+    struct GlideRamp
+    {
+        float current = 0.0f;
+        float target = 0.0f;
+        int remaining = 0;
+        float step = 0.0f;
+        int length = 0;
+
+        void jumpTo (float value) noexcept;
+        /** Heads from the current value for value over numSteps (jumps below one step). */
+        void headFor (float value, int numSteps) noexcept;
+        void skip (int numSamples) noexcept;
+    };
+
+    enum PolyBinding
+    {
+        Osc1Freq, Osc1PulseWidth, MixerOsc1Level, Osc2Freq, Osc2Fine, Osc2PulseWidth, MixerOsc2Level,
+        MixerNoiseLevel, FilterCutoff, FilterResonance, FilterKeyboard, FilterAttack, FilterDecay,
+        FilterSustain, FilterRelease, FilterEnvAmount, PolyModVolume, PolyModOsc2Amount, AmplifierAttack,
+        AmplifierDecay, AmplifierSustain, AmplifierRelease, LayerVolume, numPolyBindings
+    };
+
+    enum Binding
+    {
+        LayersPanA, LayersPanB, PanMode, PanSpread, OctaveTranspose, PitchBendLower, PitchBendUpper,
+        Osc1Sawtooth, Osc1Square, Osc1Sync, Osc2Sawtooth, Osc2Square, Osc2Triangle, Osc2LowFreq,
+        Osc2KeyboardTracking, ControlsDetune, ControlsGlide, FilterRev, PolyModFilter, PolyModFreq1,
+        PolyModPulseWidth1, ControlsUnison, ControlsPolyMode, ControlsPoly, ControlsPortaGliss, FilterQComp,
+        numBindings
+    };
+
+    /** Calls the listeners first to last without copying the list; a listener may remove itself. */
+    template <typename Callback>
+    void callListeners (Callback&& callback)
+    {
+        const auto& list = listeners.getListeners();
+
+        for (int i = 0; i < list.size();)
+        {
+            auto* listener = list.getUnchecked (i);
+            callback (*listener);
+
+            if (i < list.size() && list.getUnchecked (i) == listener)
+                ++i;
+        }
+    }
+
+    float perVoice (PolyBinding binding) const noexcept;
+    float value (Binding binding) const noexcept;
+    float modulation (int destination) const noexcept { return expression.amount (destination); }
+
+    void renderSettings();
+    void updateGlideTiming() noexcept;
+    void advanceIdleFilter (dsp::VcfBase& model, int numSamples) noexcept;
+    void advanceGains (int numSamples) noexcept;
+    void renderPanner (juce::AudioBuffer<float>& output, int startSample, int numSamples, bool silent) noexcept;
+    float envelopeFactorFor (const dsp::VcfBase& model) const noexcept;
+
+    Parameters& parameters;
+    int voiceIndex;
+    int layer;
+    int lastStartedNote = -1;
+
+    std::unique_ptr<float[]> mixStorage;
+    float* mix = nullptr;
+    int maxBlockSize = 0;
+
+    dsp::Oscillator oscillator1;
+    dsp::Oscillator oscillator2;
+    dsp::Rev12Vcf rev12Filter;
+    dsp::Rev3Vcf rev3Filter;
+    dsp::Vca amplifierEnvelope;
+    dsp::PolyModSource polyModSource;
+    dsp::WheelMod& wheelMod;
+    dsp::NoiseGenerator& noise;
+    juce::AudioBuffer<float> noiseBuffer;
+    juce::dsp::Gain<float> oscillator1Gain;
+    juce::dsp::Gain<float> oscillator2Gain;
+    juce::dsp::Gain<float> noiseGain;
+    dsp::VoicePanner panner;
+    juce::dsp::Gain<float> amplifierGain;
+    bool gainsPrepared = false;
+
+    bool filterChoiceRev12 = true;
+    int glideMode = 0;
+    float glideRate = 0.0f;
+    float glideDistance = 0.0f;
+    GlideRamp glide;
+    bool glideInitialised = false;
+    float glideTime = 0.0f;
+    double sampleRate = 44100.0;
+
+    float detune = 0.0f;
+    float unisonDetuneFactor = 0.0f;
+    bool unisonActive = false;
+
+    std::atomic<float>* releaseSwitch = nullptr;
+    const Sound* sound = nullptr;
+    std::array<XmoddedParameterPoly*, numPolyBindings> polyBindings {};
+    std::array<ParameterBase*, numBindings> bindings {};
+
+    ListenerListType listeners;
+    ModulationSource expression;
+    std::array<std::atomic<float>, 15>* publishedValues = nullptr;
+    juce::CachedValue<kelvra::AtomicWrapper<bool>> mpeSwitch;
+
+    JUCE_DECLARE_NON_COPYABLE (Voice)
+};
+} // namespace torvane::synth

@@ -1,0 +1,231 @@
+#include "LayerRouter.h"
+
+#include <constants/ParameterIds.h>
+#include <parameters/Parameters.h>
+
+#include <KV_Shared_Lib/core/KV_ApproximatelyEqual.h>
+
+#include <algorithm>
+
+namespace torvane::midi
+{
+namespace
+{
+    namespace ids = parameter::ids;
+
+    constexpr int modWheelController = 1;
+    constexpr float maximumDataValue = 127.0f;
+    constexpr float maximumPitchWheelValue = 16383.0f;
+    constexpr int lowerZoneMasterChannel = 1;
+    constexpr int upperZoneMasterChannel = 16;
+
+    juce::RangedAudioParameter& findParameter (const Parameters& parameters, const juce::String& id)
+    {
+        auto* parameter = parameters.get (id, 0);
+        jassert (parameter != nullptr);
+        return *parameter;
+    }
+
+    bool sendsToLayerA (int mode, int note, int splitNote, int alternateLayer) noexcept
+    {
+        return mode == Parameters::Enums::LayerA || mode == Parameters::Enums::Stack
+            || (mode == Parameters::Enums::Split && note < splitNote)
+            || (mode == Parameters::Enums::Alternate && alternateLayer == Parameters::Enums::B);
+    }
+
+    bool sendsToLayerB (int mode, int note, int splitNote, int alternateLayer) noexcept
+    {
+        return mode == Parameters::Enums::LayerB || mode == Parameters::Enums::Stack
+            || (mode == Parameters::Enums::Split && note >= splitNote)
+            || (mode == Parameters::Enums::Alternate && alternateLayer != Parameters::Enums::B);
+    }
+
+    std::vector<Note>::iterator find (std::vector<Note>& notes, const Note& note) noexcept
+    {
+        return std::find_if (notes.begin(), notes.end(), [&] (const Note& n) { return n.note == note.note && n.channel == note.channel; });
+    }
+} // namespace
+
+LayerRouter::LayerRouter (Parameters& parametersToUse, const juce::MPEInstrument* mpeInstrumentToUse)
+    : parameters (parametersToUse),
+      mpeInstrument (mpeInstrumentToUse),
+      wheelEvents ((size_t) wheelQueueSize),
+      modWheelAttachment (findParameter (parameters, ids::global::ModWheel),
+                          [this] (float value) { queueWheelEvent ({ WheelEvent::modWheel, value * maximumDataValue }); }),
+      pitchBendAttachment (findParameter (parameters, ids::global::PitchBend),
+                           [this] (float value) { queueWheelEvent ({ WheelEvent::pitchBend, (value * 0.5f + 0.5f) * maximumPitchWheelValue }); }),
+      holdAttachment (findParameter (parameters, ids::global::Hold),
+                      [this] (float value) {
+                          holdOn.store (value > 0.5f);
+                          if (! holdOn.load())
+                              holdReleasePending.store (true);
+                      }),
+      layerModeValue (parameters.mainState->getRawParameterValue (ids::layers::Mode))
+{
+    splitNoteValue = parameters.mainState->getRawParameterValue (ids::global::KeyboardSplitNote);
+    jassert (splitNoteValue != nullptr && layerModeValue != nullptr);
+
+    for (auto* notes : { &heldNotesA, &sustainedNotesA, &heldNotesB, &sustainedNotesB })
+        notes->reserve ((size_t) reservedNotes);
+
+    onLayerModeChanged = [this] (float mode) {
+        // The first note after entering "Alternate" goes to layer A.
+        if ((int) mode == Parameters::Enums::Alternate)
+            alternateLayer.store (Parameters::Enums::B);
+    };
+}
+
+void LayerRouter::queueWheelEvent (WheelEvent event)
+{
+    // The fifo keeps one slot free, so at most 127 events wait; further moves are dropped.
+    const auto scope = wheelFifo.write (1);
+    if (scope.blockSize1 > 0)
+        wheelEvents[(size_t) scope.startIndex1] = event;
+    else if (scope.blockSize2 > 0)
+        wheelEvents[(size_t) scope.startIndex2] = event;
+}
+
+void LayerRouter::addWheelEvents (juce::MidiBuffer& layerA, juce::MidiBuffer& layerB)
+{
+    const auto count = juce::jmin (wheelFifo.getNumReady(), maximumWheelEventsPerSubBlock);
+    const auto scope = wheelFifo.read (count);
+
+    scope.forEach ([&] (int index) {
+        const auto& event = wheelEvents[(size_t) index];
+        const auto value = (int) event.value;
+        const auto message = event.kind == WheelEvent::modWheel
+                               ? juce::MidiMessage (0xB0, modWheelController, value & 0x7F)
+                               : juce::MidiMessage (0xE0, value & 0x7F, (value >> 7) & 0x7F);
+        layerA.addEvent (message, 0);
+        layerB.addEvent (message, 0);
+    });
+}
+
+bool LayerRouter::isWheelChannel (int channel) const noexcept
+{
+    if (mpeInstrument == nullptr || mpeInstrument->isLegacyModeEnabled())
+        return true;
+
+    const auto layout = mpeInstrument->getZoneLayout();
+    return (channel == lowerZoneMasterChannel && layout.getLowerZone().numMemberChannels > 0)
+        || (channel == upperZoneMasterChannel && layout.getUpperZone().numMemberChannels > 0);
+}
+
+void LayerRouter::routeMidiBuffer (const juce::MidiBuffer& input, juce::MidiBuffer& layerA, juce::MidiBuffer& layerB)
+{
+    const auto mode = layerModeValue->load();
+    if (! kelvra::approximatelyEqual (mode, lastLayerMode))
+    {
+        lastLayerMode = mode;
+        if (onLayerModeChanged)
+            onLayerModeChanged (mode);
+    }
+
+    layerA.clear();
+    layerB.clear();
+    addWheelEvents (layerA, layerB);
+
+    for (const auto metadata : input)
+    {
+        const auto* data = metadata.data;
+        const auto status = metadata.numBytes > 0 ? (int) data[0] : 0;
+        const auto kind = status & 0xF0;
+        const auto channel = (status & 0x0F) + 1;
+        const auto isChannelMessage = status >= 0x80 && status < 0xF0 && metadata.numBytes >= 3;
+
+        if (isChannelMessage && kind == 0x90 && data[2] > 0)
+        {
+            routeNoteOn (metadata, layerA, layerB);
+        }
+        else if (isChannelMessage && (kind == 0x80 || kind == 0x90))
+        {
+            const auto releaseVelocity = kind == 0x80 ? (float) data[2] / maximumDataValue : 0.0f;
+            const Note note { (int) data[1], releaseVelocity, channel };
+            const auto hold = holdOn.load();
+            noteOff (heldNotesA, sustainedNotesA, layerA, metadata, note, hold);
+            noteOff (heldNotesB, sustainedNotesB, layerB, metadata, note, hold);
+        }
+        else if (isChannelMessage && kind == 0xB0 && data[1] == modWheelController)
+        {
+            modWheelAttachment.setValueAsCompleteGesture ((float) data[2] / maximumDataValue);
+        }
+        else if (isChannelMessage && kind == 0xE0 && isWheelChannel (channel))
+        {
+            const auto wheel = (int) data[2] * 128 + (int) data[1];
+            pitchBendAttachment.setValueAsCompleteGesture ((float) wheel / maximumPitchWheelValue * 2.0f - 1.0f);
+        }
+        else
+        {
+            layerA.addEvent (data, metadata.numBytes, metadata.samplePosition);
+            layerB.addEvent (data, metadata.numBytes, metadata.samplePosition);
+        }
+    }
+
+    if (holdReleasePending.load())
+    {
+        releaseSustained (sustainedNotesA, layerA);
+        releaseSustained (sustainedNotesB, layerB);
+        holdReleasePending.store (false);
+    }
+}
+
+void LayerRouter::routeNoteOn (const juce::MidiMessageMetadata& metadata, juce::MidiBuffer& layerA, juce::MidiBuffer& layerB)
+{
+    const auto mode = (int) layerModeValue->load();
+    const auto splitNote = (int) splitNoteValue->load();
+    const auto alternate = alternateLayer.load();
+    const Note note { (int) metadata.data[1], (float) metadata.data[2] / maximumDataValue, (metadata.data[0] & 0x0F) + 1 };
+
+    if (sendsToLayerA (mode, note.note, splitNote, alternate))
+    {
+        layerA.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
+        heldNotesA.push_back (note);
+    }
+
+    if (sendsToLayerB (mode, note.note, splitNote, alternate))
+    {
+        layerB.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
+        heldNotesB.push_back (note);
+    }
+
+    if (mode == Parameters::Enums::Alternate)
+        alternateLayer.store (alternate == Parameters::Enums::A ? Parameters::Enums::B : Parameters::Enums::A);
+}
+
+void LayerRouter::noteOff (std::vector<Note>& held,
+                           std::vector<Note>& sustained,
+                           juce::MidiBuffer& buffer,
+                           const juce::MidiMessageMetadata& metadata,
+                           Note note,
+                           bool hold)
+{
+    // Erasing keeps the vectors' storage, so nothing here allocates while they stay within their reserve.
+    const auto heldEntry = find (held, note);
+
+    if (hold && heldEntry != held.end())
+    {
+        sustained.erase (std::remove_if (sustained.begin(), sustained.end(),
+                                         [&] (const Note& n) { return n.note == note.note && n.channel == note.channel; }),
+                         sustained.end());
+        sustained.push_back (note);
+        held.erase (heldEntry);
+        return;
+    }
+
+    buffer.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
+    if (heldEntry != held.end())
+        held.erase (heldEntry);
+}
+
+void LayerRouter::releaseSustained (std::vector<Note>& sustained, juce::MidiBuffer& buffer)
+{
+    for (const auto& note : sustained)
+    {
+        const auto velocity = (juce::uint8) juce::jlimit (0, 127, juce::roundToInt (note.velocity * maximumDataValue));
+        buffer.addEvent (juce::MidiMessage::noteOff (juce::jlimit (1, 16, note.channel), note.note, velocity), 0);
+    }
+
+    // The storage stays: releasing it would make the next held note allocate on the audio thread.
+    sustained.clear();
+}
+} // namespace torvane::midi

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <midi/Note.h>
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <functional>
+#include <vector>
+
+namespace torvane
+{
+class Parameters;
+}
+
+namespace torvane::midi
+{
+/** Splits each sub-block's MIDI between the two layers by layer mode and split note, keeps the Hold
+    function across both layers and makes the two performance wheels parameters.
+
+    Incoming modulation wheel and pitch bend set "ModWheel" and "PitchBend"; every change of those
+    parameters (MIDI, the editor's wheels, automation, a patch) comes back into both layers as MIDI
+    through a single-writer, single-reader queue: the message thread writes it from the parameters'
+    attachments, the audio thread reads it once per sub-block. */
+class LayerRouter
+{
+public:
+    /** One queued wheel move, in MIDI units: 0 to 127 for the modulation wheel, 0 to 16383 for pitch bend. */
+    struct WheelEvent
+    {
+        enum Kind
+        {
+            modWheel = 0,
+            pitchBend = 1
+        };
+
+        int kind = modWheel;
+        float value = 0.0f;
+    };
+
+    static constexpr int wheelQueueSize = 128;
+    static constexpr int maximumWheelEventsPerSubBlock = 128;
+    static constexpr int reservedNotes = 127;
+
+    /** `mpeInstrument` is layer A's, which tells whether MPE is on and which zones exist; without one
+        the router works as with MPE off. */
+    LayerRouter (Parameters& parameters, const juce::MPEInstrument* mpeInstrument);
+
+    /** Audio thread, once per sub-block: clears both layer buffers and fills them with this sub-block's
+        MIDI for each layer, the queued wheel moves and the note-offs of a released Hold. */
+    void routeMidiBuffer (const juce::MidiBuffer& input, juce::MidiBuffer& layerA, juce::MidiBuffer& layerB);
+
+    /** Run on the audio thread with the new layer mode when it changes. */
+    std::function<void (float)> onLayerModeChanged;
+
+    bool isHoldOn() const noexcept { return holdOn.load(); }
+    int getNumQueuedWheelEvents() const noexcept { return wheelFifo.getNumReady(); }
+
+private:
+    void queueWheelEvent (WheelEvent event);
+    void addWheelEvents (juce::MidiBuffer& layerA, juce::MidiBuffer& layerB);
+    void routeNoteOn (const juce::MidiMessageMetadata& metadata, juce::MidiBuffer& layerA, juce::MidiBuffer& layerB);
+    bool isWheelChannel (int channel) const noexcept;
+
+    /** A note-off for one layer: sustained while Hold is on and the layer holds the key, else passed on. */
+    static void noteOff (std::vector<Note>& held,
+                         std::vector<Note>& sustained,
+                         juce::MidiBuffer& buffer,
+                         const juce::MidiMessageMetadata& metadata,
+                         Note note,
+                         bool hold);
+    static void releaseSustained (std::vector<Note>& sustained, juce::MidiBuffer& buffer);
+
+    Parameters& parameters;
+    std::atomic<float>* splitNoteValue = nullptr;
+    std::atomic<int> alternateLayer { 1 };
+    std::vector<Note> heldNotesA;
+    std::vector<Note> sustainedNotesA;
+    std::vector<Note> heldNotesB;
+    std::vector<Note> sustainedNotesB;
+    std::atomic<bool> holdReleasePending { false };
+    std::atomic<bool> holdOn { false };
+    const juce::MPEInstrument* mpeInstrument;
+    juce::AbstractFifo wheelFifo { wheelQueueSize };
+    std::vector<WheelEvent> wheelEvents;
+    juce::ParameterAttachment modWheelAttachment;
+    juce::ParameterAttachment pitchBendAttachment;
+    juce::ParameterAttachment holdAttachment;
+    std::atomic<float>* layerModeValue = nullptr;
+    float lastLayerMode = 0.0f;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LayerRouter)
+};
+} // namespace torvane::midi

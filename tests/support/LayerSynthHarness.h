@@ -1,0 +1,197 @@
+#pragma once
+
+#include "support/TestProcessor.h"
+
+#include <GlobalTuningProvider.h>
+#include <constants/Settings.h>
+#include <engine/DawSyncHandler.h>
+#include <engine/ModulationDestinations.h>
+#include <engine/Synth.h>
+#include <engine/Voice.h>
+#include <parameters/ParameterBase.h>
+#include <parameters/Parameters.h>
+#include <parameters/XmoddedParameter.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+
+namespace torvane::test
+{
+/** A layer synthesiser with the whole parameter set behind it, driven the way the processor drives it:
+    sub-blocks of at most 32 samples, the parameter queue drained before each one, and MIDI handed to the
+    sub-block it falls in. `LayerSynthHarness h { 44100.0 };` then h.noteOn (69); h.render (4410);
+
+    The X-Mod parameters are prepared and connected to this layer's voices as the processor does it. */
+class LayerSynthHarness
+{
+public:
+    static constexpr int subBlockSize = 32;
+
+    explicit LayerSynthHarness (double sampleRateToUse = 44100.0, int layerToUse = Parameters::Enums::A, int numChannels = 2)
+        : sampleRate (sampleRateToUse), layer (layerToUse), channels (numChannels)
+    {
+        synth = std::make_unique<synth::Synth> (parameters, dawSyncHandler, instanceSettings, userSettings, destinations,
+                                                static_cast<Parameters::Enums::Layer> (layer), tuning);
+        pending.ensureSize (8192);
+        subBlockMidi.ensureSize (8192);
+        prepare();
+    }
+
+    ~LayerSynthHarness() { synth.reset(); }
+
+    void prepare()
+    {
+        parameters.prepareXmod (sampleRate);
+
+        for (auto* xmodded : parameters.getXmoddedParameters())
+            if (dynamic_cast<XmoddedParameterPoly*> (xmodded) == nullptr
+                || Parameters::parseLayeredParamId (xmodded->getParameterID()).first == layer)
+                xmodded->connectToSynthVoices (*synth);
+
+        synth->prepare ({ sampleRate, static_cast<juce::uint32> (subBlockSize), static_cast<juce::uint32> (channels) });
+    }
+
+    //==================================================================================================
+    juce::RangedAudioParameter& parameter (const juce::String& id, int parameterLayer = -1) const
+    {
+        auto* found = parameters.get (id, parameterLayer < 0 ? layer : parameterLayer);
+
+        if (found == nullptr)
+            throw std::runtime_error ("no parameter " + id.toStdString());
+
+        return *found;
+    }
+
+    /** Sets a parameter by its real value (an index for choices), as the editor would. */
+    void set (const juce::String& id, float realValue, int parameterLayer = -1)
+    {
+        auto& p = parameter (id, parameterLayer);
+        p.setValueNotifyingHost (p.convertTo0to1 (realValue));
+    }
+
+    /** A bright, steady patch: oscillator 1 sawtooth alone through an open filter, instant attack, full
+        sustain, the given release knob. */
+    void setPlainPatch (float release = 0.0f)
+    {
+        set ("Osc1Sawtooth", 1.0f);
+        set ("Osc1Square", 0.0f);
+        set ("Osc2Sawtooth", 0.0f);
+        set ("Osc2Square", 0.0f);
+        set ("Osc2Triangle", 0.0f);
+        set ("MixerOsc1Level", 1.0f);
+        set ("MixerOsc2Level", 0.0f);
+        set ("MixerNoiseLevel", 0.0f);
+        set ("FilterCutoff", 1.0f);
+        set ("FilterResonance", 0.0f);
+        set ("FilterEnvAmount", 0.0f);
+        set ("FilterKeyboard", 0.0f);
+        set ("AmplifierAttack", 0.0f);
+        set ("AmplifierDecay", 0.0f);
+        set ("AmplifierSustain", 1.0f);
+        set ("AmplifierRelease", release);
+        set ("FilterAttack", 0.0f);
+        set ("FilterSustain", 1.0f);
+        set ("FilterRelease", release);
+        set ("ControlsVintage", 0.0f);
+        set ("ControlsGlide", 0.0f);
+        set ("LayerVolume", 1.0f);
+        set ("GlobalRel", 1.0f);
+        set ("PanSpread", 0.0f);
+        set ("PolyModVolume", 0.0f);
+        set ("PolyModOsc2Amount", 0.0f);
+    }
+
+    //==================================================================================================
+    // MIDI for the next render call, at a sample offset from its start.
+    void noteOn (int note, int velocity = 100, int channel = 1, int offset = 0)
+    {
+        pending.addEvent (juce::MidiMessage::noteOn (channel, note, static_cast<juce::uint8> (velocity)), offset);
+    }
+
+    void noteOff (int note, int channel = 1, int offset = 0)
+    {
+        pending.addEvent (juce::MidiMessage::noteOff (channel, note, static_cast<juce::uint8> (64)), offset);
+    }
+
+    void controller (int number, int value, int channel = 1, int offset = 0)
+    {
+        pending.addEvent (juce::MidiMessage::controllerEvent (channel, number, value), offset);
+    }
+
+    void message (const juce::MidiMessage& m, int offset = 0) { pending.addEvent (m, offset); }
+
+    //==================================================================================================
+    /** Renders numSamples in sub-blocks and returns them. */
+    juce::AudioBuffer<float> render (int numSamples)
+    {
+        juce::AudioBuffer<float> output (channels, numSamples);
+        output.clear();
+        renderInto (output);
+        return output;
+    }
+
+    /** Renders into a prepared buffer (no allocation here beyond the MIDI already queued). */
+    void renderInto (juce::AudioBuffer<float>& output)
+    {
+        const auto numSamples = output.getNumSamples();
+
+        for (int position = 0; position < numSamples; position += subBlockSize)
+        {
+            const auto length = std::min (subBlockSize, numSamples - position);
+
+            subBlockMidi.clear();
+            subBlockMidi.addEvents (pending, position, length, -position);
+
+            parameters.getChangeQueue().drain (length);
+            synth->renderNextBlock (output, subBlockMidi, position, length);
+        }
+
+        pending.clear();
+    }
+
+    //==================================================================================================
+    synth::Voice& voice (int index) const { return *synth->getTorvaneVoice (index); }
+
+    /** Index of the voice whose current note is `note`, or -1. */
+    int voicePlaying (int note) const
+    {
+        for (int i = 0; i < synth::Synth::numVoices; ++i)
+            if (voice (i).getCurrentlyPlayingNote() == note)
+                return i;
+
+        return -1;
+    }
+
+    int countActiveVoices() const
+    {
+        int count = 0;
+
+        for (int i = 0; i < synth::Synth::numVoices; ++i)
+            count += voice (i).isVoiceActive() ? 1 : 0;
+
+        return count;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    dsp::DawSyncHandler dawSyncHandler;
+    InstanceSettings instanceSettings;
+    UserSettings userSettings;
+    juce::UndoManager undoManager;
+    TestProcessor processor;
+    Parameters parameters { processor, instanceSettings, userSettings, undoManager, dawSyncHandler };
+    GlobalTuningProvider tuning;
+    synth::ModulationDestinations destinations { parameters };
+    double sampleRate;
+    int layer;
+    int channels;
+    std::unique_ptr<synth::Synth> synth;
+
+private:
+    juce::MidiBuffer pending;
+    juce::MidiBuffer subBlockMidi;
+};
+} // namespace torvane::test

@@ -1,0 +1,154 @@
+#include "support/ScopedTestHome.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#ifdef TORVANE_RENDER_PATH
+
+namespace
+{
+struct Result
+{
+    juce::String output;
+    int exitCode = -1;
+};
+
+/** Runs the tool; stdout and stderr are read together. */
+Result render (const juce::StringArray& arguments)
+{
+    juce::StringArray command { TORVANE_RENDER_PATH };
+    command.addArray (arguments);
+
+    juce::ChildProcess process;
+    if (! process.start (command))
+        return {};
+
+    Result result;
+    result.output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (60000);
+    result.exitCode = (int) process.getExitCode();
+    return result;
+}
+
+struct TorvaneRenderTest : ::testing::Test
+{
+    torvane::test::ScopedTestHome home;
+    juce::File wavFile = home.getFolder().getChildFile ("out.wav");
+};
+} // namespace
+
+TEST_F (TorvaneRenderTest, RendersTheReferenceToneIntoAFloatStereoWav)
+{
+    const auto result = render ({ "--out", wavFile.getFullPathName(), "--seconds", "0.5", "--sr", "48000", "--ref-tone" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    const auto line = result.output.trim().toStdString();
+    std::smatch match;
+    ASSERT_TRUE (std::regex_match (line, match, std::regex (R"(peak_dbfs=(-?[0-9.]+) rms_dbfs=(-?[0-9.]+) frames=24000)"))) << line;
+    EXPECT_NEAR (std::stod (match[1]), -6.02, 0.01);
+    EXPECT_NEAR (std::stod (match[2]), -6.02 - 4.77, 0.05) << "a triangle's RMS is its peak over the square root of 3";
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (wavFile.createInputStream().release(), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->numChannels, 2u);
+    EXPECT_EQ (reader->bitsPerSample, 32u);
+    EXPECT_TRUE (reader->usesFloatingPointData);
+    EXPECT_EQ (reader->sampleRate, 48000.0);
+    EXPECT_EQ (reader->lengthInSamples, 24000);
+}
+
+TEST_F (TorvaneRenderTest, TakesNotesParameterValuesAndASeed)
+{
+    const auto result = render ({ "--out", wavFile.getFullPathName(), "--seconds", "0.25", "--block", "100", "--seed", "7",
+                                  "--set", "MasterVolume=0.8", "--set", "LayerMode=2", "--set", "FilterCutoff=0.5",
+                                  "--note", "60@0:0.1", "--note", "64@0.05:0.1:127" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (std::regex_match (result.output.trim().toStdString(),
+                                   std::regex (R"(peak_dbfs=(-inf|-?[0-9.]+) rms_dbfs=(-inf|-?[0-9.]+) frames=12000)")))
+        << result.output;
+    EXPECT_TRUE (wavFile.existsAsFile());
+}
+
+TEST_F (TorvaneRenderTest, NotesSoundAndTheSameSeedRendersTheSameFile)
+{
+    const auto second = home.getFolder().getChildFile ("second.wav");
+    const juce::StringArray arguments { "--seconds", "0.5", "--seed", "11", "--set", "LayerMode=2", "--note", "60@0:0.3", "--note", "67@0.1:0.3" };
+
+    juce::StringArray first { "--out", wavFile.getFullPathName() };
+    first.addArray (arguments);
+    juce::StringArray again { "--out", second.getFullPathName() };
+    again.addArray (arguments);
+
+    const auto result = render (first);
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    const auto peak = result.output.fromFirstOccurrenceOf ("peak_dbfs=", false, false).upToFirstOccurrenceOf (" ", false, false);
+    EXPECT_GT (peak.getDoubleValue(), -40.0) << result.output;
+    EXPECT_NE (peak, "-inf");
+
+    ASSERT_EQ (render (again).exitCode, 0);
+    EXPECT_TRUE (wavFile.hasIdenticalContentTo (second)) << "every random source follows the seed";
+}
+
+TEST_F (TorvaneRenderTest, RefusesBadInputWithOneLine)
+{
+    const auto missingMidi = home.getFolder().getChildFile ("missing.mid").getFullPathName();
+    const auto notMidi = home.getFolder().getChildFile ("not.mid");
+    notMidi.replaceWithText ("hello");
+
+    struct Case
+    {
+        juce::StringArray arguments;
+        const char* messagePart;
+    };
+
+    const Case cases[] {
+        { { "--seconds", "1" }, "--out" },
+        { { "--out", "x.wav", "--volume", "3" }, "unknown option '--volume'" },
+        { { "--out", "x.wav", "--set", "NoSuchParameter=1" }, "unknown parameter ID 'NoSuchParameter'" },
+        { { "--out", "x.wav", "--set", "MasterVolume=2" }, "outside" },
+        { { "--out", "x.wav", "--set", "MasterVolume" }, "ID=VALUE" },
+        { { "--out", "x.wav", "--note", "60@0:1:0" }, "velocity" },
+        { { "--out", "x.wav", "--note", "60" }, "NOTE@START:DURATION" },
+        { { "--out", "x.wav", "--note", "200@0:1" }, "note number" },
+        { { "--out", "x.wav", "--seconds", "abc" }, "not a number" },
+        { { "--out", "x.wav", "--block" }, "needs a value" },
+        { { "--out", "x.wav", "--midi", missingMidi }, "cannot read MIDI file" },
+        { { "--out", "x.wav", "--midi", notMidi.getFullPathName() }, "cannot read MIDI file" },
+        { { "--out", "x.wav", "--patch", "Init.xml" }, "patch files" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto result = render (c.arguments);
+        EXPECT_EQ (result.exitCode, 1) << c.arguments.joinIntoString (" ");
+        const auto text = result.output.trim();
+        EXPECT_TRUE (text.startsWith ("torvane-render: ")) << text;
+        EXPECT_TRUE (text.contains (c.messagePart)) << text;
+        EXPECT_FALSE (text.containsChar ('\n')) << text;
+    }
+}
+
+TEST_F (TorvaneRenderTest, PlaysAMidiFile)
+{
+    juce::MidiMessageSequence track;
+    track.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0.0);
+    track.addEvent (juce::MidiMessage::noteOff (1, 60), 480.0);
+    juce::MidiFile midiFile;
+    midiFile.setTicksPerQuarterNote (480);
+    midiFile.addTrack (track);
+    const auto midiPath = home.getFolder().getChildFile ("song.mid");
+    {
+        juce::FileOutputStream stream (midiPath);
+        ASSERT_TRUE (midiFile.writeTo (stream));
+    }
+
+    const auto result = render ({ "--out", wavFile.getFullPathName(), "--seconds", "0.1", "--sr", "44100", "--midi", midiPath.getFullPathName() });
+    EXPECT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.trim().endsWith ("frames=4410")) << result.output;
+}
+
+#endif

@@ -1,0 +1,344 @@
+// torvane-render: renders the instrument headless into a 32-bit float stereo WAV file.
+//
+//   torvane-render --out FILE.wav [--seconds S] [--sr RATE] [--block N] [--patch FILE.xml]
+//                  [--set ID=VALUE]... [--note NOTE@START:DURATION[:VELOCITY]]... [--midi FILE.mid]
+//                  [--ref-tone] [--seed N]
+//
+// --set takes the parameter's real value in its own range (an index for choices); a per-layer base ID
+// sets both layers, a layered ID ("L2FilterCutoff") one. Times are in seconds, velocities 1 to 127
+// (default 100). --seed makes the engine's shared random generator repeatable.
+// Prints one line: peak_dbfs=<x> rms_dbfs=<x> frames=<n>. A bad option, an unknown parameter ID or an
+// unreadable file exits with status 1 and a one-line message on stderr.
+
+#include <PluginProcessor.h>
+
+#include <KV_Shared_Lib/dsp/KV_Random.h>
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_events/juce_events.h>
+
+#include <cmath>
+#include <cstdint>
+#include <iostream>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr double defaultSeconds = 2.0;
+constexpr double defaultSampleRate = 48000.0;
+constexpr int defaultBlockSize = 512;
+constexpr int defaultVelocity = 100;
+constexpr int maximumBlockSize = 1 << 16;
+constexpr double maximumSeconds = 3600.0;
+constexpr int numOutputChannels = 2;
+constexpr int wavBitsPerSample = 32; // float samples
+
+struct UsageError : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+struct NoteRequest
+{
+    int note = 60;
+    double start = 0.0;
+    double duration = 0.0;
+    int velocity = defaultVelocity;
+};
+
+struct ParameterRequest
+{
+    juce::String id;
+    float value = 0.0f;
+};
+
+struct Options
+{
+    juce::File out;
+    double seconds = defaultSeconds;
+    double sampleRate = defaultSampleRate;
+    int blockSize = defaultBlockSize;
+    std::vector<ParameterRequest> parameters;
+    std::vector<NoteRequest> notes;
+    std::optional<juce::File> midiFile;
+    bool referenceTone = false;
+    std::optional<std::uint64_t> seed;
+};
+
+double parseNumber (const juce::String& text, const juce::String& what)
+{
+    const auto trimmed = text.trim();
+    const auto* start = trimmed.toRawUTF8();
+    char* end = nullptr;
+    const auto value = std::strtod (start, &end);
+
+    if (trimmed.isEmpty() || end == start || *end != '\0' || ! std::isfinite (value))
+        throw UsageError ("not a number for " + what.toStdString() + ": '" + text.toStdString() + "'");
+
+    return value;
+}
+
+int parseInteger (const juce::String& text, const juce::String& what, int minimum, int maximum)
+{
+    const auto trimmed = text.trim();
+    if (trimmed.isEmpty() || ! trimmed.trimCharactersAtStart ("-").containsOnly ("0123456789") || trimmed.length() > 10)
+        throw UsageError ("not an integer for " + what.toStdString() + ": '" + text.toStdString() + "'");
+
+    const auto value = trimmed.getLargeIntValue();
+    if (value < minimum || value > maximum)
+        throw UsageError (what.toStdString() + " outside " + std::to_string (minimum) + " to " + std::to_string (maximum) + ": '"
+                          + text.toStdString() + "'");
+
+    return (int) value;
+}
+
+NoteRequest parseNote (const juce::String& text)
+{
+    // NOTE@START:DURATION[:VELOCITY]
+    const auto at = text.indexOfChar ('@');
+    if (at <= 0)
+        throw UsageError ("--note wants NOTE@START:DURATION[:VELOCITY]: '" + text.toStdString() + "'");
+
+    juce::StringArray timing;
+    timing.addTokens (text.substring (at + 1), ":", {});
+    if (timing.size() < 2 || timing.size() > 3)
+        throw UsageError ("--note wants NOTE@START:DURATION[:VELOCITY]: '" + text.toStdString() + "'");
+
+    NoteRequest note;
+    note.note = parseInteger (text.substring (0, at), "note number", 0, 127);
+    note.start = parseNumber (timing[0], "note start");
+    note.duration = parseNumber (timing[1], "note duration");
+    if (timing.size() == 3)
+        note.velocity = parseInteger (timing[2], "velocity", 1, 127);
+
+    if (note.start < 0.0 || note.duration < 0.0)
+        throw UsageError ("note start and duration must not be negative: '" + text.toStdString() + "'");
+
+    return note;
+}
+
+ParameterRequest parseSet (const juce::String& text)
+{
+    const auto equals = text.indexOfChar ('=');
+    if (equals <= 0)
+        throw UsageError ("--set wants ID=VALUE: '" + text.toStdString() + "'");
+
+    return { text.substring (0, equals).trim(), (float) parseNumber (text.substring (equals + 1), "--set " + text.substring (0, equals)) };
+}
+
+Options parseOptions (const juce::StringArray& args)
+{
+    Options options;
+    bool haveOut = false;
+
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& option = args[i];
+        auto value = [&]() -> juce::String {
+            if (i + 1 >= args.size())
+                throw UsageError (option.toStdString() + " needs a value");
+            return args[++i];
+        };
+
+        if (option == "--out")
+        {
+            options.out = juce::File::getCurrentWorkingDirectory().getChildFile (value());
+            haveOut = true;
+        }
+        else if (option == "--seconds")
+        {
+            options.seconds = parseNumber (value(), "--seconds");
+            if (options.seconds < 0.0 || options.seconds > maximumSeconds)
+                throw UsageError ("--seconds outside 0 to " + std::to_string ((int) maximumSeconds));
+        }
+        else if (option == "--sr")
+            options.sampleRate = parseInteger (value(), "--sr", 8000, 384000);
+        else if (option == "--block")
+            options.blockSize = parseInteger (value(), "--block", 1, maximumBlockSize);
+        else if (option == "--patch")
+        {
+            value();
+            throw UsageError ("--patch: patch files cannot be read by this build yet");
+        }
+        else if (option == "--set")
+            options.parameters.push_back (parseSet (value()));
+        else if (option == "--note")
+            options.notes.push_back (parseNote (value()));
+        else if (option == "--midi")
+            options.midiFile = juce::File::getCurrentWorkingDirectory().getChildFile (value());
+        else if (option == "--ref-tone")
+            options.referenceTone = true;
+        else if (option == "--seed")
+            options.seed = (std::uint64_t) parseInteger (value(), "--seed", 0, std::numeric_limits<int>::max());
+        else
+            throw UsageError ("unknown option '" + option.toStdString() + "'");
+    }
+
+    if (! haveOut)
+        throw UsageError ("--out FILE.wav is required");
+
+    return options;
+}
+
+/** The parameters an ID names: a layered or global ID one, a per-layer base ID both layers. */
+std::vector<juce::RangedAudioParameter*> findParameters (const torvane::Parameters& parameters, const juce::String& id)
+{
+    if (parameters.isLayeredParamId (id))
+        return { parameters.get (id, 1), parameters.get (id, 2) };
+
+    if (auto* parameter = parameters.get (id, 1))
+        return { parameter };
+
+    throw UsageError ("unknown parameter ID '" + id.toStdString() + "'");
+}
+
+void applyParameter (const torvane::Parameters& parameters, const ParameterRequest& request)
+{
+    for (auto* parameter : findParameters (parameters, request.id))
+    {
+        const auto& range = parameter->getNormalisableRange();
+        if (request.value < range.start || request.value > range.end)
+            throw UsageError ("value " + juce::String (request.value).toStdString() + " for " + request.id.toStdString() + " outside "
+                              + juce::String (range.start).toStdString() + " to " + juce::String (range.end).toStdString());
+
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (request.value));
+    }
+}
+
+/** Every note and MIDI-file event, at its sample position. */
+juce::MidiBuffer scheduleMidi (const Options& options)
+{
+    juce::MidiBuffer schedule;
+    auto toSample = [&] (double seconds) { return (int) std::llround (seconds * options.sampleRate); };
+
+    for (const auto& note : options.notes)
+    {
+        schedule.addEvent (juce::MidiMessage::noteOn (1, note.note, (juce::uint8) note.velocity), toSample (note.start));
+        schedule.addEvent (juce::MidiMessage::noteOff (1, note.note), toSample (note.start + note.duration));
+    }
+
+    if (options.midiFile.has_value())
+    {
+        juce::FileInputStream stream (*options.midiFile);
+        juce::MidiFile midiFile;
+        if (! stream.openedOk() || ! midiFile.readFrom (stream))
+            throw UsageError ("cannot read MIDI file '" + options.midiFile->getFullPathName().toStdString() + "'");
+
+        midiFile.convertTimestampTicksToSeconds();
+        for (int track = 0; track < midiFile.getNumTracks(); ++track)
+            for (const auto* holder : *midiFile.getTrack (track))
+                if (! holder->message.isMetaEvent())
+                    schedule.addEvent (holder->message, toSample (holder->message.getTimeStamp()));
+    }
+
+    return schedule;
+}
+
+double toDecibels (double gain)
+{
+    return gain > 0.0 ? 20.0 * std::log10 (gain) : -INFINITY;
+}
+
+juce::String formatDecibels (double decibels)
+{
+    return std::isfinite (decibels) ? juce::String (decibels, 2) : juce::String ("-inf");
+}
+
+int run (const juce::StringArray& args)
+{
+    const auto options = parseOptions (args);
+
+    if (options.seed.has_value())
+        kelvra::random::setSeed (*options.seed);
+
+    PluginProcessor processor;
+    for (const auto& request : options.parameters)
+        applyParameter (processor.parameters, request);
+
+    auto schedule = scheduleMidi (options);
+    if (options.referenceTone)
+        processor.globalTuningProvider.setReferenceToneOn (true);
+
+    processor.setPlayConfigDetails (0, numOutputChannels, options.sampleRate, options.blockSize);
+    processor.prepareToPlay (options.sampleRate, options.blockSize);
+
+    options.out.deleteFile();
+    auto stream = options.out.createOutputStream();
+    if (stream == nullptr)
+        throw UsageError ("cannot write '" + options.out.getFullPathName().toStdString() + "'");
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (stream.get(), options.sampleRate, numOutputChannels, wavBitsPerSample, {}, 0));
+    if (writer == nullptr)
+        throw UsageError ("cannot write a WAV file at " + std::to_string ((int) options.sampleRate) + " Hz");
+    stream.release(); // the writer owns it now
+
+    const auto totalFrames = (juce::int64) std::llround (options.seconds * options.sampleRate);
+    juce::AudioBuffer<float> buffer (numOutputChannels, options.blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+
+    double peak = 0.0, sumOfSquares = 0.0;
+
+    for (juce::int64 position = 0; position < totalFrames; position += options.blockSize)
+    {
+        const auto numSamples = (int) std::min<juce::int64> (options.blockSize, totalFrames - position);
+        buffer.setSize (numOutputChannels, numSamples, false, false, true);
+
+        midi.clear();
+        for (const auto metadata : schedule)
+            if (metadata.samplePosition >= position && metadata.samplePosition < position + numSamples)
+                midi.addEvent (metadata.data, metadata.numBytes, (int) (metadata.samplePosition - position));
+
+        processor.processBlock (buffer, midi);
+
+        for (int channel = 0; channel < numOutputChannels; ++channel)
+        {
+            const auto* samples = buffer.getReadPointer (channel);
+            for (int i = 0; i < numSamples; ++i)
+            {
+                peak = std::max (peak, (double) std::abs (samples[i]));
+                sumOfSquares += (double) samples[i] * samples[i];
+            }
+        }
+
+        if (! writer->writeFromAudioSampleBuffer (buffer, 0, numSamples))
+            throw UsageError ("cannot write '" + options.out.getFullPathName().toStdString() + "'");
+    }
+
+    writer.reset();
+
+    const auto rms = totalFrames > 0 ? std::sqrt (sumOfSquares / (double) (totalFrames * numOutputChannels)) : 0.0;
+    std::cout << "peak_dbfs=" << formatDecibels (toDecibels (peak)) << " rms_dbfs=" << formatDecibels (toDecibels (rms))
+              << " frames=" << totalFrames << std::endl;
+    return 0;
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    try
+    {
+        const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+        return run (args);
+    }
+    catch (const UsageError& error)
+    {
+        std::cerr << "torvane-render: " << error.what() << std::endl;
+    }
+    catch (const std::exception& error)
+    {
+        std::cerr << "torvane-render: " << error.what() << std::endl;
+    }
+
+    return 1;
+}
