@@ -479,6 +479,29 @@ namespace
         }
     }
 
+    // Outside MPE, polyphonic key pressure reaches only the pressed note's voice, and channel pressure
+    // every voice on the channel, both as aftertouch.
+    TEST_F (SynthFixture, KeyPressureReachesItsNoteAndChannelPressureTheWholeChannel)
+    {
+        h.noteOn (C);
+        h.noteOn (G);
+        h.render (64);
+        const auto c = h.voicePlaying (C);
+        const auto g = h.voicePlaying (G);
+        ASSERT_GE (c, 0);
+        ASSERT_GE (g, 0);
+
+        h.message (juce::MidiMessage::aftertouchChange (1, G, 127));
+        h.render (4410);
+        EXPECT_FLOAT_EQ (h.voice (g).getExpression().aftertouch.current, 1.0f);
+        EXPECT_FLOAT_EQ (h.voice (c).getExpression().aftertouch.current, 0.0f);
+
+        h.message (juce::MidiMessage::channelPressureChange (1, 64));
+        h.render (4410);
+        EXPECT_NEAR (h.voice (c).getExpression().aftertouch.current, 64.0f / 127.0f, 1.0e-4f);
+        EXPECT_NEAR (h.synth->getExpression().aftertouch.current, 64.0f / 127.0f, 1.0e-4f);
+    }
+
     TEST_F (SynthFixture, ModWheelSetsTheWheelAmount)
     {
         h.controller (1, 127);
