@@ -4,8 +4,8 @@
 
 namespace torvane::helpers
 {
-/** A processor that does nothing but host the internal parameters, so that they are not host
-    parameters of the instrument. */
+/** A processor that does nothing but host parameters: the internal parameters, so that they are
+    not host parameters of the instrument, and the parameter trees of tools and tests. */
 class InternalProcessor : public juce::AudioProcessor
 {
 public:

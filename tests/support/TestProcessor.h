@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include <parameters/InternalProcessor.h>
 
 #include <memory>
 #include <utility>
@@ -8,11 +8,9 @@
 namespace torvane::test
 {
 /** A headless processor that owns the parameters of a test. */
-class TestProcessor : public juce::AudioProcessor
+class TestProcessor : public torvane::helpers::InternalProcessor
 {
 public:
-    TestProcessor() : juce::AudioProcessor (BusesProperties()) {}
-
     /** Adds a parameter, owned by the processor, and returns it. */
     template <typename ParameterType, typename... Args>
     ParameterType& add (Args&&... args)
@@ -22,22 +20,5 @@ public:
         addParameter (parameter.release());
         return reference;
     }
-
-    const juce::String getName() const override { return "Test"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 };
 } // namespace torvane::test

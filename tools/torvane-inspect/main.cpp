@@ -10,6 +10,7 @@
 // A per-layer base ID resolves to layer A; layered IDs ("L2FilterCutoff") name one layer directly.
 // Unknown IDs and bad arguments exit with status 1 and a one-line message on stderr.
 
+#include <parameters/InternalProcessor.h>
 #include <parameters/Parameters.h>
 #include <parameters/ParameterBase.h>
 #include <parameters/XmoddedParameter.h>
@@ -31,30 +32,6 @@
 
 namespace
 {
-/** A do-nothing processor that hosts the main tree, as the instrument's processor does. */
-class InspectorProcessor : public juce::AudioProcessor
-{
-public:
-    InspectorProcessor() : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo())) {}
-
-    const juce::String getName() const override { return "torvane-inspect"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
-
 struct UsageError : std::runtime_error
 {
     using std::runtime_error::runtime_error;
@@ -67,7 +44,8 @@ struct Model
     torvane::InstanceSettings instanceSettings;
     torvane::UserSettings userSettings;
     juce::UndoManager undoManager;
-    InspectorProcessor processor;
+    // Hosts the main tree as the instrument's processor does.
+    torvane::helpers::InternalProcessor processor;
     torvane::Parameters parameters { processor, instanceSettings, userSettings, undoManager, dawSyncHandler };
 };
 
