@@ -320,6 +320,7 @@ TEST (PluginProcessorPlaying, NoStuckNotesAfterThousandsOfRandomMidiEvents)
                 }
                 else if (kind < 91)
                 {
+                    // The layers take controller 64 as no pedal; a host sends it all the same.
                     midi.addEvent (juce::MidiMessage::controllerEvent (channel, 64, pick (0, 1) * 127), position);
                 }
                 else if (kind < 95)
