@@ -92,8 +92,10 @@ void ParameterChangeQueue::drain (int numSamples) noexcept
         slot.sequence.store (position + slotMask + 1, std::memory_order_release);
         readPosition.store (++position, std::memory_order_relaxed);
 
-        // Cleared before tick, so a change that arrives during tick queues the parameter again.
-        queueFlags[parameterIndex].store (false, std::memory_order_release);
+        // Cleared before tick, so a change that arrives during tick queues the parameter again. An
+        // exchange, not a store: it acquires the writer's flag update, so tick sees every value whose
+        // writer found the flag still set; a plain store lets tick read the value early and lose it.
+        queueFlags[parameterIndex].exchange (false, std::memory_order_acq_rel);
 
         if (auto* parameter = dispatchTable[parameterIndex])
             parameter->tick (numSamples);

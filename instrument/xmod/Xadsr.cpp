@@ -17,6 +17,8 @@ constexpr float secondsPerMinute = 60.0f;
 
 Xadsr::Xadsr (torvane::dsp::DawSyncHandler& handler) : dawSyncHandler (handler)
 {
+    // The division list is built on first use and allocates: do that here, not on the audio thread.
+    TimeRange::beatDivisions();
 }
 
 Xadsr::~Xadsr()

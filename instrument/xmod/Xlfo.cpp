@@ -45,6 +45,10 @@ Xlfo::Xlfo (torvane::dsp::DawSyncHandler& handler) : dawSyncHandler (handler)
         random.setSeedRandomly();
     tempo = static_cast<float> (dawSyncHandler.getTempo());
 
+    // The division lists are built on first use and allocate: do that here, not on the audio thread.
+    RateRange::beatDivisions();
+    IntroRange::beatDivisions();
+
     period = RateRange::denormalise (InitialRate, false);
     module.set_period (period);
     introTime = lastIntroTime = IntroRange::denormalise (InitialIntro, false);

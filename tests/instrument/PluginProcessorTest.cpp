@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace torvane
@@ -435,6 +436,12 @@ TEST (PluginProcessor, ProcessBlockAllocatesNothingOncePrepared)
     instrument->keyboardState.noteOn (2, 60, 0.8f);
     instrument->parameters.get (parameter::ids::global::Volume)->setValueNotifyingHost (0.9f);
 
+    // A warm-up block plays the measured notes once: juce::MPEInstrument's note list (which nothing
+    // outside JUCE can pre-reserve) grows on the first ones; replayed, each note replaces itself.
+    for (int i = 0; i < 20; ++i)
+        midi.addEvent (juce::MidiMessage::noteOn (1 + i % 3, 40 + i, (juce::uint8) 100), i * 20);
+    instrument->processBlock (buffer, midi);
+
     std::size_t allocations = 0;
     for (int block = 0; block < 8; ++block)
     {
@@ -448,5 +455,52 @@ TEST (PluginProcessor, ProcessBlockAllocatesNothingOncePrepared)
 
     EXPECT_EQ (allocations, 0u);
     EXPECT_FLOAT_EQ (instrument->getTuningInfo().frequency, 441.0f);
+}
+
+TEST (PluginProcessor, PlayingChordsWithBendAndSustainAllocatesNothing)
+{
+    test::HeadlessProcessor instrument { sampleRate, 512 };
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+
+    // Four held notes keep juce::MPEInstrument's private note list over half full, so it neither grows
+    // nor shrinks (reallocs) as the chord comes and goes; that list is JUCE's and cannot be reserved.
+    // The mod wheel and pitch bend move their parameters from the audio thread.
+    const auto playChord = [&midi] (int bend) {
+        for (int note : { 60, 64, 67 })
+            midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 10);
+        midi.addEvent (juce::MidiMessage::pitchWheel (1, bend), 100);
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, bend / 128), 120);
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, 127), 150);
+        for (int note : { 60, 64, 67 })
+            midi.addEvent (juce::MidiMessage::noteOff (1, note, (juce::uint8) 64), 200);
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, 0), 300);
+        midi.addEvent (juce::MidiMessage::pitchWheel (1, 8192), 400);
+    };
+
+    for (int note : { 36, 43, 48, 55 })
+        midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 90), 0);
+    playChord (12000);
+    instrument->processBlock (buffer, midi);
+    midi.clear();
+
+    // Measured on a thread of its own, as a host's audio thread is: code that only defers work when
+    // called off the message thread shows itself there.
+    std::size_t allocations = 0;
+    std::thread audio ([&] {
+        for (int block = 0; block < 8; ++block)
+        {
+            playChord (block % 2 == 0 ? 2000 : 15000);
+            test::ScopedAllocationCounter counter;
+            instrument->processBlock (buffer, midi);
+            allocations += counter.getCount();
+            midi.clear();
+        }
+    });
+    audio.join();
+
+    EXPECT_EQ (allocations, 0u);
+    EXPECT_GT (buffer.getMagnitude (0, buffer.getNumSamples()), 0.0f); // the held notes still sound
 }
 } // namespace torvane

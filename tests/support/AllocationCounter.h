@@ -6,8 +6,10 @@ namespace torvane::test
 {
 /** Counts the heap allocations made on the calling thread while it exists.
 
-    Backed by replacements of the global operator new in AllocationCounter.cpp; used to show that
-    audio-thread code does not allocate. */
+    Backed by replacements of the global operator new in AllocationCounter.cpp and, on glibc builds
+    without a sanitizer, of malloc, calloc, realloc, aligned_alloc, posix_memalign and memalign too, so
+    JUCE containers that allocate with the C functions are seen as well. Used to show that audio-thread
+    code does not allocate. */
 class ScopedAllocationCounter
 {
 public:
@@ -15,6 +17,10 @@ public:
     ~ScopedAllocationCounter();
 
     std::size_t getCount() const noexcept;
+
+    /** True where the C allocation functions are counted too; false under a sanitizer, which
+        intercepts them itself, and off glibc. */
+    static bool countsCAllocations() noexcept;
 
     ScopedAllocationCounter (const ScopedAllocationCounter&) = delete;
     ScopedAllocationCounter& operator= (const ScopedAllocationCounter&) = delete;
