@@ -1,5 +1,7 @@
 #include <KV_Shared_Lib/utils/KV_AsyncValueUpdater.h>
 
+#include <support/MessagePump.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,19 +10,7 @@
 
 namespace
 {
-/** Runs the message loop until `done` holds or `timeoutMs` has passed; returns `done()`. */
-bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 2000)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! done() && juce::Time::getMillisecondCounter() < deadline)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    return done();
-}
-
-void pumpFor (int ms)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
+using torvane::test::MessagePump;
 
 class AsyncValueUpdaterTest : public ::testing::Test
 {
@@ -40,8 +30,8 @@ TEST_F (AsyncValueUpdaterTest, TwoTriggersDeliverOneCallWithTheLatestValue)
     updater.triggerAsyncUpdate();
     EXPECT_TRUE (delivered.empty()) << "nothing is delivered before the message loop runs";
 
-    ASSERT_TRUE (pumpUntil ([&] { return ! delivered.empty(); }));
-    pumpFor (30);
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return ! delivered.empty(); }));
+    MessagePump::run (30);
     EXPECT_EQ (delivered, std::vector<float> { 442.5f });
 }
 
@@ -66,7 +56,7 @@ TEST_F (AsyncValueUpdaterTest, DestructionCancelsAPendingDelivery)
     EXPECT_TRUE (updater->isUpdatePending());
     updater.reset();
 
-    pumpFor (50);
+    MessagePump::run (50);
     EXPECT_EQ (calls, 0);
 }
 
@@ -77,7 +67,7 @@ TEST_F (AsyncValueUpdaterTest, CancelledUpdateIsNotDelivered)
     updater.callback = [&] (float) { ++calls; };
     updater.triggerAsyncUpdate();
     updater.cancelPendingUpdate();
-    pumpFor (50);
+    MessagePump::run (50);
     EXPECT_EQ (calls, 0);
 }
 } // namespace

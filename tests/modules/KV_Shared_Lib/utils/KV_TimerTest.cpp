@@ -1,19 +1,14 @@
 #include <KV_Shared_Lib/utils/KV_Timer.h>
 
+#include <support/MessagePump.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
 namespace
 {
-/** Runs the message loop until `done` holds or `timeoutMs` has passed; returns `done()`. */
-bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 2000)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! done() && juce::Time::getMillisecondCounter() < deadline)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    return done();
-}
+using torvane::test::MessagePump;
 
 class TimerTest : public ::testing::Test
 {
@@ -28,11 +23,11 @@ TEST_F (TimerTest, RunsUntilTheCallbackReturnsTrue)
     timer.callback = [&] { return ++calls == 4; };
     timer.startTimer (1);
 
-    ASSERT_TRUE (pumpUntil ([&] { return ! timer.isTimerRunning(); }));
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return ! timer.isTimerRunning(); }));
     EXPECT_EQ (calls, 4);
 
     // Stopped for good: further loop turns call nothing.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    MessagePump::run (30);
     EXPECT_EQ (calls, 4);
 }
 
@@ -40,7 +35,7 @@ TEST_F (TimerTest, StopsAtTheFirstTickWithoutACallback)
 {
     kelvra::Timer timer;
     timer.startTimer (1);
-    EXPECT_TRUE (pumpUntil ([&] { return ! timer.isTimerRunning(); }));
+    EXPECT_TRUE (MessagePump::runUntil ([&] { return ! timer.isTimerRunning(); }));
 }
 
 TEST_F (TimerTest, CanBeRestartedWithANewCallback)
@@ -49,11 +44,11 @@ TEST_F (TimerTest, CanBeRestartedWithANewCallback)
     int first = 0, second = 0;
     timer.callback = [&] { ++first; return true; };
     timer.startTimer (1);
-    ASSERT_TRUE (pumpUntil ([&] { return ! timer.isTimerRunning(); }));
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return ! timer.isTimerRunning(); }));
 
     timer.callback = [&] { return ++second == 2; };
     timer.startTimerHz (500);
-    ASSERT_TRUE (pumpUntil ([&] { return ! timer.isTimerRunning(); }));
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return ! timer.isTimerRunning(); }));
     EXPECT_EQ (first, 1);
     EXPECT_EQ (second, 2);
 }
