@@ -1,32 +1,16 @@
 #include <juce_core/juce_core.h>
 
+#include "support/RunTool.h"
+
 #include <gtest/gtest.h>
 
 #ifdef TORVANE_INSPECT_PATH
 
 namespace
 {
-struct Result
+torvane::test::ToolResult inspect (const juce::StringArray& arguments)
 {
-    juce::String output;
-    int exitCode = -1;
-};
-
-/** Runs the tool; stdout and stderr are read together. */
-Result inspect (const juce::StringArray& arguments)
-{
-    juce::StringArray command { TORVANE_INSPECT_PATH };
-    command.addArray (arguments);
-
-    juce::ChildProcess process;
-    if (! process.start (command))
-        return {};
-
-    Result result;
-    result.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (30000);
-    result.exitCode = (int) process.getExitCode();
-    return result;
+    return torvane::test::runTool (TORVANE_INSPECT_PATH, arguments);
 }
 
 juce::StringArray lines (const juce::String& text)

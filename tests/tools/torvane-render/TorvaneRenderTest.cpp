@@ -2,6 +2,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include "support/RunTool.h"
+
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -10,27 +12,9 @@
 
 namespace
 {
-struct Result
+torvane::test::ToolResult render (const juce::StringArray& arguments)
 {
-    juce::String output;
-    int exitCode = -1;
-};
-
-/** Runs the tool; stdout and stderr are read together. */
-Result render (const juce::StringArray& arguments)
-{
-    juce::StringArray command { TORVANE_RENDER_PATH };
-    command.addArray (arguments);
-
-    juce::ChildProcess process;
-    if (! process.start (command))
-        return {};
-
-    Result result;
-    result.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (60000);
-    result.exitCode = (int) process.getExitCode();
-    return result;
+    return torvane::test::runTool (TORVANE_RENDER_PATH, arguments);
 }
 
 struct TorvaneRenderTest : ::testing::Test
