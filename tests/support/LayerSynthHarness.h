@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ParameterSetModel.h"
 #include "support/TestProcessor.h"
 
 #include <GlobalTuningProvider.h>
@@ -26,7 +27,7 @@ namespace torvane::test
     sub-block it falls in. `LayerSynthHarness h { 44100.0 };` then h.noteOn (69); h.render (4410);
 
     The X-Mod parameters are prepared and connected to this layer's voices as the processor does it. */
-class LayerSynthHarness
+class LayerSynthHarness : public ParameterSetModel
 {
 public:
     static constexpr int subBlockSize = 32;
@@ -176,13 +177,6 @@ public:
         return count;
     }
 
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    dsp::DawSyncHandler dawSyncHandler;
-    InstanceSettings instanceSettings;
-    UserSettings userSettings;
-    juce::UndoManager undoManager;
-    TestProcessor processor;
-    Parameters parameters { processor, instanceSettings, userSettings, undoManager, dawSyncHandler };
     GlobalTuningProvider tuning;
     synth::ModulationDestinations destinations { parameters };
     double sampleRate;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ParameterSetModel.h"
 #include "StandInSynth.h"
 #include "TestProcessor.h"
 
@@ -18,17 +19,10 @@ namespace torvane::test
 /** The whole parameter set as the audio processor runs it, until the processor exists: built in the
     processor's order, prepared and wired to two layer synthesisers of stand-in voices as the
     processor's prepareToPlay does, and drained once per sub-block of at most 32 samples. */
-struct ParameterSetHarness
+struct ParameterSetHarness : ParameterSetModel
 {
     static constexpr int maximumSubBlockSize = 32;
 
-    juce::ScopedJuceInitialiser_GUI juce;
-    dsp::DawSyncHandler dawSyncHandler;
-    InstanceSettings instanceSettings;
-    UserSettings userSettings;
-    juce::UndoManager undoManager;
-    TestProcessor processor;
-    Parameters parameters { processor, instanceSettings, userSettings, undoManager, dawSyncHandler };
     StandInSynth synthA;
     StandInSynth synthB;
     int subBlockSize = maximumSubBlockSize;

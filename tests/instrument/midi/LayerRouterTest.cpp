@@ -1,3 +1,4 @@
+#include "support/ParameterSetModel.h"
 #include <midi/LayerRouter.h>
 
 #include <constants/ParameterIds.h>
@@ -40,15 +41,8 @@ namespace
     Routed on (int note, int velocity = 100, int position = 0, int channel = 1) { return { position, { 0x90 | (channel - 1), note, velocity } }; }
     Routed off (int note, int velocity = 0, int position = 0, int channel = 1) { return { position, { 0x80 | (channel - 1), note, velocity } }; }
 
-    struct LayerRouterTest : ::testing::Test
+    struct LayerRouterTest : ::testing::Test, test::ParameterSetModel
     {
-        juce::ScopedJuceInitialiser_GUI juceInitialiser;
-        dsp::DawSyncHandler dawSyncHandler;
-        InstanceSettings instanceSettings;
-        UserSettings userSettings;
-        juce::UndoManager undoManager;
-        test::TestProcessor processor;
-        Parameters parameters { processor, instanceSettings, userSettings, undoManager, dawSyncHandler };
         synth::MpeInstrument mpe;
         LayerRouter router { parameters, &mpe };
         juce::MidiBuffer input, layerA, layerB;

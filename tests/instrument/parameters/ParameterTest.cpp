@@ -1,3 +1,4 @@
+#include "support/ParameterSetModel.h"
 #include <parameters/Parameter.h>
 #include <parameters/ParameterBase.h>
 #include <parameters/Parameters.h>
@@ -17,15 +18,8 @@ namespace torvane
 {
 namespace
 {
-    struct Model
+    struct Model : test::ParameterSetModel
     {
-        juce::ScopedJuceInitialiser_GUI juce;
-        dsp::DawSyncHandler dawSyncHandler;
-        InstanceSettings instanceSettings;
-        UserSettings userSettings;
-        juce::UndoManager undoManager;
-        test::TestProcessor processor;
-        Parameters parameters { processor, instanceSettings, userSettings, undoManager, dawSyncHandler };
 
         void setReal (const juce::String& id, float value)
         {

@@ -1,3 +1,4 @@
+#include "support/ParameterSetModel.h"
 #include <parameters/Parameters.h>
 #include <parameters/XmoddedParameter.h>
 
@@ -22,15 +23,8 @@ namespace torvane
 namespace
 {
     /** The parameter set with everything it is built on, in the processor's order. */
-    struct ParameterSetModel
+    struct ParameterSetModel : test::ParameterSetModel
     {
-        juce::ScopedJuceInitialiser_GUI juce;
-        dsp::DawSyncHandler dawSyncHandler;
-        InstanceSettings instanceSettings;
-        UserSettings userSettings;
-        juce::UndoManager undoManager;
-        test::TestProcessor processor;
-        Parameters parameters { processor, instanceSettings, userSettings, undoManager, dawSyncHandler };
 
         juce::String idAt (int index) const
         {

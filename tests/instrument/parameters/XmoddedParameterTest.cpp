@@ -1,3 +1,4 @@
+#include "support/ParameterSetModel.h"
 #include <parameters/XmoddedParameter.h>
 #include <parameters/Parameters.h>
 
@@ -16,16 +17,7 @@ namespace torvane
 {
 namespace
 {
-    struct Model
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        dsp::DawSyncHandler dawSyncHandler;
-        InstanceSettings instanceSettings;
-        UserSettings userSettings;
-        juce::UndoManager undoManager;
-        test::TestProcessor processor;
-        Parameters parameters { processor, instanceSettings, userSettings, undoManager, dawSyncHandler };
-    };
+    using Model = test::ParameterSetModel;
 
     juce::StringArray idsOf (const kelvra::ProcessorParameterGroup& group)
     {
