@@ -227,9 +227,6 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     keyboardState.processNextMidiBuffer (incomingMidi, 0, numSamples, true);
     // The patch browser's audition note is merged here once the patch manager exists.
 
-    for (int channelIndex = 0; channelIndex < numChannels; ++channelIndex)
-        buffer.getWritePointer (channelIndex);
-
     for (int start = 0; start < numSamples; start += maximumSubBlockSize)
     {
         const auto length = std::min (maximumSubBlockSize, numSamples - start);
