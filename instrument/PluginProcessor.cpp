@@ -69,9 +69,11 @@ PluginProcessor::PluginProcessor (torvane::LayerSynthFactory layerFactory)
 {
     if (! layerFactory)
     {
-        layerFactory = [this] (int layer) -> std::unique_ptr<torvane::LayerSynth> {
-            return std::make_unique<SynthLayer> (parameters, dawSyncHandler, instanceSettings, userSettings, modulationDestinations,
-                                                 (torvane::Parameters::Enums::Layer) layer, globalTuningProvider);
+        layerFactory = [this] (int layer) -> std::unique_ptr<torvane::LayerSynth>
+        {
+            return std::make_unique<SynthLayer> (parameters, dawSyncHandler, instanceSettings, userSettings,
+                                                 modulationDestinations, (torvane::Parameters::Enums::Layer) layer,
+                                                 globalTuningProvider);
         };
     }
 
@@ -90,12 +92,12 @@ PluginProcessor::PluginProcessor (torvane::LayerSynthFactory layerFactory)
     copyStoredUserSettings();
 
     instanceSettings.getTree().setProperty (torvane::InstanceSettings::EnableMpe,
-                                            (bool) userSettings.getTree()[torvane::UserSettings::EnableMpeByDefault],
-                                            nullptr);
+                                            (bool) userSettings.getTree()[torvane::UserSettings::EnableMpeByDefault], nullptr);
 
     globalTuningProvider.addListener (this);
     masterGain.setRampDurationSeconds (masterGainRampSeconds);
-    activeMidiChannel.referTo (userSettings.getTree(), kelvra::gui::AudioMidiSettingsWindow::StateNodes::ActiveMIDIChannel, nullptr, 0);
+    activeMidiChannel.referTo (userSettings.getTree(), kelvra::gui::AudioMidiSettingsWindow::StateNodes::ActiveMIDIChannel,
+                               nullptr, 0);
 }
 
 PluginProcessor::~PluginProcessor()
@@ -180,8 +182,7 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     for (auto* buffer : { &subBlockMidi, &layerMidiA, &layerMidiB })
         buffer->ensureSize (subBlockMidiBytes);
 
-    const juce::dsp::ProcessSpec spec { (double) (float) sampleRate,
-                                        (juce::uint32) std::max<juce::int64> (0, subBlockSize),
+    const juce::dsp::ProcessSpec spec { (double) (float) sampleRate, (juce::uint32) std::max<juce::int64> (0, subBlockSize),
                                         (juce::uint32) getTotalNumOutputChannels() };
     synthA->prepare (spec);
     synthB->prepare (spec);

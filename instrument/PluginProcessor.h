@@ -34,8 +34,7 @@ namespace midi
     Members are built in declaration order and destroyed in reverse; each part is built after
     everything it holds a reference to. The members are public: the editor and the stand-alone
     host reach the model through them. */
-class PluginProcessor : public juce::AudioProcessor,
-                        public GlobalTuningProvider::Listener
+class PluginProcessor : public juce::AudioProcessor, public GlobalTuningProvider::Listener
 {
 public:
     static constexpr int maximumSubBlockSize = 32;

@@ -6,43 +6,43 @@ namespace torvane::utils::mappings
 {
 namespace
 {
-constexpr int numArpPatterns = 25;
+    constexpr int numArpPatterns = 25;
 
-std::unordered_map<juce::String, juce::String> makeAbbreviations()
-{
-    std::unordered_map<juce::String, juce::String> abbreviations;
-    abbreviations.max_load_factor (1.0f);
-
-    const auto addPairs = [&abbreviations] (const juce::StringArray& longLabels, const juce::StringArray& shortLabels)
+    std::unordered_map<juce::String, juce::String> makeAbbreviations()
     {
-        jassert (longLabels.size() == shortLabels.size());
+        std::unordered_map<juce::String, juce::String> abbreviations;
+        abbreviations.max_load_factor (1.0f);
 
-        for (int i = 0; i < longLabels.size(); ++i)
-            abbreviations.emplace (longLabels[i], shortLabels[i]);
-    };
+        const auto addPairs = [&abbreviations] (const juce::StringArray& longLabels, const juce::StringArray& shortLabels)
+        {
+            jassert (longLabels.size() == shortLabels.size());
 
-    for (int pattern = 1; pattern <= numArpPatterns; ++pattern)
-        abbreviations.emplace (arp::getPatternStringFromValue (pattern, 0), juce::String (pattern));
+            for (int i = 0; i < longLabels.size(); ++i)
+                abbreviations.emplace (longLabels[i], shortLabels[i]);
+        };
 
-    addPairs ({ "Major", "Minor", "Suspended 2nd", "Suspended 4th", "Augmented", "Diminished 7th", "Half-diminished 7th",
-                "Dominant 7th", "Major 7th", "Minor 7th", "Major 6th", "Minor 6th", "Dominant 9th", "Major 9th", "Minor 9th",
-                "11th", "13th", "Octave" },
-              { "Maj", "Min", "Sus2", "Sus4", "Aug", "Dim7", "m7b5", "7", "Maj7", "Min7", "Maj6", "Min6", "9", "Maj9", "Min9",
-                "11", "13", "Oct" });
+        for (int pattern = 1; pattern <= numArpPatterns; ++pattern)
+            abbreviations.emplace (arp::getPatternStringFromValue (pattern, 0), juce::String (pattern));
 
-    addPairs ({ "None", "Chorus", "Phaser", "Distortion", "Filter", "Tremolo", "Compressor", "Delay", "Reverb" },
-              { "NONE", "CHORUS", "PHASER", "DISTORT", "FILTER", "TREMOLO", "COMP", "DELAY", "REVERB" });
+        addPairs ({ "Major", "Minor", "Suspended 2nd", "Suspended 4th", "Augmented", "Diminished 7th", "Half-diminished 7th",
+                    "Dominant 7th", "Major 7th", "Minor 7th", "Major 6th", "Minor 6th", "Dominant 9th", "Major 9th", "Minor 9th",
+                    "11th", "13th", "Octave" },
+                  { "Maj", "Min", "Sus2", "Sus4", "Aug", "Dim7", "m7b5", "7", "Maj7", "Min7", "Maj6", "Min6", "9", "Maj9", "Min9",
+                    "11", "13", "Oct" });
 
-    addPairs ({ "Soft", "Hard", "Exponential", "Harmonic" }, { "SOFT", "HARD", "EXPO", "HARM" });
+        addPairs ({ "None", "Chorus", "Phaser", "Distortion", "Filter", "Tremolo", "Compressor", "Delay", "Reverb" },
+                  { "NONE", "CHORUS", "PHASER", "DISTORT", "FILTER", "TREMOLO", "COMP", "DELAY", "REVERB" });
 
-    addPairs ({ "Low Pass", "High Pass", "Band Pass", "Notch" }, { "LP", "HP", "BP", "NTCH" });
+        addPairs ({ "Soft", "Hard", "Exponential", "Harmonic" }, { "SOFT", "HARD", "EXPO", "HARM" });
 
-    addPairs ({ "Sine", "Triangle", "Ramp Up", "Ramp Down", "Square" }, { "SINE", "TRI", "RAMP UP", "RAMP DOWN", "SQR" });
+        addPairs ({ "Low Pass", "High Pass", "Band Pass", "Notch" }, { "LP", "HP", "BP", "NTCH" });
 
-    addPairs ({ "Slapback", "Small", "Medium", "Large", "Huge" }, { "SLAP", "SML", "MED", "LRG", "HUGE" });
+        addPairs ({ "Sine", "Triangle", "Ramp Up", "Ramp Down", "Square" }, { "SINE", "TRI", "RAMP UP", "RAMP DOWN", "SQR" });
 
-    return abbreviations;
-}
+        addPairs ({ "Slapback", "Small", "Medium", "Large", "Huge" }, { "SLAP", "SML", "MED", "LRG", "HUGE" });
+
+        return abbreviations;
+    }
 } // namespace
 
 const std::map<float, juce::String> BeatSubdivision {

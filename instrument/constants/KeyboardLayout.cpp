@@ -6,23 +6,23 @@ namespace torvane::constants::keyboard
 {
 namespace
 {
-constexpr int notesPerOctave = 12;
-constexpr int whiteKeysPerOctave = 7;
+    constexpr int notesPerOctave = 12;
+    constexpr int whiteKeysPerOctave = 7;
 
-// Start of each note inside its octave, in white-key widths (the keyboard component's note geometry).
-float getNotePosition (int noteInOctave)
-{
-    const auto ratio = blackNoteWidthProportion;
-    const float positions[notesPerOctave] { 0.0f, 1 - ratio * 0.6f, 1.0f, 2 - ratio * 0.4f, 2.0f, 3.0f,
-                                            4 - ratio * 0.7f, 4.0f, 5 - ratio * 0.5f, 5.0f, 6 - ratio * 0.3f, 6.0f };
-    return positions[noteInOctave];
-}
+    // Start of each note inside its octave, in white-key widths (the keyboard component's note geometry).
+    float getNotePosition (int noteInOctave)
+    {
+        const auto ratio = blackNoteWidthProportion;
+        const float positions[notesPerOctave] { 0.0f, 1 - ratio * 0.6f, 1.0f, 2 - ratio * 0.4f, 2.0f, 3.0f, 4 - ratio * 0.7f,
+                                                4.0f, 5 - ratio * 0.5f, 5.0f, 6 - ratio * 0.3f, 6.0f };
+        return positions[noteInOctave];
+    }
 
-float getAbsoluteStart (int note)
-{
-    return float (note / notesPerOctave) * float (whiteKeysPerOctave) * keyWidth
-         + getNotePosition (note % notesPerOctave) * keyWidth;
-}
+    float getAbsoluteStart (int note)
+    {
+        return float (note / notesPerOctave) * float (whiteKeysPerOctave) * keyWidth
+            + getNotePosition (note % notesPerOctave) * keyWidth;
+    }
 } // namespace
 
 bool isBlack (int note)
@@ -31,13 +31,20 @@ bool isBlack (int note)
     return position == 1 || position == 3 || position == 6 || position == 8 || position == 10;
 }
 
-int getKeyNumber (int note) { return note - firstNote + 1; }
+int getKeyNumber (int note)
+{
+    return note - firstNote + 1;
+}
 
 int getLowerNeighbour (int note)
 {
     switch (note % notesPerOctave)
     {
-        case 2: case 4: case 7: case 9: case 11: return note - 2;
+        case 2:
+        case 4:
+        case 7:
+        case 9:
+        case 11: return note - 2;
         default: return note - 1;
     }
 }
@@ -46,7 +53,11 @@ int getUpperNeighbour (int note)
 {
     switch (note % notesPerOctave)
     {
-        case 0: case 2: case 5: case 7: case 9: return note + 2;
+        case 0:
+        case 2:
+        case 5:
+        case 7:
+        case 9: return note + 2;
         default: return note + 1;
     }
 }

@@ -19,7 +19,7 @@ static constexpr float blackNoteLengthProportion = 0.7f;
 static constexpr int maxAssets = 8;
 
 bool isBlack (int note);
-int getKeyNumber (int note);  // 1 to 61
+int getKeyNumber (int note); // 1 to 61
 int getLowerNeighbour (int note);
 int getUpperNeighbour (int note);
 

@@ -27,40 +27,35 @@ namespace fx
 namespace arp
 {
     /** Arpeggiator rates, longest first (4 quarter notes down to 1/8). */
-    inline const juce::StringArray Rate { "1/1",  "1/2D",  "1/1T", "1/2",  "1/4D",  "1/2T", "1/4",  "1/8D",
-                                          "1/4T", "1/8",   "1/16D", "1/8T", "1/16", "1/32D", "1/16T", "1/32" };
+    inline const juce::StringArray Rate { "1/1",  "1/2D", "1/1T",  "1/2",  "1/4D", "1/2T",  "1/4",   "1/8D",
+                                          "1/4T", "1/8",  "1/16D", "1/8T", "1/16", "1/32D", "1/16T", "1/32" };
     inline const juce::StringArray Mode { "Up", "Down", "Up/Down", "Random", "Assign" };
 } // namespace arp
 
 namespace chords
 {
-    inline const juce::StringArray Mode { "Major",       "Minor",          "Suspended 2nd",       "Suspended 4th",
-                                          "Augmented",   "Diminished 7th", "Half-diminished 7th", "Dominant 7th",
-                                          "Major 7th",   "Minor 7th",      "Major 6th",           "Minor 6th",
-                                          "Dominant 9th", "Major 9th",     "Minor 9th",           "11th",
-                                          "13th",        "Octave" };
+    inline const juce::StringArray Mode { "Major",        "Minor",          "Suspended 2nd",       "Suspended 4th",
+                                          "Augmented",    "Diminished 7th", "Half-diminished 7th", "Dominant 7th",
+                                          "Major 7th",    "Minor 7th",      "Major 6th",           "Minor 6th",
+                                          "Dominant 9th", "Major 9th",      "Minor 9th",           "11th",
+                                          "13th",         "Octave" };
 } // namespace chords
 
 /** Destinations of the expression sources, in the order of each source's amount list. */
 namespace mod
 {
     /** Velocity and pressure. */
-    inline const juce::StringArray VelocityDestinations { "Filter Cutoff", "Amp",         "Filter Envelope Amount",
-                                                          "Osc 1 Level",   "Osc 2 Level", "Noise Level",
-                                                          "Filter Resonance" };
-    inline const juce::StringArray ReleaseVelocityDestinations { "Filter Cutoff", "Amp Envelope Release",
-                                                                 "Filter Envelope Amount", "Osc 1 Level",
-                                                                 "Osc 2 Level", "Noise Level", "Filter Resonance" };
+    inline const juce::StringArray VelocityDestinations { "Filter Cutoff", "Amp",         "Filter Envelope Amount", "Osc 1 Level",
+                                                          "Osc 2 Level",   "Noise Level", "Filter Resonance" };
+    inline const juce::StringArray ReleaseVelocityDestinations {
+        "Filter Cutoff", "Amp Envelope Release", "Filter Envelope Amount", "Osc 1 Level",
+        "Osc 2 Level",   "Noise Level",          "Filter Resonance"
+    };
     /** Aftertouch and timbre. */
-    inline const juce::StringArray AftertouchTimbreDestinations { "Filter Cutoff",
-                                                                  "LFO Amount",
-                                                                  "Poly-Mod Filt Env Amount",
-                                                                  "Poly-Mod Osc 2 Amount",
-                                                                  "LFO Frequency",
-                                                                  "Source Mix",
-                                                                  "Osc 1 Pulse Width",
-                                                                  "Osc 2 Pulse Width",
-                                                                  "Filter Resonance" };
+    inline const juce::StringArray AftertouchTimbreDestinations {
+        "Filter Cutoff", "LFO Amount",        "Poly-Mod Filt Env Amount", "Poly-Mod Osc 2 Amount", "LFO Frequency",
+        "Source Mix",    "Osc 1 Pulse Width", "Osc 2 Pulse Width",        "Filter Resonance"
+    };
 } // namespace mod
 
 namespace xmod

@@ -18,25 +18,25 @@ struct Section
 {
     juce::String title;
     juce::Rectangle<int> bounds;
-    bool titleOnRight = false;  // where the section's own labels take the left of its title band
+    bool titleOnRight = false; // where the section's own labels take the left of its title band
 };
 
 enum class LegendPlace
 {
-    below,  // centred under the control
-    above,  // centred over the control
-    none    // the control carries its own legend
+    below, // centred under the control
+    above, // centred over the control
+    none // the control carries its own legend
 };
 
 struct Control
 {
-    juce::String name;       // the control's role, for readers
+    juce::String name; // the control's role, for readers
     juce::Point<int> topLeft;
-    juce::String imagePath;  // the skin image that sizes it (empty: sized by code)
-    juce::Rectangle<int> fallbackBounds;  // size when no image gives it
+    juce::String imagePath; // the skin image that sizes it (empty: sized by code)
+    juce::Rectangle<int> fallbackBounds; // size when no image gives it
     juce::String legend;
     LegendPlace place = LegendPlace::below;
-    bool startsHidden = false;  // shown only in another view of its section
+    bool startsHidden = false; // shown only in another view of its section
 };
 
 /** The section frames of the main panel. */
@@ -51,30 +51,30 @@ juce::Rectangle<int> getBounds (const Control& control);
 /** Section bounds inside the main panel that the panels give their section components. */
 namespace sections
 {
-static const juce::Rectangle<int> polyMod { 28, 34, 474, 182 };
-static const juce::Rectangle<int> lfo { 28, 218, 474, 182 };
-static const juce::Rectangle<int> wheelMod { 28, 414, 474, 182 };
-static const juce::Rectangle<int> osc1 { 530, 34, 474, 182 };
-static const juce::Rectangle<int> osc2 { 530, 218, 734, 182 };
-static const juce::Rectangle<int> mixer { 1018, 34, 404, 182 };
-static const juce::Rectangle<int> filter { 1432, 34, 598, 378 };
-static const juce::Rectangle<int> modulation { 2044, 34, 534, 182 };
-static const juce::Rectangle<int> amplifier { 2044, 218, 534, 182 };
-static const juce::Rectangle<int> voicing { 530, 414, 890, 182 };
-static const juce::Rectangle<int> layers { 1432, 414, 822, 682 };
-static const juce::Rectangle<int> keyboardSide { 28, 702, 332, 416 };
-static const juce::Point<int> keyboard { 352, 698 };
-static const juce::Rectangle<int> sampleAndHoldBackdrop { 295, 259, 200, 130 };
-static const juce::Point<int> layersGlass { 1448, 444 };
-static const juce::Point<int> arpChordBackground { 35, 750 };
+    static const juce::Rectangle<int> polyMod { 28, 34, 474, 182 };
+    static const juce::Rectangle<int> lfo { 28, 218, 474, 182 };
+    static const juce::Rectangle<int> wheelMod { 28, 414, 474, 182 };
+    static const juce::Rectangle<int> osc1 { 530, 34, 474, 182 };
+    static const juce::Rectangle<int> osc2 { 530, 218, 734, 182 };
+    static const juce::Rectangle<int> mixer { 1018, 34, 404, 182 };
+    static const juce::Rectangle<int> filter { 1432, 34, 598, 378 };
+    static const juce::Rectangle<int> modulation { 2044, 34, 534, 182 };
+    static const juce::Rectangle<int> amplifier { 2044, 218, 534, 182 };
+    static const juce::Rectangle<int> voicing { 530, 414, 890, 182 };
+    static const juce::Rectangle<int> layers { 1432, 414, 822, 682 };
+    static const juce::Rectangle<int> keyboardSide { 28, 702, 332, 416 };
+    static const juce::Point<int> keyboard { 352, 698 };
+    static const juce::Rectangle<int> sampleAndHoldBackdrop { 295, 259, 200, 130 };
+    static const juce::Point<int> layersGlass { 1448, 444 };
+    static const juce::Point<int> arpChordBackground { 35, 750 };
 } // namespace sections
 
 /** Extension strip (283 points high): the X-Mod editor and the four effect slots, left to right. */
 namespace extension
 {
-static constexpr int top = 6;
-static constexpr int left = 16;
-static constexpr int xmodToFxGap = 4;
-static constexpr int xlfoWidth = 500;
+    static constexpr int top = 6;
+    static constexpr int left = 16;
+    static constexpr int xmodToFxGap = 4;
+    static constexpr int xlfoWidth = 500;
 } // namespace extension
 } // namespace torvane::constants::layout

@@ -122,8 +122,8 @@ namespace modulation
         inline const juce::String NoiseLevel { "VDANoiseLevel" };
         inline const juce::String FilterResonance { "VDAFilterResonance" };
 
-        inline const juce::StringArray parameters { FilterCutoff, Amp, FilterEnvAmount, Osc1Level,
-                                                    Osc2Level, NoiseLevel, FilterResonance };
+        inline const juce::StringArray parameters { FilterCutoff, Amp,        FilterEnvAmount, Osc1Level,
+                                                    Osc2Level,    NoiseLevel, FilterResonance };
     } // namespace VelocityDestinationAmounts
 
     inline const juce::String ReleaseVelocityDestination { "ReleaseVelocityDestination" };
@@ -139,7 +139,7 @@ namespace modulation
         inline const juce::String FilterResonance { "RDAFilterResonance" };
 
         inline const juce::StringArray parameters { FilterCutoff, AmpEnvRelease, FilterEnvAmount, Osc1Level,
-                                                    Osc2Level, NoiseLevel, FilterResonance };
+                                                    Osc2Level,    NoiseLevel,    FilterResonance };
     } // namespace ReleaseVelocityDestinationAmounts
 
     inline const juce::String AftertouchTimbreDestination { "AftertouchTimbreDestination" };
@@ -156,9 +156,9 @@ namespace modulation
         inline const juce::String Osc2PulseWidth { "ADAOsc2PulseWidth" };
         inline const juce::String FilterResonance { "ADAFilterResonance" };
 
-        inline const juce::StringArray parameters { FilterCutoff, LfoAmount, PolyModFiltEnvAmount,
-                                                    PolyModOsc2Amount, LfoFrequency, SourceMix,
-                                                    Osc1PulseWidth, Osc2PulseWidth, FilterResonance };
+        inline const juce::StringArray parameters { FilterCutoff,      LfoAmount,      PolyModFiltEnvAmount,
+                                                    PolyModOsc2Amount, LfoFrequency,   SourceMix,
+                                                    Osc1PulseWidth,    Osc2PulseWidth, FilterResonance };
     } // namespace AftertouchTimbreDestinationAmounts
 
     inline const juce::String PressureDestination { "PressureDestination" };
@@ -175,8 +175,8 @@ namespace modulation
         inline const juce::String NoiseLevel { "PDANoiseLevel" };
         inline const juce::String FilterResonance { "PDAFilterResonance" };
 
-        inline const juce::StringArray parameters { FilterCutoff, Amp, FilterEnvAmount, Osc1Level,
-                                                    Osc2Level, NoiseLevel, FilterResonance };
+        inline const juce::StringArray parameters { FilterCutoff, Amp,        FilterEnvAmount, Osc1Level,
+                                                    Osc2Level,    NoiseLevel, FilterResonance };
     } // namespace PressureDestinationAmounts
 } // namespace modulation
 

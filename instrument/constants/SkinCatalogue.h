@@ -13,20 +13,20 @@ namespace torvane::constants::skin
 /** How an image is drawn: the generator's recipe, and a hint to readers of the table. */
 enum class Kind
 {
-    knob,            // value ring and pointer, one frame per position
-    wheel,           // pitch or mod wheel, one frame per position
-    ledButton,       // push button with LEDs above its cap, states x (normal, pressed)
-    textToggle,      // labelled toggle: off, on
-    iconToggle,      // toggle with a drawn symbol: off, on
-    textButton,      // momentary button: normal, pressed
-    iconButton,      // momentary button with a drawn symbol: normal, pressed
-    led,             // lamp: off, on
-    valueList,       // drop-down value strip: one frame per value
-    segmentDisplay,  // seven-segment digits: one frame per value
-    octaveLeds,      // row of five lamps: one frame per octave
-    xlfoShape,       // X-LFO shape button: normal, hovered, selected
-    icon,            // single small picture
-    picture          // single larger picture (backdrops, grids, thumbs, lines)
+    knob, // value ring and pointer, one frame per position
+    wheel, // pitch or mod wheel, one frame per position
+    ledButton, // push button with LEDs above its cap, states x (normal, pressed)
+    textToggle, // labelled toggle: off, on
+    iconToggle, // toggle with a drawn symbol: off, on
+    textButton, // momentary button: normal, pressed
+    iconButton, // momentary button with a drawn symbol: normal, pressed
+    led, // lamp: off, on
+    valueList, // drop-down value strip: one frame per value
+    segmentDisplay, // seven-segment digits: one frame per value
+    octaveLeds, // row of five lamps: one frame per octave
+    xlfoShape, // X-LFO shape button: normal, hovered, selected
+    icon, // single small picture
+    picture // single larger picture (backdrops, grids, thumbs, lines)
 };
 
 /** The symbol drawn on icon buttons, toggles and icons. */
@@ -54,8 +54,8 @@ enum class Symbol
 
 enum class Variant
 {
-    layerA,  // the image every control loads first
-    layerB   // the image shown while layer B is edited
+    layerA, // the image every control loads first
+    layerB // the image shown while layer B is edited
 };
 
 struct Image
@@ -64,15 +64,15 @@ struct Image
     Kind kind;
     int frameWidth;
     int frameHeight;
-    int numFrames;          // frames in the file
-    bool hasPressedFrames;  // frames alternate normal and pressed, so the control counts numFrames / 2
-    juce::StringArray captions;  // text per frame (value lists, displays) or the one legend of a button
+    int numFrames; // frames in the file
+    bool hasPressedFrames; // frames alternate normal and pressed, so the control counts numFrames / 2
+    juce::StringArray captions; // text per frame (value lists, displays) or the one legend of a button
     Symbol symbol = Symbol::none;
     Variant variant = Variant::layerA;
-    int numLeds = 0;        // LED buttons: lamps above the cap
-    bool whiteCap = false;  // LED buttons and knobs: the light variant
-    int knobStyle = 0;      // knobs: 0 black, 1 silver, 2 white with scale, 3 white without scale
-    int ledMargin = 0;      // toggles: points at the right kept clear for the LEDs the control lays on top
+    int numLeds = 0; // LED buttons: lamps above the cap
+    bool whiteCap = false; // LED buttons and knobs: the light variant
+    int knobStyle = 0; // knobs: 0 black, 1 silver, 2 white with scale, 3 white without scale
+    int ledMargin = 0; // toggles: points at the right kept clear for the LEDs the control lays on top
 
     /** Frames as the control counts them (states, positions or values). */
     int getNumStates() const noexcept { return hasPressedFrames ? numFrames / 2 : numFrames; }

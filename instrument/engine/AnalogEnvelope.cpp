@@ -9,19 +9,17 @@ namespace torvane::dsp
 {
 namespace
 {
-constexpr float knobScale = 127.0f;
+    constexpr float knobScale = 127.0f;
 
-/** Per-sample coefficient of an exponential that, aimed overshoot beyond its target, covers the whole
+    /** Per-sample coefficient of an exponential that, aimed overshoot beyond its target, covers the whole
     distance in the given number of samples. */
-float curveCoefficient (float overshoot, float samples) noexcept
-{
-    return std::exp (-std::log ((overshoot + 1.0f) / overshoot) / samples);
-}
+    float curveCoefficient (float overshoot, float samples) noexcept
+    {
+        return std::exp (-std::log ((overshoot + 1.0f) / overshoot) / samples);
+    }
 } // namespace
 
-AnalogEnvelope::AnalogEnvelope (const Model& modelToUse)
-    : model (modelToUse),
-      fastFadeStep (1.0f / (sampleRate * fastFadeTime))
+AnalogEnvelope::AnalogEnvelope (const Model& modelToUse) : model (modelToUse), fastFadeStep (1.0f / (sampleRate * fastFadeTime))
 {
 }
 
@@ -169,9 +167,7 @@ float AnalogEnvelope::processSample() noexcept
 
     switch (segment)
     {
-        case Segment::idle:
-            y = 0.0f;
-            break;
+        case Segment::idle: y = 0.0f; break;
 
         case Segment::attackLinear:
             y += attackLinearStep;
@@ -275,8 +271,7 @@ float AnalogEnvelope::processSample() noexcept
             }
             break;
 
-        case Segment::numSegments:
-            break;
+        case Segment::numSegments: break;
     }
 
     output = y;

@@ -54,7 +54,8 @@ float curveExp (float z) noexcept
     static constexpr float e = 2.718281828459045f;
     static constexpr int maxWholePower = 88; // beyond this a float overflows anyway
 
-    const auto m = static_cast<int> (std::clamp (std::trunc (z), -static_cast<float> (maxWholePower), static_cast<float> (maxWholePower)));
+    const auto m =
+        static_cast<int> (std::clamp (std::trunc (z), -static_cast<float> (maxWholePower), static_cast<float> (maxWholePower)));
     auto whole = 1.0f;
 
     for (int i = 0; i < std::abs (m); ++i)
@@ -306,8 +307,8 @@ void DADSR::advance (int n, int lastLoopRestart)
             if (level <= 0.0f || releaseDecrement <= 0.0f)
             {
                 const auto overshoot = releaseDecrement <= 0.0f || std::isinf (releaseDecrement)
-                                           ? n
-                                           : roundSamples (std::abs (level / releaseDecrement));
+                    ? n
+                    : roundSamples (std::abs (level / releaseDecrement));
                 level = 0.0f;
                 samplesInStage = 0;
 
@@ -339,8 +340,8 @@ void DADSR::advance (int n, int lastLoopRestart)
     }
 
     if (stage != sustain)
-        elapsedSamples = static_cast<int> (std::min (static_cast<long long> (elapsedSamples) + n,
-                                                     static_cast<long long> (std::numeric_limits<int>::max())));
+        elapsedSamples = static_cast<int> (
+            std::min (static_cast<long long> (elapsedSamples) + n, static_cast<long long> (std::numeric_limits<int>::max())));
 
     publishElapsed (sampleRate > 0.0f ? static_cast<float> (elapsedSamples) / sampleRate : 0.0f);
 }
@@ -355,13 +356,13 @@ float DADSR::curveFor (Stage s) const noexcept
 {
     switch (s)
     {
-        case attack:  return attackCurve;
-        case decay:   return decayCurve;
+        case attack: return attackCurve;
+        case decay: return decayCurve;
         case release: return releaseCurve;
         case idle:
         case delay:
         case sustain:
-        default:      return 0.0f;
+        default: return 0.0f;
     }
 }
 
@@ -373,14 +374,11 @@ float DADSR::processSample()
 
     switch (stage)
     {
-        case delay:
-            return 0.0f;
+        case delay: return 0.0f;
 
         case attack:
         case decay:
-        case release:
-            output = applyCurve (level, curveFor (stage), stage, reference);
-            return output;
+        case release: output = applyCurve (level, curveFor (stage), stage, reference); return output;
 
         case sustain:
             // Kept in step so that a release starts from the level actually heard.
@@ -388,8 +386,7 @@ float DADSR::processSample()
             return level;
 
         case idle:
-        default:
-            return level;
+        default: return level;
     }
 }
 

@@ -8,9 +8,7 @@ FrequencyLookup::FrequencyLookup (std::vector<float> valuesToUse, std::vector<Po
 {
     jassert (! values.empty() && values.size() == positions.size());
 
-    transform.initialise ([this] (float x) { return evaluateBreakpoints (x); },
-                          0.0f,
-                          static_cast<float> (maximumPosition),
+    transform.initialise ([this] (float x) { return evaluateBreakpoints (x); }, 0.0f, static_cast<float> (maximumPosition),
                           numPoints);
 }
 

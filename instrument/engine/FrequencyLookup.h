@@ -22,10 +22,7 @@ public:
     FrequencyLookup (std::vector<float> values, std::vector<Position> positions);
 
     /** The table at a cutoff index (hertz). */
-    float operator() (Position index) const noexcept
-    {
-        return transform.processSample (static_cast<float> (index));
-    }
+    float operator() (Position index) const noexcept { return transform.processSample (static_cast<float> (index)); }
 
     /** The breakpoint function itself: exact at a breakpoint, linear between breakpoints. */
     float evaluateBreakpoints (float input) const noexcept;

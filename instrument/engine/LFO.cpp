@@ -11,13 +11,12 @@ namespace torvane::dsp
 {
 namespace
 {
-constexpr float phaseSpan = static_cast<float> (LFO::tableSize);
-constexpr float knobScale = 127.0f;
-constexpr float secondsPerMinute = 60.0f;
+    constexpr float phaseSpan = static_cast<float> (LFO::tableSize);
+    constexpr float knobScale = 127.0f;
+    constexpr float secondsPerMinute = 60.0f;
 } // namespace
 
-LFO::LFO (DawSyncHandler& handler)
-    : tempoHandler (handler)
+LFO::LFO (DawSyncHandler& handler) : tempoHandler (handler)
 {
     tempoHandler.addListener (this);
 }

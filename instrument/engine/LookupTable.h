@@ -21,9 +21,7 @@ class LookupTable
 public:
     static constexpr std::size_t numSamples = 2048;
 
-    LookupTable (std::vector<OutputType> curveValues,
-                 std::vector<InputType> curvePositions,
-                 InputType minimumInputToUse,
+    LookupTable (std::vector<OutputType> curveValues, std::vector<InputType> curvePositions, InputType minimumInputToUse,
                  InputType maximumInputToUse)
         : values (std::move (curveValues)),
           positions (std::move (curvePositions)),
@@ -34,9 +32,7 @@ public:
         jassert (maximumInput > minimumInput);
 
         transform.initialise ([this] (OutputType x) { return evaluateCurve (static_cast<InputType> (x)); },
-                              static_cast<OutputType> (minimumInput),
-                              static_cast<OutputType> (maximumInput),
-                              numSamples);
+                              static_cast<OutputType> (minimumInput), static_cast<OutputType> (maximumInput), numSamples);
     }
 
     /** The sampled curve at x; x is clamped to the input range (a NaN reads as the minimum). */

@@ -67,10 +67,8 @@ void ModulationSource::Watcher::check()
         function (value);
 }
 
-ModulationSource::ModulationSource (const ModulationDestinations& destinations,
-                                    InstanceSettings& instanceSettings,
-                                    Parameters& parameters,
-                                    int layer)
+ModulationSource::ModulationSource (const ModulationDestinations& destinations, InstanceSettings& instanceSettings,
+                                    Parameters& parameters, int layer)
     : poleFactor (-2.0 * juce::MathConstants<double>::pi * 1000.0 / 44100.0),
       destination (destinations.forLayer (layer)),
       settingsTree (instanceSettings.getTree())
@@ -167,12 +165,12 @@ float ModulationSource::amount (int d) const noexcept
 
     if (mpe.load (std::memory_order_relaxed))
         return velocity.current * destination->amount (Source::Velocity, d)
-             + releaseVelocity.current * destination->amount (Source::ReleaseVelocity, d)
-             + timbre.current * destination->amount (Source::Timbre, d)
-             + pressureOutput * destination->amount (Source::Pressure, d);
+            + releaseVelocity.current * destination->amount (Source::ReleaseVelocity, d)
+            + timbre.current * destination->amount (Source::Timbre, d)
+            + pressureOutput * destination->amount (Source::Pressure, d);
 
     return velocity.current * destination->amount (Source::Velocity, d)
-         + aftertouch.current * destination->amount (Source::Aftertouch, d);
+        + aftertouch.current * destination->amount (Source::Aftertouch, d);
 }
 
 void ModulationSource::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)

@@ -45,9 +45,7 @@ public:
     static constexpr float minimumPressureTime = 0.001f;
     static constexpr float pressureStateFloor = 1.0e-8f;
 
-    ModulationSource (const ModulationDestinations& destinations,
-                      InstanceSettings& instanceSettings,
-                      Parameters& parameters,
+    ModulationSource (const ModulationDestinations& destinations, InstanceSettings& instanceSettings, Parameters& parameters,
                       int layer);
     ~ModulationSource() override;
 

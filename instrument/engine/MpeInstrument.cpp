@@ -38,8 +38,7 @@ void MpeInstrument::processNextMidiEvent (const juce::MidiMessage& message)
 {
     if (isLegacyModeEnabled() && message.isAftertouch())
     {
-        polyAftertouch (message.getChannel(),
-                        message.getNoteNumber(),
+        polyAftertouch (message.getChannel(), message.getNoteNumber(),
                         juce::MPEValue::from14BitInt (widenPolyPressure (message.getAfterTouchValue())));
         return;
     }

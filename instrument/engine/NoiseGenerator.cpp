@@ -10,68 +10,64 @@ namespace torvane::dsp
 {
 namespace
 {
-constexpr std::uint32_t generatorModulus = 2147483647;
+    constexpr std::uint32_t generatorModulus = 2147483647;
 
-std::uint32_t seedFromEntropy()
-{
-    if (const auto seed = kelvra::random::nextFixedSeed())
-        return static_cast<std::uint32_t> (*seed >> 32);
+    std::uint32_t seedFromEntropy()
+    {
+        if (const auto seed = kelvra::random::nextFixedSeed())
+            return static_cast<std::uint32_t> (*seed >> 32);
 
-    try
-    {
-        std::random_device device ("/dev/urandom");
-        return device();
-    }
-    catch (...)
-    {
-        std::random_device device;
-        return device();
-    }
-}
-
-/** Polar-method Gaussian source over the minimal-standard generator; keeps the pair's second value. */
-class GaussianSource
-{
-public:
-    explicit GaussianSource (std::uint32_t seed)
-        : generator (seed % generatorModulus == 0 ? 1u : seed % generatorModulus)
-    {
-    }
-
-    float next()
-    {
-        if (hasSpare)
+        try
         {
-            hasSpare = false;
-            return spare;
+            std::random_device device ("/dev/urandom");
+            return device();
+        }
+        catch (...)
+        {
+            std::random_device device;
+            return device();
+        }
+    }
+
+    /** Polar-method Gaussian source over the minimal-standard generator; keeps the pair's second value. */
+    class GaussianSource
+    {
+    public:
+        explicit GaussianSource (std::uint32_t seed) : generator (seed % generatorModulus == 0 ? 1u : seed % generatorModulus) {}
+
+        float next()
+        {
+            if (hasSpare)
+            {
+                hasSpare = false;
+                return spare;
+            }
+
+            float u, v, s;
+
+            do
+            {
+                u = uniform();
+                v = uniform();
+                s = u * u + v * v;
+            } while (s > 1.0f || s == 0.0f);
+
+            const auto factor = std::sqrt (-2.0f * std::log (s) / s);
+            spare = v * factor;
+            hasSpare = true;
+            return u * factor;
         }
 
-        float u, v, s;
+    private:
+        float uniform() { return 2.0f * static_cast<float> (generator() - 1) / 2147483646.0f - 1.0f; }
 
-        do
-        {
-            u = uniform();
-            v = uniform();
-            s = u * u + v * v;
-        } while (s > 1.0f || s == 0.0f);
-
-        const auto factor = std::sqrt (-2.0f * std::log (s) / s);
-        spare = v * factor;
-        hasSpare = true;
-        return u * factor;
-    }
-
-private:
-    float uniform() { return 2.0f * static_cast<float> (generator() - 1) / 2147483646.0f - 1.0f; }
-
-    std::minstd_rand generator;
-    float spare = 0.0f;
-    bool hasSpare = false;
-};
+        std::minstd_rand generator;
+        float spare = 0.0f;
+        bool hasSpare = false;
+    };
 } // namespace
 
-NoiseGenerator::NoiseGenerator()
-    : NoiseGenerator (seedFromEntropy())
+NoiseGenerator::NoiseGenerator() : NoiseGenerator (seedFromEntropy())
 {
 }
 

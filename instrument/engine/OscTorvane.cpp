@@ -4,8 +4,8 @@
 #include "Vintage.h"
 #include "WheelMod.h"
 
-#include <KV_Shared_Lib/dsp/kvlMath.h>
 #include <KV_Shared_Lib/dsp/KV_Random.h>
+#include <KV_Shared_Lib/dsp/kvlMath.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,91 +16,94 @@ kelvra::Wavetables Oscillator::wavetables;
 
 namespace
 {
-constexpr float noteA4 = 69.0f;
-constexpr float semitonesPerOctave = 12.0f;
-constexpr float trackedBase = 12.0f;
-constexpr float lowFrequencyBase = -79.0f;
-constexpr float trackedOffset = 36.0f;
-constexpr float knobSpanSemitones = 96.0f;
-constexpr float untrackedKnobSteps = 107.0f;
-constexpr int lowFrequencyLastSlowStep = 47;
-constexpr int lowFrequencySlopeNumerator = 3617;
-constexpr int lowFrequencySlopeDenominator = 10000;
-constexpr int lowFrequencyStepOffset = 32;
-constexpr float polyModPitchLimit = 1.25f;
-constexpr int levelTableSize = kelvra::Wavetables::tableSize;
+    constexpr float noteA4 = 69.0f;
+    constexpr float semitonesPerOctave = 12.0f;
+    constexpr float trackedBase = 12.0f;
+    constexpr float lowFrequencyBase = -79.0f;
+    constexpr float trackedOffset = 36.0f;
+    constexpr float knobSpanSemitones = 96.0f;
+    constexpr float untrackedKnobSteps = 107.0f;
+    constexpr int lowFrequencyLastSlowStep = 47;
+    constexpr int lowFrequencySlopeNumerator = 3617;
+    constexpr int lowFrequencySlopeDenominator = 10000;
+    constexpr int lowFrequencyStepOffset = 32;
+    constexpr float polyModPitchLimit = 1.25f;
+    constexpr int levelTableSize = kelvra::Wavetables::tableSize;
 
-/** Band-limited step correction for a phase t in 0..1 at increment dt. */
-inline float polyBlep (float t, float dt) noexcept
-{
-    if (t < dt)
-    {
-        const auto u = t / dt;
-        return 2.0f * u - u * u - 1.0f;
-    }
-
-    if (t > 1.0f - dt)
-    {
-        const auto u = (t - 1.0f) / dt;
-        return u * u + 2.0f * u + 1.0f;
-    }
-
-    return 0.0f;
-}
-
-inline float bipolar (float phase) noexcept { return 2.0f * phase - 1.0f; }
-
-/** Into [0, 1): one added 1 for every whole cycle below 0. */
-inline float wrapNegative (float q) noexcept
-{
-    return q < 0.0f ? q - std::floor (q) : q;
-}
-
-/** Into (0, 1]: one subtracted 1 for every whole cycle above 1, so exactly 1 stays 1. */
-inline float wrapAboveOne (float q) noexcept
-{
-    if (q <= 1.0f)
-        return q;
-
-    q -= std::floor (q);
-    return q == 0.0f ? 1.0f : q;
-}
-
-/** Slave-cycle geometry of a synced oscillator for one master frequency. */
-struct SyncGeometry
-{
-    float ratio;        // slave frequency / master frequency
-    int wholeCycles;    // ratio truncated
-    float fraction;     // the last, partial slave cycle
-
-    /** Slave phase at master phase q, in (0, 1]. */
-    float phaseAt (float q) const noexcept { return wrapAboveOne (q * ratio); }
-
-    int cycleAt (float q) const noexcept { return static_cast<int> (q * ratio); }
-
-    /** Step correction that knows the master's reset: the first slave cycle after a reset starts from a
-        step scaled by the partial cycle, and the last cycle ends at the reset. */
-    float correction (float t, int cycle, float dt) const noexcept
+    /** Band-limited step correction for a phase t in 0..1 at increment dt. */
+    inline float polyBlep (float t, float dt) noexcept
     {
         if (t < dt)
         {
             const auto u = t / dt;
-            return (2.0f * u - u * u - 1.0f) * (cycle == 0 ? fraction : 1.0f);
+            return 2.0f * u - u * u - 1.0f;
         }
 
-        const auto a = wholeCycles == cycle ? fraction : 1.0f;
-        const auto b = wholeCycles > 0 ? a : fraction;
-        const auto h = b < dt ? dt : b;
-
-        if (t > h - dt)
+        if (t > 1.0f - dt)
         {
-            const auto u = (t - h) / dt;
-            return (u * u + 2.0f * u + 1.0f) * h;
+            const auto u = (t - 1.0f) / dt;
+            return u * u + 2.0f * u + 1.0f;
         }
 
         return 0.0f;
     }
-};
+
+    inline float bipolar (float phase) noexcept
+    {
+        return 2.0f * phase - 1.0f;
+    }
+
+    /** Into [0, 1): one added 1 for every whole cycle below 0. */
+    inline float wrapNegative (float q) noexcept
+    {
+        return q < 0.0f ? q - std::floor (q) : q;
+    }
+
+    /** Into (0, 1]: one subtracted 1 for every whole cycle above 1, so exactly 1 stays 1. */
+    inline float wrapAboveOne (float q) noexcept
+    {
+        if (q <= 1.0f)
+            return q;
+
+        q -= std::floor (q);
+        return q == 0.0f ? 1.0f : q;
+    }
+
+    /** Slave-cycle geometry of a synced oscillator for one master frequency. */
+    struct SyncGeometry
+    {
+        float ratio; // slave frequency / master frequency
+        int wholeCycles; // ratio truncated
+        float fraction; // the last, partial slave cycle
+
+        /** Slave phase at master phase q, in (0, 1]. */
+        float phaseAt (float q) const noexcept { return wrapAboveOne (q * ratio); }
+
+        int cycleAt (float q) const noexcept { return static_cast<int> (q * ratio); }
+
+        /** Step correction that knows the master's reset: the first slave cycle after a reset starts from a
+        step scaled by the partial cycle, and the last cycle ends at the reset. */
+        float correction (float t, int cycle, float dt) const noexcept
+        {
+            if (t < dt)
+            {
+                const auto u = t / dt;
+                return (2.0f * u - u * u - 1.0f) * (cycle == 0 ? fraction : 1.0f);
+            }
+
+            const auto a = wholeCycles == cycle ? fraction : 1.0f;
+            const auto b = wholeCycles > 0 ? a : fraction;
+            const auto h = b < dt ? dt : b;
+
+            if (t > h - dt)
+            {
+                const auto u = (t - h) / dt;
+                return (u * u + 2.0f * u + 1.0f) * h;
+            }
+
+            return 0.0f;
+        }
+    };
 } // namespace
 
 void Oscillator::initialiseWavetablesOnce()
@@ -156,7 +159,7 @@ float Oscillator::computeCoarsePitch() const noexcept
 
     if (keyboardTracking)
         return base - trackedOffset + notePitch + (lowFrequency ? 1.0f : 0.0f)
-             + 0.5f * std::min (knobSpanSemitones, knobSpanSemitones * frequencyKnob);
+            + 0.5f * std::min (knobSpanSemitones, knobSpanSemitones * frequencyKnob);
 
     // Nearest step, ties to even (the default rounding mode).
     const auto step = static_cast<int> (std::nearbyint (untrackedKnobSteps * frequencyKnob));
@@ -188,7 +191,7 @@ float Oscillator::computePulseWidth (int sample) noexcept
 
     if (polyModSource != nullptr && polyModSource->pulseWidth1)
         w -= polyModSource->envelopeAt (sample) * polyModSource->filterEnvelopeAmount * PolyModSource::pulseWidthEnvelopeScale
-           + polyModSource->oscillator2At (sample) * polyModSource->oscillator2Amount * PolyModSource::pulseWidthOscillatorScale;
+            + polyModSource->oscillator2At (sample) * polyModSource->oscillator2Amount * PolyModSource::pulseWidthOscillatorScale;
 
     if (wheelMod != nullptr && (oscillatorIndex == 0 ? wheelMod->pulseWidth1 : wheelMod->pulseWidth2))
         w += wheelMod->nextTerm (WheelMod::pulseWidthDepth, sample);
@@ -212,10 +215,11 @@ void Oscillator::generateBlock (int startSample, int numSamples) noexcept
         float polyModPitch = 0.0f;
 
         if (polyModSource != nullptr && polyModSource->frequency1)
-            polyModPitch = polyModSource->filterEnvelopeAmount * polyModSource->envelopeAt (n) * PolyModSource::frequencyEnvelopeScale
-                         + juce::jlimit (-polyModPitchLimit, polyModPitchLimit,
-                                         polyModSource->oscillator2Amount * polyModSource->oscillator2At (n)
-                                             * PolyModSource::frequencyOscillatorScale);
+            polyModPitch =
+                polyModSource->filterEnvelopeAmount * polyModSource->envelopeAt (n) * PolyModSource::frequencyEnvelopeScale
+                + juce::jlimit (-polyModPitchLimit, polyModPitchLimit,
+                                polyModSource->oscillator2Amount * polyModSource->oscillator2At (n)
+                                    * PolyModSource::frequencyOscillatorScale);
 
         const auto wheelPitch = frequencyWheel ? wheelMod->nextTerm (WheelMod::frequencyDepth, n) : 0.0f;
         pitchModulation = polyModPitch + wheelPitch;
@@ -238,10 +242,10 @@ void Oscillator::generateBlock (int startSample, int numSamples) noexcept
         const auto pulseSwitch = pulseOn ? 1.0f : 0.0f;
         const auto triangleSwitch = triangleOn ? 1.0f : 0.0f;
 
-        outputBuffer[static_cast<size_t> (n)] = level * (sawValue * sawSwitch + pulseValue * pulseSwitch
-                                                         + triangleValue * triangleGain * triangleSwitch);
+        outputBuffer[static_cast<size_t> (n)] =
+            level * (sawValue * sawSwitch + pulseValue * pulseSwitch + triangleValue * triangleGain * triangleSwitch);
         modulationBuffer[static_cast<size_t> (n)] = triangleValue * triangleGain * triangleSwitch + (sawValue + 1.0f) * sawSwitch
-                                                  + (pulseOn ? 2.0f * width - pulseValue : 0.0f);
+            + (pulseOn ? 2.0f * width - pulseValue : 0.0f);
     }
 }
 

@@ -25,14 +25,14 @@ class Oscillator
 public:
     static constexpr int numVoices = 10;
 
-    static constexpr std::array<float, numVoices> osc1DriftValues { 0.034f, -0.027f, -0.041f, 0.048f, -0.023f,
-                                                                    0.039f, -0.05f, 0.031f, -0.046f, 0.029f };
+    static constexpr std::array<float, numVoices> osc1DriftValues { 0.034f, -0.027f, -0.041f, 0.048f,  -0.023f,
+                                                                    0.039f, -0.05f,  0.031f,  -0.046f, 0.029f };
     static constexpr std::array<float, numVoices> osc2DriftValues { -0.038f, 0.044f, -0.025f, -0.049f, 0.033f,
-                                                                    -0.042f, 0.036f, -0.021f, 0.047f, -0.03f };
+                                                                    -0.042f, 0.036f, -0.021f, 0.047f,  -0.03f };
     static constexpr std::array<float, numVoices> pwRangeMinValues { 0.0007f, 0.0011f, 0.0009f, 0.0013f, 0.001f,
                                                                      0.0009f, 0.0014f, 0.0012f, 0.0005f, 0.0008f };
     static constexpr std::array<float, numVoices> pwRangeMaxValues { 0.991f, 0.993f, 0.989f, 0.995f, 0.987f,
-                                                                     0.99f, 0.992f, 0.988f, 0.996f, 0.994f };
+                                                                     0.99f,  0.992f, 0.988f, 0.996f, 0.994f };
 
     static constexpr float maximumFrequency = 11500.0f;
     static constexpr float levelIndexScale = 65535.0f / 11500.0f;

@@ -10,11 +10,8 @@ void Oversampler::prepare (int newFactor, unsigned long newMaxBlockSize)
     // JUCE counts two-times stages, so factor 4 needs two of them.
     const auto stages = static_cast<size_t> (std::max (1, factor / 2));
     oversampling.reset();
-    oversampling = std::make_unique<juce::dsp::Oversampling<float>> (1,
-                                                                     stages,
-                                                                     juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
-                                                                     true,
-                                                                     false);
+    oversampling = std::make_unique<juce::dsp::Oversampling<float>> (
+        1, stages, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
     oversampling->initProcessing (static_cast<size_t> (maxBlockSize));
     oversampling->reset();
 }

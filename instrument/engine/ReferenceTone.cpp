@@ -6,13 +6,12 @@ namespace torvane::dsp
 {
 namespace
 {
-constexpr float twoPi = 6.2831854820251465f;
-constexpr float pi = 3.1415927410125732f;
-constexpr float minusTwoOverPi = -0.6366197466850281f;
+    constexpr float twoPi = 6.2831854820251465f;
+    constexpr float pi = 3.1415927410125732f;
+    constexpr float minusTwoOverPi = -0.6366197466850281f;
 } // namespace
 
-ReferenceTone::ReferenceTone (GlobalTuningProvider& tuningProvider)
-    : provider (tuningProvider)
+ReferenceTone::ReferenceTone (GlobalTuningProvider& tuningProvider) : provider (tuningProvider)
 {
     // asin (sin (x)) folds the phase ramp into a triangle: 0 at both ends, +1 at a quarter, -1 at
     // three quarters. Filled before registering, so a failed allocation leaves no dangling listener.

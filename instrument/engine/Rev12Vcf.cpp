@@ -11,50 +11,49 @@ namespace torvane::dsp
 {
 namespace
 {
-const FrequencyLookup& driveTable()
-{
-    static const FrequencyLookup table ({ 0.0703f, 0.0703f, 0.0703f, 0.0703f, 0.0839f, 0.1533f, 0.1533f, 0.2975f, 0.4652f, 0.652f, 0.652f },
-                                        { 0, 20, 109, 196, 387, 1000, 1969, 3961, 9913, 17249, 20000 });
-    return table;
-}
+    const FrequencyLookup& driveTable()
+    {
+        static const FrequencyLookup table (
+            { 0.0703f, 0.0703f, 0.0703f, 0.0703f, 0.0839f, 0.1533f, 0.1533f, 0.2975f, 0.4652f, 0.652f, 0.652f },
+            { 0, 20, 109, 196, 387, 1000, 1969, 3961, 9913, 17249, 20000 });
+        return table;
+    }
 
-std::vector<FrequencyLookup::Position> characterPositions()
-{
-    return { 0, 20, 123, 396, 750, 1904, 3830, 5687, 9414, 16336, 20000 };
-}
+    std::vector<FrequencyLookup::Position> characterPositions()
+    {
+        return { 0, 20, 123, 396, 750, 1904, 3830, 5687, 9414, 16336, 20000 };
+    }
 
-const FrequencyLookup& biasTable()
-{
-    static const FrequencyLookup table ({ 0.0f, 0.0f, 0.0f, 0.0f, 0.2965f, 0.167f, 0.34f, 0.26f, 0.26f, 0.37f, 0.37f }, characterPositions());
-    return table;
-}
+    const FrequencyLookup& biasTable()
+    {
+        static const FrequencyLookup table ({ 0.0f, 0.0f, 0.0f, 0.0f, 0.2965f, 0.167f, 0.34f, 0.26f, 0.26f, 0.37f, 0.37f },
+                                            characterPositions());
+        return table;
+    }
 
-const FrequencyLookup& asymmetryTable()
-{
-    static const FrequencyLookup table ({ 0.0003f, 0.0003f, 0.0003f, 0.0003f, 0.0004f, 0.001f, 0.003f, 0.002f, 0.001f, 0.0f, 0.0f },
-                                        characterPositions());
-    return table;
-}
+    const FrequencyLookup& asymmetryTable()
+    {
+        static const FrequencyLookup table (
+            { 0.0003f, 0.0003f, 0.0003f, 0.0003f, 0.0004f, 0.001f, 0.003f, 0.002f, 0.001f, 0.0f, 0.0f }, characterPositions());
+        return table;
+    }
 
-const LookupTable<float, float>& resonanceCurve()
-{
-    static const LookupTable<float, float> curve ({ 0.0f, 0.9592f, 1.76f, 2.056f, 2.1252f, 2.1f, 2.1f },
-                                                  { 0.0f, 0.25f, 0.5f, 0.64f, 0.75f, 120.0f / 127.0f, 1.0f },
-                                                  0.0f,
-                                                  1.0f);
-    return curve;
-}
+    const LookupTable<float, float>& resonanceCurve()
+    {
+        static const LookupTable<float, float> curve ({ 0.0f, 0.9592f, 1.76f, 2.056f, 2.1252f, 2.1f, 2.1f },
+                                                      { 0.0f, 0.25f, 0.5f, 0.64f, 0.75f, 120.0f / 127.0f, 1.0f }, 0.0f, 1.0f);
+        return curve;
+    }
 
-constexpr float driveDipExponent = 12.0f;
-constexpr float minimumLadderGain = 0.15f;
-constexpr float minimumFeedbackShare = 0.1f;
-constexpr float feedbackOffset = 0.9f;
+    constexpr float driveDipExponent = 12.0f;
+    constexpr float minimumLadderGain = 0.15f;
+    constexpr float minimumFeedbackShare = 0.1f;
+    constexpr float feedbackOffset = 0.9f;
 } // namespace
 
 const VcfBase::Constants Rev12Vcf::constants { 12735.0f, 10.474f, 6.7553196f, 20.0f, 0.64f };
 
-Rev12Vcf::Rev12Vcf()
-    : VcfBase (constants, filterEnvelope)
+Rev12Vcf::Rev12Vcf() : VcfBase (constants, filterEnvelope)
 {
     // Build the shared tables with the first model, not on the audio thread.
     driveTable();
@@ -96,8 +95,9 @@ void Rev12Vcf::updateCoefficients() noexcept
 {
     k = resonanceRamp.getNextValue();
 
-    const auto driveTarget = (1.0f - 0.5f * kelvra::Maths::intPow (k / maximumResonance, static_cast<std::uint32_t> (driveDipExponent)))
-                           * driveTable() (cutoffIndex);
+    const auto driveTarget =
+        (1.0f - 0.5f * kelvra::Maths::intPow (k / maximumResonance, static_cast<std::uint32_t> (driveDipExponent)))
+        * driveTable() (cutoffIndex);
 
     if (! kelvra::approximatelyEqual (driveTarget, smoothedDrive))
         smoothedDrive += (driveTarget - smoothedDrive) * driveCoefficient;
@@ -121,7 +121,8 @@ float Rev12Vcf::processFilterOversampled (float x) noexcept
     const auto u = fastTanh (x * inputGain * drive);
     const auto f = fastTanh (k * s4);
     const auto d = u - f;
-    const auto h = (std::max (4.0f * g, minimumLadderGain) + 1.0f) * std::max (k / maximumResonance, minimumFeedbackShare) + feedbackOffset;
+    const auto h =
+        (std::max (4.0f * g, minimumLadderGain) + 1.0f) * std::max (k / maximumResonance, minimumFeedbackShare) + feedbackOffset;
 
     s1 = fastTanh (s1 + g * (h * d - s1));
     s2 = fastTanh (s2 + g * (s1 - s2));

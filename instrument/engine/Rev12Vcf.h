@@ -13,7 +13,7 @@ namespace torvane::dsp
 class Rev12Vcf : public VcfBase
 {
 public:
-    static constexpr std::array<float, numVoices> envAmountOffsets { 0.953f, 0.911f, 0.95f, 0.948f, 0.912f,
+    static constexpr std::array<float, numVoices> envAmountOffsets { 0.953f, 0.911f, 0.95f,  0.948f, 0.912f,
                                                                      0.934f, 0.926f, 0.922f, 0.938f, 0.955f };
     static constexpr float maximumCutoff = 20000.0f;
     static constexpr float maximumResonance = 2.1f;

@@ -8,54 +8,52 @@ namespace torvane::dsp
 {
 namespace
 {
-std::vector<FrequencyLookup::Position> rev3Positions()
-{
-    return { 0, 27, 237, 583, 1494, 3176, 6333, 11262, 19365, 20000 };
-}
+    std::vector<FrequencyLookup::Position> rev3Positions()
+    {
+        return { 0, 27, 237, 583, 1494, 3176, 6333, 11262, 19365, 20000 };
+    }
 
-const Rev3Vcf::LookupBase& compensationTable()
-{
-    static const Rev3Vcf::LookupBase table ({ 0.159f, 0.159f, 0.159f, 0.159f, 0.159f, 0.069f, 0.069f, 0.123f, 0.063f, 0.063f });
-    return table;
-}
+    const Rev3Vcf::LookupBase& compensationTable()
+    {
+        static const Rev3Vcf::LookupBase table (
+            { 0.159f, 0.159f, 0.159f, 0.159f, 0.159f, 0.069f, 0.069f, 0.123f, 0.063f, 0.063f });
+        return table;
+    }
 
-const Rev3Vcf::LookupBase& feedbackTable()
-{
-    static const Rev3Vcf::LookupBase table ({ 0.91f, 0.91f, 0.91f, 0.924f, 0.994f, 0.944f, 0.907f, 0.738f, 0.633f, 0.633f });
-    return table;
-}
+    const Rev3Vcf::LookupBase& feedbackTable()
+    {
+        static const Rev3Vcf::LookupBase table ({ 0.91f, 0.91f, 0.91f, 0.924f, 0.994f, 0.944f, 0.907f, 0.738f, 0.633f, 0.633f });
+        return table;
+    }
 
-const Rev3Vcf::LookupBase& asymmetryTable()
-{
-    static const Rev3Vcf::LookupBase table ({ 0.006f, 0.006f, 0.006f, 0.006f, 0.006f, 0.01f, 0.01f, 0.01f, 0.01f, 0.01f });
-    return table;
-}
+    const Rev3Vcf::LookupBase& asymmetryTable()
+    {
+        static const Rev3Vcf::LookupBase table ({ 0.006f, 0.006f, 0.006f, 0.006f, 0.006f, 0.01f, 0.01f, 0.01f, 0.01f, 0.01f });
+        return table;
+    }
 
-const Rev3Vcf::LookupBase& driveTable()
-{
-    static const Rev3Vcf::LookupBase table ({ 1.131f, 1.131f, 1.131f, 1.131f, 1.556f, 1.556f, 1.556f, 1.556f, 1.556f, 1.556f });
-    return table;
-}
+    const Rev3Vcf::LookupBase& driveTable()
+    {
+        static const Rev3Vcf::LookupBase table (
+            { 1.131f, 1.131f, 1.131f, 1.131f, 1.556f, 1.556f, 1.556f, 1.556f, 1.556f, 1.556f });
+        return table;
+    }
 
-const LookupTable<float, float>& resonanceCurve()
-{
-    static const LookupTable<float, float> curve ({ 0.0f, 0.29f, 0.609f, 0.82f, 0.93f, 1.0f, 1.0f },
-                                                  { 0.0f, 0.25f, 0.5f, 0.62f, 0.75f, 120.0f / 127.0f, 1.0f },
-                                                  0.0f,
-                                                  1.0f);
-    return curve;
-}
+    const LookupTable<float, float>& resonanceCurve()
+    {
+        static const LookupTable<float, float> curve ({ 0.0f, 0.29f, 0.609f, 0.82f, 0.93f, 1.0f, 1.0f },
+                                                      { 0.0f, 0.25f, 0.5f, 0.62f, 0.75f, 120.0f / 127.0f, 1.0f }, 0.0f, 1.0f);
+        return curve;
+    }
 } // namespace
 
-Rev3Vcf::LookupBase::LookupBase (std::vector<float> values)
-    : FrequencyLookup (std::move (values), rev3Positions())
+Rev3Vcf::LookupBase::LookupBase (std::vector<float> values) : FrequencyLookup (std::move (values), rev3Positions())
 {
 }
 
 const VcfBase::Constants Rev3Vcf::constants { 13300.0f, 10.566f, 6.318408f, 27.0f, 0.62f };
 
-Rev3Vcf::Rev3Vcf()
-    : VcfBase (constants, filterEnvelope)
+Rev3Vcf::Rev3Vcf() : VcfBase (constants, filterEnvelope)
 {
     compensationTable();
     feedbackTable();

@@ -23,8 +23,14 @@ namespace
     constexpr int allNotesOffController = 123;
     constexpr float fullStopVelocity = 1.0f;
 
-    float unit (float x) noexcept { return juce::jlimit (0.0f, 1.0f, x); }
-    bool isOn (float x) noexcept { return x > switchThreshold; }
+    float unit (float x) noexcept
+    {
+        return juce::jlimit (0.0f, 1.0f, x);
+    }
+    bool isOn (float x) noexcept
+    {
+        return x > switchThreshold;
+    }
 
     bool isNoteOffMessage (const juce::MidiMessage& message) noexcept
     {
@@ -49,12 +55,8 @@ void Synth::Watcher::check()
 }
 
 //======================================================================================================
-Synth::Synth (Parameters& parametersToUse,
-              dsp::DawSyncHandler& dawSyncHandler,
-              InstanceSettings& instanceSettings,
-              UserSettings& userSettings,
-              const ModulationDestinations& destinations,
-              Parameters::Enums::Layer layer,
+Synth::Synth (Parameters& parametersToUse, dsp::DawSyncHandler& dawSyncHandler, InstanceSettings& instanceSettings,
+              UserSettings& userSettings, const ModulationDestinations& destinations, Parameters::Enums::Layer layer,
               GlobalTuningProvider& tuningProviderToUse)
     : parameters (parametersToUse),
       tuningProvider (tuningProviderToUse),
@@ -77,9 +79,7 @@ Synth::Synth (Parameters& parametersToUse,
             *unisonParameter, [this] (float v) { unisonChanged (v); }, nullptr);
 
     const auto rawValue = [this, &layeredId] (const juce::String& id) -> std::atomic<float>*
-    {
-        return parameters.mainState != nullptr ? parameters.mainState->getRawParameterValue (layeredId (id)) : nullptr;
-    };
+    { return parameters.mainState != nullptr ? parameters.mainState->getRawParameterValue (layeredId (id)) : nullptr; };
 
     polyphonyWatcher = { rawValue ("ControlsPoly"), [this] (float v) { applyPolyphony (v); } };
     portaGlissWatcher = { rawValue ("ControlsPortaGliss"), [this] (float v) { portaGliss.store (static_cast<int> (v)); } };
@@ -406,8 +406,7 @@ void Synth::applyFade (int numSamples)
 
     switch (fadeState)
     {
-        case FadeState::Idle:
-            return;
+        case FadeState::Idle: return;
 
         case FadeState::Silent:
             if (! voiceBuffer.hasBeenCleared())
@@ -415,8 +414,7 @@ void Synth::applyFade (int numSamples)
             return;
 
         case FadeState::FadingOut:
-        case FadeState::FadingIn:
-            break;
+        case FadeState::FadingIn: break;
     }
 
     // A ramp within half a step of its end has arrived: the fade ends on exactly 0 or 1.
@@ -524,8 +522,9 @@ void Synth::markMostRecentlyStarted (const Voice* started)
 
 void Synth::addHeldNote (int channel, int note, float velocity)
 {
-    const auto found = std::find_if (heldNotes.begin(), heldNotes.end(), [channel, note] (const midi::Note& held)
-                                     { return held.note == note && held.channel == channel; });
+    const auto found =
+        std::find_if (heldNotes.begin(), heldNotes.end(),
+                      [channel, note] (const midi::Note& held) { return held.note == note && held.channel == channel; });
 
     if (found == heldNotes.end() && heldNotes.size() < heldNotes.capacity())
         heldNotes.push_back ({ note, velocity, channel });
@@ -533,8 +532,9 @@ void Synth::addHeldNote (int channel, int note, float velocity)
 
 bool Synth::removeHeldNote (int channel, int note)
 {
-    const auto found = std::find_if (heldNotes.begin(), heldNotes.end(), [channel, note] (const midi::Note& held)
-                                     { return held.note == note && held.channel == channel; });
+    const auto found =
+        std::find_if (heldNotes.begin(), heldNotes.end(),
+                      [channel, note] (const midi::Note& held) { return held.note == note && held.channel == channel; });
 
     if (found == heldNotes.end())
         return false;

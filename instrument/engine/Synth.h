@@ -76,12 +76,8 @@ public:
     static constexpr std::uint8_t fadeOutRequest = 1;
     static constexpr std::uint8_t fadeInRequest = 2;
 
-    Synth (Parameters& parameters,
-           dsp::DawSyncHandler& dawSyncHandler,
-           InstanceSettings& instanceSettings,
-           UserSettings& userSettings,
-           const ModulationDestinations& modulationDestinations,
-           Parameters::Enums::Layer layer,
+    Synth (Parameters& parameters, dsp::DawSyncHandler& dawSyncHandler, InstanceSettings& instanceSettings,
+           UserSettings& userSettings, const ModulationDestinations& modulationDestinations, Parameters::Enums::Layer layer,
            GlobalTuningProvider& tuningProvider);
     ~Synth() override;
 
@@ -140,13 +136,9 @@ public:
     const juce::AudioBuffer<float>& getVoiceBuffer() const noexcept { return voiceBuffer; }
 
 protected:
-    juce::SynthesiserVoice* findFreeVoice (juce::SynthesiserSound* sound,
-                                           int midiChannel,
-                                           int midiNoteNumber,
+    juce::SynthesiserVoice* findFreeVoice (juce::SynthesiserSound* sound, int midiChannel, int midiNoteNumber,
                                            bool stealIfAllBusy) const override;
-    juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound* sound,
-                                              int midiChannel,
-                                              int midiNoteNumber) const override;
+    juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound* sound, int midiChannel, int midiNoteNumber) const override;
     void handleMidiEvent (const juce::MidiMessage& message) override;
 
 private:
@@ -162,10 +154,32 @@ private:
 
     enum Binding
     {
-        LayerMode, VintageAmount, Polyphony, PortaGliss, Slot1Type, Slot1Switch, Slot2Type, Slot2Switch,
-        DelaySwitch, ReverbSwitch, ChordPosition, SourceMix, WheelFreq1, WheelFreq2, WheelPulseWidth1,
-        WheelPulseWidth2, WheelFilter, LfoInitialAmount, LfoFrequency, LfoSawtooth, LfoTriangle, LfoSquare,
-        LfoSampleAndHold, LfoSampleAndHoldRate, LfoSync, numBindings
+        LayerMode,
+        VintageAmount,
+        Polyphony,
+        PortaGliss,
+        Slot1Type,
+        Slot1Switch,
+        Slot2Type,
+        Slot2Switch,
+        DelaySwitch,
+        ReverbSwitch,
+        ChordPosition,
+        SourceMix,
+        WheelFreq1,
+        WheelFreq2,
+        WheelPulseWidth1,
+        WheelPulseWidth2,
+        WheelFilter,
+        LfoInitialAmount,
+        LfoFrequency,
+        LfoSawtooth,
+        LfoTriangle,
+        LfoSquare,
+        LfoSampleAndHold,
+        LfoSampleAndHoldRate,
+        LfoSync,
+        numBindings
     };
 
     float value (Binding binding) const noexcept;

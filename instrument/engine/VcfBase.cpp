@@ -14,11 +14,12 @@ namespace torvane::dsp
 {
 namespace
 {
-constexpr float semitonesPerOctave = 12.0f;
+    constexpr float semitonesPerOctave = 12.0f;
 } // namespace
 
 VcfBase::VcfBase (const Constants& constantsToUse, AnalogEnvelope& envelopeToUse)
-    : constants (constantsToUse), envelope (envelopeToUse)
+    : constants (constantsToUse),
+      envelope (envelopeToUse)
 {
     qCompGain.reset (0);
 }
@@ -38,7 +39,8 @@ void VcfBase::setKeyboard (int newKeyNote, float newKeyboardAmount) noexcept
 {
     keyNote = newKeyNote;
     keyboardAmount = newKeyboardAmount;
-    keyFactor = kelvra::Maths::fastPow2 (static_cast<float> (keyNote - keyTrackingReferenceNote) * keyboardAmount / semitonesPerOctave);
+    keyFactor =
+        kelvra::Maths::fastPow2 (static_cast<float> (keyNote - keyTrackingReferenceNote) * keyboardAmount / semitonesPerOctave);
 }
 
 float VcfBase::computeBaseCutoffTarget() const noexcept
@@ -79,8 +81,9 @@ float VcfBase::modulationSum (int sample, float env) noexcept
     {
         const auto filterSwitch = polyModSource->filter ? 1.0f : 0.0f;
         sum += std::max (0.0f, spread * Vintage::depths[Vintage::polyModEnvelopeDepth] + filterSwitch)
-             * polyModSource->filterEnvelopeAmount * polyModSource->envelopeAt (sample) * PolyModSource::filterEnvelopeScale;
-        sum += filterSwitch * polyModSource->oscillator2Amount * polyModSource->oscillator2At (sample) * PolyModSource::filterOscillatorScale;
+            * polyModSource->filterEnvelopeAmount * polyModSource->envelopeAt (sample) * PolyModSource::filterEnvelopeScale;
+        sum += filterSwitch * polyModSource->oscillator2Amount * polyModSource->oscillator2At (sample)
+            * PolyModSource::filterOscillatorScale;
     }
 
     sum += env * (envelopeAmount + std::max (0.0f, spread * Vintage::depths[Vintage::filterEnvelopeAmountDepth]));
@@ -103,7 +106,8 @@ void VcfBase::advanceCutoff (int sample, float baseTarget, float maximumCutoff) 
         smoothedBaseCutoff += (baseTarget - smoothedBaseCutoff) * baseCutoffCoefficient;
 
     cutoff = std::min (maximumCutoff,
-                       kelvra::Maths::fastPow2 (smoothedModulation) * std::max (constants.cutoffFloor, smoothedBaseCutoff * keyFactor));
+                       kelvra::Maths::fastPow2 (smoothedModulation)
+                           * std::max (constants.cutoffFloor, smoothedBaseCutoff * keyFactor));
 }
 
 void VcfBase::prepareSkipSample() noexcept

@@ -23,7 +23,7 @@ public:
     static constexpr int numVoices = 10;
     static constexpr int oversamplingFactor = 4;
     static constexpr int numQCompModes = 8;
-    static constexpr std::array<float, numQCompModes> qCompTable { 0.0f, 0.0f, 0.069045f, 0.309307f,
+    static constexpr std::array<float, numQCompModes> qCompTable { 0.0f,      0.0f,      0.069045f, 0.309307f,
                                                                    0.511859f, 0.690309f, 0.851641f, 1.0f };
     static constexpr float qCompOffset = 0.28f;
     static constexpr float qCompSlope = 0.35f;
@@ -40,11 +40,11 @@ public:
     /** The constants that tune the shared cutoff path to one model. */
     struct Constants
     {
-        float cutoffScale;          // C: base cutoff at control 120/127 is C x 2^(E x (120/127 - 1))
-        float cutoffExponent;       // E, octaves over the control range
-        float modulationScale;      // S, octaves per unit of modulation sum
-        float cutoffFloor;          // lowest base cutoff once key tracking is applied (Hz)
-        float clearResonance;       // an idle model keeps its state from this resonance up
+        float cutoffScale; // C: base cutoff at control 120/127 is C x 2^(E x (120/127 - 1))
+        float cutoffExponent; // E, octaves over the control range
+        float modulationScale; // S, octaves per unit of modulation sum
+        float cutoffFloor; // lowest base cutoff once key tracking is applied (Hz)
+        float clearResonance; // an idle model keeps its state from this resonance up
     };
 
     VcfBase (const Constants& constants, AnalogEnvelope& envelope);

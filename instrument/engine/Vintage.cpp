@@ -13,13 +13,13 @@ void Vintage::setAmount (float newAmount)
 
     // JUCE 7.0.5's listener iteration trips GCC's dangling-pointer check; the iterator is unlinked
     // before it goes out of scope.
-   #if defined(__GNUC__) && ! defined(__clang__)
+#if defined(__GNUC__) && ! defined(__clang__)
     #pragma GCC diagnostic push
     #pragma GCC diagnostic ignored "-Wdangling-pointer"
-   #endif
+#endif
     listeners.call ([] (Listener& listener) { listener.vintageAmountChanged(); });
-   #if defined(__GNUC__) && ! defined(__clang__)
+#if defined(__GNUC__) && ! defined(__clang__)
     #pragma GCC diagnostic pop
-   #endif
+#endif
 }
 } // namespace torvane::dsp

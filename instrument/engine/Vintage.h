@@ -38,11 +38,12 @@ public:
 
     static constexpr std::array<float, numDepths> depths { 0.6f, 0.6f, 0.03f, 0.37f, 0.2f, 0.2f, 0.08f };
 
-    static constexpr std::array<float, numVoices> unstackedOffsets { 0.0f, 0.1f, -0.1f, 0.2f, -0.2f,
-                                                                     0.3f, -0.3f, 0.4f, -0.4f, 0.5f };
+    static constexpr std::array<float, numVoices> unstackedOffsets { 0.0f, 0.1f,  -0.1f, 0.2f,  -0.2f,
+                                                                     0.3f, -0.3f, 0.4f,  -0.4f, 0.5f };
     // Used while the layer mode is Stack or Split.
-    static constexpr std::array<float, numVoices> stackedOffsets { 0.0f, 0.1f, -0.1f, 0.2f, -0.2f,
-                                                                   0.0f, 0.1f, -0.1f, 0.2f, -0.2f };
+    static constexpr std::array<float, numVoices> stackedOffsets {
+        0.0f, 0.1f, -0.1f, 0.2f, -0.2f, 0.0f, 0.1f, -0.1f, 0.2f, -0.2f
+    };
 
     /** Curve A: a/420 below 42, (a - 42)/140 + 0.1 below 84, a x 0.6/43 - 166/215 above
         (0 at 0, 0.1 at 42, 0.4 at 84, 1 at 127). */

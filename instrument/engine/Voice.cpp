@@ -19,34 +19,42 @@ namespace torvane::synth
 namespace
 {
     const char* const polyBindingIds[] = {
-        "Osc1Freq", "Osc1PulseWidth", "MixerOsc1Level", "Osc2Freq", "Osc2Fine", "Osc2PulseWidth", "MixerOsc2Level",
-        "MixerNoiseLevel", "FilterCutoff", "FilterResonance", "FilterKeyboard", "FilterAttack", "FilterDecay",
-        "FilterSustain", "FilterRelease", "FilterEnvAmount", "PolyModVolume", "PolyModOsc2Amount", "AmplifierAttack",
-        "AmplifierDecay", "AmplifierSustain", "AmplifierRelease", "LayerVolume",
+        "Osc1Freq",        "Osc1PulseWidth",  "MixerOsc1Level",   "Osc2Freq",         "Osc2Fine",       "Osc2PulseWidth",
+        "MixerOsc2Level",  "MixerNoiseLevel", "FilterCutoff",     "FilterResonance",  "FilterKeyboard", "FilterAttack",
+        "FilterDecay",     "FilterSustain",   "FilterRelease",    "FilterEnvAmount",  "PolyModVolume",  "PolyModOsc2Amount",
+        "AmplifierAttack", "AmplifierDecay",  "AmplifierSustain", "AmplifierRelease", "LayerVolume",
     };
 
     const char* const bindingIds[] = {
-        "LayersPanA", "LayersPanB", "PanMode", "PanSpread", "OctaveTranspose", "PitchBendLower", "PitchBendUpper",
-        "Osc1Sawtooth", "Osc1Square", "Osc1Sync", "Osc2Sawtooth", "Osc2Square", "Osc2Triangle", "Osc2LowFreq",
-        "Osc2KeyboardTracking", "ControlsDetune", "ControlsGlide", "FilterRev", "PolyModFilter", "PolyModFreq1",
-        "PolyModPulseWidth1", "ControlsUnison", "ControlsPolyMode", "ControlsPoly", "ControlsPortaGliss", "FilterQComp",
+        "LayersPanA",         "LayersPanB",     "PanMode",          "PanSpread",     "OctaveTranspose",
+        "PitchBendLower",     "PitchBendUpper", "Osc1Sawtooth",     "Osc1Square",    "Osc1Sync",
+        "Osc2Sawtooth",       "Osc2Square",     "Osc2Triangle",     "Osc2LowFreq",   "Osc2KeyboardTracking",
+        "ControlsDetune",     "ControlsGlide",  "FilterRev",        "PolyModFilter", "PolyModFreq1",
+        "PolyModPulseWidth1", "ControlsUnison", "ControlsPolyMode", "ControlsPoly",  "ControlsPortaGliss",
+        "FilterQComp",
     };
 
     // The destinations a voice evaluates itself; the layer evaluates LFO amount, LFO frequency and source mix.
-    constexpr int voiceDestinations[] = {
-        ModDestination::Osc1PulseWidth, ModDestination::Osc2PulseWidth, ModDestination::Osc1Level,
-        ModDestination::Osc2Level, ModDestination::NoiseLevel, ModDestination::FilterCutoff,
-        ModDestination::FilterResonance, ModDestination::FilterEnvelopeAmount, ModDestination::AmpEnvelopeRelease,
-        ModDestination::PolyModFiltEnvAmount, ModDestination::PolyModOsc2Amount, ModDestination::Amp
-    };
+    constexpr int voiceDestinations[] = { ModDestination::Osc1PulseWidth,     ModDestination::Osc2PulseWidth,
+                                          ModDestination::Osc1Level,          ModDestination::Osc2Level,
+                                          ModDestination::NoiseLevel,         ModDestination::FilterCutoff,
+                                          ModDestination::FilterResonance,    ModDestination::FilterEnvelopeAmount,
+                                          ModDestination::AmpEnvelopeRelease, ModDestination::PolyModFiltEnvAmount,
+                                          ModDestination::PolyModOsc2Amount,  ModDestination::Amp };
 
     constexpr float semitonesPerOctave = 12.0f;
     constexpr float keyboardTop = 127.0f;
     constexpr float pitchCurveDepth = 2.0f;
     constexpr float switchThreshold = 0.5f;
 
-    float unit (float x) noexcept { return juce::jlimit (0.0f, 1.0f, x); }
-    bool isOn (float x) noexcept { return x > switchThreshold; }
+    float unit (float x) noexcept
+    {
+        return juce::jlimit (0.0f, 1.0f, x);
+    }
+    bool isOn (float x) noexcept
+    {
+        return x > switchThreshold;
+    }
 } // namespace
 
 static_assert (std::size (polyBindingIds) == 23);
@@ -89,13 +97,8 @@ void Voice::GlideRamp::skip (int numSamples) noexcept
 }
 
 //======================================================================================================
-Voice::Voice (int index,
-              Parameters& parametersToUse,
-              dsp::WheelMod& wheelModToUse,
-              InstanceSettings& instanceSettings,
-              dsp::NoiseGenerator& noiseToUse,
-              const ModulationDestinations& destinations,
-              int layerToUse)
+Voice::Voice (int index, Parameters& parametersToUse, dsp::WheelMod& wheelModToUse, InstanceSettings& instanceSettings,
+              dsp::NoiseGenerator& noiseToUse, const ModulationDestinations& destinations, int layerToUse)
     : parameters (parametersToUse),
       voiceIndex (index),
       layer (layerToUse),
@@ -473,8 +476,8 @@ void Voice::updateGlideTiming() noexcept
 
     // A glide under way keeps the share of its path it has left.
     if (glide.length > 0)
-        length = static_cast<int> (std::floor (static_cast<float> (glide.remaining) / static_cast<float> (glide.length)
-                                               * static_cast<float> (length)));
+        length = static_cast<int> (
+            std::floor (static_cast<float> (glide.remaining) / static_cast<float> (glide.length) * static_cast<float> (length)));
 
     glide.headFor (glide.target, length);
 }
@@ -500,7 +503,8 @@ void Voice::renderSettings()
     // Oscillator 1.
     oscillator1.frequencyKnob = perVoice (Osc1Freq);
     oscillator1.pulseWidth = oscillator1.pulseWidthRange.getStart()
-                           + oscillator1.pulseWidthRange.getLength() * unit ((perVoice (Osc1PulseWidth) + m[ModDestination::Osc1PulseWidth]) * levelScale);
+        + oscillator1.pulseWidthRange.getLength()
+            * unit ((perVoice (Osc1PulseWidth) + m[ModDestination::Osc1PulseWidth]) * levelScale);
     oscillator1.sawOn = isOn (value (Osc1Sawtooth));
     oscillator1.pulseOn = isOn (value (Osc1Square));
     oscillator1.sync = isOn (value (Osc1Sync));
@@ -510,7 +514,8 @@ void Voice::renderSettings()
     oscillator2.frequencyKnob = perVoice (Osc2Freq);
     oscillator2.fineTune = perVoice (Osc2Fine);
     oscillator2.pulseWidth = oscillator2.pulseWidthRange.getStart()
-                           + oscillator2.pulseWidthRange.getLength() * unit ((perVoice (Osc2PulseWidth) + m[ModDestination::Osc2PulseWidth]) * levelScale);
+        + oscillator2.pulseWidthRange.getLength()
+            * unit ((perVoice (Osc2PulseWidth) + m[ModDestination::Osc2PulseWidth]) * levelScale);
     oscillator2.sawOn = isOn (value (Osc2Sawtooth));
     oscillator2.pulseOn = isOn (value (Osc2Square));
     oscillator2.triangleOn = isOn (value (Osc2Triangle));
@@ -593,11 +598,13 @@ void Voice::renderSettings()
     polyModSource.filter = isOn (value (PolyModFilter));
     polyModSource.frequency1 = isOn (value (PolyModFreq1));
     polyModSource.pulseWidth1 = isOn (value (PolyModPulseWidth1));
-    const auto polyEnvelope = perVoice (PolyModVolume) + m[ModDestination::PolyModFiltEnvAmount] + dsp::PolyModSource::minimumFilterEnvelopeAmount;
+    const auto polyEnvelope =
+        perVoice (PolyModVolume) + m[ModDestination::PolyModFiltEnvAmount] + dsp::PolyModSource::minimumFilterEnvelopeAmount;
     polyModSource.filterEnvelopeAmount = polyEnvelope < dsp::PolyModSource::minimumFilterEnvelopeAmount
-                                             ? dsp::PolyModSource::minimumFilterEnvelopeAmount
-                                             : juce::jmin (1.0f, polyEnvelope);
-    polyModSource.oscillator2Amount = unit ((perVoice (PolyModOsc2Amount) + m[ModDestination::PolyModOsc2Amount] - 7.0f / 127.0f) * levelScale);
+        ? dsp::PolyModSource::minimumFilterEnvelopeAmount
+        : juce::jmin (1.0f, polyEnvelope);
+    polyModSource.oscillator2Amount =
+        unit ((perVoice (PolyModOsc2Amount) + m[ModDestination::PolyModOsc2Amount] - 7.0f / 127.0f) * levelScale);
 
     // Glide.
     glideMode = static_cast<int> (value (ControlsPortaGliss));

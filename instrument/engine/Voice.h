@@ -65,13 +65,8 @@ public:
     static constexpr float rev12ClearResonance = 0.64f;
     static constexpr float rev3ClearResonance = 0.62f;
 
-    Voice (int voiceIndex,
-           Parameters& parameters,
-           dsp::WheelMod& wheelMod,
-           InstanceSettings& instanceSettings,
-           dsp::NoiseGenerator& noise,
-           const ModulationDestinations& destinations,
-           int layer);
+    Voice (int voiceIndex, Parameters& parameters, dsp::WheelMod& wheelMod, InstanceSettings& instanceSettings,
+           dsp::NoiseGenerator& noise, const ModulationDestinations& destinations, int layer);
     ~Voice() override;
 
     //==================================================================================================
@@ -178,18 +173,60 @@ private:
 
     enum PolyBinding
     {
-        Osc1Freq, Osc1PulseWidth, MixerOsc1Level, Osc2Freq, Osc2Fine, Osc2PulseWidth, MixerOsc2Level,
-        MixerNoiseLevel, FilterCutoff, FilterResonance, FilterKeyboard, FilterAttack, FilterDecay,
-        FilterSustain, FilterRelease, FilterEnvAmount, PolyModVolume, PolyModOsc2Amount, AmplifierAttack,
-        AmplifierDecay, AmplifierSustain, AmplifierRelease, LayerVolume, numPolyBindings
+        Osc1Freq,
+        Osc1PulseWidth,
+        MixerOsc1Level,
+        Osc2Freq,
+        Osc2Fine,
+        Osc2PulseWidth,
+        MixerOsc2Level,
+        MixerNoiseLevel,
+        FilterCutoff,
+        FilterResonance,
+        FilterKeyboard,
+        FilterAttack,
+        FilterDecay,
+        FilterSustain,
+        FilterRelease,
+        FilterEnvAmount,
+        PolyModVolume,
+        PolyModOsc2Amount,
+        AmplifierAttack,
+        AmplifierDecay,
+        AmplifierSustain,
+        AmplifierRelease,
+        LayerVolume,
+        numPolyBindings
     };
 
     enum Binding
     {
-        LayersPanA, LayersPanB, PanMode, PanSpread, OctaveTranspose, PitchBendLower, PitchBendUpper,
-        Osc1Sawtooth, Osc1Square, Osc1Sync, Osc2Sawtooth, Osc2Square, Osc2Triangle, Osc2LowFreq,
-        Osc2KeyboardTracking, ControlsDetune, ControlsGlide, FilterRev, PolyModFilter, PolyModFreq1,
-        PolyModPulseWidth1, ControlsUnison, ControlsPolyMode, ControlsPoly, ControlsPortaGliss, FilterQComp,
+        LayersPanA,
+        LayersPanB,
+        PanMode,
+        PanSpread,
+        OctaveTranspose,
+        PitchBendLower,
+        PitchBendUpper,
+        Osc1Sawtooth,
+        Osc1Square,
+        Osc1Sync,
+        Osc2Sawtooth,
+        Osc2Square,
+        Osc2Triangle,
+        Osc2LowFreq,
+        Osc2KeyboardTracking,
+        ControlsDetune,
+        ControlsGlide,
+        FilterRev,
+        PolyModFilter,
+        PolyModFreq1,
+        PolyModPulseWidth1,
+        ControlsUnison,
+        ControlsPolyMode,
+        ControlsPoly,
+        ControlsPortaGliss,
+        FilterQComp,
         numBindings
     };
 

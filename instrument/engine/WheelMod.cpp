@@ -4,8 +4,7 @@
 
 namespace torvane::dsp
 {
-WheelMod::WheelMod (DawSyncHandler& tempoHandler)
-    : lfo (tempoHandler)
+WheelMod::WheelMod (DawSyncHandler& tempoHandler) : lfo (tempoHandler)
 {
 }
 

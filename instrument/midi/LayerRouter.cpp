@@ -42,7 +42,8 @@ namespace
 
     std::vector<Note>::iterator find (std::vector<Note>& notes, const Note& note) noexcept
     {
-        return std::find_if (notes.begin(), notes.end(), [&] (const Note& n) { return n.note == note.note && n.channel == note.channel; });
+        return std::find_if (notes.begin(), notes.end(),
+                             [&] (const Note& n) { return n.note == note.note && n.channel == note.channel; });
     }
 } // namespace
 
@@ -51,11 +52,16 @@ LayerRouter::LayerRouter (Parameters& parametersToUse, const juce::MPEInstrument
       mpeInstrument (mpeInstrumentToUse),
       wheelEvents ((size_t) wheelQueueSize),
       modWheelAttachment (findParameter (parameters, ids::global::ModWheel),
-                          [this] (float value) { queueWheelEvent ({ WheelEvent::modWheel, value * maximumDataValue }); }),
+                          [this] (float value) {
+                              queueWheelEvent ({ WheelEvent::modWheel, value * maximumDataValue });
+                          }),
       pitchBendAttachment (findParameter (parameters, ids::global::PitchBend),
-                           [this] (float value) { queueWheelEvent ({ WheelEvent::pitchBend, (value * 0.5f + 0.5f) * maximumPitchWheelValue }); }),
+                           [this] (float value) {
+                               queueWheelEvent ({ WheelEvent::pitchBend, (value * 0.5f + 0.5f) * maximumPitchWheelValue });
+                           }),
       holdAttachment (findParameter (parameters, ids::global::Hold),
-                      [this] (float value) {
+                      [this] (float value)
+                      {
                           holdOn.store (value > 0.5f);
                           if (! holdOn.load())
                               holdReleasePending.store (true);
@@ -68,7 +74,8 @@ LayerRouter::LayerRouter (Parameters& parametersToUse, const juce::MPEInstrument
     for (auto* notes : { &heldNotesA, &sustainedNotesA, &heldNotesB, &sustainedNotesB })
         notes->reserve ((size_t) reservedNotes);
 
-    onLayerModeChanged = [this] (float mode) {
+    onLayerModeChanged = [this] (float mode)
+    {
         // The first note after entering "Alternate" goes to layer A.
         if ((int) mode == Parameters::Enums::Alternate)
             alternateLayer.store (Parameters::Enums::B);
@@ -90,15 +97,16 @@ void LayerRouter::addWheelEvents (juce::MidiBuffer& layerA, juce::MidiBuffer& la
     const auto count = juce::jmin (wheelFifo.getNumReady(), maximumWheelEventsPerSubBlock);
     const auto scope = wheelFifo.read (count);
 
-    scope.forEach ([&] (int index) {
-        const auto& event = wheelEvents[(size_t) index];
-        const auto value = (int) event.value;
-        const auto message = event.kind == WheelEvent::modWheel
-                               ? juce::MidiMessage (0xB0, modWheelController, value & 0x7F)
-                               : juce::MidiMessage (0xE0, value & 0x7F, (value >> 7) & 0x7F);
-        layerA.addEvent (message, 0);
-        layerB.addEvent (message, 0);
-    });
+    scope.forEach (
+        [&] (int index)
+        {
+            const auto& event = wheelEvents[(size_t) index];
+            const auto value = (int) event.value;
+            const auto message = event.kind == WheelEvent::modWheel ? juce::MidiMessage (0xB0, modWheelController, value & 0x7F)
+                                                                    : juce::MidiMessage (0xE0, value & 0x7F, (value >> 7) & 0x7F);
+            layerA.addEvent (message, 0);
+            layerB.addEvent (message, 0);
+        });
 }
 
 bool LayerRouter::isWheelChannel (int channel) const noexcept
@@ -192,12 +200,8 @@ void LayerRouter::routeNoteOn (const juce::MidiMessageMetadata& metadata, juce::
         alternateLayer.store (alternate == Parameters::Enums::A ? Parameters::Enums::B : Parameters::Enums::A);
 }
 
-void LayerRouter::noteOff (std::vector<Note>& held,
-                           std::vector<Note>& sustained,
-                           juce::MidiBuffer& buffer,
-                           const juce::MidiMessageMetadata& metadata,
-                           Note note,
-                           bool hold)
+void LayerRouter::noteOff (std::vector<Note>& held, std::vector<Note>& sustained, juce::MidiBuffer& buffer,
+                           const juce::MidiMessageMetadata& metadata, Note note, bool hold)
 {
     // Erasing keeps the vectors' storage, so nothing here allocates while they stay within their reserve.
     const auto heldEntry = find (held, note);

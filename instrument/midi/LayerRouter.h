@@ -64,12 +64,8 @@ private:
     bool isWheelChannel (int channel) const noexcept;
 
     /** A note-off for one layer: sustained while Hold is on and the layer holds the key, else passed on. */
-    static void noteOff (std::vector<Note>& held,
-                         std::vector<Note>& sustained,
-                         juce::MidiBuffer& buffer,
-                         const juce::MidiMessageMetadata& metadata,
-                         Note note,
-                         bool hold);
+    static void noteOff (std::vector<Note>& held, std::vector<Note>& sustained, juce::MidiBuffer& buffer,
+                         const juce::MidiMessageMetadata& metadata, Note note, bool hold);
     static void releaseSustained (std::vector<Note>& sustained, juce::MidiBuffer& buffer);
 
     Parameters& parameters;

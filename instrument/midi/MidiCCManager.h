@@ -16,9 +16,7 @@ namespace torvane::midi
 class MidiCCManager
 {
 public:
-    MidiCCManager (Parameters& parameters,
-                   juce::AudioProcessorValueTreeState& state,
-                   const juce::String& propertiesFilePath,
+    MidiCCManager (Parameters& parameters, juce::AudioProcessorValueTreeState& state, const juce::String& propertiesFilePath,
                    const juce::String& unused);
     ~MidiCCManager();
 

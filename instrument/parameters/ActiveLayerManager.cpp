@@ -25,6 +25,7 @@ void ActiveLayerManager::layerChanged (float layerValue)
     // No comparison with the previous layer: a repeated notification notifies again.
     previousLayer = selectedLayer.load();
     selectedLayer = static_cast<int> (layerValue);
-    kelvra::callListenersInOrder (layerListeners, [layer = selectedLayer.load()] (LayerListener& listener) { listener.onLayerChanged (layer); });
+    kelvra::callListenersInOrder (layerListeners,
+                                  [layer = selectedLayer.load()] (LayerListener& listener) { listener.onLayerChanged (layer); });
 }
 } // namespace torvane

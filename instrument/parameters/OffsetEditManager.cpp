@@ -24,7 +24,8 @@ void OffsetEditManager::setAltKeyDown (bool isDown)
 
 void OffsetEditManager::notifyListeners()
 {
-    kelvra::callListenersInOrder (offsetEditListeners, [enabled = offsetEditEnabled.load(), alt = altKeyDown.load()] (OffsetEditListener& listener)
+    kelvra::callListenersInOrder (offsetEditListeners,
+                                  [enabled = offsetEditEnabled.load(), alt = altKeyDown.load()] (OffsetEditListener& listener)
                                   { listener.onOffsetEditChanged (enabled, alt); });
 }
 } // namespace torvane

@@ -60,13 +60,9 @@ namespace
 
 //======================================================================================================
 template <typename T>
-std::unique_ptr<juce::RangedAudioParameter> Parameter<T>::makeParameter (const juce::String& id,
-                                                                         const juce::String& name,
-                                                                         juce::NormalisableRange<T> range,
-                                                                         T defaultValue,
-                                                                         TextFromValue textFromValue,
-                                                                         const ValueFromText& valueFromText,
-                                                                         bool isMeta)
+std::unique_ptr<juce::RangedAudioParameter>
+    Parameter<T>::makeParameter (const juce::String& id, const juce::String& name, juce::NormalisableRange<T> range,
+                                 T defaultValue, TextFromValue textFromValue, const ValueFromText& valueFromText, bool isMeta)
 {
     auto self = std::make_shared<juce::RangedAudioParameter*> (nullptr);
     const auto parse = withCurrentValueFallback (valueFromText, self);
@@ -84,15 +80,16 @@ std::unique_ptr<juce::RangedAudioParameter> Parameter<T>::makeParameter (const j
 
         std::function<juce::String (int, int)> intText;
         if (textFromValue)
-            intText = [textFromValue] (int value, int maximumLength) { return textFromValue (static_cast<float> (value), maximumLength); };
+            intText = [textFromValue] (int value, int maximumLength)
+            { return textFromValue (static_cast<float> (value), maximumLength); };
 
         std::function<int (const juce::String&)> intParse;
         if (parse)
             intParse = [parse] (const juce::String& text)
             {
                 const auto value = parse (text);
-                return std::isfinite (value) ? static_cast<int> (juce::jlimit ((float) std::numeric_limits<int>::min(),
-                                                                               (float) std::numeric_limits<int>::max(), value))
+                return std::isfinite (value) ? static_cast<int> (
+                           juce::jlimit ((float) std::numeric_limits<int>::min(), (float) std::numeric_limits<int>::max(), value))
                                              : 0;
             };
 
@@ -127,40 +124,25 @@ std::unique_ptr<juce::RangedAudioParameter> Parameter<T>::makeParameter (const j
 
 //======================================================================================================
 template <typename T>
-void Parameter<T>::addParameterToGroup (const juce::String& id,
-                                        const juce::String& name,
-                                        juce::NormalisableRange<T> range,
-                                        T defaultValue,
-                                        kelvra::ProcessorParameterGroup& group,
-                                        const TextFromValue& textFromValue,
-                                        const ValueFromText& valueFromText,
-                                        int layer,
+void Parameter<T>::addParameterToGroup (const juce::String& id, const juce::String& name, juce::NormalisableRange<T> range,
+                                        T defaultValue, kelvra::ProcessorParameterGroup& group,
+                                        const TextFromValue& textFromValue, const ValueFromText& valueFromText, int layer,
                                         bool isMeta)
 {
-    group.addChild (makeParameter (layeredId (id, layer),
-                                   layeredName (name, layer),
-                                   range,
-                                   defaultValue,
-                                   textFromValue,
-                                   valueFromText,
-                                   isMeta));
+    group.addChild (makeParameter (layeredId (id, layer), layeredName (name, layer), range, defaultValue, textFromValue,
+                                   valueFromText, isMeta));
 }
 
 template <typename T>
-void Parameter<T>::addToLayerGroups (const juce::String& id,
-                                     const juce::String& name,
-                                     juce::NormalisableRange<T> range,
-                                     T defaultValue,
-                                     Parameters& parameters,
-                                     const LayerGroups& groups,
-                                     const TextFromValue& textFromValue,
-                                     const ValueFromText& valueFromText,
-                                     bool isMeta)
+void Parameter<T>::addToLayerGroups (const juce::String& id, const juce::String& name, juce::NormalisableRange<T> range,
+                                     T defaultValue, Parameters& parameters, const LayerGroups& groups,
+                                     const TextFromValue& textFromValue, const ValueFromText& valueFromText, bool isMeta)
 {
     parameters.addLayeredParamId (id);
 
     for (int layer = 1; layer <= 2; ++layer)
-        addParameterToGroup (id, name, range, defaultValue, *groups[(size_t) layer - 1], textFromValue, valueFromText, layer, isMeta);
+        addParameterToGroup (id, name, range, defaultValue, *groups[(size_t) layer - 1], textFromValue, valueFromText, layer,
+                             isMeta);
 }
 
 //======================================================================================================

@@ -45,54 +45,33 @@ public:
     //==================================================================================================
     /** Creates the parameter object of the class that fits T and the meta flag, with the text functions
         adapted to T. The ID and name are used as given. */
-    static std::unique_ptr<juce::RangedAudioParameter> makeParameter (const juce::String& id,
-                                                                      const juce::String& name,
-                                                                      juce::NormalisableRange<T> range,
-                                                                      T defaultValue,
+    static std::unique_ptr<juce::RangedAudioParameter> makeParameter (const juce::String& id, const juce::String& name,
+                                                                      juce::NormalisableRange<T> range, T defaultValue,
                                                                       TextFromValue textFromValue,
-                                                                      const ValueFromText& valueFromText,
-                                                                      bool isMeta);
+                                                                      const ValueFromText& valueFromText, bool isMeta);
 
     /** Makes the layered ID and display name for `layer` (0: unchanged), creates the parameter and appends
         it to `group`, which owns it from then on. */
-    static void addParameterToGroup (const juce::String& id,
-                                     const juce::String& name,
-                                     juce::NormalisableRange<T> range,
-                                     T defaultValue,
-                                     kelvra::ProcessorParameterGroup& group,
-                                     const TextFromValue& textFromValue,
-                                     const ValueFromText& valueFromText,
-                                     int layer,
-                                     bool isMeta);
+    static void addParameterToGroup (const juce::String& id, const juce::String& name, juce::NormalisableRange<T> range,
+                                     T defaultValue, kelvra::ProcessorParameterGroup& group, const TextFromValue& textFromValue,
+                                     const ValueFromText& valueFromText, int layer, bool isMeta);
 
     /** Registers `id` as a per-layer base ID and creates one parameter for each layer. */
-    static void addToLayerGroups (const juce::String& id,
-                                  const juce::String& name,
-                                  juce::NormalisableRange<T> range,
-                                  T defaultValue,
-                                  Parameters& parameters,
-                                  const LayerGroups& groups,
-                                  const TextFromValue& textFromValue,
-                                  const ValueFromText& valueFromText,
-                                  bool isMeta);
+    static void addToLayerGroups (const juce::String& id, const juce::String& name, juce::NormalisableRange<T> range,
+                                  T defaultValue, Parameters& parameters, const LayerGroups& groups,
+                                  const TextFromValue& textFromValue, const ValueFromText& valueFromText, bool isMeta);
 
     /** Switches only: one switch per layer, with the default texts "On" and "Off". */
     template <typename U = T, std::enable_if_t<std::is_same_v<U, bool>, int> = 0>
-    static void addToLayerGroups (const juce::String& id,
-                                  const juce::String& name,
-                                  bool defaultValue,
-                                  Parameters& parameters,
-                                  LayerGroups& groups,
-                                  bool isMeta)
+    static void addToLayerGroups (const juce::String& id, const juce::String& name, bool defaultValue, Parameters& parameters,
+                                  LayerGroups& groups, bool isMeta)
     {
         addToLayerGroups (id, name, juce::NormalisableRange<bool>(), defaultValue, parameters, groups, {}, {}, isMeta);
     }
 
     /** Switches only: one switch of no layer, with the default texts. */
     template <typename U = T, std::enable_if_t<std::is_same_v<U, bool>, int> = 0>
-    static void addToGroup (const juce::String& id,
-                            const juce::String& name,
-                            bool defaultValue,
+    static void addToGroup (const juce::String& id, const juce::String& name, bool defaultValue,
                             kelvra::ProcessorParameterGroup& group)
     {
         addParameterToGroup (id, name, juce::NormalisableRange<bool>(), defaultValue, group, {}, {}, 0, false);

@@ -4,9 +4,7 @@
 
 namespace torvane
 {
-ParameterBool::ParameterBool (const juce::String& parameterId,
-                              const juce::String& parameterName,
-                              bool defaultState,
+ParameterBool::ParameterBool (const juce::String& parameterId, const juce::String& parameterName, bool defaultState,
                               const std::function<juce::String (bool, int)>& textFromValue,
                               const std::function<bool (const juce::String&)>& valueFromText)
     : kelvra::ProcessorParameterBool (parameterId, parameterName, defaultState, {}, textFromValue, valueFromText)

@@ -8,13 +8,10 @@
 namespace torvane
 {
 /** A switch of the instrument; the engine takes a change at the next sub-block. */
-class ParameterBool : public kelvra::ProcessorParameterBool,
-                      public ParameterBase
+class ParameterBool : public kelvra::ProcessorParameterBool, public ParameterBase
 {
 public:
-    ParameterBool (const juce::String& parameterId,
-                   const juce::String& parameterName,
-                   bool defaultState,
+    ParameterBool (const juce::String& parameterId, const juce::String& parameterName, bool defaultState,
                    const std::function<juce::String (bool, int)>& textFromValue = nullptr,
                    const std::function<bool (const juce::String&)>& valueFromText = nullptr);
     ~ParameterBool() override;

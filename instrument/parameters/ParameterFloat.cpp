@@ -8,23 +8,19 @@ namespace torvane
 {
 namespace
 {
-constexpr int parameterVersionHint = 1;
+    constexpr int parameterVersionHint = 1;
 
-int rampLengthFor (float sampleRate, float rampTime)
-{
-    return static_cast<int> (std::floor (sampleRate * rampTime));
-}
+    int rampLengthFor (float sampleRate, float rampTime)
+    {
+        return static_cast<int> (std::floor (sampleRate * rampTime));
+    }
 } // namespace
 
-ParameterFloat::ParameterFloat (const juce::String& parameterId,
-                                const juce::String& parameterName,
-                                const juce::NormalisableRange<float>& normalisableRange,
-                                float defaultRealValue,
+ParameterFloat::ParameterFloat (const juce::String& parameterId, const juce::String& parameterName,
+                                const juce::NormalisableRange<float>& normalisableRange, float defaultRealValue,
                                 const std::function<juce::String (float, int)>& textFromValue,
                                 const std::function<float (const juce::String&)>& valueFromText)
-    : kelvra::ProcessorParameterFloat (juce::ParameterID { parameterId, parameterVersionHint },
-                                       parameterName,
-                                       normalisableRange,
+    : kelvra::ProcessorParameterFloat (juce::ParameterID { parameterId, parameterVersionHint }, parameterName, normalisableRange,
                                        defaultRealValue,
                                        juce::AudioParameterFloatAttributes()
                                            .withStringFromValueFunction (textFromValue)

@@ -10,17 +10,14 @@ namespace torvane
 {
 /** A float instrument parameter. The engine value follows a change along a linear ramp of 50 ms in
     the normalised domain, advanced once per sub-block, so a knob turn never clicks. */
-class ParameterFloat : public kelvra::ProcessorParameterFloat,
-                       public ParameterBase
+class ParameterFloat : public kelvra::ProcessorParameterFloat, public ParameterBase
 {
 public:
     static constexpr float rampTimeSeconds = 0.05f;
     static constexpr float initialSampleRate = 48000.0f;
 
-    ParameterFloat (const juce::String& parameterId,
-                    const juce::String& parameterName,
-                    const juce::NormalisableRange<float>& normalisableRange,
-                    float defaultRealValue,
+    ParameterFloat (const juce::String& parameterId, const juce::String& parameterName,
+                    const juce::NormalisableRange<float>& normalisableRange, float defaultRealValue,
                     const std::function<juce::String (float, int)>& textFromValue = nullptr,
                     const std::function<float (const juce::String&)>& valueFromText = nullptr);
     ~ParameterFloat() override;

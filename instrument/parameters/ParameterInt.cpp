@@ -6,20 +6,13 @@ namespace torvane
 {
 namespace
 {
-constexpr int parameterVersionHint = 1;
+    constexpr int parameterVersionHint = 1;
 }
 
-ParameterInt::ParameterInt (const juce::String& parameterId,
-                            const juce::String& parameterName,
-                            int minimum,
-                            int maximum,
-                            int defaultIntValue,
-                            const std::function<juce::String (int, int)>& textFromValue,
+ParameterInt::ParameterInt (const juce::String& parameterId, const juce::String& parameterName, int minimum, int maximum,
+                            int defaultIntValue, const std::function<juce::String (int, int)>& textFromValue,
                             const std::function<int (const juce::String&)>& valueFromText)
-    : kelvra::ProcessorParameterInt (juce::ParameterID { parameterId, parameterVersionHint },
-                                     parameterName,
-                                     minimum,
-                                     maximum,
+    : kelvra::ProcessorParameterInt (juce::ParameterID { parameterId, parameterVersionHint }, parameterName, minimum, maximum,
                                      defaultIntValue,
                                      juce::AudioParameterIntAttributes()
                                          .withStringFromValueFunction (textFromValue)

@@ -8,16 +8,11 @@
 namespace torvane
 {
 /** An integer instrument parameter; the engine takes a change whole at the next sub-block. */
-class ParameterInt : public kelvra::ProcessorParameterInt,
-                     public ParameterBase
+class ParameterInt : public kelvra::ProcessorParameterInt, public ParameterBase
 {
 public:
-    ParameterInt (const juce::String& parameterId,
-                  const juce::String& parameterName,
-                  int minimum,
-                  int maximum,
-                  int defaultIntValue,
-                  const std::function<juce::String (int, int)>& textFromValue = nullptr,
+    ParameterInt (const juce::String& parameterId, const juce::String& parameterName, int minimum, int maximum,
+                  int defaultIntValue, const std::function<juce::String (int, int)>& textFromValue = nullptr,
                   const std::function<int (const juce::String&)>& valueFromText = nullptr);
     ~ParameterInt() override;
 

@@ -57,9 +57,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout Parameters::createParameterL
     addChords (chords);
     addControls (controls);
 
-    const std::array<LayerGroups*, 13> sectionOrder { &osc1,  &osc2,     &filter,     &amplifier, &mixer,
-                                                      &voicing, &polyMod, &lfo,        &wheelMod,  &modulation,
-                                                      &arp,   &chords,   &controls };
+    const std::array<LayerGroups*, 13> sectionOrder { &osc1, &osc2,     &filter,     &amplifier, &mixer,  &voicing, &polyMod,
+                                                      &lfo,  &wheelMod, &modulation, &arp,       &chords, &controls };
 
     for (size_t layerIndex = 0; layerIndex < (size_t) numLayers; ++layerIndex)
         for (auto* section : sectionOrder)
@@ -72,16 +71,17 @@ void Parameters::addGlobal (juce::AudioProcessorValueTreeState::ParameterLayout&
 {
     auto group = std::make_unique<kelvra::ProcessorParameterGroup> ("Global", "Global", SubgroupSeparator);
 
-    XmoddedParameter::addParameterToGroup<XmoddedParameterMaster> (ids::global::Volume, "Master Volume", { 0.0f, 1.0f },
-                                                                   minusSixDecibels, *this, *group, 0,
-                                                                   scaling::getDecibelStringFromValue,
-                                                                   keepValueOnFailure (scaling::getValueFromDecibelString), false);
+    XmoddedParameter::addParameterToGroup<XmoddedParameterMaster> (
+        ids::global::Volume, "Master Volume", { 0.0f, 1.0f }, minusSixDecibels, *this, *group, 0,
+        scaling::getDecibelStringFromValue, keepValueOnFailure (scaling::getValueFromDecibelString), false);
     Parameter<bool>::addToGroup (ids::global::Release, "Release", true, *group);
     Parameter<bool>::addToGroup (ids::global::Hold, "Hold", false, *group);
     Parameter<float>::addParameterToGroup (ids::global::ModWheel, "ModWheel", { 0.0f, 1.0f }, 0.0f, *group,
-                                           scaling::getPercentageString, keepValueOnFailure (scaling::getPercentageValueFromString), 0, false);
+                                           scaling::getPercentageString,
+                                           keepValueOnFailure (scaling::getPercentageValueFromString), 0, false);
     Parameter<float>::addParameterToGroup (ids::global::PitchBend, "Pitch Bend", { -1.0f, 1.0f }, 0.0f, *group,
-                                           scaling::getPercentageString, keepValueOnFailure (scaling::getPercentageValueFromString), 0, false);
+                                           scaling::getPercentageString,
+                                           keepValueOnFailure (scaling::getPercentageValueFromString), 0, false);
     Parameter<int>::addParameterToGroup (ids::global::KeyboardSplitNote, "Keyboard Split Note",
                                          { lowestMidiNote, highestMidiNote }, middleC, *group, nullptr, nullptr, 0, false);
 
@@ -96,9 +96,9 @@ void Parameters::addLayers (juce::AudioProcessorValueTreeState::ParameterLayout&
                                          scaling::controls::getLayerModeStringFromValue, nullptr, 0, false);
 
     for (const auto& [id, name] : { std::pair { ids::layers::PanA, "Pan A" }, std::pair { ids::layers::PanB, "Pan B" } })
-        XmoddedParameter::addParameterToGroup<XmoddedParameterMaster> (id, name, { -1.0f, 1.0f }, 0.0f, *this, *group, 0,
-                                                                       scaling::getPercentageStereoString,
-                                                                       keepValueOnFailure (scaling::getPercentageStereoValueFromString), false);
+        XmoddedParameter::addParameterToGroup<XmoddedParameterMaster> (
+            id, name, { -1.0f, 1.0f }, 0.0f, *this, *group, 0, scaling::getPercentageStereoString,
+            keepValueOnFailure (scaling::getPercentageStereoValueFromString), false);
 
     layout.add (std::move (group));
 }

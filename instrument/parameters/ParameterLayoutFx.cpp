@@ -45,17 +45,26 @@ void Parameters::addFx (juce::AudioProcessorValueTreeState::ParameterLayout& lay
 
     const auto addMaster = [this, &fx] (const juce::String& id, const juce::String& name, const Range& range, float defaultValue,
                                         const TextFromValue& text, const ValueFromText& value)
-    { XmoddedParameter::addParameterToGroup<XmoddedParameterMaster> (id, name, range, defaultValue, *this, fx, 0, text, value, false); };
+    {
+        XmoddedParameter::addParameterToGroup<XmoddedParameterMaster> (id, name, range, defaultValue, *this, fx, 0, text, value,
+                                                                       false);
+    };
 
     // Global effect parameters are made for layer 1 but carry no layer.
     const auto addGlobal = [this, &fx] (const juce::String& id, const juce::String& name, const Range& range, float defaultValue,
                                         const TextFromValue& text, const ValueFromText& value)
-    { XmoddedParameter::addParameterToGroup<XmoddedParameterGlobal> (id, name, range, defaultValue, *this, fx, 1, text, value, false); };
+    {
+        XmoddedParameter::addParameterToGroup<XmoddedParameterGlobal> (id, name, range, defaultValue, *this, fx, 1, text, value,
+                                                                       false);
+    };
 
-    const auto addSwitch = [&fx] (const juce::String& id, const char* name) { Parameter<bool>::addToGroup (id, name, false, fx); };
+    const auto addSwitch = [&fx] (const juce::String& id, const char* name)
+    { Parameter<bool>::addToGroup (id, name, false, fx); };
 
-    const auto addChoice = [&fx] (const juce::String& id, const juce::String& name, int start, int end, int defaultValue, const TextFromValue& text)
-    { Parameter<int>::addParameterToGroup (id, name, { start, end }, defaultValue, fx, text, nullptr, 0, false); };
+    const auto addChoice = [&fx] (const juce::String& id, const juce::String& name, int start, int end, int defaultValue,
+                                  const TextFromValue& text) {
+        Parameter<int>::addParameterToGroup (id, name, { start, end }, defaultValue, fx, text, nullptr, 0, false);
+    };
 
     const TextFromValue percentText = scaling::getPercentageString;
     const ValueFromText percentValue = keepValueOnFailure (scaling::getPercentageValueFromString);
@@ -76,9 +85,11 @@ void Parameters::addFx (juce::AudioProcessorValueTreeState::ParameterLayout& lay
     addMaster (ids::chorus::Mix, labelled ("Chorus", "Mix"), unitRange, 0.0f, percentText, percentValue);
 
     addMaster (ids::phaser::Depth, labelled ("Phaser", "Depth"), unitRange, 0.0f, percentText, percentValue);
-    addMaster (ids::phaser::Rate, labelled ("Phaser", "Rate"), unitRange, 0.5f, scaling::fx::getPhaserRateStringFromValue (fx, ids::phaser::Sync),
+    addMaster (ids::phaser::Rate, labelled ("Phaser", "Rate"), unitRange, 0.5f,
+               scaling::fx::getPhaserRateStringFromValue (fx, ids::phaser::Sync),
                scaling::fx::getPhaserRateValueFromString (fx, ids::phaser::Sync, ownCurrentValue()));
-    addChoice (ids::phaser::Poles, labelled ("Phaser", "Poles"), 0, lastPhaserPoles, 0, scaling::fx::getPhaserPolesStringFromValue);
+    addChoice (ids::phaser::Poles, labelled ("Phaser", "Poles"), 0, lastPhaserPoles, 0,
+               scaling::fx::getPhaserPolesStringFromValue);
     addSwitch (ids::phaser::Sync, "Phaser Sync");
     addMaster (ids::phaser::Centre, labelled ("Phaser", "Centre"), { 300.0f, 1000.0f }, 560.0f, scaling::getHertzStringFromValue,
                keepValueOnFailure (scaling::getHertzValueFromString));
@@ -93,7 +104,8 @@ void Parameters::addFx (juce::AudioProcessorValueTreeState::ParameterLayout& lay
 
     addGlobal (ids::filterfx::Cutoff, "Filter Cutoff", unitRange, 1.0f, scaling::fx::getFilterFreqStringFromValue,
                keepValueOnFailure (scaling::fx::getFilterFreqValueFromString));
-    addChoice (ids::filterfx::Mode, "Filter Mode", 0, mappings::fx::FilterFxModes.size() - 1, 0, scaling::makeChoiceStringFromValue (mappings::fx::FilterFxModes));
+    addChoice (ids::filterfx::Mode, "Filter Mode", 0, mappings::fx::FilterFxModes.size() - 1, 0,
+               scaling::makeChoiceStringFromValue (mappings::fx::FilterFxModes));
     addGlobal (ids::filterfx::Resonance, "Filter Resonance", unitRange, 0.0f, percentText, percentValue);
     addGlobal (ids::filterfx::KeyTrack, "Filter KeyTrack", unitRange, 0.0f, percentText, percentValue);
 
@@ -101,29 +113,36 @@ void Parameters::addFx (juce::AudioProcessorValueTreeState::ParameterLayout& lay
     addChoice (ids::tremolo::Waveform, "Tremolo Waveform", 0, mappings::fx::TremoloWaveforms.size() - 1, 0,
                scaling::makeChoiceStringFromValue (mappings::fx::TremoloWaveforms));
     addSwitch (ids::tremolo::Sync, "Tremolo Sync");
-    addGlobal (ids::tremolo::Rate, "Tremolo Rate", unitRange, defaultTremoloRate, scaling::fx::getTremoloRateStringFromValue (fx, ids::tremolo::Sync),
+    addGlobal (ids::tremolo::Rate, "Tremolo Rate", unitRange, defaultTremoloRate,
+               scaling::fx::getTremoloRateStringFromValue (fx, ids::tremolo::Sync),
                scaling::fx::getTremoloRateValueFromString (fx, ids::tremolo::Sync, ownCurrentValue()));
     addGlobal (ids::tremolo::Phase, "Tremolo Phase", unitRange, 0.0f, percentText, percentValue);
 
-    addGlobal (ids::compressor::Attack, "Compressor Attack", compressorAttackRange, 50.0f, scaling::getMsStringFromValue, nullptr);
-    addGlobal (ids::compressor::Release, "Compressor Release", compressorReleaseRange, 100.0f, scaling::getMsStringFromValue, nullptr);
+    addGlobal (ids::compressor::Attack, "Compressor Attack", compressorAttackRange, 50.0f, scaling::getMsStringFromValue,
+               nullptr);
+    addGlobal (ids::compressor::Release, "Compressor Release", compressorReleaseRange, 100.0f, scaling::getMsStringFromValue,
+               nullptr);
     Parameter<float>::addParameterToGroup (ids::compressor::Ratio, "Compressor Ratio", compressorRatioRange, 2.0f, fx,
                                            scaling::fx::getCompressorRatioStringFromValue, nullptr, 0, false);
-    addGlobal (ids::compressor::Threshold, "Compressor Threshold", compressorThresholdRange, -6.0f, scaling::getDbStringFromValue, nullptr);
+    addGlobal (ids::compressor::Threshold, "Compressor Threshold", compressorThresholdRange, -6.0f, scaling::getDbStringFromValue,
+               nullptr);
     addGlobal (ids::compressor::Gain, "Compressor Gain", compressorGainRange, 0.0f, scaling::getDbStringFromValue, nullptr);
     addGlobal (ids::compressor::Mix, "Compressor Mix", unitRange, 0.0f, percentText, percentValue);
 
     addDelay (fx);
 
     Parameter<float>::addParameterToGroup (ids::reverb::PreDelay, "Reverb Pre Delay", unitRange, 0.0f, fx,
-                                           scaling::getSecondsStringFromValue, keepValueOnFailure (scaling::getSecondsValueFromString), 0, false);
-    Parameter<float>::addParameterToGroup (ids::reverb::Size, "Reverb Size", unitRange, 0.0f, fx, percentText, percentValue, 0, false);
+                                           scaling::getSecondsStringFromValue,
+                                           keepValueOnFailure (scaling::getSecondsValueFromString), 0, false);
+    Parameter<float>::addParameterToGroup (ids::reverb::Size, "Reverb Size", unitRange, 0.0f, fx, percentText, percentValue, 0,
+                                           false);
     addMaster (ids::reverb::ModFrequency, "Reverb Mod Frequency", { 0.5f, 5.0f }, 0.5f, scaling::getHertzStringFromValue,
                keepValueOnFailure (scaling::getHertzValueFromString));
     addMaster (ids::reverb::ModDepth, "Reverb Mod Depth", unitRange, 0.0f, percentText, percentValue);
     addMaster (ids::reverb::Decay, "Reverb Decay", unitRange, 0.0f, percentText, percentValue);
     addMaster (ids::reverb::Filter, "Reverb Filter", { -1.0f, 1.0f }, 0.0f, percentText, percentValue);
-    addMaster (ids::reverb::Level, "Reverb Level", unitRange, 0.0f, scaling::getDecibelStringFromValue, keepValueOnFailure (scaling::getValueFromDecibelString));
+    addMaster (ids::reverb::Level, "Reverb Level", unitRange, 0.0f, scaling::getDecibelStringFromValue,
+               keepValueOnFailure (scaling::getValueFromDecibelString));
 
     layout.add (std::move (group));
 }

@@ -29,8 +29,9 @@ namespace
 void Parameters::addModulation (LayerGroups& groups)
 {
     const auto addDestination = [this, &groups] (const juce::String& id, const char* label, const juce::StringArray& list,
-                                                 const TextFromValue& text)
-    { Parameter<int>::addToLayerGroups (id, labelled (label), { 0, list.size() - 1 }, 0, *this, groups, text, nullptr, false); };
+                                                 const TextFromValue& text) {
+        Parameter<int>::addToLayerGroups (id, labelled (label), { 0, list.size() - 1 }, 0, *this, groups, text, nullptr, false);
+    };
 
     addDestination (ids::VelocityDestination, "Velocity Destination", destinations::VelocityDestinations,
                     scaling::makeChoiceStringFromValue (destinations::VelocityDestinations));
@@ -41,26 +42,29 @@ void Parameters::addModulation (LayerGroups& groups)
     addDestination (ids::PressureDestination, "Pressure Destination", destinations::VelocityDestinations,
                     scaling::makeChoiceStringFromValue (destinations::VelocityDestinations));
 
-    Parameter<float>::addToLayerGroups (ids::PressureRise, labelled ("Pressure Rise"), { 0.0f, maximumPressureRiseMs }, 0.0f, *this, groups,
-                                        scaling::getMsStringFromValue, keepValueOnFailure (scaling::getMsValueFromString), false);
-    Parameter<float>::addToLayerGroups (ids::PressureFall, labelled ("Pressure Fall"), { 0.0f, maximumPressureFallMs }, 0.0f, *this, groups,
-                                        scaling::getMsStringFromValue, keepValueOnFailure (scaling::getMsValueFromString), false);
+    Parameter<float>::addToLayerGroups (ids::PressureRise, labelled ("Pressure Rise"), { 0.0f, maximumPressureRiseMs }, 0.0f,
+                                        *this, groups, scaling::getMsStringFromValue,
+                                        keepValueOnFailure (scaling::getMsValueFromString), false);
+    Parameter<float>::addToLayerGroups (ids::PressureFall, labelled ("Pressure Fall"), { 0.0f, maximumPressureFallMs }, 0.0f,
+                                        *this, groups, scaling::getMsStringFromValue,
+                                        keepValueOnFailure (scaling::getMsValueFromString), false);
 
-    addDestinationAmounts (labelled ("Velocity"), ids::VelocityDestinationAmounts::parameters, destinations::VelocityDestinations, groups);
+    addDestinationAmounts (labelled ("Velocity"), ids::VelocityDestinationAmounts::parameters, destinations::VelocityDestinations,
+                           groups);
     addDestinationAmounts (labelled ("Release Velocity"), ids::ReleaseVelocityDestinationAmounts::parameters,
                            destinations::ReleaseVelocityDestinations, groups);
     addDestinationAmounts (labelled ("Aftertouch/Timbre"), ids::AftertouchTimbreDestinationAmounts::parameters,
                            destinations::AftertouchTimbreDestinations, groups);
-    addDestinationAmounts (labelled ("Pressure"), ids::PressureDestinationAmounts::parameters, destinations::VelocityDestinations, groups);
+    addDestinationAmounts (labelled ("Pressure"), ids::PressureDestinationAmounts::parameters, destinations::VelocityDestinations,
+                           groups);
 }
 
-void Parameters::addDestinationAmounts (const juce::String& namePrefix,
-                                        const juce::StringArray& amountIds,
-                                        const juce::StringArray& names,
-                                        LayerGroups& groups)
+void Parameters::addDestinationAmounts (const juce::String& namePrefix, const juce::StringArray& amountIds,
+                                        const juce::StringArray& names, LayerGroups& groups)
 {
     for (int i = 0; i < amountIds.size(); ++i)
-        Parameter<float>::addToLayerGroups (amountIds[i], namePrefix + SubgroupSeparator + names[i], { -1.0f, 1.0f }, 0.0f, *this, groups,
-                                            scaling::getPercentageString, keepValueOnFailure (scaling::getPercentageValueFromString), false);
+        Parameter<float>::addToLayerGroups (amountIds[i], namePrefix + SubgroupSeparator + names[i], { -1.0f, 1.0f }, 0.0f, *this,
+                                            groups, scaling::getPercentageString,
+                                            keepValueOnFailure (scaling::getPercentageValueFromString), false);
 }
 } // namespace torvane

@@ -44,7 +44,8 @@ namespace
 
     float semitoneValue (const juce::String& text)
     {
-        const auto semitones = juce::jlimit (-semitoneOffset, semitoneOffset, scaling::osc::parseSemitoneOffsetText (text).value_or (0));
+        const auto semitones =
+            juce::jlimit (-semitoneOffset, semitoneOffset, scaling::osc::parseSemitoneOffsetText (text).value_or (0));
         return (float) (semitones + semitoneOffset) / (float) semitoneSpan;
     }
 
@@ -67,12 +68,12 @@ namespace
 
 void Parameters::addOsc1 (LayerGroups& groups)
 {
-    XmoddedParameter::addToLayerGroups<XmoddedParameterPoly> (osc1FrequencyId, section ("Osc 1", "Frequency"), { 0.0f, 1.0f }, 0.5f,
-                                                              *this, groups, semitoneText, semitoneValue);
+    XmoddedParameter::addToLayerGroups<XmoddedParameterPoly> (osc1FrequencyId, section ("Osc 1", "Frequency"), { 0.0f, 1.0f },
+                                                              0.5f, *this, groups, semitoneText, semitoneValue);
     Parameter<bool>::addToLayerGroups (ids::osc1::Sawtooth, section ("Osc 1", "Sawtooth"), true, *this, groups, false);
     Parameter<bool>::addToLayerGroups (ids::osc1::Square, section ("Osc 1", "Square"), false, *this, groups, false);
-    XmoddedParameter::addToLayerGroups<XmoddedParameterPoly> (ids::osc1::PulseWidth, section ("Osc 1", "Pulse Width"), { 0.0f, 1.0f }, 0.5f,
-                                                              *this, groups, scaling::getPercentageString,
+    XmoddedParameter::addToLayerGroups<XmoddedParameterPoly> (ids::osc1::PulseWidth, section ("Osc 1", "Pulse Width"),
+                                                              { 0.0f, 1.0f }, 0.5f, *this, groups, scaling::getPercentageString,
                                                               keepValueOnFailure (scaling::getPercentageValueFromString));
     Parameter<bool>::addToLayerGroups (ids::osc1::Sync, section ("Osc 1", "Sync"), false, *this, groups, false);
 }
@@ -86,7 +87,8 @@ void Parameters::addOsc2 (LayerGroups& groups)
             return semitoneText (value, maximumLength);
 
         const auto step = juce::roundToInt (value * (float) noteSteps);
-        const auto note = (step > lastSemitoneNote || ! switches.low) ? step + 1 : (step * lowNoteScale) / lowNoteDivisor + lowNoteOffset;
+        const auto note =
+            (step > lastSemitoneNote || ! switches.low) ? step + 1 : (step * lowNoteScale) / lowNoteDivisor + lowNoteOffset;
         return juce::MidiMessage::getMidiNoteName (note, false, true, middleCOctave);
     };
 
@@ -102,36 +104,47 @@ void Parameters::addOsc2 (LayerGroups& groups)
         return (float) juce::jlimit (0L, (long) steps, number) / (float) steps;
     };
 
-    XmoddedParameter::addToLayerGroups<XmoddedParameterPoly> (ids::osc2::Frequency, section ("Osc 2", "Frequency"), { 0.0f, 1.0f }, 0.5f,
-                                                              *this, groups, frequencyText, frequencyValue);
+    XmoddedParameter::addToLayerGroups<XmoddedParameterPoly> (ids::osc2::Frequency, section ("Osc 2", "Frequency"),
+                                                              { 0.0f, 1.0f }, 0.5f, *this, groups, frequencyText, frequencyValue);
     XmoddedParameter::addToLayerGroups<XmoddedParameterPoly> (ids::osc2::Fine, section ("Osc 2", "Fine"), { 0.0f, 1.0f }, 0.0f,
                                                               *this, groups, scaling::getCentsStringFromValue,
                                                               keepValueOnFailure (scaling::getCentsValueFromString));
     Parameter<bool>::addToLayerGroups (ids::osc2::Sawtooth, section ("Osc 2", "Sawtooth"), false, *this, groups, false);
     Parameter<bool>::addToLayerGroups (ids::osc2::Triangle, section ("Osc 2", "Triangle"), false, *this, groups, false);
     Parameter<bool>::addToLayerGroups (ids::osc2::Square, section ("Osc 2", "Square"), false, *this, groups, false);
-    XmoddedParameter::addToLayerGroups<XmoddedParameterPoly> (ids::osc2::PulseWidth, section ("Osc 2", "Pulse Width"), { 0.0f, 1.0f }, 0.5f,
-                                                              *this, groups, scaling::getPercentageString,
+    XmoddedParameter::addToLayerGroups<XmoddedParameterPoly> (ids::osc2::PulseWidth, section ("Osc 2", "Pulse Width"),
+                                                              { 0.0f, 1.0f }, 0.5f, *this, groups, scaling::getPercentageString,
                                                               keepValueOnFailure (scaling::getPercentageValueFromString));
     Parameter<bool>::addToLayerGroups (ids::osc2::LowFrequency, section ("Osc 2", "Low Frequency"), false, *this, groups, false);
-    Parameter<bool>::addToLayerGroups (ids::osc2::KeyboardTracking, section ("Osc 2", "Keyboard Tracking"), false, *this, groups, false);
+    Parameter<bool>::addToLayerGroups (ids::osc2::KeyboardTracking, section ("Osc 2", "Keyboard Tracking"), false, *this, groups,
+                                       false);
 }
 
 void Parameters::addFilter (LayerGroups& groups)
 {
     const auto addPoly = [this, &groups] (const juce::String& id, const char* label, float defaultValue,
                                           const TextFromValue& text, const ValueFromText& value)
-    { XmoddedParameter::addToLayerGroups<XmoddedParameterPoly> (id, section ("Filter", label), { 0.0f, 1.0f }, defaultValue, *this, groups, text, value); };
+    {
+        XmoddedParameter::addToLayerGroups<XmoddedParameterPoly> (id, section ("Filter", label), { 0.0f, 1.0f }, defaultValue,
+                                                                  *this, groups, text, value);
+    };
 
     Parameter<int>::addToLayerGroups (ids::filter::Rev, section ("Filter", "Rev"), { 0, 1 }, 0, *this, groups,
                                       scaling::vcf::getRevStringFromValue, nullptr, false);
-    addPoly (ids::filter::Resonance, "Resonance", 0.0f, scaling::getPercentageString, keepValueOnFailure (scaling::getPercentageValueFromString));
-    addPoly (ids::filter::EnvelopeAmount, "Envelope Amount", 0.0f, scaling::getPercentageString, keepValueOnFailure (scaling::getPercentageValueFromString));
-    addPoly (ids::filter::Keyboard, "Keyboard", 0.0f, scaling::getPercentageString, keepValueOnFailure (scaling::getPercentageValueFromString));
-    addPoly (ids::filter::Attack, "Attack", 0.0f, scaling::adsr::getEnvAttackStringFromValue, keepValueOnFailure (scaling::adsr::getEnvAttackValueFromString));
-    addPoly (ids::filter::Decay, "Decay", 0.0f, scaling::adsr::getEnvDecayStringFromValue, keepValueOnFailure (scaling::adsr::getEnvDecayValueFromString));
-    addPoly (ids::filter::Sustain, "Sustain", 1.0f, scaling::getDecibelStringFromValue, keepValueOnFailure (scaling::getValueFromDecibelString));
-    addPoly (ids::filter::Release, "Release", 0.0f, scaling::adsr::getEnvDecayStringFromValue, keepValueOnFailure (scaling::adsr::getEnvDecayValueFromString));
+    addPoly (ids::filter::Resonance, "Resonance", 0.0f, scaling::getPercentageString,
+             keepValueOnFailure (scaling::getPercentageValueFromString));
+    addPoly (ids::filter::EnvelopeAmount, "Envelope Amount", 0.0f, scaling::getPercentageString,
+             keepValueOnFailure (scaling::getPercentageValueFromString));
+    addPoly (ids::filter::Keyboard, "Keyboard", 0.0f, scaling::getPercentageString,
+             keepValueOnFailure (scaling::getPercentageValueFromString));
+    addPoly (ids::filter::Attack, "Attack", 0.0f, scaling::adsr::getEnvAttackStringFromValue,
+             keepValueOnFailure (scaling::adsr::getEnvAttackValueFromString));
+    addPoly (ids::filter::Decay, "Decay", 0.0f, scaling::adsr::getEnvDecayStringFromValue,
+             keepValueOnFailure (scaling::adsr::getEnvDecayValueFromString));
+    addPoly (ids::filter::Sustain, "Sustain", 1.0f, scaling::getDecibelStringFromValue,
+             keepValueOnFailure (scaling::getValueFromDecibelString));
+    addPoly (ids::filter::Release, "Release", 0.0f, scaling::adsr::getEnvDecayStringFromValue,
+             keepValueOnFailure (scaling::adsr::getEnvDecayValueFromString));
 
     static constexpr int lastQComp = 7;
     Parameter<int>::addToLayerGroups (ids::filter::QComp, section ("Filter", "Q Comp"), { 0, lastQComp }, 0, *this, groups,
@@ -142,9 +155,10 @@ void Parameters::addFilter (LayerGroups& groups)
     for (int layer = 1; layer <= numLayers; ++layer)
     {
         auto& group = *groups[(size_t) layer - 1];
-        XmoddedParameter::addParameterToGroup<XmoddedParameterPoly> (ids::filter::Cutoff, "Cutoff", { 0.0f, 1.0f }, 1.0f, *this, group, layer,
-                                                                     scaling::vcf::getCutoffStringFromValue (group, ids::filter::Rev),
-                                                                     scaling::vcf::getCutoffValueFromString (group, ids::filter::Rev, ownCurrentValue()), true);
+        XmoddedParameter::addParameterToGroup<XmoddedParameterPoly> (
+            ids::filter::Cutoff, "Cutoff", { 0.0f, 1.0f }, 1.0f, *this, group, layer,
+            scaling::vcf::getCutoffStringFromValue (group, ids::filter::Rev),
+            scaling::vcf::getCutoffValueFromString (group, ids::filter::Rev, ownCurrentValue()), true);
     }
 }
 
@@ -152,22 +166,34 @@ void Parameters::addAmplifier (LayerGroups& groups)
 {
     const auto addPoly = [this, &groups] (const juce::String& id, const char* label, float defaultValue,
                                           const TextFromValue& text, const ValueFromText& value)
-    { XmoddedParameter::addToLayerGroups<XmoddedParameterPoly> (id, section ("Amplifier", label), { 0.0f, 1.0f }, defaultValue, *this, groups, text, value); };
+    {
+        XmoddedParameter::addToLayerGroups<XmoddedParameterPoly> (id, section ("Amplifier", label), { 0.0f, 1.0f }, defaultValue,
+                                                                  *this, groups, text, value);
+    };
 
-    addPoly (ids::amplifier::Attack, "Attack", 0.0f, scaling::adsr::getEnvAttackStringFromValue, keepValueOnFailure (scaling::adsr::getEnvAttackValueFromString));
-    addPoly (ids::amplifier::Decay, "Decay", 0.0f, scaling::adsr::getEnvDecayStringFromValue, keepValueOnFailure (scaling::adsr::getEnvDecayValueFromString));
-    addPoly (ids::amplifier::Sustain, "Sustain", 1.0f, scaling::getDecibelStringFromValue, keepValueOnFailure (scaling::getValueFromDecibelString));
-    addPoly (ids::amplifier::Release, "Release", 0.0f, scaling::adsr::getEnvDecayStringFromValue, keepValueOnFailure (scaling::adsr::getEnvDecayValueFromString));
+    addPoly (ids::amplifier::Attack, "Attack", 0.0f, scaling::adsr::getEnvAttackStringFromValue,
+             keepValueOnFailure (scaling::adsr::getEnvAttackValueFromString));
+    addPoly (ids::amplifier::Decay, "Decay", 0.0f, scaling::adsr::getEnvDecayStringFromValue,
+             keepValueOnFailure (scaling::adsr::getEnvDecayValueFromString));
+    addPoly (ids::amplifier::Sustain, "Sustain", 1.0f, scaling::getDecibelStringFromValue,
+             keepValueOnFailure (scaling::getValueFromDecibelString));
+    addPoly (ids::amplifier::Release, "Release", 0.0f, scaling::adsr::getEnvDecayStringFromValue,
+             keepValueOnFailure (scaling::adsr::getEnvDecayValueFromString));
 }
 
 void Parameters::addMixer (LayerGroups& groups)
 {
     const auto addPoly = [this, &groups] (const juce::String& id, const char* label, float defaultValue,
                                           const TextFromValue& text, const ValueFromText& value)
-    { XmoddedParameter::addToLayerGroups<XmoddedParameterPoly> (id, section ("Mixer", label), { 0.0f, 1.0f }, defaultValue, *this, groups, text, value); };
+    {
+        XmoddedParameter::addToLayerGroups<XmoddedParameterPoly> (id, section ("Mixer", label), { 0.0f, 1.0f }, defaultValue,
+                                                                  *this, groups, text, value);
+    };
 
-    addPoly (ids::mixer::Osc1Level, "Osc 1 Level", mixerDefaultLevel, scaling::mixer::getOscLevelStringFromValue, keepValueOnFailure (scaling::mixer::getOscLevelValueFromString));
-    addPoly (ids::mixer::Osc2Level, "Osc 2 Level", mixerDefaultLevel, scaling::mixer::getOscLevelStringFromValue, keepValueOnFailure (scaling::mixer::getOscLevelValueFromString));
+    addPoly (ids::mixer::Osc1Level, "Osc 1 Level", mixerDefaultLevel, scaling::mixer::getOscLevelStringFromValue,
+             keepValueOnFailure (scaling::mixer::getOscLevelValueFromString));
+    addPoly (ids::mixer::Osc2Level, "Osc 2 Level", mixerDefaultLevel, scaling::mixer::getOscLevelStringFromValue,
+             keepValueOnFailure (scaling::mixer::getOscLevelValueFromString));
     addPoly (ids::mixer::NoiseLevel, "Noise Level", noiseDefaultLevel, scaling::mixer::getNoiseLevelStringFromValue,
              keepValueOnFailure (scaling::mixer::getNoiseLevelValueFromString));
 }

@@ -29,11 +29,8 @@ namespace
 } // namespace
 
 //======================================================================================================
-Parameters::Parameters (juce::AudioProcessor& processor,
-                        InstanceSettings& instanceSettingsToUse,
-                        UserSettings& userSettingsToUse,
-                        juce::UndoManager& undoManager,
-                        dsp::DawSyncHandler& dawSyncHandlerToUse)
+Parameters::Parameters (juce::AudioProcessor& processor, InstanceSettings& instanceSettingsToUse, UserSettings& userSettingsToUse,
+                        juce::UndoManager& undoManager, dsp::DawSyncHandler& dawSyncHandlerToUse)
     : instanceSettings (instanceSettingsToUse),
       userSettings (userSettingsToUse),
       dawSyncHandler (dawSyncHandlerToUse),
@@ -42,14 +39,14 @@ Parameters::Parameters (juce::AudioProcessor& processor,
 {
     link->changeQueue = changeQueue;
 
-    internalState = std::make_unique<juce::AudioProcessorValueTreeState> (internalProcessor,
-                                                                          &undoManager,
-                                                                          InternalParameters::StateNode,
-                                                                          createInternalLayout());
+    internalState = std::make_unique<juce::AudioProcessorValueTreeState> (internalProcessor, &undoManager,
+                                                                          InternalParameters::StateNode, createInternalLayout());
 
-    mainState = std::make_unique<juce::AudioProcessorValueTreeState> (processor, &undoManager, StateNode, createParameterLayout());
+    mainState =
+        std::make_unique<juce::AudioProcessorValueTreeState> (processor, &undoManager, StateNode, createParameterLayout());
 
-    midiCCManager = std::make_unique<midi::MidiCCManager> (*this, *mainState, utils::paths::getPluginPropertiesFile().getFullPathName(), juce::String());
+    midiCCManager = std::make_unique<midi::MidiCCManager> (
+        *this, *mainState, utils::paths::getPluginPropertiesFile().getFullPathName(), juce::String());
 
     for (auto& layerValues : midiModValues)
         for (auto& value : layerValues)
@@ -85,7 +82,8 @@ Parameters::~Parameters()
 
 juce::AudioProcessorValueTreeState::ParameterLayout Parameters::createInternalLayout()
 {
-    auto global = std::make_unique<kelvra::ProcessorParameterGroup> ("InternalGlobal", "Global", InternalParameters::SubgroupSeparator);
+    auto global =
+        std::make_unique<kelvra::ProcessorParameterGroup> ("InternalGlobal", "Global", InternalParameters::SubgroupSeparator);
     Parameter<bool>::addToGroup (ids::global::PreviousPreset, "Previous Preset", false, *global);
     Parameter<bool>::addToGroup (ids::global::NextPreset, "Next Preset", false, *global);
     Parameter<int>::addParameterToGroup (ids::global::SelectedLayer, "Selected Layer", { 1, 2 }, 1, *global,
@@ -227,7 +225,8 @@ void Parameters::buildLookup()
 
 const Parameters::LookupEntry* Parameters::findEntry (juce::StringRef id) const noexcept
 {
-    const auto found = std::lower_bound (lookup.begin(), lookup.end(), id, [] (const LookupEntry& entry, juce::StringRef key)
+    const auto found = std::lower_bound (lookup.begin(), lookup.end(), id,
+                                         [] (const LookupEntry& entry, juce::StringRef key)
                                          { return juce::CharacterFunctions::compare (entry.id.getCharPointer(), key.text) < 0; });
 
     if (found == lookup.end() || juce::CharacterFunctions::compare (found->id.getCharPointer(), id.text) != 0)
@@ -392,9 +391,8 @@ LayerGroups Parameters::createLayerGroups (const juce::String& id, const juce::S
     LayerGroups groups;
 
     for (int layer = 1; layer <= numLayers; ++layer)
-        groups[(size_t) layer - 1] = std::make_unique<kelvra::ProcessorParameterGroup> (id + getLayerPrefix (layer),
-                                                                                        getLayerNamePrefix (layer) + SubgroupSeparator + name,
-                                                                                        SubgroupSeparator);
+        groups[(size_t) layer - 1] = std::make_unique<kelvra::ProcessorParameterGroup> (
+            id + getLayerPrefix (layer), getLayerNamePrefix (layer) + SubgroupSeparator + name, SubgroupSeparator);
 
     return groups;
 }

@@ -86,11 +86,8 @@ public:
     static constexpr int numModDestinations = 15;
     static constexpr int numLayers = 2;
 
-    Parameters (juce::AudioProcessor& processor,
-                InstanceSettings& instanceSettings,
-                UserSettings& userSettings,
-                juce::UndoManager& undoManager,
-                dsp::DawSyncHandler& dawSyncHandler);
+    Parameters (juce::AudioProcessor& processor, InstanceSettings& instanceSettings, UserSettings& userSettings,
+                juce::UndoManager& undoManager, dsp::DawSyncHandler& dawSyncHandler);
     ~Parameters();
 
     //==================================================================================================
@@ -133,9 +130,7 @@ public:
     void addOsc1 (LayerGroups& groups);
     void addOsc2 (LayerGroups& groups);
     void addLfo (LayerGroups& groups);
-    void addDestinationAmounts (const juce::String& namePrefix,
-                                const juce::StringArray& ids,
-                                const juce::StringArray& names,
+    void addDestinationAmounts (const juce::String& namePrefix, const juce::StringArray& ids, const juce::StringArray& names,
                                 LayerGroups& groups);
 
     /** Marks `baseId` as per-layer; used by the adders while the layout is built. */

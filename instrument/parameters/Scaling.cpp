@@ -20,151 +20,151 @@ namespace torvane::utils::scaling
 {
 namespace
 {
-constexpr float decibelsPerNeper = 8.685889638065035f;
-constexpr double decibelsPerNeperDouble = 8.685889638065035;
-constexpr float nepersPerDecibel = 0.115129255f;
-constexpr float silenceDecibels = -100.0f;
-constexpr float percent = 100.0f;
-constexpr float percentResolution = 10000.0f;
-constexpr float millisecondsPerSecond = 1000.0f;
-constexpr float secondsPerMillisecond = 0.001f;
+    constexpr float decibelsPerNeper = 8.685889638065035f;
+    constexpr double decibelsPerNeperDouble = 8.685889638065035;
+    constexpr float nepersPerDecibel = 0.115129255f;
+    constexpr float silenceDecibels = -100.0f;
+    constexpr float percent = 100.0f;
+    constexpr float percentResolution = 10000.0f;
+    constexpr float millisecondsPerSecond = 1000.0f;
+    constexpr float secondsPerMillisecond = 0.001f;
 
-// The top 7/127 of a level control's travel already gives full level.
-constexpr float levelTravelScale = 1.0583333f; // 127 / 120
-constexpr float levelTravelScaleInverse = 0.9448819f; // 120 / 127
+    // The top 7/127 of a level control's travel already gives full level.
+    constexpr float levelTravelScale = 1.0583333f; // 127 / 120
+    constexpr float levelTravelScaleInverse = 0.9448819f; // 120 / 127
 
-constexpr float ccScaleMaximum = 127.0f;
+    constexpr float ccScaleMaximum = 127.0f;
 
-constexpr int envelopeCurvePower = 8;
-constexpr float envelopeCurveRoot = 1.0f / static_cast<float> (envelopeCurvePower);
-constexpr float longestAttackMs = 30000.0f;
-constexpr float longestDecayMs = 28000.0f;
+    constexpr int envelopeCurvePower = 8;
+    constexpr float envelopeCurveRoot = 1.0f / static_cast<float> (envelopeCurvePower);
+    constexpr float longestAttackMs = 30000.0f;
+    constexpr float longestDecayMs = 28000.0f;
 
-constexpr float longestGlideSeconds = 5.0f;
-constexpr float glideTextDecimalsBelowMs = 10.0f;
+    constexpr float longestGlideSeconds = 5.0f;
+    constexpr float glideTextDecimalsBelowMs = 10.0f;
 
-constexpr float filterFxLowestHz = 16.0f;
-constexpr float filterFxHighestHz = 20000.0f;
-constexpr float filterFxRatio = 1250.0f;
-constexpr float filterFxShape = 0.5625645f;
-constexpr float filterFxShapeInverse = 1.7775739f;
-constexpr float filterFxLogRatio = 7.1309247f;
-constexpr float filterFxStepsPerHz = 0.0625f;
+    constexpr float filterFxLowestHz = 16.0f;
+    constexpr float filterFxHighestHz = 20000.0f;
+    constexpr float filterFxRatio = 1250.0f;
+    constexpr float filterFxShape = 0.5625645f;
+    constexpr float filterFxShapeInverse = 1.7775739f;
+    constexpr float filterFxLogRatio = 7.1309247f;
+    constexpr float filterFxStepsPerHz = 0.0625f;
 
-constexpr float compressorRatioWholeFrom = 10.0f;
+    constexpr float compressorRatioWholeFrom = 10.0f;
 
-struct CutoffModel
-{
-    float topHz, octaves, lowestHz, highestHz;
-};
-
-constexpr CutoffModel cutoffModel3 { 13300.0f, 10.566f, 25.0f, 8400.0f };
-constexpr CutoffModel cutoffModel12 { 12735.0f, 10.474f, 10.0f, 8800.0f };
-
-constexpr float lfoLowestTypedHz = 0.04763f;
-constexpr float lfoHighestTypedHz = 28.0f;
-constexpr float wholeNoteBeats = 4.0f;
-
-constexpr float tremoloLowestHz = 0.1f;
-constexpr float tremoloSpanHz = 9.9f;
-constexpr float tremoloHighestHz = 10.0f;
-
-bool approximatelyZero (float x)
-{
-    return kelvra::approximatelyEqual (x, 0.0f);
-}
-
-float roundedToResolution (float value)
-{
-    return std::round (value * percentResolution) / percentResolution;
-}
-
-juce::String fixed (float value, int decimals)
-{
-    return juce::String (static_cast<double> (value), decimals);
-}
-
-juce::String plain (float value)
-{
-    return juce::String (static_cast<double> (value));
-}
-
-std::optional<float> readFinite (const juce::String& text)
-{
-    return detail::readFiniteNumber (text);
-}
-
-juce::String envelopeTimeString (float value, float longestMs)
-{
-    const auto ms = kelvra::Maths::intPow (value, envelopeCurvePower) * longestMs;
-
-    if (ms < 1.0f)
-        return fixed (std::round (ms * millisecondsPerSecond) / millisecondsPerSecond, 3) + " ms";
-
-    return plain (std::round (ms)) + " ms";
-}
-
-std::optional<float> envelopeTimeValue (const juce::String& text, float longestMs)
-{
-    const auto ms = readFinite (text);
-
-    if (! ms)
-        return std::nullopt;
-
-    const auto magnitude = juce::jlimit (0.0f, 1.0f, std::pow (std::abs (*ms) / longestMs, envelopeCurveRoot));
-    return *ms < 0.0f ? -magnitude : magnitude;
-}
-
-/** Whether the switch that a group-bound text follows is on: the last direct parameter of the group
-    whose ID equals (or, for layered IDs, contains) siblingId, with a normalised value not 0. */
-bool isSiblingOn (const juce::AudioProcessorParameterGroup& group, const juce::String& siblingId, bool matchContained)
-{
-    const juce::AudioProcessorParameterWithID* sibling = nullptr;
-
-    for (const auto* node : group)
+    struct CutoffModel
     {
-        if (auto* parameter = dynamic_cast<const juce::AudioProcessorParameterWithID*> (node->getParameter()))
-        {
-            const auto& id = parameter->getParameterID();
+        float topHz, octaves, lowestHz, highestHz;
+    };
 
-            if (matchContained ? id.contains (siblingId) : id == siblingId)
-                sibling = parameter;
-        }
+    constexpr CutoffModel cutoffModel3 { 13300.0f, 10.566f, 25.0f, 8400.0f };
+    constexpr CutoffModel cutoffModel12 { 12735.0f, 10.474f, 10.0f, 8800.0f };
+
+    constexpr float lfoLowestTypedHz = 0.04763f;
+    constexpr float lfoHighestTypedHz = 28.0f;
+    constexpr float wholeNoteBeats = 4.0f;
+
+    constexpr float tremoloLowestHz = 0.1f;
+    constexpr float tremoloSpanHz = 9.9f;
+    constexpr float tremoloHighestHz = 10.0f;
+
+    bool approximatelyZero (float x)
+    {
+        return kelvra::approximatelyEqual (x, 0.0f);
     }
 
-    return sibling != nullptr && sibling->getValue() != 0.0f;
-}
+    float roundedToResolution (float value)
+    {
+        return std::round (value * percentResolution) / percentResolution;
+    }
 
-/** The length in beats a synced rate text names: a label, a fraction in quarter notes, or a
+    juce::String fixed (float value, int decimals)
+    {
+        return juce::String (static_cast<double> (value), decimals);
+    }
+
+    juce::String plain (float value)
+    {
+        return juce::String (static_cast<double> (value));
+    }
+
+    std::optional<float> readFinite (const juce::String& text)
+    {
+        return detail::readFiniteNumber (text);
+    }
+
+    juce::String envelopeTimeString (float value, float longestMs)
+    {
+        const auto ms = kelvra::Maths::intPow (value, envelopeCurvePower) * longestMs;
+
+        if (ms < 1.0f)
+            return fixed (std::round (ms * millisecondsPerSecond) / millisecondsPerSecond, 3) + " ms";
+
+        return plain (std::round (ms)) + " ms";
+    }
+
+    std::optional<float> envelopeTimeValue (const juce::String& text, float longestMs)
+    {
+        const auto ms = readFinite (text);
+
+        if (! ms)
+            return std::nullopt;
+
+        const auto magnitude = juce::jlimit (0.0f, 1.0f, std::pow (std::abs (*ms) / longestMs, envelopeCurveRoot));
+        return *ms < 0.0f ? -magnitude : magnitude;
+    }
+
+    /** Whether the switch that a group-bound text follows is on: the last direct parameter of the group
+    whose ID equals (or, for layered IDs, contains) siblingId, with a normalised value not 0. */
+    bool isSiblingOn (const juce::AudioProcessorParameterGroup& group, const juce::String& siblingId, bool matchContained)
+    {
+        const juce::AudioProcessorParameterWithID* sibling = nullptr;
+
+        for (const auto* node : group)
+        {
+            if (auto* parameter = dynamic_cast<const juce::AudioProcessorParameterWithID*> (node->getParameter()))
+            {
+                const auto& id = parameter->getParameterID();
+
+                if (matchContained ? id.contains (siblingId) : id == siblingId)
+                    sibling = parameter;
+            }
+        }
+
+        return sibling != nullptr && sibling->getValue() != 0.0f;
+    }
+
+    /** The length in beats a synced rate text names: a label, a fraction in quarter notes, or a
     number of whole notes. */
-std::optional<float> beatsOfSyncedRateText (const juce::String& text)
-{
-    if (auto beats = detail::beatsFromLabel (text))
-        return beats;
+    std::optional<float> beatsOfSyncedRateText (const juce::String& text)
+    {
+        if (auto beats = detail::beatsFromLabel (text))
+            return beats;
 
-    if (auto beats = detail::beatsFromFraction (text))
-        return beats;
+        if (auto beats = detail::beatsFromFraction (text))
+            return beats;
 
-    if (auto wholeNotes = readFinite (text))
-        return *wholeNotes * wholeNoteBeats;
+        if (auto wholeNotes = readFinite (text))
+            return *wholeNotes * wholeNoteBeats;
 
-    return std::nullopt;
-}
-
-template <typename Divisions>
-std::optional<float> syncedRateValue (const juce::String& text)
-{
-    const auto beats = beatsOfSyncedRateText (text);
-
-    if (! beats)
         return std::nullopt;
+    }
 
-    return RangeBase<Divisions>::normaliseDivision (*beats);
-}
+    template <typename Divisions>
+    std::optional<float> syncedRateValue (const juce::String& text)
+    {
+        const auto beats = beatsOfSyncedRateText (text);
 
-using PhaserRange = RangeBaseLinear<dsp::PhaserFx::Range, dsp::PhaserFx::PhaserBeatDivisions>;
-using TremoloRange = RangeBaseHz<dsp::Tremolo::Range, dsp::Tremolo::TremoloBeatDivisions>;
-using LfoDivisions = RangeBase<dsp::LFO::Range::BeatDivisions>;
+        if (! beats)
+            return std::nullopt;
+
+        return RangeBase<Divisions>::normaliseDivision (*beats);
+    }
+
+    using PhaserRange = RangeBaseLinear<dsp::PhaserFx::Range, dsp::PhaserFx::PhaserBeatDivisions>;
+    using TremoloRange = RangeBaseHz<dsp::Tremolo::Range, dsp::Tremolo::TremoloBeatDivisions>;
+    using LfoDivisions = RangeBase<dsp::LFO::Range::BeatDivisions>;
 } // namespace
 
 ValueFromText keepCurrentValueOnFailure (OptionalValueFromText parse, std::function<float()> currentValue)
@@ -180,89 +180,89 @@ ValueFromText keepCurrentValueOnFailure (OptionalValueFromText parse, std::funct
 
 namespace detail
 {
-std::optional<double> readNumber (const juce::String& text)
-{
-    auto p = text.getCharPointer().findEndOfWhitespace();
-
-    if (*p == '-' || *p == '+')
-        ++p;
-
-    const auto startsWithWord = [&p] (const char* word)
+    std::optional<double> readNumber (const juce::String& text)
     {
-        auto q = p;
+        auto p = text.getCharPointer().findEndOfWhitespace();
 
-        for (auto* w = word; *w != 0; ++w, ++q)
-            if (juce::CharacterFunctions::toLowerCase (*q) != static_cast<juce::juce_wchar> (*w))
-                return false;
+        if (*p == '-' || *p == '+')
+            ++p;
 
-        return true;
-    };
+        const auto startsWithWord = [&p] (const char* word)
+        {
+            auto q = p;
 
-    const auto startsWithDigit = p.isDigit() || (*p == '.' && (p + 1).isDigit());
+            for (auto* w = word; *w != 0; ++w, ++q)
+                if (juce::CharacterFunctions::toLowerCase (*q) != static_cast<juce::juce_wchar> (*w))
+                    return false;
 
-    if (! (startsWithDigit || startsWithWord ("inf") || startsWithWord ("nan")))
+            return true;
+        };
+
+        const auto startsWithDigit = p.isDigit() || (*p == '.' && (p + 1).isDigit());
+
+        if (! (startsWithDigit || startsWithWord ("inf") || startsWithWord ("nan")))
+            return std::nullopt;
+
+        return text.getDoubleValue();
+    }
+
+    std::optional<float> readFiniteNumber (const juce::String& text)
+    {
+        const auto number = readNumber (text);
+
+        if (! number || ! std::isfinite (*number))
+            return std::nullopt;
+
+        const auto asFloat = static_cast<float> (*number);
+
+        if (! std::isfinite (asFloat))
+            return std::nullopt;
+
+        return asFloat;
+    }
+
+    juce::String normalisedLabel (const juce::String& text)
+    {
+        return text.trim().toLowerCase().removeCharacters (" \t");
+    }
+
+    std::optional<float> beatsFromLabel (const juce::String& text)
+    {
+        const auto key = normalisedLabel (text);
+
+        for (const auto& [beats, label] : mappings::BeatSubdivision)
+            if (normalisedLabel (label) == key)
+                return beats;
+
         return std::nullopt;
+    }
 
-    return text.getDoubleValue();
-}
+    std::optional<float> beatsFromFraction (const juce::String& text)
+    {
+        if (! text.containsChar ('/'))
+            return std::nullopt;
 
-std::optional<float> readFiniteNumber (const juce::String& text)
-{
-    const auto number = readNumber (text);
+        juce::StringArray tokens;
+        tokens.addTokens (text, "/", "");
 
-    if (! number || ! std::isfinite (*number))
-        return std::nullopt;
+        if (tokens.size() != 2)
+            return std::nullopt;
 
-    const auto asFloat = static_cast<float> (*number);
+        const auto numerator = readFiniteNumber (tokens[0]);
+        const auto denominator = readFiniteNumber (tokens[1]);
 
-    if (! std::isfinite (asFloat))
-        return std::nullopt;
+        if (! numerator || ! denominator || *denominator == 0.0f)
+            return std::nullopt;
 
-    return asFloat;
-}
+        const auto beats = *numerator / *denominator;
+        return std::isfinite (beats) ? std::optional<float> (beats) : std::nullopt;
+    }
 
-juce::String normalisedLabel (const juce::String& text)
-{
-    return text.trim().toLowerCase().removeCharacters (" \t");
-}
-
-std::optional<float> beatsFromLabel (const juce::String& text)
-{
-    const auto key = normalisedLabel (text);
-
-    for (const auto& [beats, label] : mappings::BeatSubdivision)
-        if (normalisedLabel (label) == key)
-            return beats;
-
-    return std::nullopt;
-}
-
-std::optional<float> beatsFromFraction (const juce::String& text)
-{
-    if (! text.containsChar ('/'))
-        return std::nullopt;
-
-    juce::StringArray tokens;
-    tokens.addTokens (text, "/", "");
-
-    if (tokens.size() != 2)
-        return std::nullopt;
-
-    const auto numerator = readFiniteNumber (tokens[0]);
-    const auto denominator = readFiniteNumber (tokens[1]);
-
-    if (! numerator || ! denominator || *denominator == 0.0f)
-        return std::nullopt;
-
-    const auto beats = *numerator / *denominator;
-    return std::isfinite (beats) ? std::optional<float> (beats) : std::nullopt;
-}
-
-juce::String labelOfBeats (float beats)
-{
-    const auto entry = mappings::BeatSubdivision.find (beats);
-    return entry != mappings::BeatSubdivision.end() ? entry->second : plain (beats);
-}
+    juce::String labelOfBeats (float beats)
+    {
+        const auto entry = mappings::BeatSubdivision.find (beats);
+        return entry != mappings::BeatSubdivision.end() ? entry->second : plain (beats);
+    }
 } // namespace detail
 
 // Continuous values -----------------------------------------------------------------------------
@@ -465,428 +465,428 @@ float normaliseTimeBase (float start, float end, float value)
 
 namespace controls
 {
-juce::String getUnisonDetuneString (float value, int maximumLength)
-{
-    if (value == 0.0f)
-        return "Off";
-
-    return getPercentageString (value, maximumLength);
-}
-
-juce::String getOctaveStringFromValue (float value, int)
-{
-    return (value > 0.0f ? "+" : "") + plain (value);
-}
-
-juce::String getLayerStringFromValue (int value, int)
-{
-    return value == 1 ? "A" : "B";
-}
-
-juce::String getLayerModeStringFromValue (int value, int)
-{
-    static const std::array<const char*, 4> modes { "A", "B", "Stack", "Split" };
-    return juce::isPositiveAndBelow (value, static_cast<int> (modes.size())) ? modes[static_cast<size_t> (value)] : "Alternate";
-}
-
-juce::String getPanModeStringFromValue (int value, int)
-{
-    return value == 0 ? "Centre" : "Random";
-}
-
-juce::String getPolyModeStringFromValue (int value, int)
-{
-    switch (value)
+    juce::String getUnisonDetuneString (float value, int maximumLength)
     {
-        case 0: return "Poly";
-        case 1: return "Mono";
-        default: return "Legato";
-    }
-}
+        if (value == 0.0f)
+            return "Off";
 
-juce::String getPortaGlissStringFromValue (int value, int)
-{
-    switch (value)
-    {
-        case 0: return "Portamento";
-        case 1: return "Legato Porta";
-        case 2: return "Glissando";
-        default: return "Legato Gliss";
+        return getPercentageString (value, maximumLength);
     }
-}
+
+    juce::String getOctaveStringFromValue (float value, int)
+    {
+        return (value > 0.0f ? "+" : "") + plain (value);
+    }
+
+    juce::String getLayerStringFromValue (int value, int)
+    {
+        return value == 1 ? "A" : "B";
+    }
+
+    juce::String getLayerModeStringFromValue (int value, int)
+    {
+        static const std::array<const char*, 4> modes { "A", "B", "Stack", "Split" };
+        return juce::isPositiveAndBelow (value, static_cast<int> (modes.size())) ? modes[static_cast<size_t> (value)]
+                                                                                 : "Alternate";
+    }
+
+    juce::String getPanModeStringFromValue (int value, int)
+    {
+        return value == 0 ? "Centre" : "Random";
+    }
+
+    juce::String getPolyModeStringFromValue (int value, int)
+    {
+        switch (value)
+        {
+            case 0: return "Poly";
+            case 1: return "Mono";
+            default: return "Legato";
+        }
+    }
+
+    juce::String getPortaGlissStringFromValue (int value, int)
+    {
+        switch (value)
+        {
+            case 0: return "Portamento";
+            case 1: return "Legato Porta";
+            case 2: return "Glissando";
+            default: return "Legato Gliss";
+        }
+    }
 } // namespace controls
 
 namespace adsr
 {
-juce::String getEnvAttackStringFromValue (float value, int)
-{
-    return envelopeTimeString (value, longestAttackMs);
-}
+    juce::String getEnvAttackStringFromValue (float value, int)
+    {
+        return envelopeTimeString (value, longestAttackMs);
+    }
 
-std::optional<float> getEnvAttackValueFromString (const juce::String& text)
-{
-    return envelopeTimeValue (text, longestAttackMs);
-}
+    std::optional<float> getEnvAttackValueFromString (const juce::String& text)
+    {
+        return envelopeTimeValue (text, longestAttackMs);
+    }
 
-juce::String getEnvDecayStringFromValue (float value, int)
-{
-    return envelopeTimeString (value, longestDecayMs);
-}
+    juce::String getEnvDecayStringFromValue (float value, int)
+    {
+        return envelopeTimeString (value, longestDecayMs);
+    }
 
-std::optional<float> getEnvDecayValueFromString (const juce::String& text)
-{
-    return envelopeTimeValue (text, longestDecayMs);
-}
+    std::optional<float> getEnvDecayValueFromString (const juce::String& text)
+    {
+        return envelopeTimeValue (text, longestDecayMs);
+    }
 } // namespace adsr
 
 namespace mixer
 {
-namespace
-{
-std::optional<float> levelFromDecibelText (const juce::String& text, bool squaredLevel)
-{
-    const auto decibels = detail::readNumber (text);
+    namespace
+    {
+        std::optional<float> levelFromDecibelText (const juce::String& text, bool squaredLevel)
+        {
+            const auto decibels = detail::readNumber (text);
 
-    if (! decibels || std::isnan (*decibels) || *decibels == std::numeric_limits<double>::infinity())
-        return std::nullopt;
+            if (! decibels || std::isnan (*decibels) || *decibels == std::numeric_limits<double>::infinity())
+                return std::nullopt;
 
-    if (! (*decibels > silenceDecibels))
-        return 0.0f;
+            if (! (*decibels > silenceDecibels))
+                return 0.0f;
 
-    const auto gain = std::pow (10.0f, static_cast<float> (*decibels) / 20.0f);
-    return (squaredLevel ? std::sqrt (gain) : gain) * levelTravelScaleInverse;
-}
-} // namespace
+            const auto gain = std::pow (10.0f, static_cast<float> (*decibels) / 20.0f);
+            return (squaredLevel ? std::sqrt (gain) : gain) * levelTravelScaleInverse;
+        }
+    } // namespace
 
-juce::String getOscLevelStringFromValue (float value, int maximumLength)
-{
-    return getDecibelStringFromValue (juce::jlimit (0.0f, 1.0f, value * levelTravelScale), maximumLength);
-}
+    juce::String getOscLevelStringFromValue (float value, int maximumLength)
+    {
+        return getDecibelStringFromValue (juce::jlimit (0.0f, 1.0f, value * levelTravelScale), maximumLength);
+    }
 
-std::optional<float> getOscLevelValueFromString (const juce::String& text)
-{
-    return levelFromDecibelText (text, false);
-}
+    std::optional<float> getOscLevelValueFromString (const juce::String& text)
+    {
+        return levelFromDecibelText (text, false);
+    }
 
-juce::String getNoiseLevelStringFromValue (float value, int maximumLength)
-{
-    const auto level = juce::jlimit (0.0f, 1.0f, value * levelTravelScale);
-    return getDecibelStringFromValue (level * level, maximumLength);
-}
+    juce::String getNoiseLevelStringFromValue (float value, int maximumLength)
+    {
+        const auto level = juce::jlimit (0.0f, 1.0f, value * levelTravelScale);
+        return getDecibelStringFromValue (level * level, maximumLength);
+    }
 
-std::optional<float> getNoiseLevelValueFromString (const juce::String& text)
-{
-    return levelFromDecibelText (text, true);
-}
+    std::optional<float> getNoiseLevelValueFromString (const juce::String& text)
+    {
+        return levelFromDecibelText (text, true);
+    }
 } // namespace mixer
 
 namespace lfo
 {
-juce::String getSawtoothStringFromValue (int value, int)
-{
-    switch (value)
+    juce::String getSawtoothStringFromValue (int value, int)
     {
-        case 0: return "Off";
-        case 1: return "Up";
-        default: return "Down";
-    }
-}
-
-juce::String getRateStringFromValue (float value, bool synced)
-{
-    if (synced)
-    {
-        const auto& divisions = LfoDivisions::beatDivisions();
-        const auto product = static_cast<float> (divisions.size() - 1) * value;
-        const auto index = std::isfinite (product) ? static_cast<long long> (std::ceil (product)) : -1;
-        return detail::labelOfBeats (LfoDivisions::divisionAt (index));
+        switch (value)
+        {
+            case 0: return "Off";
+            case 1: return "Up";
+            default: return "Down";
+        }
     }
 
-    const auto knob = juce::jlimit (0.0f, ccScaleMaximum, value * ccScaleMaximum);
-    return fixed (dsp::lfoRateDenormLookup (knob), 2) + " Hz";
-}
+    juce::String getRateStringFromValue (float value, bool synced)
+    {
+        if (synced)
+        {
+            const auto& divisions = LfoDivisions::beatDivisions();
+            const auto product = static_cast<float> (divisions.size() - 1) * value;
+            const auto index = std::isfinite (product) ? static_cast<long long> (std::ceil (product)) : -1;
+            return detail::labelOfBeats (LfoDivisions::divisionAt (index));
+        }
 
-std::optional<float> getRateValueFromString (const juce::String& text, bool synced)
-{
-    if (synced)
-        return syncedRateValue<dsp::LFO::Range::BeatDivisions> (text);
+        const auto knob = juce::jlimit (0.0f, ccScaleMaximum, value * ccScaleMaximum);
+        return fixed (dsp::lfoRateDenormLookup (knob), 2) + " Hz";
+    }
 
-    const auto hertz = readFinite (text);
+    std::optional<float> getRateValueFromString (const juce::String& text, bool synced)
+    {
+        if (synced)
+            return syncedRateValue<dsp::LFO::Range::BeatDivisions> (text);
 
-    if (! hertz)
-        return std::nullopt;
+        const auto hertz = readFinite (text);
 
-    return dsp::lfoRateNormLookup (juce::jlimit (lfoLowestTypedHz, lfoHighestTypedHz, *hertz));
-}
+        if (! hertz)
+            return std::nullopt;
+
+        return dsp::lfoRateNormLookup (juce::jlimit (lfoLowestTypedHz, lfoHighestTypedHz, *hertz));
+    }
 } // namespace lfo
 
 namespace vcf
 {
-namespace
-{
-const CutoffModel& cutoffModel (bool model3)
-{
-    return model3 ? cutoffModel3 : cutoffModel12;
-}
-} // namespace
+    namespace
+    {
+        const CutoffModel& cutoffModel (bool model3)
+        {
+            return model3 ? cutoffModel3 : cutoffModel12;
+        }
+    } // namespace
 
-juce::String getRevStringFromValue (int value, int)
-{
-    return value == 0 ? "1/2" : "3";
-}
+    juce::String getRevStringFromValue (int value, int)
+    {
+        return value == 0 ? "1/2" : "3";
+    }
 
-juce::String getQcompStringFromValue (int value, int)
-{
-    return value == 0 ? juce::String ("Off") : juce::String (value);
-}
+    juce::String getQcompStringFromValue (int value, int)
+    {
+        return value == 0 ? juce::String ("Off") : juce::String (value);
+    }
 
-juce::String getCutoffString (float value, bool model3)
-{
-    const auto& model = cutoffModel (model3);
-    const auto hertz = juce::jlimit (model.lowestHz, model.highestHz, model.topHz * std::exp2 ((value - 1.0f) * model.octaves));
-    return juce::String (static_cast<int> (hertz)) + " Hz";
-}
+    juce::String getCutoffString (float value, bool model3)
+    {
+        const auto& model = cutoffModel (model3);
+        const auto hertz =
+            juce::jlimit (model.lowestHz, model.highestHz, model.topHz * std::exp2 ((value - 1.0f) * model.octaves));
+        return juce::String (static_cast<int> (hertz)) + " Hz";
+    }
 
-std::optional<float> getCutoffValue (const juce::String& text, bool model3)
-{
-    const auto hertz = readFinite (text);
+    std::optional<float> getCutoffValue (const juce::String& text, bool model3)
+    {
+        const auto hertz = readFinite (text);
 
-    if (! hertz)
-        return std::nullopt;
+        if (! hertz)
+            return std::nullopt;
 
-    const auto& model = cutoffModel (model3);
-    const auto ratio = *hertz < model.lowestHz ? model.lowestHz / model.topHz : std::min (*hertz, model.highestHz) / model.topHz;
-    return std::log2 (ratio) / model.octaves + 1.0f;
-}
+        const auto& model = cutoffModel (model3);
+        const auto ratio =
+            *hertz < model.lowestHz ? model.lowestHz / model.topHz : std::min (*hertz, model.highestHz) / model.topHz;
+        return std::log2 (ratio) / model.octaves + 1.0f;
+    }
 
-TextFromValue getCutoffStringFromValue (const juce::AudioProcessorParameterGroup& group, juce::String modelParameterId)
-{
-    return [&group, modelParameterId] (float value, int)
-    { return getCutoffString (value, isSiblingOn (group, modelParameterId, true)); };
-}
+    TextFromValue getCutoffStringFromValue (const juce::AudioProcessorParameterGroup& group, juce::String modelParameterId)
+    {
+        return [&group, modelParameterId] (float value, int)
+        { return getCutoffString (value, isSiblingOn (group, modelParameterId, true)); };
+    }
 
-ValueFromText getCutoffValueFromString (const juce::AudioProcessorParameterGroup& group,
-                                        juce::String modelParameterId,
-                                        std::function<float()> currentValue)
-{
-    return keepCurrentValueOnFailure ([&group, modelParameterId] (const juce::String& text)
-                                      { return getCutoffValue (text, isSiblingOn (group, modelParameterId, true)); },
-                                      std::move (currentValue));
-}
+    ValueFromText getCutoffValueFromString (const juce::AudioProcessorParameterGroup& group, juce::String modelParameterId,
+                                            std::function<float()> currentValue)
+    {
+        return keepCurrentValueOnFailure ([&group, modelParameterId] (const juce::String& text)
+                                          { return getCutoffValue (text, isSiblingOn (group, modelParameterId, true)); },
+                                          std::move (currentValue));
+    }
 } // namespace vcf
 
 namespace chords
 {
-juce::String getPositionStringFromValue (int value, int)
-{
-    return value == 0 ? "PRE-ARP" : "POST-ARP";
-}
+    juce::String getPositionStringFromValue (int value, int)
+    {
+        return value == 0 ? "PRE-ARP" : "POST-ARP";
+    }
 } // namespace chords
 
 namespace fx
 {
-juce::String getPhaserPolesStringFromValue (int value, int)
-{
-    return value == 0 ? "6" : "12";
-}
-
-juce::String getFilterFreqStringFromValue (float value, int)
-{
-    const auto shaped = std::pow (juce::jlimit (0.0f, 1.0f, value), filterFxShape);
-    return juce::String (juce::roundToInt (filterFxLowestHz * kelvra::Maths::fastPow (filterFxRatio, shaped))) + " Hz";
-}
-
-std::optional<float> getFilterFreqValueFromString (const juce::String& text)
-{
-    const auto hertz = readFinite (text);
-
-    if (! hertz)
-        return std::nullopt;
-
-    const auto ratio = *hertz < filterFxLowestHz ? 1.0f : std::min (*hertz, filterFxHighestHz) * filterFxStepsPerHz;
-    const auto shaped = kelvra::Maths::fastLog (ratio) / filterFxLogRatio;
-    return kelvra::Maths::fastPow (shaped, filterFxShapeInverse);
-}
-
-juce::String getCompressorRatioStringFromValue (float value, int)
-{
-    const auto ratio = value >= compressorRatioWholeFrom || kelvra::approximatelyEqual (value, 1.0f)
-                           ? juce::String (juce::roundToInt (value))
-                           : fixed (value, 1);
-    return ratio + ":1";
-}
-
-juce::String getPhaserRateString (float value, bool synced)
-{
-    if (synced)
-        return detail::labelOfBeats (PhaserRange::denormalise (value, true));
-
-    return fixed (PhaserRange::denormalise (value, false), 2) + " Hz";
-}
-
-std::optional<float> getPhaserRateValue (const juce::String& text, bool synced)
-{
-    if (synced)
-        return syncedRateValue<dsp::PhaserFx::PhaserBeatDivisions> (text);
-
-    const auto hertz = readFinite (text);
-
-    if (! hertz)
-        return std::nullopt;
-
-    return *hertz > 0.0f ? (*hertz - dsp::PhaserFx::Range::offset) / dsp::PhaserFx::Range::scale : 0.0f;
-}
-
-juce::String getTremoloRateString (float value, bool synced)
-{
-    if (synced)
-        return detail::labelOfBeats (TremoloRange::denormalise (value, true));
-
-    return fixed (tremoloLowestHz + tremoloSpanHz * value * value, 2) + " Hz";
-}
-
-std::optional<float> getTremoloRateValue (const juce::String& text, bool synced)
-{
-    if (synced)
-        return syncedRateValue<dsp::Tremolo::TremoloBeatDivisions> (text);
-
-    const auto hertz = readFinite (text);
-
-    if (! hertz)
-        return std::nullopt;
-
-    if (*hertz < tremoloLowestHz)
-        return 0.0f;
-
-    return std::sqrt ((std::min (*hertz, tremoloHighestHz) - tremoloLowestHz) / tremoloSpanHz);
-}
-
-TextFromValue getPhaserRateStringFromValue (const juce::AudioProcessorParameterGroup& group, juce::String syncParameterId)
-{
-    return [&group, syncParameterId] (float value, int)
-    { return getPhaserRateString (value, isSiblingOn (group, syncParameterId, false)); };
-}
-
-ValueFromText getPhaserRateValueFromString (const juce::AudioProcessorParameterGroup& group,
-                                            juce::String syncParameterId,
-                                            std::function<float()> currentValue)
-{
-    return keepCurrentValueOnFailure ([&group, syncParameterId] (const juce::String& text)
-                                      { return getPhaserRateValue (text, isSiblingOn (group, syncParameterId, false)); },
-                                      std::move (currentValue));
-}
-
-TextFromValue getTremoloRateStringFromValue (const juce::AudioProcessorParameterGroup& group, juce::String syncParameterId)
-{
-    return [&group, syncParameterId] (float value, int)
-    { return getTremoloRateString (value, isSiblingOn (group, syncParameterId, false)); };
-}
-
-ValueFromText getTremoloRateValueFromString (const juce::AudioProcessorParameterGroup& group,
-                                             juce::String syncParameterId,
-                                             std::function<float()> currentValue)
-{
-    return keepCurrentValueOnFailure ([&group, syncParameterId] (const juce::String& text)
-                                      { return getTremoloRateValue (text, isSiblingOn (group, syncParameterId, false)); },
-                                      std::move (currentValue));
-}
-
-std::function<juce::String (double)> reverbPresetStringFromValue (juce::StringArray presets)
-{
-    return [presets = std::move (presets)] (double value)
+    juce::String getPhaserPolesStringFromValue (int value, int)
     {
-        if (presets.isEmpty() || std::isnan (value))
-            return juce::String();
+        return value == 0 ? "6" : "12";
+    }
 
-        const auto lastIndex = static_cast<double> (presets.size() - 1);
-        const auto index = static_cast<int> (std::lround (juce::jlimit (0.0, lastIndex, value)));
-        return presets[index];
-    };
-}
-
-std::function<double (const juce::String&)> reverbPresetValueFromString (juce::StringArray presets)
-{
-    return [presets = std::move (presets)] (const juce::String& text)
+    juce::String getFilterFreqStringFromValue (float value, int)
     {
-        const auto trimmed = text.trim();
+        const auto shaped = std::pow (juce::jlimit (0.0f, 1.0f, value), filterFxShape);
+        return juce::String (juce::roundToInt (filterFxLowestHz * kelvra::Maths::fastPow (filterFxRatio, shaped))) + " Hz";
+    }
 
-        for (int i = 0; i < presets.size(); ++i)
-            if (presets[i].equalsIgnoreCase (trimmed))
-                return static_cast<double> (i);
+    std::optional<float> getFilterFreqValueFromString (const juce::String& text)
+    {
+        const auto hertz = readFinite (text);
 
-        return 0.0;
-    };
-}
+        if (! hertz)
+            return std::nullopt;
+
+        const auto ratio = *hertz < filterFxLowestHz ? 1.0f : std::min (*hertz, filterFxHighestHz) * filterFxStepsPerHz;
+        const auto shaped = kelvra::Maths::fastLog (ratio) / filterFxLogRatio;
+        return kelvra::Maths::fastPow (shaped, filterFxShapeInverse);
+    }
+
+    juce::String getCompressorRatioStringFromValue (float value, int)
+    {
+        const auto ratio = value >= compressorRatioWholeFrom || kelvra::approximatelyEqual (value, 1.0f)
+            ? juce::String (juce::roundToInt (value))
+            : fixed (value, 1);
+        return ratio + ":1";
+    }
+
+    juce::String getPhaserRateString (float value, bool synced)
+    {
+        if (synced)
+            return detail::labelOfBeats (PhaserRange::denormalise (value, true));
+
+        return fixed (PhaserRange::denormalise (value, false), 2) + " Hz";
+    }
+
+    std::optional<float> getPhaserRateValue (const juce::String& text, bool synced)
+    {
+        if (synced)
+            return syncedRateValue<dsp::PhaserFx::PhaserBeatDivisions> (text);
+
+        const auto hertz = readFinite (text);
+
+        if (! hertz)
+            return std::nullopt;
+
+        return *hertz > 0.0f ? (*hertz - dsp::PhaserFx::Range::offset) / dsp::PhaserFx::Range::scale : 0.0f;
+    }
+
+    juce::String getTremoloRateString (float value, bool synced)
+    {
+        if (synced)
+            return detail::labelOfBeats (TremoloRange::denormalise (value, true));
+
+        return fixed (tremoloLowestHz + tremoloSpanHz * value * value, 2) + " Hz";
+    }
+
+    std::optional<float> getTremoloRateValue (const juce::String& text, bool synced)
+    {
+        if (synced)
+            return syncedRateValue<dsp::Tremolo::TremoloBeatDivisions> (text);
+
+        const auto hertz = readFinite (text);
+
+        if (! hertz)
+            return std::nullopt;
+
+        if (*hertz < tremoloLowestHz)
+            return 0.0f;
+
+        return std::sqrt ((std::min (*hertz, tremoloHighestHz) - tremoloLowestHz) / tremoloSpanHz);
+    }
+
+    TextFromValue getPhaserRateStringFromValue (const juce::AudioProcessorParameterGroup& group, juce::String syncParameterId)
+    {
+        return [&group, syncParameterId] (float value, int)
+        { return getPhaserRateString (value, isSiblingOn (group, syncParameterId, false)); };
+    }
+
+    ValueFromText getPhaserRateValueFromString (const juce::AudioProcessorParameterGroup& group, juce::String syncParameterId,
+                                                std::function<float()> currentValue)
+    {
+        return keepCurrentValueOnFailure ([&group, syncParameterId] (const juce::String& text)
+                                          { return getPhaserRateValue (text, isSiblingOn (group, syncParameterId, false)); },
+                                          std::move (currentValue));
+    }
+
+    TextFromValue getTremoloRateStringFromValue (const juce::AudioProcessorParameterGroup& group, juce::String syncParameterId)
+    {
+        return [&group, syncParameterId] (float value, int)
+        { return getTremoloRateString (value, isSiblingOn (group, syncParameterId, false)); };
+    }
+
+    ValueFromText getTremoloRateValueFromString (const juce::AudioProcessorParameterGroup& group, juce::String syncParameterId,
+                                                 std::function<float()> currentValue)
+    {
+        return keepCurrentValueOnFailure ([&group, syncParameterId] (const juce::String& text)
+                                          { return getTremoloRateValue (text, isSiblingOn (group, syncParameterId, false)); },
+                                          std::move (currentValue));
+    }
+
+    std::function<juce::String (double)> reverbPresetStringFromValue (juce::StringArray presets)
+    {
+        return [presets = std::move (presets)] (double value)
+        {
+            if (presets.isEmpty() || std::isnan (value))
+                return juce::String();
+
+            const auto lastIndex = static_cast<double> (presets.size() - 1);
+            const auto index = static_cast<int> (std::lround (juce::jlimit (0.0, lastIndex, value)));
+            return presets[index];
+        };
+    }
+
+    std::function<double (const juce::String&)> reverbPresetValueFromString (juce::StringArray presets)
+    {
+        return [presets = std::move (presets)] (const juce::String& text)
+        {
+            const auto trimmed = text.trim();
+
+            for (int i = 0; i < presets.size(); ++i)
+                if (presets[i].equalsIgnoreCase (trimmed))
+                    return static_cast<double> (i);
+
+            return 0.0;
+        };
+    }
 } // namespace fx
 
 namespace delay
 {
-juce::String getDelayTimeStringFromValue (float value, bool synced, const std::vector<float>& notches)
-{
-    if (synced)
+    juce::String getDelayTimeStringFromValue (float value, bool synced, const std::vector<float>& notches)
     {
-        const auto notch = kelvra::TimebaseProcessorParameterFloat::findClosest (notches, value);
+        if (synced)
+        {
+            const auto notch = kelvra::TimebaseProcessorParameterFloat::findClosest (notches, value);
 
-        for (const auto& [beats, label] : mappings::BeatSubdivision)
-            if (kelvra::approximatelyEqual (beats, notch))
-                return label;
+            for (const auto& [beats, label] : mappings::BeatSubdivision)
+                if (kelvra::approximatelyEqual (beats, notch))
+                    return label;
 
-        return plain (notch);
+            return plain (notch);
+        }
+
+        // Single precision on purpose: 0.2505 s reads "251 ms" as the stored float gives it.
+        return juce::String (static_cast<int> (std::round (value * millisecondsPerSecond))) + " ms";
     }
 
-    // Single precision on purpose: 0.2505 s reads "251 ms" as the stored float gives it.
-    return juce::String (static_cast<int> (std::round (value * millisecondsPerSecond))) + " ms";
-}
+    std::optional<float> getDelayTimeValueFromString (const juce::String& text, bool synced)
+    {
+        if (text.trim().isEmpty())
+            return std::nullopt;
 
-std::optional<float> getDelayTimeValueFromString (const juce::String& text, bool synced)
-{
-    if (text.trim().isEmpty())
-        return std::nullopt;
+        if (synced)
+            for (const auto& [beats, label] : mappings::BeatSubdivision)
+                if (label.equalsIgnoreCase (text))
+                    return beats;
 
-    if (synced)
-        for (const auto& [beats, label] : mappings::BeatSubdivision)
-            if (label.equalsIgnoreCase (text))
-                return beats;
+        const auto ms = detail::readNumber (text);
 
-    const auto ms = detail::readNumber (text);
+        if (! ms)
+            return 0.0f; // no number: the shortest time
 
-    if (! ms)
-        return 0.0f; // no number: the shortest time
+        if (! std::isfinite (*ms))
+            return std::nullopt;
 
-    if (! std::isfinite (*ms))
-        return std::nullopt;
-
-    return static_cast<float> (*ms) * secondsPerMillisecond;
-}
+        return static_cast<float> (*ms) * secondsPerMillisecond;
+    }
 } // namespace delay
 
 namespace osc
 {
-std::optional<int> parseSemitoneOffsetText (juce::String text)
-{
-    // Far beyond any offset a frequency field can take, and safely inside int.
-    constexpr float largestOffset = 1.0e6f;
+    std::optional<int> parseSemitoneOffsetText (juce::String text)
+    {
+        // Far beyond any offset a frequency field can take, and safely inside int.
+        constexpr float largestOffset = 1.0e6f;
 
-    const auto trimmed = text.trim();
+        const auto trimmed = text.trim();
 
-    if (trimmed.isEmpty())
-        return 0;
+        if (trimmed.isEmpty())
+            return 0;
 
-    auto numeric = trimmed.initialSectionContainingOnly ("+-0123456789.");
+        auto numeric = trimmed.initialSectionContainingOnly ("+-0123456789.");
 
-    if (numeric.isEmpty())
-        numeric = trimmed;
+        if (numeric.isEmpty())
+            numeric = trimmed;
 
-    const auto number = detail::readNumber (numeric);
+        const auto number = detail::readNumber (numeric);
 
-    if (! number)
-        return 0;
+        if (! number)
+            return 0;
 
-    if (! std::isfinite (*number))
-        return std::nullopt;
+        if (! std::isfinite (*number))
+            return std::nullopt;
 
-    return juce::roundToInt (juce::jlimit (-largestOffset, largestOffset, static_cast<float> (*number)));
-}
+        return juce::roundToInt (juce::jlimit (-largestOffset, largestOffset, static_cast<float> (*number)));
+    }
 } // namespace osc
 
 // Choices ---------------------------------------------------------------------------------------
@@ -898,34 +898,58 @@ juce::String getChoiceStringFromValue (const juce::StringArray& list, int value)
 
 namespace fx
 {
-juce::String getFxTypeStringFromValue (int value, int) { return mappings::fx::Types[value]; }
-juce::String getDistortionTypeStringFromValue (int value, int) { return mappings::fx::DistortionTypes[value]; }
-juce::String getFilterFxModeStringFromValue (int value, int) { return mappings::fx::FilterFxModes[value]; }
-juce::String getTremoloWaveformStringFromValue (int value, int) { return mappings::fx::TremoloWaveforms[value]; }
+    juce::String getFxTypeStringFromValue (int value, int)
+    {
+        return mappings::fx::Types[value];
+    }
+    juce::String getDistortionTypeStringFromValue (int value, int)
+    {
+        return mappings::fx::DistortionTypes[value];
+    }
+    juce::String getFilterFxModeStringFromValue (int value, int)
+    {
+        return mappings::fx::FilterFxModes[value];
+    }
+    juce::String getTremoloWaveformStringFromValue (int value, int)
+    {
+        return mappings::fx::TremoloWaveforms[value];
+    }
 } // namespace fx
 
 namespace arp
 {
-juce::String getRateStringFromValue (int value, int) { return mappings::arp::Rate[value]; }
-juce::String getModeStringFromValue (int value, int) { return mappings::arp::Mode[value]; }
+    juce::String getRateStringFromValue (int value, int)
+    {
+        return mappings::arp::Rate[value];
+    }
+    juce::String getModeStringFromValue (int value, int)
+    {
+        return mappings::arp::Mode[value];
+    }
 } // namespace arp
 
 namespace chords
 {
-juce::String getModeStringFromValue (int value, int) { return mappings::chords::Mode[value]; }
+    juce::String getModeStringFromValue (int value, int)
+    {
+        return mappings::chords::Mode[value];
+    }
 } // namespace chords
 
 namespace mod
 {
-juce::String getModVelocityDestStringFromValue (int value, int) { return mappings::mod::VelocityDestinations[value]; }
-juce::String getModReleaseVelocityDestStringFromValue (int value, int)
-{
-    return mappings::mod::ReleaseVelocityDestinations[value];
-}
-juce::String getModAftertouchTimbreDestStringFromValue (int value, int)
-{
-    return mappings::mod::AftertouchTimbreDestinations[value];
-}
+    juce::String getModVelocityDestStringFromValue (int value, int)
+    {
+        return mappings::mod::VelocityDestinations[value];
+    }
+    juce::String getModReleaseVelocityDestStringFromValue (int value, int)
+    {
+        return mappings::mod::ReleaseVelocityDestinations[value];
+    }
+    juce::String getModAftertouchTimbreDestStringFromValue (int value, int)
+    {
+        return mappings::mod::AftertouchTimbreDestinations[value];
+    }
 } // namespace mod
 
 TextFromValue makeChoiceStringFromValue (juce::StringArray list)
@@ -979,15 +1003,15 @@ ValueFromText getArrayValueFromString (juce::StringArray list)
 
 namespace xmod
 {
-juce::String getXlfoShapeStringFromValue (const juce::StringArray& shapes, int value)
-{
-    return shapes[value];
-}
+    juce::String getXlfoShapeStringFromValue (const juce::StringArray& shapes, int value)
+    {
+        return shapes[value];
+    }
 
-float getXlfoShapeValueFromString (const juce::StringArray& shapes, const juce::String& text)
-{
-    return static_cast<float> (shapes.indexOf (text));
-}
+    float getXlfoShapeValueFromString (const juce::StringArray& shapes, const juce::String& text)
+    {
+        return static_cast<float> (shapes.indexOf (text));
+    }
 } // namespace xmod
 } // namespace torvane::utils::scaling
 

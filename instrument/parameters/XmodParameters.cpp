@@ -8,8 +8,8 @@
 #include <xmod/Xadsr.h>
 #include <xmod/Xlfo.h>
 
-#include <constants/ParameterIds.h>
 #include <constants/Mappings.h>
+#include <constants/ParameterIds.h>
 #include <parameters/Scaling.h>
 
 namespace torvane
@@ -28,11 +28,11 @@ namespace
     const std::array<const juce::String*, XmodParameters::numLfoParameters + XmodParameters::numAdsrParameters>& suffixTable()
     {
         static const std::array<const juce::String*, XmodParameters::numLfoParameters + XmodParameters::numAdsrParameters> table {
-            &ids::xlfo::Retrigger, &ids::xlfo::Sync, &ids::xlfo::Amount, &ids::xlfo::Rate, &ids::xlfo::Shape,
-            &ids::xlfo::Intro, &ids::xlfo::SampleAndHold, &ids::xlfo::Noise, &ids::xlfo::Phase, &ids::xlfo::PhaseLock,
-            &ids::xadsr::Loop, &ids::xadsr::Sync, &ids::xadsr::Amount, &ids::xadsr::Velocity, &ids::xadsr::Delay,
-            &ids::xadsr::Attack, &ids::xadsr::AttackCurve, &ids::xadsr::Decay, &ids::xadsr::DecayCurve,
-            &ids::xadsr::Sustain, &ids::xadsr::Release, &ids::xadsr::ReleaseCurve
+            &ids::xlfo::Retrigger, &ids::xlfo::Sync,          &ids::xlfo::Amount,  &ids::xlfo::Rate,        &ids::xlfo::Shape,
+            &ids::xlfo::Intro,     &ids::xlfo::SampleAndHold, &ids::xlfo::Noise,   &ids::xlfo::Phase,       &ids::xlfo::PhaseLock,
+            &ids::xadsr::Loop,     &ids::xadsr::Sync,         &ids::xadsr::Amount, &ids::xadsr::Velocity,   &ids::xadsr::Delay,
+            &ids::xadsr::Attack,   &ids::xadsr::AttackCurve,  &ids::xadsr::Decay,  &ids::xadsr::DecayCurve, &ids::xadsr::Sustain,
+            &ids::xadsr::Release,  &ids::xadsr::ReleaseCurve
         };
         return table;
     }
@@ -68,20 +68,19 @@ namespace
         return std::make_unique<ParameterBool> (id, name, false, nullptr, nullptr);
     }
 
-    std::unique_ptr<juce::RangedAudioParameter> makeFloat (const juce::String& id,
-                                                           const juce::String& name,
-                                                           float start,
-                                                           float end,
-                                                           float defaultValue,
-                                                           const TextFromValue& textFromValue,
+    std::unique_ptr<juce::RangedAudioParameter> makeFloat (const juce::String& id, const juce::String& name, float start,
+                                                           float end, float defaultValue, const TextFromValue& textFromValue,
                                                            const ValueFromText& valueFromText)
     {
-        return std::make_unique<ParameterFloat> (id, name, juce::NormalisableRange<float> (start, end), defaultValue, textFromValue, valueFromText);
+        return std::make_unique<ParameterFloat> (id, name, juce::NormalisableRange<float> (start, end), defaultValue,
+                                                 textFromValue, valueFromText);
     }
 
-    std::unique_ptr<juce::RangedAudioParameter> makePercentage (const juce::String& id, const juce::String& name, float start, float defaultValue = 0.0f)
+    std::unique_ptr<juce::RangedAudioParameter> makePercentage (const juce::String& id, const juce::String& name, float start,
+                                                                float defaultValue = 0.0f)
     {
-        return makeFloat (id, name, start, 1.0f, defaultValue, scaling::getPercentageString, keepValueOnFailure (scaling::getPercentageValueFromString));
+        return makeFloat (id, name, start, 1.0f, defaultValue, scaling::getPercentageString,
+                          keepValueOnFailure (scaling::getPercentageValueFromString));
     }
 
     template <typename ParameterArray>
@@ -103,8 +102,11 @@ namespace
     constexpr float defaultXlfoRate = 0.42859378f;
 } // namespace
 
-XmodParameters::XmodParameters (const juce::String& id, const juce::String& displayName, kelvra::ProcessorParameterGroup& parameterGroup)
-    : paramId (id), name (displayName), group (parameterGroup)
+XmodParameters::XmodParameters (const juce::String& id, const juce::String& displayName,
+                                kelvra::ProcessorParameterGroup& parameterGroup)
+    : paramId (id),
+      name (displayName),
+      group (parameterGroup)
 {
 }
 
@@ -116,9 +118,8 @@ juce::String XmodParameters::getXlfoParamId (const juce::String& id, int inlet)
 
 juce::String XmodParameters::getXadsrParamId (const juce::String& id, int inlet)
 {
-    const auto suffix = juce::isPositiveAndBelow (inlet, numAdsrParameters)
-                            ? *suffixTable()[(size_t) (numLfoParameters + inlet)]
-                            : juce::String();
+    const auto suffix = juce::isPositiveAndBelow (inlet, numAdsrParameters) ? *suffixTable()[(size_t) (numLfoParameters + inlet)]
+                                                                            : juce::String();
     return id + xadsrInfix + suffix;
 }
 
@@ -138,11 +139,11 @@ XmodParameters::LfoParameterArray XmodParameters::createLfoParameterLayout()
         makePercentage (idOf (Inlet::Amount), nameOf ("Amount"), -1.0f),
         makeFloat (idOf (Inlet::Rate), nameOf ("Rate"), 0.0f, 1.0f, defaultXlfoRate, rateText,
                    makeValueFromSyncableTimeString<XlfoRateRange> (isSynced, valueOf (group, idOf (Inlet::Rate)))),
-        std::make_unique<ParameterInt> (idOf (Inlet::Shape), nameOf ("Shape"), 0,
-                                        utils::mappings::xmod::XlfoShapes.size() - 1, 0,
-                                        [] (int value, int) { return scaling::xmod::getXlfoShapeStringFromValue (utils::mappings::xmod::XlfoShapes, value); },
-                                        [] (const juce::String& text)
-                                        { return (int) scaling::xmod::getXlfoShapeValueFromString (utils::mappings::xmod::XlfoShapes, text); }),
+        std::make_unique<ParameterInt> (
+            idOf (Inlet::Shape), nameOf ("Shape"), 0, utils::mappings::xmod::XlfoShapes.size() - 1, 0,
+            [] (int value, int) { return scaling::xmod::getXlfoShapeStringFromValue (utils::mappings::xmod::XlfoShapes, value); },
+            [] (const juce::String& text)
+            { return (int) scaling::xmod::getXlfoShapeValueFromString (utils::mappings::xmod::XlfoShapes, text); }),
         makeFloat (idOf (Inlet::Intro), nameOf ("Intro"), 0.0f, 1.0f, 0.0f, introText,
                    makeValueFromSyncableTimeString<XlfoIntroRange> (isSynced, valueOf (group, idOf (Inlet::Intro)))),
         makePercentage (idOf (Inlet::SampleAndHold), nameOf ("S&H"), 0.0f),
@@ -179,8 +180,8 @@ XmodParameters::AdsrParameterArray XmodParameters::createAdsrParameterLayout()
         makePercentage (idOf (Inlet::AttackCurve), nameOf ("Attack Curve"), -1.0f),
         makeTime (Inlet::Decay, "Decay"),
         makePercentage (idOf (Inlet::DecayCurve), nameOf ("Decay Curve"), -1.0f),
-        makeFloat (idOf (Inlet::Sustain), nameOf ("Sustain"), 0.0f, 1.0f, 1.0f,
-                   scaling::getDecibelStringFromValue, keepValueOnFailure (scaling::getValueFromDecibelString)),
+        makeFloat (idOf (Inlet::Sustain), nameOf ("Sustain"), 0.0f, 1.0f, 1.0f, scaling::getDecibelStringFromValue,
+                   keepValueOnFailure (scaling::getValueFromDecibelString)),
         makeTime (Inlet::Release, "Release"),
         makePercentage (idOf (Inlet::ReleaseCurve), nameOf ("Release Curve"), -1.0f),
     };

@@ -55,8 +55,7 @@ public:
         current value; a free text is read in seconds and mapped back through the range's inverse, refined
         by at most two secant steps so that the shown time reads back to the typed one. */
     template <class Range>
-    static ValueFromText makeValueFromSyncableTimeString (std::function<bool()> isSynced,
-                                                          std::function<float()> currentValue);
+    static ValueFromText makeValueFromSyncableTimeString (std::function<bool()> isSynced, std::function<float()> currentValue);
 
 private:
     juce::Array<juce::AudioProcessorParameter*> findParameters (const juce::StringArray& ids, int expected) const;
@@ -75,7 +74,8 @@ TextFromValue XmodParameters::makeSyncableTimeStringFromValue (std::function<boo
 }
 
 template <class Range>
-ValueFromText XmodParameters::makeValueFromSyncableTimeString (std::function<bool()> isSynced, std::function<float()> currentValue)
+ValueFromText XmodParameters::makeValueFromSyncableTimeString (std::function<bool()> isSynced,
+                                                               std::function<float()> currentValue)
 {
     return utils::scaling::xmod::makeValueFromSyncableTimeString<Range> (std::move (isSynced), std::move (currentValue));
 }

@@ -7,30 +7,21 @@
 namespace torvane
 {
 //======================================================================================================
-XmoddedParameterBase::XmoddedParameterBase (const juce::String& id,
-                                            const juce::String& name,
-                                            const juce::NormalisableRange<float>& range,
-                                            float defaultValue,
-                                            Parameters& parameters,
-                                            kelvra::ProcessorParameterGroup& group,
-                                            dsp::DawSyncHandler& handler,
-                                            const TextFromValue& textFromValue,
+XmoddedParameterBase::XmoddedParameterBase (const juce::String& id, const juce::String& name,
+                                            const juce::NormalisableRange<float>& range, float defaultValue,
+                                            Parameters& parameters, kelvra::ProcessorParameterGroup& group,
+                                            dsp::DawSyncHandler& handler, const TextFromValue& textFromValue,
                                             const ValueFromText& valueFromText)
     : XmoddedParameterBase (id, name, range, defaultValue, parameters, group, handler, textFromValue, valueFromText,
                             std::make_shared<juce::RangedAudioParameter*> (nullptr))
 {
 }
 
-XmoddedParameterBase::XmoddedParameterBase (const juce::String& id,
-                                            const juce::String& name,
-                                            const juce::NormalisableRange<float>& range,
-                                            float defaultValue,
-                                            Parameters& parameters,
-                                            kelvra::ProcessorParameterGroup& group,
-                                            dsp::DawSyncHandler& handler,
-                                            const TextFromValue& textFromValue,
-                                            const ValueFromText& valueFromText,
-                                            std::shared_ptr<juce::RangedAudioParameter*> self)
+XmoddedParameterBase::XmoddedParameterBase (const juce::String& id, const juce::String& name,
+                                            const juce::NormalisableRange<float>& range, float defaultValue,
+                                            Parameters& parameters, kelvra::ProcessorParameterGroup& group,
+                                            dsp::DawSyncHandler& handler, const TextFromValue& textFromValue,
+                                            const ValueFromText& valueFromText, std::shared_ptr<juce::RangedAudioParameter*> self)
     : ParameterFloat (id, name, range, defaultValue, textFromValue, withCurrentValueFallback (valueFromText, self)),
       xmodParameters (id, name, group),
       dawSyncHandler (handler),
@@ -93,14 +84,10 @@ xmod::Xadsr* XmoddedParameterBase::getXadsr (int voice) const
 }
 
 //======================================================================================================
-XmoddedParameterPoly::XmoddedParameterPoly (const juce::String& id,
-                                            const juce::String& name,
-                                            const juce::NormalisableRange<float>& range,
-                                            float defaultValue,
-                                            Parameters& parameters,
-                                            kelvra::ProcessorParameterGroup& group,
-                                            dsp::DawSyncHandler& handler,
-                                            const TextFromValue& textFromValue,
+XmoddedParameterPoly::XmoddedParameterPoly (const juce::String& id, const juce::String& name,
+                                            const juce::NormalisableRange<float>& range, float defaultValue,
+                                            Parameters& parameters, kelvra::ProcessorParameterGroup& group,
+                                            dsp::DawSyncHandler& handler, const TextFromValue& textFromValue,
                                             const ValueFromText& valueFromText)
     : XmoddedParameterBase (id, name, range, defaultValue, parameters, group, handler, textFromValue, valueFromText)
 {
@@ -126,10 +113,22 @@ xmod::Xlfo* XmoddedParameterPoly::getXlfo (int voice) const
 }
 
 //======================================================================================================
-xmod::Xlfo* XmoddedParameterGlobal::getXlfo (int) const { return xlfos.getFirst(); }
-xmod::Xadsr* XmoddedParameterGlobal::getXadsr (int) const { return xadsrs.getFirst(); }
-xmod::Xlfo* XmoddedParameterMaster::getXlfo (int) const { return xlfos.getFirst(); }
-xmod::Xadsr* XmoddedParameterMaster::getXadsr (int) const { return xadsrs.getFirst(); }
+xmod::Xlfo* XmoddedParameterGlobal::getXlfo (int) const
+{
+    return xlfos.getFirst();
+}
+xmod::Xadsr* XmoddedParameterGlobal::getXadsr (int) const
+{
+    return xadsrs.getFirst();
+}
+xmod::Xlfo* XmoddedParameterMaster::getXlfo (int) const
+{
+    return xlfos.getFirst();
+}
+xmod::Xadsr* XmoddedParameterMaster::getXadsr (int) const
+{
+    return xadsrs.getFirst();
+}
 
 //======================================================================================================
 namespace
@@ -147,51 +146,50 @@ namespace
 } // namespace
 
 template <class T>
-void XmoddedParameter::addParameterToGroup (const juce::String& id,
-                                            const juce::String& name,
-                                            const juce::NormalisableRange<float>& range,
-                                            float defaultValue,
-                                            Parameters& parameters,
-                                            kelvra::ProcessorParameterGroup& group,
-                                            int layer,
-                                            const TextFromValue& textFromValue,
-                                            const ValueFromText& valueFromText,
+void XmoddedParameter::addParameterToGroup (const juce::String& id, const juce::String& name,
+                                            const juce::NormalisableRange<float>& range, float defaultValue,
+                                            Parameters& parameters, kelvra::ProcessorParameterGroup& group, int layer,
+                                            const TextFromValue& textFromValue, const ValueFromText& valueFromText,
                                             bool isLayered)
 {
     const auto withLayer = carriesLayer<T> (isLayered);
     const auto fullId = withLayer ? Parameters::getLayerPrefix (layer) + id : id;
     const auto fullName = withLayer ? Parameters::getLayerNamePrefix (layer) + Parameters::SubgroupSeparator + name : name;
 
-    group.addChild (std::make_unique<T> (fullId,
-                                         fullName,
-                                         range,
-                                         defaultValue,
-                                         parameters,
-                                         group,
-                                         parameters.getDawSyncHandler(),
-                                         textFromValue,
-                                         valueFromText));
+    group.addChild (std::make_unique<T> (fullId, fullName, range, defaultValue, parameters, group, parameters.getDawSyncHandler(),
+                                         textFromValue, valueFromText));
 }
 
 template <class T>
-void XmoddedParameter::addToLayerGroups (const juce::String& id,
-                                         const juce::String& name,
-                                         const juce::NormalisableRange<float>& range,
-                                         float defaultValue,
-                                         Parameters& parameters,
-                                         LayerGroups& groups,
-                                         const TextFromValue& textFromValue,
+void XmoddedParameter::addToLayerGroups (const juce::String& id, const juce::String& name,
+                                         const juce::NormalisableRange<float>& range, float defaultValue, Parameters& parameters,
+                                         LayerGroups& groups, const TextFromValue& textFromValue,
                                          const ValueFromText& valueFromText)
 {
     parameters.addLayeredParamId (id);
 
     for (int layer = 1; layer <= 2; ++layer)
-        addParameterToGroup<T> (id, name, range, defaultValue, parameters, *groups[(size_t) layer - 1], layer, textFromValue, valueFromText, true);
+        addParameterToGroup<T> (id, name, range, defaultValue, parameters, *groups[(size_t) layer - 1], layer, textFromValue,
+                                valueFromText, true);
 }
 
-template void XmoddedParameter::addParameterToGroup<XmoddedParameterPoly> (const juce::String&, const juce::String&, const juce::NormalisableRange<float>&, float, Parameters&, kelvra::ProcessorParameterGroup&, int, const TextFromValue&, const ValueFromText&, bool);
-template void XmoddedParameter::addParameterToGroup<XmoddedParameterGlobal> (const juce::String&, const juce::String&, const juce::NormalisableRange<float>&, float, Parameters&, kelvra::ProcessorParameterGroup&, int, const TextFromValue&, const ValueFromText&, bool);
-template void XmoddedParameter::addParameterToGroup<XmoddedParameterMaster> (const juce::String&, const juce::String&, const juce::NormalisableRange<float>&, float, Parameters&, kelvra::ProcessorParameterGroup&, int, const TextFromValue&, const ValueFromText&, bool);
-template void XmoddedParameter::addToLayerGroups<XmoddedParameterPoly> (const juce::String&, const juce::String&, const juce::NormalisableRange<float>&, float, Parameters&, LayerGroups&, const TextFromValue&, const ValueFromText&);
-template void XmoddedParameter::addToLayerGroups<XmoddedParameterGlobal> (const juce::String&, const juce::String&, const juce::NormalisableRange<float>&, float, Parameters&, LayerGroups&, const TextFromValue&, const ValueFromText&);
+template void XmoddedParameter::addParameterToGroup<XmoddedParameterPoly> (const juce::String&, const juce::String&,
+                                                                           const juce::NormalisableRange<float>&, float,
+                                                                           Parameters&, kelvra::ProcessorParameterGroup&, int,
+                                                                           const TextFromValue&, const ValueFromText&, bool);
+template void XmoddedParameter::addParameterToGroup<XmoddedParameterGlobal> (const juce::String&, const juce::String&,
+                                                                             const juce::NormalisableRange<float>&, float,
+                                                                             Parameters&, kelvra::ProcessorParameterGroup&, int,
+                                                                             const TextFromValue&, const ValueFromText&, bool);
+template void XmoddedParameter::addParameterToGroup<XmoddedParameterMaster> (const juce::String&, const juce::String&,
+                                                                             const juce::NormalisableRange<float>&, float,
+                                                                             Parameters&, kelvra::ProcessorParameterGroup&, int,
+                                                                             const TextFromValue&, const ValueFromText&, bool);
+template void XmoddedParameter::addToLayerGroups<XmoddedParameterPoly> (const juce::String&, const juce::String&,
+                                                                        const juce::NormalisableRange<float>&, float, Parameters&,
+                                                                        LayerGroups&, const TextFromValue&, const ValueFromText&);
+template void XmoddedParameter::addToLayerGroups<XmoddedParameterGlobal> (const juce::String&, const juce::String&,
+                                                                          const juce::NormalisableRange<float>&, float,
+                                                                          Parameters&, LayerGroups&, const TextFromValue&,
+                                                                          const ValueFromText&);
 } // namespace torvane

@@ -35,20 +35,14 @@ namespace xmod
     ramped value and the modulators' output into the value the sound engine reads, once per sub-block.
     While a modulator's Amount is zero it is switched off, and a parameter with both switched off
     leaves the change queue once its ramps have ended. */
-class XmoddedParameterBase : public ParameterFloat,
-                             public synth::VoiceListener
+class XmoddedParameterBase : public ParameterFloat, public synth::VoiceListener
 {
 public:
     /** `id` and `name` are the full, already layered ID and display name. The 22 sub-parameters are
         appended to `group` here, before the parameter itself is appended by its adder. */
-    XmoddedParameterBase (const juce::String& id,
-                          const juce::String& name,
-                          const juce::NormalisableRange<float>& range,
-                          float defaultValue,
-                          Parameters& parameters,
-                          kelvra::ProcessorParameterGroup& group,
-                          dsp::DawSyncHandler& dawSyncHandler,
-                          const TextFromValue& textFromValue,
+    XmoddedParameterBase (const juce::String& id, const juce::String& name, const juce::NormalisableRange<float>& range,
+                          float defaultValue, Parameters& parameters, kelvra::ProcessorParameterGroup& group,
+                          dsp::DawSyncHandler& dawSyncHandler, const TextFromValue& textFromValue,
                           const ValueFromText& valueFromText);
 
     ~XmoddedParameterBase() override;
@@ -120,19 +114,12 @@ protected:
     }
 
 private:
-    XmoddedParameterBase (const juce::String& id,
-                          const juce::String& name,
-                          const juce::NormalisableRange<float>& range,
-                          float defaultValue,
-                          Parameters& parameters,
-                          kelvra::ProcessorParameterGroup& group,
-                          dsp::DawSyncHandler& dawSyncHandler,
-                          const TextFromValue& textFromValue,
-                          const ValueFromText& valueFromText,
-                          std::shared_ptr<juce::RangedAudioParameter*> self);
+    XmoddedParameterBase (const juce::String& id, const juce::String& name, const juce::NormalisableRange<float>& range,
+                          float defaultValue, Parameters& parameters, kelvra::ProcessorParameterGroup& group,
+                          dsp::DawSyncHandler& dawSyncHandler, const TextFromValue& textFromValue,
+                          const ValueFromText& valueFromText, std::shared_ptr<juce::RangedAudioParameter*> self);
 
 protected:
-
     XmodParameters xmodParameters;
     dsp::DawSyncHandler& dawSyncHandler;
 
@@ -148,14 +135,9 @@ class XmoddedParameterPoly : public XmoddedParameterBase
 public:
     static constexpr int numVoiceSlots = 10;
 
-    XmoddedParameterPoly (const juce::String& id,
-                          const juce::String& name,
-                          const juce::NormalisableRange<float>& range,
-                          float defaultValue,
-                          Parameters& parameters,
-                          kelvra::ProcessorParameterGroup& group,
-                          dsp::DawSyncHandler& dawSyncHandler,
-                          const TextFromValue& textFromValue,
+    XmoddedParameterPoly (const juce::String& id, const juce::String& name, const juce::NormalisableRange<float>& range,
+                          float defaultValue, Parameters& parameters, kelvra::ProcessorParameterGroup& group,
+                          dsp::DawSyncHandler& dawSyncHandler, const TextFromValue& textFromValue,
                           const ValueFromText& valueFromText);
 
     /** The ramped value with each sounding slot's own modulators, one value per voice slot. */
@@ -216,26 +198,15 @@ struct XmoddedParameter
         and name carry the layer as the kind decides: always for Poly, only when `isLayered` for Global,
         never for Master. */
     template <class T>
-    static void addParameterToGroup (const juce::String& id,
-                                     const juce::String& name,
-                                     const juce::NormalisableRange<float>& range,
-                                     float defaultValue,
-                                     Parameters& parameters,
-                                     kelvra::ProcessorParameterGroup& group,
-                                     int layer,
-                                     const TextFromValue& textFromValue,
-                                     const ValueFromText& valueFromText,
-                                     bool isLayered);
+    static void addParameterToGroup (const juce::String& id, const juce::String& name,
+                                     const juce::NormalisableRange<float>& range, float defaultValue, Parameters& parameters,
+                                     kelvra::ProcessorParameterGroup& group, int layer, const TextFromValue& textFromValue,
+                                     const ValueFromText& valueFromText, bool isLayered);
 
     /** Registers `id` as a per-layer base ID and creates the parameter for layer A and layer B. */
     template <class T>
-    static void addToLayerGroups (const juce::String& id,
-                                  const juce::String& name,
-                                  const juce::NormalisableRange<float>& range,
-                                  float defaultValue,
-                                  Parameters& parameters,
-                                  LayerGroups& groups,
-                                  const TextFromValue& textFromValue,
-                                  const ValueFromText& valueFromText);
+    static void addToLayerGroups (const juce::String& id, const juce::String& name, const juce::NormalisableRange<float>& range,
+                                  float defaultValue, Parameters& parameters, LayerGroups& groups,
+                                  const TextFromValue& textFromValue, const ValueFromText& valueFromText);
 };
 } // namespace torvane

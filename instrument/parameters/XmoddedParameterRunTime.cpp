@@ -15,7 +15,8 @@ namespace
 {
     /** Points inlet i of every modulator at sub-parameter i's current value, for as many as both have. */
     template <class Modulator>
-    void connectInlets (const juce::OwnedArray<Modulator>& modulators, const juce::Array<juce::AudioProcessorParameter*>& subParameters)
+    void connectInlets (const juce::OwnedArray<Modulator>& modulators,
+                        const juce::Array<juce::AudioProcessorParameter*>& subParameters)
     {
         const auto count = std::min (subParameters.size(), static_cast<int> (Modulator::NumInlets));
 

@@ -23,8 +23,8 @@ struct RangeBase
     {
         const auto& divisions = beatDivisions();
         return static_cast<unsigned long long> (index) < static_cast<unsigned long long> (divisions.size())
-                   ? divisions.getUnchecked (static_cast<int> (index))
-                   : 0.0f;
+            ? divisions.getUnchecked (static_cast<int> (index))
+            : 0.0f;
     }
 
     /** Synced lookup with the index (n - 1) x rounded to nearest, halves to even. */
@@ -99,9 +99,6 @@ struct RangeBaseLinear : RangeBase<Divisions>
 template <typename Range, typename Divisions>
 struct RangeBaseHz : RangeBase<Divisions>
 {
-    static float denormalise (float x, bool /*synced*/) noexcept
-    {
-        return RangeBase<Divisions>::flooredDivision (x);
-    }
+    static float denormalise (float x, bool /*synced*/) noexcept { return RangeBase<Divisions>::flooredDivision (x); }
 };
 } // namespace torvane::utils

@@ -10,9 +10,9 @@ namespace torvane::xmod
 {
 namespace
 {
-using TimeRange = utils::RangeBaseLog<Xadsr::Range, Xadsr::XadsrRangeBeatDivisions>;
+    using TimeRange = utils::RangeBaseLog<Xadsr::Range, Xadsr::XadsrRangeBeatDivisions>;
 
-constexpr float secondsPerMinute = 60.0f;
+    constexpr float secondsPerMinute = 60.0f;
 } // namespace
 
 Xadsr::Xadsr (torvane::dsp::DawSyncHandler& handler) : dawSyncHandler (handler)

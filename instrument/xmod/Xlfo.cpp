@@ -12,29 +12,29 @@ namespace torvane::xmod
 {
 namespace
 {
-using RateRange = utils::RangeBaseLog<Xlfo::Ranges::Rate, Xlfo::XlfoRateBeatDivisions>;
-using IntroRange = utils::RangeBaseLog<Xlfo::Ranges::Intro, Xlfo::XlfoIntroBeatDivisions>;
-using kelvra::vusk::dsp::Lfo;
-using kelvra::vusk::dsp::LfoModule;
+    using RateRange = utils::RangeBaseLog<Xlfo::Ranges::Rate, Xlfo::XlfoRateBeatDivisions>;
+    using IntroRange = utils::RangeBaseLog<Xlfo::Ranges::Intro, Xlfo::XlfoIntroBeatDivisions>;
+    using kelvra::vusk::dsp::Lfo;
+    using kelvra::vusk::dsp::LfoModule;
 
-constexpr float secondsPerMinute = 60.0f;
+    constexpr float secondsPerMinute = 60.0f;
 
-bool isZero (float value) noexcept
-{
-    return std::abs (value) < std::numeric_limits<float>::min();
-}
+    bool isZero (float value) noexcept
+    {
+        return std::abs (value) < std::numeric_limits<float>::min();
+    }
 
-/** factor^n by repeated squaring. */
-double power (double factor, int n) noexcept
-{
-    auto result = 1.0;
+    /** factor^n by repeated squaring. */
+    double power (double factor, int n) noexcept
+    {
+        auto result = 1.0;
 
-    for (; n > 0; n >>= 1, factor *= factor)
-        if ((n & 1) != 0)
-            result *= factor;
+        for (; n > 0; n >>= 1, factor *= factor)
+            if ((n & 1) != 0)
+                result *= factor;
 
-    return result;
-}
+        return result;
+    }
 } // namespace
 
 Xlfo::Xlfo (torvane::dsp::DawSyncHandler& handler) : dawSyncHandler (handler)
@@ -109,7 +109,8 @@ float Xlfo::syncedSeconds (float beats) const noexcept
 void Xlfo::applyShape (int newShape)
 {
     shape = newShape;
-    const auto waveform = newShape >= 0 && newShape < static_cast<int> (ShapeMap.size()) ? ShapeMap[static_cast<size_t> (newShape)] : 0;
+    const auto waveform =
+        newShape >= 0 && newShape < static_cast<int> (ShapeMap.size()) ? ShapeMap[static_cast<size_t> (newShape)] : 0;
 
     auto type = LfoModule::Sin;
     LfoModule::map_wf_old_to_new (static_cast<Lfo::WfType> (waveform), type, shapeSign);

@@ -188,7 +188,9 @@ TEST_F (ProviderFixture, DeliveryDoesNotAllocate)
 {
     provider.setFrequency (443.0f);
 
-    struct QuietListener : GlobalTuningProvider::Listener {} quiet;
+    struct QuietListener : GlobalTuningProvider::Listener
+    {
+    } quiet;
     provider.addListener (&quiet);
 
     torvane::test::ScopedAllocationCounter allocations;
@@ -219,11 +221,12 @@ TEST (GlobalTuningProvider, ListenersComingAndGoingDuringDeliveriesAreSafe)
     provider.addListener (&voice);
 
     std::atomic<bool> done { false };
-    std::thread audio ([&]
-    {
-        while (! done.load())
-            provider.deliverPendingChange();
-    });
+    std::thread audio (
+        [&]
+        {
+            while (! done.load())
+                provider.deliverPendingChange();
+        });
 
     for (int i = 0; i < 2000; ++i)
     {

@@ -1,6 +1,6 @@
+#include <KV_Shared_Lib/vorn/KV_VORN_Identifiers.h>
 #include <LibraryManager.h>
 #include <browser/LayerLibrary.h>
-#include <KV_Shared_Lib/vorn/KV_VORN_Identifiers.h>
 
 #include <gtest/gtest.h>
 

@@ -28,7 +28,10 @@ namespace
     constexpr int blockSize = 512;
     constexpr int numChannels = 2;
 
-    double semitonesBetween (double frequency, double reference) { return 12.0 * std::log2 (frequency / reference); }
+    double semitonesBetween (double frequency, double reference)
+    {
+        return 12.0 * std::log2 (frequency / reference);
+    }
 
     bool allFinite (const juce::AudioBuffer<float>& buffer)
     {
@@ -53,10 +56,7 @@ namespace
     /** The instrument at a sample rate with a plain sound on both layers, played block by block. */
     struct PlayingInstrument
     {
-        explicit PlayingInstrument (double rate) : sampleRate (rate), instrument (rate, blockSize)
-        {
-            midi.ensureSize (8192);
-        }
+        explicit PlayingInstrument (double rate) : sampleRate (rate), instrument (rate, blockSize) { midi.ensureSize (8192); }
 
         /** Sets a parameter by its real value (an index for choices); layer 0 for a global one. */
         void set (const juce::String& id, float realValue, int layer = 0)
@@ -72,17 +72,17 @@ namespace
             for (const auto layer : { 1, 2 })
             {
                 for (const auto& [id, value] : { std::pair { ids::osc1::Sawtooth, 1.0f }, { ids::osc1::Square, 0.0f },
-                                                 { ids::osc2::Sawtooth, 0.0f }, { ids::osc2::Square, 0.0f },
-                                                 { ids::osc2::Triangle, 0.0f }, { ids::mixer::Osc1Level, 1.0f },
-                                                 { ids::mixer::Osc2Level, 0.0f }, { ids::mixer::NoiseLevel, 0.0f },
-                                                 { ids::filter::Cutoff, 1.0f }, { ids::filter::Resonance, 0.0f },
-                                                 { ids::filter::EnvelopeAmount, 0.0f }, { ids::filter::Keyboard, 0.0f },
-                                                 { ids::filter::Attack, 0.0f }, { ids::filter::Sustain, 1.0f },
-                                                 { ids::filter::Release, release }, { ids::amplifier::Attack, 0.0f },
-                                                 { ids::amplifier::Decay, 0.0f }, { ids::amplifier::Sustain, 1.0f },
-                                                 { ids::amplifier::Release, release }, { ids::voicing::Vintage, 0.0f },
-                                                 { ids::voicing::Glide, 0.0f }, { ids::controls::Volume, 1.0f },
-                                                 { ids::controls::PanSpread, 0.0f }, { ids::polymod::FiltEnvAmount, 0.0f },
+                                                 { ids::osc2::Sawtooth, 0.0f },           { ids::osc2::Square, 0.0f },
+                                                 { ids::osc2::Triangle, 0.0f },           { ids::mixer::Osc1Level, 1.0f },
+                                                 { ids::mixer::Osc2Level, 0.0f },         { ids::mixer::NoiseLevel, 0.0f },
+                                                 { ids::filter::Cutoff, 1.0f },           { ids::filter::Resonance, 0.0f },
+                                                 { ids::filter::EnvelopeAmount, 0.0f },   { ids::filter::Keyboard, 0.0f },
+                                                 { ids::filter::Attack, 0.0f },           { ids::filter::Sustain, 1.0f },
+                                                 { ids::filter::Release, release },       { ids::amplifier::Attack, 0.0f },
+                                                 { ids::amplifier::Decay, 0.0f },         { ids::amplifier::Sustain, 1.0f },
+                                                 { ids::amplifier::Release, release },    { ids::voicing::Vintage, 0.0f },
+                                                 { ids::voicing::Glide, 0.0f },           { ids::controls::Volume, 1.0f },
+                                                 { ids::controls::PanSpread, 0.0f },      { ids::polymod::FiltEnvAmount, 0.0f },
                                                  { ids::polymod::Osc2Amount, 0.0f } })
                     set (id, value, layer);
             }
@@ -158,7 +158,8 @@ TEST (PluginProcessorPlaying, A4SoundsAt440HzInEitherLayerAtBothRates)
 
             const auto skip = (int) rate / 10;
             const auto pitch = test::pitchByZeroCrossings (out.getReadPointer (0) + skip, out.getNumSamples() - skip, rate);
-            EXPECT_NEAR (semitonesBetween (pitch, 440.0), 0.0, 0.1) << rate << " Hz, layer mode " << mode << ": " << pitch << " Hz";
+            EXPECT_NEAR (semitonesBetween (pitch, 440.0), 0.0, 0.1)
+                << rate << " Hz, layer mode " << mode << ": " << pitch << " Hz";
             EXPECT_GT (test::rms (out.getReadPointer (1) + skip, out.getNumSamples() - skip), 0.01) << "stereo";
         }
     }
@@ -232,7 +233,8 @@ TEST (PluginProcessorPlaying, AllSoundOffSilencesTheNextBlockWhileAllNotesOffKee
         for (const auto layer : { 1, 2 })
         {
             EXPECT_TRUE (player.layer (layer).getHeldNotes().empty()) << "CC" << c.controllerNumber;
-            EXPECT_EQ (player.countActiveVoices (layer), c.keepsTails ? 3 : 0) << "CC" << c.controllerNumber << ", layer " << layer;
+            EXPECT_EQ (player.countActiveVoices (layer), c.keepsTails ? 3 : 0)
+                << "CC" << c.controllerNumber << ", layer " << layer;
 
             for (int i = 0; i < synth::Synth::numVoices; ++i)
                 EXPECT_FALSE (player.layer (layer).getTorvaneVoice (i)->isKeyDown());

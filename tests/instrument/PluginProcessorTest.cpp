@@ -2,8 +2,8 @@
 
 #include <constants/ParameterIds.h>
 #include <engine/Voice.h>
-#include <parameters/XmoddedParameter.h>
 #include <parameters/ParameterBase.h>
+#include <parameters/XmoddedParameter.h>
 #include <utils/Paths.h>
 
 #include <KV_Shared_Lib/gui/KV_AudioMidiSettingsWindow.h>
@@ -31,7 +31,10 @@ namespace
     /** Makes the process look like the stand-alone application while it exists. */
     struct ScopedStandaloneMarker
     {
-        ScopedStandaloneMarker() { juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone; }
+        ScopedStandaloneMarker()
+        {
+            juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
+        }
         ~ScopedStandaloneMarker() { juce::PluginHostType::jucePlugInClientCurrentWrapperType = previous; }
 
         juce::AudioProcessor::WrapperType previous = juce::PluginHostType::jucePlugInClientCurrentWrapperType;
@@ -122,9 +125,9 @@ TEST (PluginProcessor, AnswersTheHost)
     EXPECT_EQ (processor.getTotalNumOutputChannels(), 2);
     EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
 
-    for (const auto& [set, supported] : { std::pair { juce::AudioChannelSet::mono(), true },
-                                          std::pair { juce::AudioChannelSet::stereo(), true },
-                                          std::pair { juce::AudioChannelSet::create5point1(), false } })
+    for (const auto& [set, supported] :
+         { std::pair { juce::AudioChannelSet::mono(), true }, std::pair { juce::AudioChannelSet::stereo(), true },
+           std::pair { juce::AudioChannelSet::create5point1(), false } })
     {
         juce::AudioProcessor::BusesLayout layout;
         layout.outputBuses.add (set);
@@ -140,7 +143,8 @@ TEST (PluginProcessor, PrepareConnectsEachXmodParameterToTheVoicesOfItsLayers)
     test::HeadlessProcessor instrument { sampleRate };
     instrument->prepareToPlay (44100.0, 256);
 
-    auto listenersOf = [] (LayerSynth& layer) {
+    auto listenersOf = [] (LayerSynth& layer)
+    {
         auto* voice = dynamic_cast<synth::Voice*> (layer.getVoiceHost()->getVoice (0));
         return voice != nullptr ? voice->getListeners().getListeners() : juce::Array<synth::VoiceListener*> {};
     };
@@ -242,7 +246,8 @@ TEST_F (ProcessorBlockTest, NoteOnsFollowTheLayerModeAndNoteOffsReachBothLayers)
     midi.addEvent (juce::MidiMessage::noteOff (1, 59), 2);
     process (32);
 
-    auto notes = [] (const test::RecordingLayerSynth& layer) {
+    auto notes = [] (const test::RecordingLayerSynth& layer)
+    {
         std::vector<std::pair<int, int>> result; // status kind, note
         for (const auto& event : layer.allEvents())
             result.emplace_back (event.bytes[0] & 0xF0, event.bytes[1]);
@@ -381,7 +386,9 @@ TEST_F (ProcessorBlockTest, HostTempoIsPassedOnWhenItChanges)
 TEST (PluginProcessor, LayersPassTheMasterVolumeAndThenTheFixedOutputGain)
 {
     static constexpr float level = 0.25f;
-    test::HeadlessProcessor instrument { sampleRate, 480, [] (int) -> std::unique_ptr<LayerSynth> { return std::make_unique<ConstantLayer> (level); } };
+    test::HeadlessProcessor instrument { sampleRate, 480, [] (int) -> std::unique_ptr<LayerSynth> {
+                                            return std::make_unique<ConstantLayer> (level);
+                                        } };
     juce::AudioBuffer<float> buffer (2, 480);
     juce::MidiBuffer midi;
 
@@ -467,7 +474,8 @@ TEST (PluginProcessor, PlayingChordsWithBendAndSustainAllocatesNothing)
     // Four held notes keep juce::MPEInstrument's private note list over half full, so it neither grows
     // nor shrinks (reallocs) as the chord comes and goes; that list is JUCE's and cannot be reserved.
     // The mod wheel and pitch bend move their parameters from the audio thread.
-    const auto playChord = [&midi] (int bend) {
+    const auto playChord = [&midi] (int bend)
+    {
         for (int note : { 60, 64, 67 })
             midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 10);
         midi.addEvent (juce::MidiMessage::pitchWheel (1, bend), 100);
@@ -488,16 +496,18 @@ TEST (PluginProcessor, PlayingChordsWithBendAndSustainAllocatesNothing)
     // Measured on a thread of its own, as a host's audio thread is: code that only defers work when
     // called off the message thread shows itself there.
     std::size_t allocations = 0;
-    std::thread audio ([&] {
-        for (int block = 0; block < 8; ++block)
+    std::thread audio (
+        [&]
         {
-            playChord (block % 2 == 0 ? 2000 : 15000);
-            test::ScopedAllocationCounter counter;
-            instrument->processBlock (buffer, midi);
-            allocations += counter.getCount();
-            midi.clear();
-        }
-    });
+            for (int block = 0; block < 8; ++block)
+            {
+                playChord (block % 2 == 0 ? 2000 : 15000);
+                test::ScopedAllocationCounter counter;
+                instrument->processBlock (buffer, midi);
+                allocations += counter.getCount();
+                midi.clear();
+            }
+        });
     audio.join();
 
     EXPECT_EQ (allocations, 0u);

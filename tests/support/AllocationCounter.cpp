@@ -8,28 +8,28 @@
 // ASan and TSan intercept the C allocation functions themselves; replacing them there would bypass
 // the sanitizer's own bookkeeping. Under a sanitizer only operator new is counted.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
- #define TORVANE_TEST_SANITIZED 1
+    #define TORVANE_TEST_SANITIZED 1
 #elif defined(__has_feature)
- #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-  #define TORVANE_TEST_SANITIZED 1
- #endif
+    #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+        #define TORVANE_TEST_SANITIZED 1
+    #endif
 #endif
 
 #if defined(__GLIBC__) && ! defined(TORVANE_TEST_SANITIZED)
- #define TORVANE_TEST_COUNT_C_ALLOCATIONS 1
+    #define TORVANE_TEST_COUNT_C_ALLOCATIONS 1
 #else
- #define TORVANE_TEST_COUNT_C_ALLOCATIONS 0
+    #define TORVANE_TEST_COUNT_C_ALLOCATIONS 0
 #endif
 
 #if TORVANE_TEST_COUNT_C_ALLOCATIONS
 // glibc's own entry points, exported for allocators that wrap it.
 extern "C"
 {
-void* __libc_malloc (std::size_t) noexcept;
-void* __libc_calloc (std::size_t, std::size_t) noexcept;
-void* __libc_realloc (void*, std::size_t) noexcept;
-void __libc_free (void*) noexcept;
-void* __libc_memalign (std::size_t, std::size_t) noexcept;
+    void* __libc_malloc (std::size_t) noexcept;
+    void* __libc_calloc (std::size_t, std::size_t) noexcept;
+    void* __libc_realloc (void*, std::size_t) noexcept;
+    void __libc_free (void*) noexcept;
+    void* __libc_memalign (std::size_t, std::size_t) noexcept;
 }
 #endif
 
@@ -42,17 +42,32 @@ static thread_local std::size_t allocationsOnThisThread __attribute__ ((tls_mode
 
 #if TORVANE_TEST_COUNT_C_ALLOCATIONS
 // operator new counts itself and goes straight to glibc, so one new is one count, not two.
-void* rawAllocate (std::size_t size) noexcept { return __libc_malloc (size); }
-void* rawAllocateAligned (std::size_t alignment, std::size_t size) noexcept { return __libc_memalign (alignment, size); }
-void rawFree (void* p) noexcept { __libc_free (p); }
+void* rawAllocate (std::size_t size) noexcept
+{
+    return __libc_malloc (size);
+}
+void* rawAllocateAligned (std::size_t alignment, std::size_t size) noexcept
+{
+    return __libc_memalign (alignment, size);
+}
+void rawFree (void* p) noexcept
+{
+    __libc_free (p);
+}
 #else
-void* rawAllocate (std::size_t size) noexcept { return std::malloc (size); }
+void* rawAllocate (std::size_t size) noexcept
+{
+    return std::malloc (size);
+}
 void* rawAllocateAligned (std::size_t alignment, std::size_t size) noexcept
 {
     const auto rounded = (size + alignment - 1) / alignment * alignment;
     return std::aligned_alloc (alignment, rounded == 0 ? alignment : rounded);
 }
-void rawFree (void* p) noexcept { std::free (p); }
+void rawFree (void* p) noexcept
+{
+    std::free (p);
+}
 #endif
 
 void* allocate (std::size_t size)
@@ -74,7 +89,9 @@ void* allocateAligned (std::size_t size, std::align_val_t alignment)
 
 namespace torvane::test
 {
-ScopedAllocationCounter::ScopedAllocationCounter() noexcept : startCount (allocationsOnThisThread) {}
+ScopedAllocationCounter::ScopedAllocationCounter() noexcept : startCount (allocationsOnThisThread)
+{
+}
 ScopedAllocationCounter::~ScopedAllocationCounter() = default;
 
 std::size_t ScopedAllocationCounter::getCount() const noexcept
@@ -88,80 +105,130 @@ bool ScopedAllocationCounter::countsCAllocations() noexcept
 }
 } // namespace torvane::test
 
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
+void* operator new (std::size_t size)
+{
+    return allocate (size);
+}
+void* operator new[] (std::size_t size)
+{
+    return allocate (size);
+}
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept
 {
-    try { return allocate (size); } catch (...) { return nullptr; }
+    try
+    {
+        return allocate (size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
 {
-    try { return allocate (size); } catch (...) { return nullptr; }
+    try
+    {
+        return allocate (size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
-void* operator new (std::size_t size, std::align_val_t alignment) { return allocateAligned (size, alignment); }
-void* operator new[] (std::size_t size, std::align_val_t alignment) { return allocateAligned (size, alignment); }
+void* operator new (std::size_t size, std::align_val_t alignment)
+{
+    return allocateAligned (size, alignment);
+}
+void* operator new[] (std::size_t size, std::align_val_t alignment)
+{
+    return allocateAligned (size, alignment);
+}
 
-void operator delete (void* p) noexcept { rawFree (p); }
-void operator delete[] (void* p) noexcept { rawFree (p); }
-void operator delete (void* p, std::size_t) noexcept { rawFree (p); }
-void operator delete[] (void* p, std::size_t) noexcept { rawFree (p); }
-void operator delete (void* p, std::align_val_t) noexcept { rawFree (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { rawFree (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { rawFree (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { rawFree (p); }
+void operator delete (void* p) noexcept
+{
+    rawFree (p);
+}
+void operator delete[] (void* p) noexcept
+{
+    rawFree (p);
+}
+void operator delete (void* p, std::size_t) noexcept
+{
+    rawFree (p);
+}
+void operator delete[] (void* p, std::size_t) noexcept
+{
+    rawFree (p);
+}
+void operator delete (void* p, std::align_val_t) noexcept
+{
+    rawFree (p);
+}
+void operator delete[] (void* p, std::align_val_t) noexcept
+{
+    rawFree (p);
+}
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept
+{
+    rawFree (p);
+}
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept
+{
+    rawFree (p);
+}
 
 #if TORVANE_TEST_COUNT_C_ALLOCATIONS
 // Definitions in the executable take precedence over libc's for every caller in the process, JUCE's
 // containers included. Each counts on the calling thread and forwards to glibc; free only forwards.
 extern "C"
 {
-void* malloc (std::size_t size) noexcept
-{
-    ++allocationsOnThisThread;
-    return __libc_malloc (size);
-}
+    void* malloc (std::size_t size) noexcept
+    {
+        ++allocationsOnThisThread;
+        return __libc_malloc (size);
+    }
 
-void* calloc (std::size_t count, std::size_t size) noexcept
-{
-    ++allocationsOnThisThread;
-    return __libc_calloc (count, size);
-}
+    void* calloc (std::size_t count, std::size_t size) noexcept
+    {
+        ++allocationsOnThisThread;
+        return __libc_calloc (count, size);
+    }
 
-// Counted even when it shrinks in place: the audio thread has no business calling it either way.
-void* realloc (void* p, std::size_t size) noexcept
-{
-    ++allocationsOnThisThread;
-    return __libc_realloc (p, size);
-}
+    // Counted even when it shrinks in place: the audio thread has no business calling it either way.
+    void* realloc (void* p, std::size_t size) noexcept
+    {
+        ++allocationsOnThisThread;
+        return __libc_realloc (p, size);
+    }
 
-void free (void* p) noexcept
-{
-    __libc_free (p);
-}
+    void free (void* p) noexcept
+    {
+        __libc_free (p);
+    }
 
-void* memalign (std::size_t alignment, std::size_t size) noexcept
-{
-    ++allocationsOnThisThread;
-    return __libc_memalign (alignment, size);
-}
+    void* memalign (std::size_t alignment, std::size_t size) noexcept
+    {
+        ++allocationsOnThisThread;
+        return __libc_memalign (alignment, size);
+    }
 
-void* aligned_alloc (std::size_t alignment, std::size_t size) noexcept
-{
-    ++allocationsOnThisThread;
-    return __libc_memalign (alignment, size);
-}
+    void* aligned_alloc (std::size_t alignment, std::size_t size) noexcept
+    {
+        ++allocationsOnThisThread;
+        return __libc_memalign (alignment, size);
+    }
 
-int posix_memalign (void** result, std::size_t alignment, std::size_t size) noexcept
-{
-    ++allocationsOnThisThread;
-    const bool powerOfTwo = alignment != 0 && (alignment & (alignment - 1)) == 0;
-    if (! powerOfTwo || alignment % sizeof (void*) != 0)
-        return EINVAL;
-    void* p = __libc_memalign (alignment, size);
-    if (p == nullptr)
-        return ENOMEM;
-    *result = p;
-    return 0;
-}
+    int posix_memalign (void** result, std::size_t alignment, std::size_t size) noexcept
+    {
+        ++allocationsOnThisThread;
+        const bool powerOfTwo = alignment != 0 && (alignment & (alignment - 1)) == 0;
+        if (! powerOfTwo || alignment % sizeof (void*) != 0)
+            return EINVAL;
+        void* p = __libc_memalign (alignment, size);
+        if (p == nullptr)
+            return ENOMEM;
+        *result = p;
+        return 0;
+    }
 }
 #endif

@@ -68,7 +68,7 @@ TEST (AllocationCounter, CountsTheCAllocationFunctionsAndJuceContainers)
         juce::Array<int> grows;
         grows.add (1);
         juce::HeapBlock<float> block (16);
-        asm volatile ("" : : "r"(grows.data()), "r"(block.get()) : "memory"); // keep both alive
+        asm volatile("" : : "r"(grows.data()), "r"(block.get()) : "memory"); // keep both alive
         EXPECT_EQ (allocations.getCount(), 2u);
     }
 }
@@ -84,13 +84,15 @@ TEST (AllocationCounter, CountsEachOperatorNewOnce)
 TEST (AllocationCounter, AThreadsFirstAllocationIsCountedOnThatThread)
 {
     std::size_t seenOnThread = 0;
-    std::thread other ([&seenOnThread] {
-        // The very first allocation on a fresh thread goes through the counter's thread-local.
-        torvane::test::ScopedAllocationCounter allocations;
-        void* (*volatile cMalloc) (std::size_t) = std::malloc;
-        std::free (cMalloc (16));
-        seenOnThread = allocations.getCount();
-    });
+    std::thread other (
+        [&seenOnThread]
+        {
+            // The very first allocation on a fresh thread goes through the counter's thread-local.
+            torvane::test::ScopedAllocationCounter allocations;
+            void* (*volatile cMalloc) (std::size_t) = std::malloc;
+            std::free (cMalloc (16));
+            seenOnThread = allocations.getCount();
+        });
     other.join();
     EXPECT_EQ (seenOnThread, torvane::test::ScopedAllocationCounter::countsCAllocations() ? 1u : 0u);
 }

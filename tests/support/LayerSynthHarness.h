@@ -33,7 +33,9 @@ public:
     static constexpr int subBlockSize = 32;
 
     explicit LayerSynthHarness (double sampleRateToUse = 44100.0, int layerToUse = Parameters::Enums::A, int numChannels = 2)
-        : sampleRate (sampleRateToUse), layer (layerToUse), channels (numChannels)
+        : sampleRate (sampleRateToUse),
+          layer (layerToUse),
+          channels (numChannels)
     {
         synth = std::make_unique<synth::Synth> (parameters, dawSyncHandler, instanceSettings, userSettings, destinations,
                                                 static_cast<Parameters::Enums::Layer> (layer), tuning);

@@ -14,10 +14,7 @@ struct MessagePump
     static constexpr int defaultTimeoutMilliseconds = 2000;
 
     /** Dispatches messages for the given time. */
-    static void run (int milliseconds)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-    }
+    static void run (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
 
     /** Dispatches messages until the condition holds or the time is up; returns the condition. */
     static bool runUntil (const std::function<bool()>& condition, int timeoutMilliseconds = defaultTimeoutMilliseconds)

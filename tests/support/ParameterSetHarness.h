@@ -68,7 +68,13 @@ struct ParameterSetHarness : ParameterSetModel
     }
 
     /** Sets one of an X-Mod parameter's sub-parameters by its real value. */
-    void setXlfo (const juce::String& layeredId, int inlet, float value) const { setReal (XmodParameters::getXlfoParamId (layeredId, inlet), value); }
-    void setXadsr (const juce::String& layeredId, int inlet, float value) const { setReal (XmodParameters::getXadsrParamId (layeredId, inlet), value); }
+    void setXlfo (const juce::String& layeredId, int inlet, float value) const
+    {
+        setReal (XmodParameters::getXlfoParamId (layeredId, inlet), value);
+    }
+    void setXadsr (const juce::String& layeredId, int inlet, float value) const
+    {
+        setReal (XmodParameters::getXadsrParamId (layeredId, inlet), value);
+    }
 };
 } // namespace torvane::test

@@ -73,7 +73,8 @@ struct RecordingLayers
 
     LayerSynthFactory factory()
     {
-        return [this] (int layer) {
+        return [this] (int layer)
+        {
             auto synth = std::make_unique<RecordingLayerSynth>();
             (layer == 1 ? layerA : layerB) = synth.get();
             return synth;

@@ -16,9 +16,11 @@ public:
     ScopedTestHome()
     {
         const auto* base = std::getenv ("TORVANE_TEST_TMP");
-        const auto parent = base != nullptr && juce::File::isAbsolutePath (base) ? juce::File (base)
-                                                                                 : juce::File::getSpecialLocation (juce::File::tempDirectory);
-        folder = parent.getNonexistentChildFile ("home-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()), {}, false);
+        const auto parent = base != nullptr && juce::File::isAbsolutePath (base)
+            ? juce::File (base)
+            : juce::File::getSpecialLocation (juce::File::tempDirectory);
+        folder = parent.getNonexistentChildFile (
+            "home-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()), {}, false);
         folder.createDirectory();
 
         setVariable ("HOME", folder);
@@ -41,7 +43,10 @@ public:
 
     const juce::File& getFolder() const noexcept { return folder; }
 
-    void setVariable (const std::string& name, const juce::File& value) { setVariable (name, value.getFullPathName().toStdString()); }
+    void setVariable (const std::string& name, const juce::File& value)
+    {
+        setVariable (name, value.getFullPathName().toStdString());
+    }
 
     void setVariable (const std::string& name, const std::string& value)
     {

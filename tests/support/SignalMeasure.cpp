@@ -9,12 +9,12 @@ namespace torvane::test
 {
 namespace
 {
-constexpr double twoPi = 6.283185307179586476925;
+    constexpr double twoPi = 6.283185307179586476925;
 
-double hann (int i, int n) noexcept
-{
-    return 0.5 - 0.5 * std::cos (twoPi * i / (n - 1));
-}
+    double hann (int i, int n) noexcept
+    {
+        return 0.5 - 0.5 * std::cos (twoPi * i / (n - 1));
+    }
 } // namespace
 
 int countRisingZeroCrossings (const float* samples, int numSamples)

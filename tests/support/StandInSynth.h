@@ -11,8 +11,7 @@
 namespace torvane::test
 {
 /** A silent voice that reports note events as a layer's voices do. */
-class StandInVoice : public juce::SynthesiserVoice,
-                     public synth::VoiceEventSource
+class StandInVoice : public juce::SynthesiserVoice, public synth::VoiceEventSource
 {
 public:
     explicit StandInVoice (int indexInLayer) : index (indexInLayer) { listeners.reserve (maximumListeners); }

@@ -16,9 +16,8 @@ namespace
 constexpr int exitFailure = 1;
 constexpr int exitUsage = 2;
 
-constexpr const char* usage =
-    "usage: torvane-cpt pack FOLDER ARCHIVE [--encipher SEED] [--info TEXT]"
-    " | list ARCHIVE | extract ARCHIVE FOLDER | contact-sheet ARCHIVE OUT.png";
+constexpr const char* usage = "usage: torvane-cpt pack FOLDER ARCHIVE [--encipher SEED] [--info TEXT]"
+                              " | list ARCHIVE | extract ARCHIVE FOLDER | contact-sheet ARCHIVE OUT.png";
 
 int failWith (const juce::String& message, int code = exitFailure)
 {
@@ -157,7 +156,8 @@ int contactSheet (const juce::StringArray& args)
     {
         const auto sheet = torvane::tools::makeContactSheet (*archive);
         juce::MemoryOutputStream png;
-        if (! juce::PNGImageFormat().writeImageToStream (sheet, png) || ! output.replaceWithData (png.getData(), png.getDataSize()))
+        if (! juce::PNGImageFormat().writeImageToStream (sheet, png)
+            || ! output.replaceWithData (png.getData(), png.getDataSize()))
             return failWith ("cannot write " + output.getFullPathName());
 
         std::cout << "drew " << sheet.getWidth() << " x " << sheet.getHeight() << " contact sheet into "

@@ -10,12 +10,12 @@
 // A per-layer base ID resolves to layer A; layered IDs ("L2FilterCutoff") name one layer directly.
 // Unknown IDs and bad arguments exit with status 1 and a one-line message on stderr.
 
-#include <parameters/InternalProcessor.h>
-#include <parameters/Parameters.h>
-#include <parameters/ParameterBase.h>
-#include <parameters/XmoddedParameter.h>
 #include <constants/Settings.h>
 #include <engine/DawSyncHandler.h>
+#include <parameters/InternalProcessor.h>
+#include <parameters/ParameterBase.h>
+#include <parameters/Parameters.h>
+#include <parameters/XmoddedParameter.h>
 
 #include <KV_Shared_Lib/parameters/KV_ProcessorParameterBool.h>
 #include <KV_Shared_Lib/parameters/KV_ProcessorParameterInt.h>
@@ -142,7 +142,8 @@ void run (const juce::StringArray& arguments, std::ostream& out)
     else if (command == "index")
     {
         requireArguments (arguments, 2, "index <i>");
-        auto* parameter = dynamic_cast<juce::AudioProcessorParameterWithID*> (mainParameters[parseIndex (arguments[1], mainParameters.size())]);
+        auto* parameter =
+            dynamic_cast<juce::AudioProcessorParameterWithID*> (mainParameters[parseIndex (arguments[1], mainParameters.size())]);
         out << parameter->getParameterID() << "\n";
     }
     else if (command == "info")

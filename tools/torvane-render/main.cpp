@@ -127,7 +127,8 @@ ParameterRequest parseSet (const juce::String& text)
     if (equals <= 0)
         throw UsageError ("--set wants ID=VALUE: '" + text.toStdString() + "'");
 
-    return { text.substring (0, equals).trim(), (float) parseNumber (text.substring (equals + 1), "--set " + text.substring (0, equals)) };
+    return { text.substring (0, equals).trim(),
+             (float) parseNumber (text.substring (equals + 1), "--set " + text.substring (0, equals)) };
 }
 
 Options parseOptions (const juce::StringArray& args)
@@ -138,7 +139,8 @@ Options parseOptions (const juce::StringArray& args)
     for (int i = 0; i < args.size(); ++i)
     {
         const auto& option = args[i];
-        auto value = [&]() -> juce::String {
+        auto value = [&]() -> juce::String
+        {
             if (i + 1 >= args.size())
                 throw UsageError (option.toStdString() + " needs a value");
             return args[++i];
@@ -202,8 +204,9 @@ void applyParameter (const torvane::Parameters& parameters, const ParameterReque
     {
         const auto& range = parameter->getNormalisableRange();
         if (request.value < range.start || request.value > range.end)
-            throw UsageError ("value " + juce::String (request.value).toStdString() + " for " + request.id.toStdString() + " outside "
-                              + juce::String (range.start).toStdString() + " to " + juce::String (range.end).toStdString());
+            throw UsageError ("value " + juce::String (request.value).toStdString() + " for " + request.id.toStdString()
+                              + " outside " + juce::String (range.start).toStdString() + " to "
+                              + juce::String (range.end).toStdString());
 
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (request.value));
     }

@@ -4,13 +4,13 @@ namespace torvane::skin::style
 {
 namespace
 {
-juce::Typeface::Ptr loadTypeface (const char* path)
-{
-    juce::MemoryBlock data;
-    if (! juce::File (path).loadFileAsData (data))
-        return nullptr;
-    return juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
-}
+    juce::Typeface::Ptr loadTypeface (const char* path)
+    {
+        juce::MemoryBlock data;
+        if (! juce::File (path).loadFileAsData (data))
+            return nullptr;
+        return juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
+    }
 } // namespace
 
 juce::Font font (float height, bool bold)

@@ -28,5 +28,8 @@ static constexpr float captionHeight = 15.0f;
 /** The embedded sans-serif ("Helvetica" metrics) in regular or bold. */
 juce::Font font (float height, bool bold);
 
-inline juce::Colour accent (bool layerB) { return layerB ? accentB : accentA; }
+inline juce::Colour accent (bool layerB)
+{
+    return layerB ? accentB : accentA;
+}
 } // namespace torvane::skin::style

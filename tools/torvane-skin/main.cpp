@@ -33,8 +33,8 @@ int main (int argc, char** argv)
         return fail ("usage: torvane-skin ARCHIVE [--png-dir FOLDER]");
 
     const auto archive = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1]));
-    const auto pngFolder = argc == 4 ? juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[3]))
-                                     : juce::File();
+    const auto pngFolder =
+        argc == 4 ? juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[3])) : juce::File();
 
     kelvra::kvl::CPTWriter writer;
     writer.setInformation ("Torvane skin");
@@ -52,8 +52,8 @@ int main (int argc, char** argv)
 
     for (const auto& image : torvane::constants::skin::getImages())
     {
-        const auto picture = image.path.startsWith ("backgrounds/") ? torvane::skin::paintBackground (image)
-                                                                    : torvane::skin::paintImage (image);
+        const auto picture =
+            image.path.startsWith ("backgrounds/") ? torvane::skin::paintBackground (image) : torvane::skin::paintImage (image);
         if (auto result = add (image.path, toPng (picture)); result.failed())
             return fail (result.getErrorMessage());
     }

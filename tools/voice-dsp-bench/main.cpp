@@ -23,8 +23,7 @@ constexpr float sampleRate = 48000.0f;
 
 struct BenchVoice
 {
-    explicit BenchVoice (int index)
-        : osc1 (0, index % 10), osc2 (1, index % 10)
+    explicit BenchVoice (int index) : osc1 (0, index % 10), osc2 (1, index % 10)
     {
         osc1.prepare (sampleRate, blockSize);
         osc2.prepare (sampleRate, blockSize);
@@ -61,7 +60,8 @@ struct BenchVoice
         osc1.generateBlock (0, blockSize);
 
         for (int i = 0; i < blockSize; ++i)
-            mix[static_cast<size_t> (i)] = 0.5f * (osc1.outputBuffer[static_cast<size_t> (i)] + osc2.outputBuffer[static_cast<size_t> (i)]);
+            mix[static_cast<size_t> (i)] =
+                0.5f * (osc1.outputBuffer[static_cast<size_t> (i)] + osc2.outputBuffer[static_cast<size_t> (i)]);
 
         if (useRev3)
         {
@@ -118,9 +118,8 @@ int main (int argc, char** argv)
     for (const auto useRev3 : { false, true })
     {
         const auto elapsed = run (voices, useRev3, seconds);
-        std::printf ("%s: %d voices, %.1f s of audio at %.0f Hz in %.3f s: %.1f %% of one core\n",
-                     useRev3 ? "Rev3" : "Rev1/2", numVoices, seconds, static_cast<double> (sampleRate), elapsed,
-                     100.0 * elapsed / seconds);
+        std::printf ("%s: %d voices, %.1f s of audio at %.0f Hz in %.3f s: %.1f %% of one core\n", useRev3 ? "Rev3" : "Rev1/2",
+                     numVoices, seconds, static_cast<double> (sampleRate), elapsed, 100.0 * elapsed / seconds);
     }
 
     return 0;

@@ -86,8 +86,8 @@ void run (const char* label, bool modulate, bool notes, int subBlocks)
     for (size_t i = 0; i < queue.size(); ++i)
         queued += queue.isQueued (i) ? 1 : 0;
 
-    std::printf ("%-34s queued=%3zu  %8.1f ns/sub-block  %6.3f %% of real time\n",
-                 label, queued, seconds * 1.0e9 / subBlocks, 100.0 * seconds / audioSeconds);
+    std::printf ("%-34s queued=%3zu  %8.1f ns/sub-block  %6.3f %% of real time\n", label, queued, seconds * 1.0e9 / subBlocks,
+                 100.0 * seconds / audioSeconds);
 }
 } // namespace
 

@@ -18,8 +18,7 @@ public:
         stays as it is: 1/4 before 1/3, and 7 beats where 8 might be expected. */
     struct PhaserBeatDivisions : juce::Array<float>
     {
-        PhaserBeatDivisions()
-            : juce::Array<float> (16.0f, 12.0f, 7.0f, 6.0f, 4.0f, 3.0f, 1.0f, 0.75f, 0.25f, 1.0f / 3.0f, 0.125f)
+        PhaserBeatDivisions() : juce::Array<float> (16.0f, 12.0f, 7.0f, 6.0f, 4.0f, 3.0f, 1.0f, 0.75f, 0.25f, 1.0f / 3.0f, 0.125f)
         {
         }
     };

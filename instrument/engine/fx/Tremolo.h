@@ -16,8 +16,8 @@ public:
     struct TremoloBeatDivisions : juce::Array<float>
     {
         TremoloBeatDivisions()
-            : juce::Array<float> (32.0f, 16.0f, 8.0f, 4.0f, 3.0f, 2.0f, 1.5f, 4.0f / 3.0f, 1.0f, 0.75f,
-                                  2.0f / 3.0f, 0.5f, 0.375f, 1.0f / 3.0f, 0.25f, 1.0f / 6.0f, 0.125f)
+            : juce::Array<float> (32.0f, 16.0f, 8.0f, 4.0f, 3.0f, 2.0f, 1.5f, 4.0f / 3.0f, 1.0f, 0.75f, 2.0f / 3.0f, 0.5f, 0.375f,
+                                  1.0f / 3.0f, 0.25f, 1.0f / 6.0f, 0.125f)
         {
         }
     };

@@ -12,66 +12,66 @@ namespace kelvra::kvl
 {
 namespace
 {
-constexpr const char* sourceName = "modules/KV_Shared_Lib/CPT/kvlCPTFile";
-constexpr int openFailureCode = -69999;
-constexpr int formatFailureCode = -64444;
-constexpr int noOpenFileCode = 1;
-constexpr int copyChunkSize = 256;
-constexpr int copyStreamBufferSize = 16384;
-constexpr const char* copyExtension = ".kelvra";
+    constexpr const char* sourceName = "modules/KV_Shared_Lib/CPT/kvlCPTFile";
+    constexpr int openFailureCode = -69999;
+    constexpr int formatFailureCode = -64444;
+    constexpr int noOpenFileCode = 1;
+    constexpr int copyChunkSize = 256;
+    constexpr int copyStreamBufferSize = 16384;
+    constexpr const char* copyExtension = ".kelvra";
 
-juce::File getDefaultCacheRoot()
-{
-    juce::File base;
-    if (const auto* xdgCache = std::getenv ("XDG_CACHE_HOME"); xdgCache != nullptr && juce::File::isAbsolutePath (xdgCache))
-        base = juce::File (xdgCache);
-    else
-        base = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".cache");
-
-    return base.getChildFile ("Kelvra").getChildFile ("CPT");
-}
-
-/** 64-bit FNV-1a: a stable name for an archive's identity, the same in every run. */
-uint64_t hashIdentity (const juce::String& identity)
-{
-    uint64_t hash = 0xCBF29CE484222325ull;
-    for (auto* p = identity.toRawUTF8(); *p != 0; ++p)
+    juce::File getDefaultCacheRoot()
     {
-        hash ^= uint8_t (*p);
-        hash *= 0x100000001B3ull;
+        juce::File base;
+        if (const auto* xdgCache = std::getenv ("XDG_CACHE_HOME"); xdgCache != nullptr && juce::File::isAbsolutePath (xdgCache))
+            base = juce::File (xdgCache);
+        else
+            base = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".cache");
+
+        return base.getChildFile ("Kelvra").getChildFile ("CPT");
     }
-    return hash;
-}
 
-/** Information text: plain ASCII as it is; otherwise valid UTF-8, else nothing. */
-juce::String decodeInformation (const std::vector<char>& bytes)
-{
-    const auto length = std::strlen (bytes.data());
-    bool isAscii = true;
-    for (size_t i = 0; i < length; ++i)
-        isAscii = isAscii && uint8_t (bytes[i]) < 128;
+    /** 64-bit FNV-1a: a stable name for an archive's identity, the same in every run. */
+    uint64_t hashIdentity (const juce::String& identity)
+    {
+        uint64_t hash = 0xCBF29CE484222325ull;
+        for (auto* p = identity.toRawUTF8(); *p != 0; ++p)
+        {
+            hash ^= uint8_t (*p);
+            hash *= 0x100000001B3ull;
+        }
+        return hash;
+    }
 
-    if (isAscii)
-        return juce::String (bytes.data(), length);
+    /** Information text: plain ASCII as it is; otherwise valid UTF-8, else nothing. */
+    juce::String decodeInformation (const std::vector<char>& bytes)
+    {
+        const auto length = std::strlen (bytes.data());
+        bool isAscii = true;
+        for (size_t i = 0; i < length; ++i)
+            isAscii = isAscii && uint8_t (bytes[i]) < 128;
 
-    if (juce::CharPointer_UTF8::isValidString (bytes.data(), int (length)))
-        return juce::String::fromUTF8 (bytes.data(), int (length));
+        if (isAscii)
+            return juce::String (bytes.data(), length);
 
-    return {};
-}
+        if (juce::CharPointer_UTF8::isValidString (bytes.data(), int (length)))
+            return juce::String::fromUTF8 (bytes.data(), int (length));
 
-/** Names: UTF-8 when valid, else one Latin-1 character a byte; either way up to the first NUL. */
-juce::String decodeName (const std::vector<char>& bytes)
-{
-    const auto length = std::strlen (bytes.data());
-    if (juce::CharPointer_UTF8::isValidString (bytes.data(), int (length)))
-        return juce::String::fromUTF8 (bytes.data(), int (length));
+        return {};
+    }
 
-    juce::String name;
-    for (size_t i = 0; i < length; ++i)
-        name += juce::String::charToString (juce::juce_wchar (uint8_t (bytes[i])));
-    return name;
-}
+    /** Names: UTF-8 when valid, else one Latin-1 character a byte; either way up to the first NUL. */
+    juce::String decodeName (const std::vector<char>& bytes)
+    {
+        const auto length = std::strlen (bytes.data());
+        if (juce::CharPointer_UTF8::isValidString (bytes.data(), int (length)))
+            return juce::String::fromUTF8 (bytes.data(), int (length));
+
+        juce::String name;
+        for (size_t i = 0; i < length; ++i)
+            name += juce::String::charToString (juce::juce_wchar (uint8_t (bytes[i])));
+        return name;
+    }
 } // namespace
 
 CPTFile::CPTFile (juce::String path, juce::File cacheFolder)
@@ -85,7 +85,9 @@ CPTFile::CPTFile (juce::String path, juce::File cacheFolder)
     if (handle == nullptr)
         fail ("Couldn't open file", __LINE__, openFailureCode);
 
-    struct stat status {};
+    struct stat status
+    {
+    };
     if (fstat (fileno (handle.get()), &status) != 0 || ! S_ISREG (status.st_mode))
         fail ("Couldn't open file", __LINE__, openFailureCode);
     fileSize = uint64_t (status.st_size);
@@ -95,7 +97,7 @@ CPTFile::CPTFile (juce::String path, juce::File cacheFolder)
     if (block[0] == cptformat::encipheredFlag)
     {
         seed = uint32_t (block[cptformat::seedOffset]) | (uint32_t (block[cptformat::seedOffset + 1]) << 8)
-             | (uint32_t (block[cptformat::seedOffset + 2]) << 16) | (uint32_t (block[cptformat::seedOffset + 3]) << 24);
+            | (uint32_t (block[cptformat::seedOffset + 2]) << 16) | (uint32_t (block[cptformat::seedOffset + 3]) << 24);
         key = cipher::deriveKey (seed);
         enciphered = true;
     }
@@ -306,7 +308,7 @@ juce::String CPTFile::getCopyName (const juce::String& entryName)
 juce::File CPTFile::getCopyFolder() const
 {
     const auto identity = archiveFile.getFullPathName() + "|" + juce::String (int64_t (fileSize)) + "|"
-                        + juce::String (archiveFile.getLastModificationTime().toMilliseconds());
+        + juce::String (archiveFile.getLastModificationTime().toMilliseconds());
     return cacheRoot.getChildFile ("archive-" + juce::String::toHexString (int64_t (hashIdentity (identity))));
 }
 

@@ -9,14 +9,16 @@ namespace kelvra::kvl
 {
 namespace
 {
-constexpr const char* sourceName = "modules/KV_Shared_Lib/CPT/kvlCPTFileInput";
-constexpr int openFailureCode = -69999;
-constexpr int formatFailureCode = -64444;
+    constexpr const char* sourceName = "modules/KV_Shared_Lib/CPT/kvlCPTFileInput";
+    constexpr int openFailureCode = -69999;
+    constexpr int formatFailureCode = -64444;
 } // namespace
 
 CPTFileInput::CPTFileInput (juce::String archivePathToUse, unsigned long long dataOffsetToUse, unsigned int sizeToUse,
                             unsigned int* keyToUse, bool isEnciphered)
-    : archivePath (std::move (archivePathToUse)), dataOffset (dataOffsetToUse), size (sizeToUse),
+    : archivePath (std::move (archivePathToUse)),
+      dataOffset (dataOffsetToUse),
+      size (sizeToUse),
       enciphered (isEnciphered)
 {
     if (keyToUse != nullptr)
@@ -97,10 +99,10 @@ void CPTFileInput::Seek (uint32_t offset, POS origin)
 {
     switch (origin)
     {
-        case POS::start:   position = offset; break;
+        case POS::start: position = offset; break;
         case POS::current: position += offset; break;
-        case POS::end:     position = size - offset; break;
-        default:           break;
+        case POS::end: position = size - offset; break;
+        default: break;
     }
 }
 

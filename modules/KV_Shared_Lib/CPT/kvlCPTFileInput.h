@@ -15,8 +15,7 @@ namespace kelvra::kvl
 class CPTFileInput : public Input
 {
 public:
-    CPTFileInput (juce::String archivePath, unsigned long long dataOffset, unsigned int size, unsigned int* key,
-                  bool enciphered);
+    CPTFileInput (juce::String archivePath, unsigned long long dataOffset, unsigned int size, unsigned int* key, bool enciphered);
     ~CPTFileInput() override;
 
     uint32_t Read (uint8_t* buffer, uint32_t count) override;

@@ -7,15 +7,24 @@ namespace kelvra::kvl
 {
 namespace
 {
-uint64_t roundUpToBlock (uint64_t value)
-{
-    return (value + cptformat::blockSize - 1) / cptformat::blockSize * cptformat::blockSize;
-}
+    uint64_t roundUpToBlock (uint64_t value)
+    {
+        return (value + cptformat::blockSize - 1) / cptformat::blockSize * cptformat::blockSize;
+    }
 
-void appendUInt16 (juce::MemoryOutputStream& out, uint16_t value) { out.writeShort (short (value)); }
-void appendUInt32 (juce::MemoryOutputStream& out, uint32_t value) { out.writeInt (int (value)); }
+    void appendUInt16 (juce::MemoryOutputStream& out, uint16_t value)
+    {
+        out.writeShort (short (value));
+    }
+    void appendUInt32 (juce::MemoryOutputStream& out, uint32_t value)
+    {
+        out.writeInt (int (value));
+    }
 
-void appendTag (juce::MemoryOutputStream& out, const char* tag) { out.write (tag, 4); }
+    void appendTag (juce::MemoryOutputStream& out, const char* tag)
+    {
+        out.write (tag, 4);
+    }
 } // namespace
 
 const CPTWriter::Entry* CPTWriter::find (const juce::String& name) const

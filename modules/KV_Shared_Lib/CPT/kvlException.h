@@ -10,7 +10,10 @@ class Exception
 {
 public:
     Exception (const char* messageToUse, const char* sourceFileToUse, int lineToUse, int codeToUse)
-        : message (messageToUse), sourceFile (sourceFileToUse), line (lineToUse), code (codeToUse)
+        : message (messageToUse),
+          sourceFile (sourceFileToUse),
+          line (lineToUse),
+          code (codeToUse)
     {
     }
 

@@ -8,18 +8,18 @@ namespace XoshiroCpp
 {
 namespace
 {
-std::uint64_t splitMix64 (std::uint64_t& x) noexcept
-{
-    auto z = (x += 0x9e3779b97f4a7c15ull);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    return z ^ (z >> 31);
-}
+    std::uint64_t splitMix64 (std::uint64_t& x) noexcept
+    {
+        auto z = (x += 0x9e3779b97f4a7c15ull);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+        return z ^ (z >> 31);
+    }
 
-constexpr std::uint32_t rotateLeft (std::uint32_t x, int k) noexcept
-{
-    return (x << k) | (x >> (32 - k));
-}
+    constexpr std::uint32_t rotateLeft (std::uint32_t x, int k) noexcept
+    {
+        return (x << k) | (x >> (32 - k));
+    }
 } // namespace
 
 Xoshiro128Plus::Xoshiro128Plus (std::uint64_t seed) noexcept
@@ -48,17 +48,17 @@ namespace kelvra::random
 {
 namespace
 {
-constexpr int keptBits = 24;
-constexpr float scaleOfKeptBits = 1.0f / static_cast<float> (1u << keptBits);
+    constexpr int keptBits = 24;
+    constexpr float scaleOfKeptBits = 1.0f / static_cast<float> (1u << keptBits);
 
-std::atomic<bool> fixedSeeding { false };
-std::atomic<std::uint64_t> fixedSeedState { 0 };
+    std::atomic<bool> fixedSeeding { false };
+    std::atomic<std::uint64_t> fixedSeedState { 0 };
 
-XoshiroCpp::Xoshiro128Plus& generator() noexcept
-{
-    static XoshiroCpp::Xoshiro128Plus rng (static_cast<std::uint64_t> (juce::Time::currentTimeMillis()));
-    return rng;
-}
+    XoshiroCpp::Xoshiro128Plus& generator() noexcept
+    {
+        static XoshiroCpp::Xoshiro128Plus rng (static_cast<std::uint64_t> (juce::Time::currentTimeMillis()));
+        return rng;
+    }
 } // namespace
 
 void setSeed (std::uint64_t seed) noexcept

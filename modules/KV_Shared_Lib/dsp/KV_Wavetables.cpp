@@ -7,48 +7,48 @@ namespace kelvra
 {
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
-constexpr int halfTable = Wavetables::tableSize / 2;
-constexpr float whiteNoiseDeviation = 0.1f;
+    constexpr double pi = 3.14159265358979323846;
+    constexpr int halfTable = Wavetables::tableSize / 2;
+    constexpr float whiteNoiseDeviation = 0.1f;
 
-/** Minimal-standard linear congruential generator (Park and Miller, multiplier 48271). */
-class MinimalStandardGenerator
-{
-public:
-    explicit MinimalStandardGenerator (std::uint32_t seed) noexcept : state (seed) {}
-
-    std::uint32_t next() noexcept
+    /** Minimal-standard linear congruential generator (Park and Miller, multiplier 48271). */
+    class MinimalStandardGenerator
     {
-        state = static_cast<std::uint32_t> ((static_cast<std::uint64_t> (state) * multiplier) % modulus);
-        return state;
+    public:
+        explicit MinimalStandardGenerator (std::uint32_t seed) noexcept : state (seed) {}
+
+        std::uint32_t next() noexcept
+        {
+            state = static_cast<std::uint32_t> ((static_cast<std::uint64_t> (state) * multiplier) % modulus);
+            return state;
+        }
+
+    private:
+        static constexpr std::uint64_t multiplier = 48271;
+        static constexpr std::uint64_t modulus = 2147483647;
+        std::uint32_t state;
+    };
+
+    float uniformFrom (std::uint32_t generatorOutput) noexcept
+    {
+        return 2.0f * static_cast<float> (generatorOutput - 1) / 2147483648.0f - 1.0f;
     }
 
-private:
-    static constexpr std::uint64_t multiplier = 48271;
-    static constexpr std::uint64_t modulus = 2147483647;
-    std::uint32_t state;
-};
-
-float uniformFrom (std::uint32_t generatorOutput) noexcept
-{
-    return 2.0f * static_cast<float> (generatorOutput - 1) / 2147483648.0f - 1.0f;
-}
-
-/** One normal value by the polar method; the second value of the pair is dropped. */
-float nextGaussian (MinimalStandardGenerator& generator) noexcept
-{
-    for (;;)
+    /** One normal value by the polar method; the second value of the pair is dropped. */
+    float nextGaussian (MinimalStandardGenerator& generator) noexcept
     {
-        const auto u = uniformFrom (generator.next());
-        const auto v = uniformFrom (generator.next());
-        const auto s = u * u + v * v;
+        for (;;)
+        {
+            const auto u = uniformFrom (generator.next());
+            const auto v = uniformFrom (generator.next());
+            const auto s = u * u + v * v;
 
-        if (s > 1.0f || s == 0.0f)
-            continue;
+            if (s > 1.0f || s == 0.0f)
+                continue;
 
-        return u * std::sqrt (-2.0f * std::log (s) / s);
+            return u * std::sqrt (-2.0f * std::log (s) / s);
+        }
     }
-}
 } // namespace
 
 float* Wavetables::renew (Table& table)
@@ -139,7 +139,6 @@ void Wavetables::generateTriangle()
     constexpr float quarterTable = tableSize / 4;
 
     for (int i = 0; i < tableSize; ++i)
-        table[i] = i < halfTable ? 1.0f - static_cast<float> (i) / quarterTable
-                                 : static_cast<float> (i) / quarterTable - 3.0f;
+        table[i] = i < halfTable ? 1.0f - static_cast<float> (i) / quarterTable : static_cast<float> (i) / quarterTable - 3.0f;
 }
 } // namespace kelvra

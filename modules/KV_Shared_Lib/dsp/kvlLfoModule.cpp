@@ -19,18 +19,18 @@ void LfoModule::construct (int newType)
 {
     switch (newType)
     {
-        case Triangle:    current = new (storage) LfoOscTriangle(); break;
-        case Square:      current = new (storage) LfoOscSquare(); break;
-        case Saw:         current = new (storage) LfoOscSaw(); break;
-        case HalfCos:     current = new (storage) LfoOscHalfCos(); break;
-        case NoiseWhite:  current = new (storage) LfoOscNoiseWhite(); break;
-        case NoiseBrown:  current = new (storage) LfoOscNoiseBrown(); break;
-        case NoiseRed:    current = new (storage) LfoOscNoiseRed(); break;
+        case Triangle: current = new (storage) LfoOscTriangle(); break;
+        case Square: current = new (storage) LfoOscSquare(); break;
+        case Saw: current = new (storage) LfoOscSaw(); break;
+        case HalfCos: current = new (storage) LfoOscHalfCos(); break;
+        case NoiseWhite: current = new (storage) LfoOscNoiseWhite(); break;
+        case NoiseBrown: current = new (storage) LfoOscNoiseBrown(); break;
+        case NoiseRed: current = new (storage) LfoOscNoiseRed(); break;
         case UnipolarSqr: current = new (storage) LfoOscUnipolarSqr(); break;
-        case NPhase:      current = new (storage) LfoOscNPhase(); break;
-        case Chaosin:     current = new (storage) LfoOscChaosin(); break;
+        case NPhase: current = new (storage) LfoOscNPhase(); break;
+        case Chaosin: current = new (storage) LfoOscChaosin(); break;
         case Sin:
-        default:          current = new (storage) LfoOscSin(); break;
+        default: current = new (storage) LfoOscSin(); break;
     }
 }
 
@@ -151,19 +151,25 @@ void LfoModule::map_wf_old_to_new (Lfo::WfType oldType, LfoModule::WfType& newTy
 
     switch (oldType)
     {
-        case Lfo::Triangle:       newType = Triangle; break;
-        case Lfo::Square:         newType = Square; break;
-        case Lfo::RampUp:         newType = Saw; break;
-        case Lfo::RampDown:       newType = Saw; sign = -1.0f; break;
-        case Lfo::HalfCosUp:      newType = HalfCos; break;
-        case Lfo::HalfCosDown:    newType = HalfCos; sign = -1.0f; break;
-        case Lfo::BrownNoise:     newType = NoiseBrown; break;
+        case Lfo::Triangle: newType = Triangle; break;
+        case Lfo::Square: newType = Square; break;
+        case Lfo::RampUp: newType = Saw; break;
+        case Lfo::RampDown:
+            newType = Saw;
+            sign = -1.0f;
+            break;
+        case Lfo::HalfCosUp: newType = HalfCos; break;
+        case Lfo::HalfCosDown:
+            newType = HalfCos;
+            sign = -1.0f;
+            break;
+        case Lfo::BrownNoise: newType = NoiseBrown; break;
         case Lfo::RedNoise:
-        case Lfo::RedNoiseAlt:    newType = NoiseRed; break;
+        case Lfo::RedNoiseAlt: newType = NoiseRed; break;
         case Lfo::UnipolarSquare: newType = UnipolarSqr; break;
-        case Lfo::RandomSine:     newType = Chaosin; break;
+        case Lfo::RandomSine: newType = Chaosin; break;
         case Lfo::Sine:
-        default:                  newType = Sin; break;
+        default: newType = Sin; break;
     }
 }
 } // namespace kelvra::vusk::dsp

@@ -96,14 +96,14 @@ private:
     void advance (long numSamples);
     double boundaryTolerance() const noexcept;
 
-    static constexpr std::size_t storageSize = std::max ({ sizeof (LfoOscSin), sizeof (LfoOscTriangle), sizeof (LfoOscSquare),
-                                                           sizeof (LfoOscSaw), sizeof (LfoOscHalfCos), sizeof (LfoOscNoiseWhite),
-                                                           sizeof (LfoOscNoiseBrown), sizeof (LfoOscNoiseRed),
-                                                           sizeof (LfoOscUnipolarSqr), sizeof (LfoOscNPhase), sizeof (LfoOscChaosin) });
-    static constexpr std::size_t storageAlign = std::max ({ alignof (LfoOscSin), alignof (LfoOscTriangle), alignof (LfoOscSquare),
-                                                            alignof (LfoOscSaw), alignof (LfoOscHalfCos), alignof (LfoOscNoiseWhite),
-                                                            alignof (LfoOscNoiseBrown), alignof (LfoOscNoiseRed),
-                                                            alignof (LfoOscUnipolarSqr), alignof (LfoOscNPhase), alignof (LfoOscChaosin) });
+    static constexpr std::size_t storageSize =
+        std::max ({ sizeof (LfoOscSin), sizeof (LfoOscTriangle), sizeof (LfoOscSquare), sizeof (LfoOscSaw),
+                    sizeof (LfoOscHalfCos), sizeof (LfoOscNoiseWhite), sizeof (LfoOscNoiseBrown), sizeof (LfoOscNoiseRed),
+                    sizeof (LfoOscUnipolarSqr), sizeof (LfoOscNPhase), sizeof (LfoOscChaosin) });
+    static constexpr std::size_t storageAlign =
+        std::max ({ alignof (LfoOscSin), alignof (LfoOscTriangle), alignof (LfoOscSquare), alignof (LfoOscSaw),
+                    alignof (LfoOscHalfCos), alignof (LfoOscNoiseWhite), alignof (LfoOscNoiseBrown), alignof (LfoOscNoiseRed),
+                    alignof (LfoOscUnipolarSqr), alignof (LfoOscNPhase), alignof (LfoOscChaosin) });
 
     alignas (storageAlign) std::byte storage[storageSize];
     LfoOscInterface* current = nullptr;

@@ -26,45 +26,57 @@ private:
 
 namespace lfo
 {
-struct SineShape
-{
-    static float valueAt (double p) noexcept { return sine (p); }
-};
-
-struct TriangleShape
-{
-    static float valueAt (double p) noexcept { return static_cast<float> (std::abs (4.0 * p - 2.0) - 1.0); }
-};
-
-struct SquareShape
-{
-    static float valueAt (double p) noexcept { return p < 0.5 ? 1.0f : -1.0f; }
-};
-
-struct SawShape
-{
-    static float valueAt (double p) noexcept { return static_cast<float> (2.0 * p - 1.0); }
-};
-
-/** Rises from -1 through 0 at p = 0.5 towards 1, like -cos (pi p). */
-struct HalfCosShape
-{
-    static float valueAt (double p) noexcept
+    struct SineShape
     {
-        return static_cast<float> (p >= 0.5 ? halfCosine (p - 0.5) : -halfCosine (0.5 - p));
-    }
-};
+        static float valueAt (double p) noexcept { return sine (p); }
+    };
 
-struct UnipolarSquareShape
-{
-    static float valueAt (double p) noexcept { return p < 0.5 ? 1.0f : 0.0f; }
-};
+    struct TriangleShape
+    {
+        static float valueAt (double p) noexcept { return static_cast<float> (std::abs (4.0 * p - 2.0) - 1.0); }
+    };
+
+    struct SquareShape
+    {
+        static float valueAt (double p) noexcept { return p < 0.5 ? 1.0f : -1.0f; }
+    };
+
+    struct SawShape
+    {
+        static float valueAt (double p) noexcept { return static_cast<float> (2.0 * p - 1.0); }
+    };
+
+    /** Rises from -1 through 0 at p = 0.5 towards 1, like -cos (pi p). */
+    struct HalfCosShape
+    {
+        static float valueAt (double p) noexcept
+        {
+            return static_cast<float> (p >= 0.5 ? halfCosine (p - 0.5) : -halfCosine (0.5 - p));
+        }
+    };
+
+    struct UnipolarSquareShape
+    {
+        static float valueAt (double p) noexcept { return p < 0.5 ? 1.0f : 0.0f; }
+    };
 } // namespace lfo
 
-class LfoOscSin final : public LfoOscPhaseShape<lfo::SineShape> {};
-class LfoOscTriangle final : public LfoOscPhaseShape<lfo::TriangleShape> {};
-class LfoOscSquare final : public LfoOscPhaseShape<lfo::SquareShape> {};
-class LfoOscSaw final : public LfoOscPhaseShape<lfo::SawShape> {};
-class LfoOscHalfCos final : public LfoOscPhaseShape<lfo::HalfCosShape> {};
-class LfoOscUnipolarSqr final : public LfoOscPhaseShape<lfo::UnipolarSquareShape> {};
+class LfoOscSin final : public LfoOscPhaseShape<lfo::SineShape>
+{
+};
+class LfoOscTriangle final : public LfoOscPhaseShape<lfo::TriangleShape>
+{
+};
+class LfoOscSquare final : public LfoOscPhaseShape<lfo::SquareShape>
+{
+};
+class LfoOscSaw final : public LfoOscPhaseShape<lfo::SawShape>
+{
+};
+class LfoOscHalfCos final : public LfoOscPhaseShape<lfo::HalfCosShape>
+{
+};
+class LfoOscUnipolarSqr final : public LfoOscPhaseShape<lfo::UnipolarSquareShape>
+{
+};
 } // namespace kelvra::vusk::dsp

@@ -7,9 +7,9 @@ namespace kelvra::vusk::dsp
 {
 namespace
 {
-constexpr float idleFractionOfPeriod = 0.6666667f;
-constexpr int shiftModeMask = 0xF0;
-constexpr int shiftModeBelow = 0x50;
+    constexpr float idleFractionOfPeriod = 0.6666667f;
+    constexpr int shiftModeMask = 0xF0;
+    constexpr int shiftModeBelow = 0x50;
 } // namespace
 
 void LfoOscChaosin::updateInterval() noexcept

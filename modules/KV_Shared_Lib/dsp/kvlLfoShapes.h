@@ -19,8 +19,16 @@ struct PhaseAccumulator
     float period = DefaultPeriod;
 
     void updateIncrement() noexcept { increment = 1.0 / static_cast<double> (sampleFreq * period); }
-    void setSampleFreq (float f) noexcept { sampleFreq = f; updateIncrement(); }
-    void setPeriod (float p) noexcept { period = p; updateIncrement(); }
+    void setSampleFreq (float f) noexcept
+    {
+        sampleFreq = f;
+        updateIncrement();
+    }
+    void setPeriod (float p) noexcept
+    {
+        period = p;
+        updateIncrement();
+    }
 
     void tick (long numSamples) noexcept
     {

@@ -8,14 +8,14 @@ namespace kelvra
 {
 namespace
 {
-constexpr double ln2 = 0.6931471805599453;
-constexpr float polynomialThird = 0.333f;
+    constexpr double ln2 = 0.6931471805599453;
+    constexpr float polynomialThird = 0.333f;
 
-// Beyond this the whole part of a power of 2 leaves the float range anyway.
-constexpr float largestWholePowerOf2 = 1024.0f;
+    // Beyond this the whole part of a power of 2 leaves the float range anyway.
+    constexpr float largestWholePowerOf2 = 1024.0f;
 
-// Exponents from here on cannot be split into a whole count of squarings.
-constexpr float largestWholeExponent = 4294967296.0f;
+    // Exponents from here on cannot be split into a whole count of squarings.
+    constexpr float largestWholeExponent = 4294967296.0f;
 } // namespace
 
 float Maths::fastPow2 (float y) noexcept

@@ -22,8 +22,7 @@ ImageHandler::ImageHandler (juce::String archivePath, juce::File cacheFolder)
     catch (const kvl::Exception& e)
     {
         // A damaged archive must not take the editor down: it is reported and treated as missing.
-        std::cerr << "Ignoring the image archive " << archivePath << ": " << e.message << " (" << e.code << ")"
-                  << std::endl;
+        std::cerr << "Ignoring the image archive " << archivePath << ": " << e.message << " (" << e.code << ")" << std::endl;
         archiveMissing = true;
     }
 }

@@ -4,22 +4,22 @@ namespace kelvra
 {
 namespace
 {
-constexpr std::uint8_t noteOnStatus = 0x90;
-constexpr std::uint8_t noteOffStatus = 0x80;
-constexpr int maximumDataByte = 127;
-constexpr int allNotesOffController = 123;
-constexpr int initialQueueBytes = 4096;
-constexpr int maximumShortMessageBytes = 3;
+    constexpr std::uint8_t noteOnStatus = 0x90;
+    constexpr std::uint8_t noteOffStatus = 0x80;
+    constexpr int maximumDataByte = 127;
+    constexpr int allNotesOffController = 123;
+    constexpr int initialQueueBytes = 4096;
+    constexpr int maximumShortMessageBytes = 3;
 
-std::uint8_t statusFor (std::uint8_t kind, int midiChannel) noexcept
-{
-    return (std::uint8_t) (kind | juce::jlimit (0, 15, midiChannel - 1));
-}
+    std::uint8_t statusFor (std::uint8_t kind, int midiChannel) noexcept
+    {
+        return (std::uint8_t) (kind | juce::jlimit (0, 15, midiChannel - 1));
+    }
 
-std::uint8_t velocityByte (float velocity) noexcept
-{
-    return (std::uint8_t) juce::jlimit (0, maximumDataByte, juce::roundToInt (velocity * (float) maximumDataByte));
-}
+    std::uint8_t velocityByte (float velocity) noexcept
+    {
+        return (std::uint8_t) juce::jlimit (0, maximumDataByte, juce::roundToInt (velocity * (float) maximumDataByte));
+    }
 } // namespace
 
 MidiKeyboardState::MidiKeyboardState()
@@ -64,7 +64,8 @@ void MidiKeyboardState::noteOnAt (int midiChannel, int midiNoteNumber, float vel
     midiChannel = juce::jlimit (1, numChannels, midiChannel);
 
     const juce::ScopedLock sl (lock);
-    const std::uint8_t bytes[] = { statusFor (noteOnStatus, midiChannel), (std::uint8_t) midiNoteNumber, velocityByte (velocity) };
+    const std::uint8_t bytes[] = { statusFor (noteOnStatus, midiChannel), (std::uint8_t) midiNoteNumber,
+                                   velocityByte (velocity) };
     queueEvent (bytes, 3, timeMs);
     noteOnInternal (midiChannel, midiNoteNumber, velocity);
 }
@@ -100,13 +101,14 @@ void MidiKeyboardState::queueEvent (const juce::uint8* bytes, int numBytes, juce
 
 // GCC 12 mistakes the list's stack-linked iterator for a dangling pointer.
 #if defined(__GNUC__) && ! defined(__clang__)
- #pragma GCC diagnostic push
- #pragma GCC diagnostic ignored "-Wdangling-pointer"
+    #pragma GCC diagnostic push
+    #pragma GCC diagnostic ignored "-Wdangling-pointer"
 #endif
 
 void MidiKeyboardState::noteOnInternal (int midiChannel, int midiNoteNumber, float velocity)
 {
-    if (! juce::isPositiveAndBelow (midiNoteNumber, numNotes) || ! juce::isPositiveAndNotGreaterThan (midiChannel - 1, numChannels - 1))
+    if (! juce::isPositiveAndBelow (midiNoteNumber, numNotes)
+        || ! juce::isPositiveAndNotGreaterThan (midiChannel - 1, numChannels - 1))
         return;
 
     auto& state = noteStates[(size_t) midiNoteNumber];
@@ -128,7 +130,7 @@ void MidiKeyboardState::noteOffInternal (int midiChannel, int midiNoteNumber, fl
 }
 
 #if defined(__GNUC__) && ! defined(__clang__)
- #pragma GCC diagnostic pop
+    #pragma GCC diagnostic pop
 #endif
 
 void MidiKeyboardState::processNextMidiEvent (const juce::MidiMessage& message)
@@ -147,7 +149,8 @@ void MidiKeyboardState::processNextMidiEvent (const juce::MidiMessage& message)
             noteOffInternal (channel, note, 0.0f);
 }
 
-void MidiKeyboardState::processNextMidiBuffer (juce::MidiBuffer& buffer, int startSample, int numSamples, bool injectIndirectEvents)
+void MidiKeyboardState::processNextMidiBuffer (juce::MidiBuffer& buffer, int startSample, int numSamples,
+                                               bool injectIndirectEvents)
 {
     const juce::ScopedLock sl (lock);
 

@@ -78,8 +78,8 @@ private:
 
     juce::CriticalSection lock;
     std::array<std::atomic<std::uint16_t>, numNotes> noteStates {};
-    juce::MidiBuffer eventsToAdd;     // time-stamped in ms since queueStartMs
-    juce::uint32 queueStartMs = 0;    // counter time of the queue's first event; keeps stamps small and positive
+    juce::MidiBuffer eventsToAdd; // time-stamped in ms since queueStartMs
+    juce::uint32 queueStartMs = 0; // counter time of the queue's first event; keeps stamps small and positive
     juce::ListenerList<Listener> listeners;
     bool midiInputBlocked = false;
 

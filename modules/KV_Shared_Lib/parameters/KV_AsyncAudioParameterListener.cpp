@@ -36,8 +36,7 @@ void AsyncAudioParameterListener::bindTo (juce::RangedAudioParameter* parameterT
 }
 
 void AsyncAudioParameterListener::attachToValueTreeParameter (juce::RangedAudioParameter* parameterToFollow,
-                                                              std::function<void (float)> callbackToUse,
-                                                              bool)
+                                                              std::function<void (float)> callbackToUse, bool)
 {
     bindTo (parameterToFollow);
     callback = std::move (callbackToUse);

@@ -14,8 +14,7 @@ class ProcessorParameterBase;
     Changes that arrive off the message thread are coalesced into one delivery of the latest value.
     Values of parameters that step by 1 arrive rounded; changes of a locked parameter are ignored.
     The listener must be destroyed before the parameter it listens to. */
-class AsyncAudioParameterListener : public juce::AudioProcessorParameter::Listener,
-                                    private juce::AsyncUpdater
+class AsyncAudioParameterListener : public juce::AudioProcessorParameter::Listener, private juce::AsyncUpdater
 {
 public:
     AsyncAudioParameterListener() = default;
@@ -23,8 +22,7 @@ public:
 
     /** Binds to the parameter and calls the callback at once, on this thread, with its value. The
         flag is accepted for existing callers and has no effect. */
-    void attachToValueTreeParameter (juce::RangedAudioParameter* parameterToFollow,
-                                     std::function<void (float)> callbackToUse,
+    void attachToValueTreeParameter (juce::RangedAudioParameter* parameterToFollow, std::function<void (float)> callbackToUse,
                                      bool unused = false);
 
     /** Follows another parameter with the same callback and delivers its current value, even when

@@ -4,37 +4,34 @@ namespace kelvra
 {
 namespace
 {
-constexpr int parameterVersionHint = 1;
+    constexpr int parameterVersionHint = 1;
 
-std::function<bool (const juce::String&)> makeDefaultBoolFromString()
-{
-    // Translated once per parameter, when it is built.
-    const juce::StringArray onWords { TRANS ("on"), TRANS ("yes"), TRANS ("true") };
-    const juce::StringArray offWords { TRANS ("off"), TRANS ("no"), TRANS ("false") };
-
-    return [onWords, offWords] (const juce::String& text)
+    std::function<bool (const juce::String&)> makeDefaultBoolFromString()
     {
-        const auto lowercaseText = text.toLowerCase();
+        // Translated once per parameter, when it is built.
+        const juce::StringArray onWords { TRANS ("on"), TRANS ("yes"), TRANS ("true") };
+        const juce::StringArray offWords { TRANS ("off"), TRANS ("no"), TRANS ("false") };
 
-        if (onWords.contains (lowercaseText))
-            return true;
+        return [onWords, offWords] (const juce::String& text)
+        {
+            const auto lowercaseText = text.toLowerCase();
 
-        if (offWords.contains (lowercaseText))
-            return false;
+            if (onWords.contains (lowercaseText))
+                return true;
 
-        return text.getIntValue() != 0;
-    };
-}
+            if (offWords.contains (lowercaseText))
+                return false;
+
+            return text.getIntValue() != 0;
+        };
+    }
 } // namespace
 
-ProcessorParameterBool::ProcessorParameterBool (const juce::String& parameterId,
-                                                const juce::String& parameterName,
-                                                bool defaultState,
-                                                const juce::String& label,
+ProcessorParameterBool::ProcessorParameterBool (const juce::String& parameterId, const juce::String& parameterName,
+                                                bool defaultState, const juce::String& label,
                                                 std::function<juce::String (bool, int)> stringFromBoolFunction,
                                                 std::function<bool (const juce::String&)> boolFromStringFunction)
-    : juce::RangedAudioParameter (juce::ParameterID { parameterId, parameterVersionHint },
-                                  parameterName,
+    : juce::RangedAudioParameter (juce::ParameterID { parameterId, parameterVersionHint }, parameterName,
                                   juce::AudioProcessorParameterWithIDAttributes().withLabel (label)),
       value (defaultState ? 1.0f : 0.0f),
       defaultValue (defaultState ? 1.0f : 0.0f),
@@ -99,5 +96,7 @@ const juce::NormalisableRange<float>& ProcessorParameterBool::getNormalisableRan
     return range;
 }
 
-void ProcessorParameterBool::valueChanged (bool) {}
+void ProcessorParameterBool::valueChanged (bool)
+{
+}
 } // namespace kelvra

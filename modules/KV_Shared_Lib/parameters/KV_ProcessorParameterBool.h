@@ -10,13 +10,10 @@
 namespace kelvra
 {
 /** A switch that behaves like juce::AudioParameterBool and can be locked. */
-class ProcessorParameterBool : public juce::RangedAudioParameter,
-                               public ProcessorParameterBase
+class ProcessorParameterBool : public juce::RangedAudioParameter, public ProcessorParameterBase
 {
 public:
-    ProcessorParameterBool (const juce::String& parameterId,
-                            const juce::String& parameterName,
-                            bool defaultState,
+    ProcessorParameterBool (const juce::String& parameterId, const juce::String& parameterName, bool defaultState,
                             const juce::String& label = {},
                             std::function<juce::String (bool, int)> stringFromBoolFunction = nullptr,
                             std::function<bool (const juce::String&)> boolFromStringFunction = nullptr);

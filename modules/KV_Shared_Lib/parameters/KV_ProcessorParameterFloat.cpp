@@ -8,7 +8,7 @@ namespace kelvra
 {
 namespace
 {
-constexpr int maximumDecimalPlaces = 7;
+    constexpr int maximumDecimalPlaces = 7;
 }
 
 int ProcessorParameterFloat::getDefaultDecimalPlaces (float interval)
@@ -31,10 +31,8 @@ int ProcessorParameterFloat::getDefaultDecimalPlaces (float interval)
     return places;
 }
 
-ProcessorParameterFloat::ProcessorParameterFloat (const juce::ParameterID& parameterId,
-                                                  const juce::String& parameterName,
-                                                  juce::NormalisableRange<float> normalisableRange,
-                                                  float defaultRealValue,
+ProcessorParameterFloat::ProcessorParameterFloat (const juce::ParameterID& parameterId, const juce::String& parameterName,
+                                                  juce::NormalisableRange<float> normalisableRange, float defaultRealValue,
                                                   const juce::AudioParameterFloatAttributes& attributes)
     : juce::RangedAudioParameter (parameterId, parameterName, attributes.getAudioProcessorParameterWithIDAttributes()),
       range (std::move (normalisableRange)),
@@ -108,5 +106,7 @@ const juce::NormalisableRange<float>& ProcessorParameterFloat::getNormalisableRa
     return range;
 }
 
-void ProcessorParameterFloat::valueChanged (float) {}
+void ProcessorParameterFloat::valueChanged (float)
+{
+}
 } // namespace kelvra

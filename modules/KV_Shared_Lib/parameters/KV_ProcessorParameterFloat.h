@@ -10,14 +10,11 @@
 namespace kelvra
 {
 /** A ranged float parameter that behaves like juce::AudioParameterFloat and can be locked. */
-class ProcessorParameterFloat : public juce::RangedAudioParameter,
-                                public ProcessorParameterBase
+class ProcessorParameterFloat : public juce::RangedAudioParameter, public ProcessorParameterBase
 {
 public:
-    ProcessorParameterFloat (const juce::ParameterID& parameterId,
-                             const juce::String& parameterName,
-                             juce::NormalisableRange<float> normalisableRange,
-                             float defaultRealValue,
+    ProcessorParameterFloat (const juce::ParameterID& parameterId, const juce::String& parameterName,
+                             juce::NormalisableRange<float> normalisableRange, float defaultRealValue,
                              const juce::AudioParameterFloatAttributes& attributes = {});
     ~ProcessorParameterFloat() override;
 

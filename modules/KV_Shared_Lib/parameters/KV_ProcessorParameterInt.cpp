@@ -7,21 +7,18 @@ namespace kelvra
 juce::NormalisableRange<float> ProcessorParameterInt::makeIntegerRange (int minimum, int maximum)
 {
     juce::NormalisableRange<float> integerRange {
-        static_cast<float> (minimum),
-        static_cast<float> (maximum),
+        static_cast<float> (minimum), static_cast<float> (maximum),
         [] (float start, float end, float proportion) { return juce::jlimit (start, end, proportion * (end - start) + start); },
         [] (float start, float end, float realValue) { return juce::jlimit (0.0f, 1.0f, (realValue - start) / (end - start)); },
-        [] (float start, float end, float realValue) { return static_cast<float> (juce::roundToInt (juce::jlimit (start, end, realValue))); }
+        [] (float start, float end, float realValue)
+        { return static_cast<float> (juce::roundToInt (juce::jlimit (start, end, realValue))); }
     };
     integerRange.interval = 1.0f;
     return integerRange;
 }
 
-ProcessorParameterInt::ProcessorParameterInt (const juce::ParameterID& parameterId,
-                                              const juce::String& parameterName,
-                                              int minimum,
-                                              int maximum,
-                                              int defaultIntValue,
+ProcessorParameterInt::ProcessorParameterInt (const juce::ParameterID& parameterId, const juce::String& parameterName,
+                                              int minimum, int maximum, int defaultIntValue,
                                               const juce::AudioParameterIntAttributes& attributes)
     : juce::RangedAudioParameter (parameterId, parameterName, attributes.getAudioProcessorParameterWithIDAttributes()),
       range (makeIntegerRange (minimum, maximum)),
@@ -83,5 +80,7 @@ const juce::NormalisableRange<float>& ProcessorParameterInt::getNormalisableRang
     return range;
 }
 
-void ProcessorParameterInt::valueChanged (int) {}
+void ProcessorParameterInt::valueChanged (int)
+{
+}
 } // namespace kelvra

@@ -10,16 +10,11 @@
 namespace kelvra
 {
 /** A ranged integer parameter that behaves like juce::AudioParameterInt and can be locked. */
-class ProcessorParameterInt : public juce::RangedAudioParameter,
-                              public ProcessorParameterBase
+class ProcessorParameterInt : public juce::RangedAudioParameter, public ProcessorParameterBase
 {
 public:
-    ProcessorParameterInt (const juce::ParameterID& parameterId,
-                           const juce::String& parameterName,
-                           int minimum,
-                           int maximum,
-                           int defaultIntValue,
-                           const juce::AudioParameterIntAttributes& attributes = {});
+    ProcessorParameterInt (const juce::ParameterID& parameterId, const juce::String& parameterName, int minimum, int maximum,
+                           int defaultIntValue, const juce::AudioParameterIntAttributes& attributes = {});
     ~ProcessorParameterInt() override;
 
     float getValue() const override;

@@ -6,10 +6,10 @@ namespace kelvra
 {
 namespace
 {
-float closerOf (float lower, float upper, float target) noexcept
-{
-    return upper - target <= target - lower ? upper : lower;
-}
+    float closerOf (float lower, float upper, float target) noexcept
+    {
+        return upper - target <= target - lower ? upper : lower;
+    }
 } // namespace
 
 float TimebaseProcessorParameterFloat::findClosest (const std::vector<float>& values, float target) noexcept

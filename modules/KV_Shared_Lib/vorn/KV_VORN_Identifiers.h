@@ -30,8 +30,7 @@ inline const juce::Identifier macroLabel2ID { "macro_label2" };
 inline const juce::Identifier macroLabel3ID { "macro_label3" };
 inline const juce::Identifier macroLabel4ID { "macro_label4" };
 /** Label key of macro n (1 to 4) at entry n - 1; copies the four keys above, so it is defined after them. */
-inline const std::array<juce::Identifier, 4> macroLabelID { macroLabel1ID, macroLabel2ID, macroLabel3ID,
-                                                            macroLabel4ID };
+inline const std::array<juce::Identifier, 4> macroLabelID { macroLabel1ID, macroLabel2ID, macroLabel3ID, macroLabel4ID };
 inline const juce::Identifier MetadataLibraryID { "MD_LIB" };
 inline const juce::Identifier MdlChildID { "Patch" };
 /** Marks the selected library node and list rows; never written to the library file. */

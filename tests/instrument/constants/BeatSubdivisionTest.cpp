@@ -12,8 +12,8 @@ using torvane::utils::mappings::BeatSubdivision;
 TEST (BeatSubdivision, LabelsOfLengths)
 {
     const std::pair<float, const char*> cases[] {
-        { 1.0f, "1/4" },  { 0.75f, "1/8D" }, { 1.0f / 3.0f, "1/8T" }, { 6.0f, "1 1/2" }, { 0.0f, "0" },
-        { 7.0f, "7/4" },  { 8.0f / 3.0f, "1/1T" }, { 3.0f / 16.0f, "1/32D" }, { 256.0f, "64/1" }, { 1.0f / 256.0f, "1/1024" },
+        { 1.0f, "1/4" }, { 0.75f, "1/8D" },       { 1.0f / 3.0f, "1/8T" },   { 6.0f, "1 1/2" },  { 0.0f, "0" },
+        { 7.0f, "7/4" }, { 8.0f / 3.0f, "1/1T" }, { 3.0f / 16.0f, "1/32D" }, { 256.0f, "64/1" }, { 1.0f / 256.0f, "1/1024" },
     };
 
     for (const auto& [beats, label] : cases)

@@ -1,5 +1,5 @@
-#include <constants/Colours.h>
 #include <KV_Shared_Lib/gui/KV_GlobalStyleSheet.h>
+#include <constants/Colours.h>
 
 #include <gtest/gtest.h>
 
@@ -66,9 +66,8 @@ TEST (Colours, OnlyTheBadgeBackgroundAndLockOverlayAreTranslucent)
 {
     namespace colours = torvane::lookandfeel::colours;
 
-    for (const auto* colour : { &colours::White, &colours::DarkGrey, &colours::MidGrey, &colours::LightGrey,
-                                &colours::Grey, &colours::Accent, &colours::AccentLayerB, &colours::MacroHighlight,
-                                &colours::MidiModOutline })
+    for (const auto* colour : { &colours::White, &colours::DarkGrey, &colours::MidGrey, &colours::LightGrey, &colours::Grey,
+                                &colours::Accent, &colours::AccentLayerB, &colours::MacroHighlight, &colours::MidiModOutline })
         EXPECT_TRUE (colour->isOpaque()) << colour->toDisplayString (true);
 
     // Painters give the badge background an alpha of their own.

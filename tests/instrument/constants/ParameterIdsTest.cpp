@@ -1,5 +1,5 @@
-#include <constants/ParameterIds.h>
 #include <KV_Shared_Lib/parameters/KV_ParameterIDs.h>
+#include <constants/ParameterIds.h>
 
 #include <gtest/gtest.h>
 
@@ -215,20 +215,19 @@ const std::vector<IdCase>& allParameterIds()
 const juce::String oscillator1Frequency { "Osc1Freq" };
 
 const std::vector<IdCase> xlfoSuffixes {
-    { ids::xmod::xlfo::Retrigger, "Rtrg" }, { ids::xmod::xlfo::Sync, "Sync" },
-    { ids::xmod::xlfo::Amount, "Amnt" },    { ids::xmod::xlfo::Rate, "Rate" },
-    { ids::xmod::xlfo::Shape, "Shp" },      { ids::xmod::xlfo::Intro, "Int" },
-    { ids::xmod::xlfo::SampleAndHold, "Sh" }, { ids::xmod::xlfo::Noise, "Noi" },
-    { ids::xmod::xlfo::Phase, "Phs" },      { ids::xmod::xlfo::PhaseLock, "PhsLck" },
+    { ids::xmod::xlfo::Retrigger, "Rtrg" },   { ids::xmod::xlfo::Sync, "Sync" }, { ids::xmod::xlfo::Amount, "Amnt" },
+    { ids::xmod::xlfo::Rate, "Rate" },        { ids::xmod::xlfo::Shape, "Shp" }, { ids::xmod::xlfo::Intro, "Int" },
+    { ids::xmod::xlfo::SampleAndHold, "Sh" }, { ids::xmod::xlfo::Noise, "Noi" }, { ids::xmod::xlfo::Phase, "Phs" },
+    { ids::xmod::xlfo::PhaseLock, "PhsLck" },
 };
 
 const std::vector<IdCase> xadsrSuffixes {
-    { ids::xmod::xadsr::Loop, "Loop" },       { ids::xmod::xadsr::Sync, "Sync" },
-    { ids::xmod::xadsr::Amount, "Amnt" },     { ids::xmod::xadsr::Velocity, "Vel" },
-    { ids::xmod::xadsr::Delay, "Del" },       { ids::xmod::xadsr::Attack, "Att" },
+    { ids::xmod::xadsr::Loop, "Loop" },          { ids::xmod::xadsr::Sync, "Sync" },
+    { ids::xmod::xadsr::Amount, "Amnt" },        { ids::xmod::xadsr::Velocity, "Vel" },
+    { ids::xmod::xadsr::Delay, "Del" },          { ids::xmod::xadsr::Attack, "Att" },
     { ids::xmod::xadsr::AttackCurve, "AttCrv" }, { ids::xmod::xadsr::Decay, "Dec" },
-    { ids::xmod::xadsr::DecayCurve, "DecCrv" }, { ids::xmod::xadsr::Sustain, "Sus" },
-    { ids::xmod::xadsr::Release, "Rel" },     { ids::xmod::xadsr::ReleaseCurve, "RelCrv" },
+    { ids::xmod::xadsr::DecayCurve, "DecCrv" },  { ids::xmod::xadsr::Sustain, "Sus" },
+    { ids::xmod::xadsr::Release, "Rel" },        { ids::xmod::xadsr::ReleaseCurve, "RelCrv" },
 };
 } // namespace
 
@@ -310,27 +309,21 @@ TEST (ParameterIds, AmountListsFollowTheDestinationChoices)
             "VDAFilterResonance" } },
         { "release velocity",
           mod::ReleaseVelocityDestinationAmounts::parameters,
-          { &mod::ReleaseVelocityDestinationAmounts::FilterCutoff,
-            &mod::ReleaseVelocityDestinationAmounts::AmpEnvRelease,
-            &mod::ReleaseVelocityDestinationAmounts::FilterEnvAmount,
-            &mod::ReleaseVelocityDestinationAmounts::Osc1Level, &mod::ReleaseVelocityDestinationAmounts::Osc2Level,
-            &mod::ReleaseVelocityDestinationAmounts::NoiseLevel,
+          { &mod::ReleaseVelocityDestinationAmounts::FilterCutoff, &mod::ReleaseVelocityDestinationAmounts::AmpEnvRelease,
+            &mod::ReleaseVelocityDestinationAmounts::FilterEnvAmount, &mod::ReleaseVelocityDestinationAmounts::Osc1Level,
+            &mod::ReleaseVelocityDestinationAmounts::Osc2Level, &mod::ReleaseVelocityDestinationAmounts::NoiseLevel,
             &mod::ReleaseVelocityDestinationAmounts::FilterResonance },
-          { "RDAFilterCutoff", "RDAAmpEnvRelease", "RDAFilterEnvAmount", "RDAOsc1Level", "RDAOsc2Level",
-            "RDANoiseLevel", "RDAFilterResonance" } },
+          { "RDAFilterCutoff", "RDAAmpEnvRelease", "RDAFilterEnvAmount", "RDAOsc1Level", "RDAOsc2Level", "RDANoiseLevel",
+            "RDAFilterResonance" } },
         { "aftertouch",
           mod::AftertouchTimbreDestinationAmounts::parameters,
-          { &mod::AftertouchTimbreDestinationAmounts::FilterCutoff,
-            &mod::AftertouchTimbreDestinationAmounts::LfoAmount,
+          { &mod::AftertouchTimbreDestinationAmounts::FilterCutoff, &mod::AftertouchTimbreDestinationAmounts::LfoAmount,
             &mod::AftertouchTimbreDestinationAmounts::PolyModFiltEnvAmount,
-            &mod::AftertouchTimbreDestinationAmounts::PolyModOsc2Amount,
-            &mod::AftertouchTimbreDestinationAmounts::LfoFrequency,
-            &mod::AftertouchTimbreDestinationAmounts::SourceMix,
-            &mod::AftertouchTimbreDestinationAmounts::Osc1PulseWidth,
-            &mod::AftertouchTimbreDestinationAmounts::Osc2PulseWidth,
-            &mod::AftertouchTimbreDestinationAmounts::FilterResonance },
-          { "ADAFilterCutoff", "ADALfo", "ADAPolyModFiltEnv", "ADAPolyModOsc2", "ADALfoFreq", "ADASourceMix",
-            "ADAOsc1PulseWidth", "ADAOsc2PulseWidth", "ADAFilterResonance" } },
+            &mod::AftertouchTimbreDestinationAmounts::PolyModOsc2Amount, &mod::AftertouchTimbreDestinationAmounts::LfoFrequency,
+            &mod::AftertouchTimbreDestinationAmounts::SourceMix, &mod::AftertouchTimbreDestinationAmounts::Osc1PulseWidth,
+            &mod::AftertouchTimbreDestinationAmounts::Osc2PulseWidth, &mod::AftertouchTimbreDestinationAmounts::FilterResonance },
+          { "ADAFilterCutoff", "ADALfo", "ADAPolyModFiltEnv", "ADAPolyModOsc2", "ADALfoFreq", "ADASourceMix", "ADAOsc1PulseWidth",
+            "ADAOsc2PulseWidth", "ADAFilterResonance" } },
         { "pressure",
           mod::PressureDestinationAmounts::parameters,
           { &mod::PressureDestinationAmounts::FilterCutoff, &mod::PressureDestinationAmounts::Amp,

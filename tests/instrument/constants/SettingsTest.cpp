@@ -26,8 +26,8 @@ bool hasKind (const juce::var& value, Kind kind)
 {
     switch (kind)
     {
-        case Kind::Int:    return value.isInt();
-        case Kind::Bool:   return value.isBool();
+        case Kind::Int: return value.isInt();
+        case Kind::Bool: return value.isBool();
         case Kind::Double: return value.isDouble();
         case Kind::String: return value.isString();
     }
@@ -69,8 +69,7 @@ TEST (Settings, FreshUserSettingsHoldTheSevenDefaults)
                     { UserSettings::ScaleFactor, "scaleFactor", Kind::Double, 0.5 },
                     { UserSettings::EnableMpeByDefault, "enableMpeByDefault", Kind::Bool, false },
                     { UserSettings::VoiceAllocationMode, "voiceAllocationMode", Kind::Bool, false },
-                    { kelvra::gui::AudioMidiSettingsWindow::StateNodes::ActiveMIDIChannel, "activeMidiChannel",
-                      Kind::Int, 0 },
+                    { kelvra::gui::AudioMidiSettingsWindow::StateNodes::ActiveMIDIChannel, "activeMidiChannel", Kind::Int, 0 },
                 });
 }
 

@@ -1,15 +1,15 @@
 // Keys and names held by the classes that own them (controller mapping, macros, settings dialogue,
 // parameter trees, patch browser, X-Mod panels, keyboard layout).
-#include <parameters/Parameters.h>
-#include <parameters/InternalParameters.h>
-#include <gui/components/KeyboardKey.h>
-#include <gui/panels/XadsrPanel.h>
-#include <gui/panels/XlfoPanel.h>
-#include <LibraryManager.h>
 #include <KV_Shared_Lib/gui/KV_PluginSettingsComponent.h>
 #include <KV_Shared_Lib/midi/KV_MidiCCManager.h>
 #include <KV_Shared_Lib/parameters/KV_MacroManager.h>
 #include <KV_Shared_Lib/vorn/views/KV_VORN_PatchBrowser.h>
+#include <LibraryManager.h>
+#include <gui/components/KeyboardKey.h>
+#include <gui/panels/XadsrPanel.h>
+#include <gui/panels/XlfoPanel.h>
+#include <parameters/InternalParameters.h>
+#include <parameters/Parameters.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
+#include <engine/ResponseCurves.h>
 #include <engine/Rev12VcfEnv.h>
 #include <engine/Rev3VcfEnv.h>
-#include <engine/ResponseCurves.h>
 #include <engine/VcaTorvane.h>
 #include <engine/Vintage.h>
 
@@ -104,8 +104,9 @@ struct TimingCase
 std::string timingCaseName (const testing::TestParamInfo<TimingCase>& info)
 {
     static const char* const names[] = { "Vca", "Rev12VcfEnv", "Rev3VcfEnv" };
-    return std::string (names[static_cast<int> (info.param.kind)]) + "_" + std::to_string (static_cast<int> (info.param.sampleRate))
-         + "Hz_knob" + std::to_string (static_cast<int> (info.param.knob * 100.0f));
+    return std::string (names[static_cast<int> (info.param.kind)]) + "_"
+        + std::to_string (static_cast<int> (info.param.sampleRate)) + "Hz_knob"
+        + std::to_string (static_cast<int> (info.param.knob * 100.0f));
 }
 
 class EnvelopeTiming : public testing::TestWithParam<TimingCase>
@@ -179,16 +180,11 @@ TEST_P (EnvelopeTiming, ReleaseTakesItsCurveTime)
     EXPECT_EQ (envelope->getOutput(), 0.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P (KnobEndsAndRates,
-                          EnvelopeTiming,
-                          testing::Values (TimingCase { Kind::vca, 44100.0f, 0.0f },
-                                           TimingCase { Kind::vca, 48000.0f, 1.0f },
-                                           TimingCase { Kind::vca, 96000.0f, 0.5f },
-                                           TimingCase { Kind::rev12, 44100.0f, 1.0f },
-                                           TimingCase { Kind::rev12, 48000.0f, 0.0f },
-                                           TimingCase { Kind::rev12, 96000.0f, 0.5f },
-                                           TimingCase { Kind::rev3, 44100.0f, 0.5f },
-                                           TimingCase { Kind::rev3, 48000.0f, 1.0f },
+INSTANTIATE_TEST_SUITE_P (KnobEndsAndRates, EnvelopeTiming,
+                          testing::Values (TimingCase { Kind::vca, 44100.0f, 0.0f }, TimingCase { Kind::vca, 48000.0f, 1.0f },
+                                           TimingCase { Kind::vca, 96000.0f, 0.5f }, TimingCase { Kind::rev12, 44100.0f, 1.0f },
+                                           TimingCase { Kind::rev12, 48000.0f, 0.0f }, TimingCase { Kind::rev12, 96000.0f, 0.5f },
+                                           TimingCase { Kind::rev3, 44100.0f, 0.5f }, TimingCase { Kind::rev3, 48000.0f, 1.0f },
                                            TimingCase { Kind::rev3, 96000.0f, 0.0f }),
                           timingCaseName);
 
@@ -200,8 +196,7 @@ TEST (AnalogEnvelope, KnobEndsReadTheCurveEnds)
         float attackAtZero, attackAtOne, fallAtZero, fallAtOne;
     };
 
-    for (const auto& c : { Case { Kind::vca, 0.001f, 29.0f, 0.001f, 23.5f },
-                           Case { Kind::rev12, 0.001f, 27.0f, 0.001f, 30.0f },
+    for (const auto& c : { Case { Kind::vca, 0.001f, 29.0f, 0.001f, 23.5f }, Case { Kind::rev12, 0.001f, 27.0f, 0.001f, 30.0f },
                            Case { Kind::rev3, 0.001f, 27.0f, 0.001f, 30.0f } })
     {
         auto envelope = makeEnvelope (c.kind);
@@ -324,9 +319,11 @@ TEST (AnalogEnvelope, VintageSpreadOffsetsTimesAndSustainPerVoice)
     // Full vintage: curve A is 1, the amplifier depth 0.2 and voice 9's offset 0.5.
     vintage.setAmount (127.0f);
     const auto shift = 1.0f * 0.2f * 0.5f;
-    const auto expectedAttack = torvane::dsp::vca_riseLookup (127.0f * (0.5f + shift * AnalogEnvelope::timeSpreadScale)) * 48000.0f;
+    const auto expectedAttack =
+        torvane::dsp::vca_riseLookup (127.0f * (0.5f + shift * AnalogEnvelope::timeSpreadScale)) * 48000.0f;
     EXPECT_NEAR (spread.getAttackSamples(), expectedAttack, expectedAttack * 1e-5);
-    EXPECT_NEAR (spread.getSustainLevel(), 0.5f * AnalogEnvelope::sustainScale + shift * AnalogEnvelope::sustainSpreadScale, 1e-6);
+    EXPECT_NEAR (spread.getSustainLevel(), 0.5f * AnalogEnvelope::sustainScale + shift * AnalogEnvelope::sustainSpreadScale,
+                 1e-6);
     EXPECT_FLOAT_EQ (plain.getSustainLevel(), 0.5f * AnalogEnvelope::sustainScale);
 
     // The layer changes the amount on the audio thread: telling the envelopes must not allocate.

@@ -62,7 +62,7 @@ TEST (ArpPatterns, SoundingStepsPerCycle)
         return std::accumulate (pattern.begin(), pattern.end(), 0);
     };
 
-    EXPECT_EQ (sounding (1), 1);  // every step
+    EXPECT_EQ (sounding (1), 1); // every step
     EXPECT_EQ (sounding (16), 1); // one step in eight
     EXPECT_EQ (sounding (12), 5); // five steps, one rest
     EXPECT_EQ (torvane::midi::Arp::Patterns[11].size(), 6u);

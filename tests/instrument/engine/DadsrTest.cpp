@@ -128,10 +128,11 @@ TEST (Dadsr, LoopRestartsTheAttackWithoutTheDelay)
     }
 
     // The sustain lasts until the next advance, then the loop releases.
-    const std::vector<DADSR::Stage> expectedStart { DADSR::delay, DADSR::attack, DADSR::decay, DADSR::sustain, DADSR::release,
-                                                    DADSR::attack, DADSR::decay, DADSR::sustain, DADSR::release, DADSR::attack };
+    const std::vector<DADSR::Stage> expectedStart { DADSR::delay,  DADSR::attack, DADSR::decay,   DADSR::sustain, DADSR::release,
+                                                    DADSR::attack, DADSR::decay,  DADSR::sustain, DADSR::release, DADSR::attack };
     ASSERT_GE (stages.size(), expectedStart.size());
-    EXPECT_EQ (std::vector<DADSR::Stage> (stages.begin(), stages.begin() + static_cast<long> (expectedStart.size())), expectedStart);
+    EXPECT_EQ (std::vector<DADSR::Stage> (stages.begin(), stages.begin() + static_cast<long> (expectedStart.size())),
+               expectedStart);
 
     // The elapsed time starts again from the end of the delay.
     EXPECT_GE (elapsedAtRestart, env.getDelayLength());

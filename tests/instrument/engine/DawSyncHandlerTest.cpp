@@ -78,7 +78,11 @@ TEST_F (DawSyncHandlerTest, AddingTwiceKeepsOneEntryAndRemovingAStrangerChangesN
 TEST_F (DawSyncHandlerTest, NotificationStoresThenCallsEveryListenerInOrder)
 {
     std::vector<char> order;
-    a.onCall = [&] { order.push_back ('a'); EXPECT_EQ (a.getTempo(), 140.0); };
+    a.onCall = [&]
+    {
+        order.push_back ('a');
+        EXPECT_EQ (a.getTempo(), 140.0);
+    };
     b.onCall = [&] { order.push_back ('b'); };
     handler.addListener (&a);
     handler.addListener (&b);
@@ -95,7 +99,11 @@ TEST_F (DawSyncHandlerTest, ChangesInsideACallbackKeepThePassOrder)
         handler.addListener (l);
 
     // b removes itself and the earlier a: c must still be called, once.
-    b.onCall = [&] { handler.removeListener (&b); handler.removeListener (&a); };
+    b.onCall = [&]
+    {
+        handler.removeListener (&b);
+        handler.removeListener (&a);
+    };
     handler.triggerNotification();
     EXPECT_EQ (a.calls, 1);
     EXPECT_EQ (b.calls, 1);
@@ -123,7 +131,11 @@ TEST_F (DawSyncHandlerTest, ARemovedLaterListenerIsNotCalledInThePass)
 TEST_F (DawSyncHandlerTest, AListenerMayDeleteItselfInsideItsCallback)
 {
     auto* doomed = new RecordingListener();
-    doomed->onCall = [this, doomed] { handler.removeListener (doomed); delete doomed; };
+    doomed->onCall = [this, doomed]
+    {
+        handler.removeListener (doomed);
+        delete doomed;
+    };
     handler.addListener (doomed);
     handler.addListener (&a);
 
@@ -211,17 +223,18 @@ TEST (DawSyncHandlerConcurrency, ListenersComeAndGoDuringNotifications)
     std::atomic<bool> running { true };
     std::atomic<int> passes { 0 };
 
-    std::thread audio ([&]
-    {
-        auto tempo = 60.0;
-        while (running.load())
+    std::thread audio (
+        [&]
         {
-            tempo = tempo >= 200.0 ? 60.0 : tempo + 1.0;
-            handler.processHostTempo (tempo);
-            handler.handlePendingNotification();
-            passes.fetch_add (1);
-        }
-    });
+            auto tempo = 60.0;
+            while (running.load())
+            {
+                tempo = tempo >= 200.0 ? 60.0 : tempo + 1.0;
+                handler.processHostTempo (tempo);
+                handler.handlePendingNotification();
+                passes.fetch_add (1);
+            }
+        });
 
     while (passes.load() < 10)
         std::this_thread::yield();

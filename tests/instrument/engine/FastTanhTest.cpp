@@ -14,7 +14,8 @@ TEST (FastTanh, StaysWithinHalfAMillionthOfTanhEverywhere)
     for (double x = -12.0; x <= 12.0; x += 1.0e-4)
     {
         const auto input = static_cast<float> (x);
-        worst = std::max (worst, std::abs (static_cast<double> (torvane::dsp::fastTanh (input)) - std::tanh (static_cast<double> (input))));
+        worst = std::max (
+            worst, std::abs (static_cast<double> (torvane::dsp::fastTanh (input)) - std::tanh (static_cast<double> (input))));
     }
 
     EXPECT_LT (worst, 5.0e-7);

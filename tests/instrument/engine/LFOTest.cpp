@@ -56,8 +56,8 @@ struct SyncCase
 
 std::string syncCaseName (const testing::TestParamInfo<SyncCase>& info)
 {
-    return std::to_string (static_cast<int> (info.param.sampleRate)) + "Hz_rate" + std::to_string (static_cast<int> (info.param.rate * 1000.0f))
-         + "permille";
+    return std::to_string (static_cast<int> (info.param.sampleRate)) + "Hz_rate"
+        + std::to_string (static_cast<int> (info.param.rate * 1000.0f)) + "permille";
 }
 
 class LFOSynced : public testing::TestWithParam<SyncCase>
@@ -83,13 +83,11 @@ TEST_P (LFOSynced, PeriodFollowsTheBeatDivisionAt120Bpm)
     EXPECT_NEAR (periodFromRisingEdges (values, 1.0f), expected, std::max (1.0f, expected * 3e-3f));
 }
 
-INSTANTIATE_TEST_SUITE_P (Divisions,
-                          LFOSynced,
+INSTANTIATE_TEST_SUITE_P (Divisions, LFOSynced,
                           testing::Values (SyncCase { 48000.0f, 1.0f, 0.125f }, // 3000 samples
                                            SyncCase { 44100.0f, 1.0f, 0.125f },
                                            SyncCase { 96000.0f, 0.5f, 0.75f }, // index ceil(8.5) = 9
-                                           SyncCase { 48000.0f, 1.0f / 17.0f, 8.0f },
-                                           SyncCase { 44100.0f, 0.001f, 8.0f }),
+                                           SyncCase { 48000.0f, 1.0f / 17.0f, 8.0f }, SyncCase { 44100.0f, 0.001f, 8.0f }),
                           syncCaseName);
 
 TEST (LFO, RateZeroSyncedIsSixteenBeatsAndNegativeRatesStayInTheTable)
@@ -197,7 +195,7 @@ TEST (LFO, SampleAndHoldHoldsForItsPeriod)
     LFO lfo (handler);
     lfo.setSync (true);
     lfo.prepare (48000.0f, blockSize);
-    lfo.setRate (0.9f, true);        // 1/6 beat: 4000 samples
+    lfo.setRate (0.9f, true); // 1/6 beat: 4000 samples
     lfo.setSampleHoldRate (1.0f, true); // 1/8 beat: 3000 samples
     lfo.setTriangle (true);
     lfo.setSampleAndHold (true);

@@ -39,8 +39,8 @@ TEST (NoiseGenerator, TablesAreGaussianWithTheirScaledDeviation)
         EXPECT_NEAR (torvane::test::standardDeviation (table->data(), n), expectedDeviation, 0.015);
 
         // Gaussian, not uniform: about 4.55 % of the values lie beyond two deviations.
-        const auto beyond = std::count_if (table->begin(), table->end(),
-                                           [&] (float v) { return std::abs (v) > 2.0f * expectedDeviation; });
+        const auto beyond =
+            std::count_if (table->begin(), table->end(), [&] (float v) { return std::abs (v) > 2.0f * expectedDeviation; });
         EXPECT_NEAR (static_cast<double> (beyond) / n, 0.0455, 0.006);
     }
 

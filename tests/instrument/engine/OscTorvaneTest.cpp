@@ -75,7 +75,8 @@ TEST_P (OscillatorPitch, SawPlaysTheNoteWithTheVoiceDrift)
         const auto drift = (index == 0 ? Oscillator::osc1DriftValues : Oscillator::osc2DriftValues)[static_cast<size_t> (voice)];
         const auto expected = driftedFrequency (note, drift);
         const auto samples = render (oscillator, static_cast<int> (rate));
-        EXPECT_NEAR (pitchByZeroCrossings (samples.data(), static_cast<int> (samples.size()), rate), expected, expected * pitchTolerance)
+        EXPECT_NEAR (pitchByZeroCrossings (samples.data(), static_cast<int> (samples.size()), rate), expected,
+                     expected * pitchTolerance)
             << "oscillator " << index + 1;
         EXPECT_NEAR (oscillator.getFrequency(), expected, expected * pitchTolerance);
     }
@@ -84,15 +85,12 @@ TEST_P (OscillatorPitch, SawPlaysTheNoteWithTheVoiceDrift)
 std::string pitchCaseName (const testing::TestParamInfo<PitchCase>& info)
 {
     return std::to_string (static_cast<int> (info.param.sampleRate)) + "Hz_voice" + std::to_string (info.param.voice) + "_note"
-         + std::to_string (static_cast<int> (info.param.note));
+        + std::to_string (static_cast<int> (info.param.note));
 }
 
-INSTANTIATE_TEST_SUITE_P (RatesVoicesNotes,
-                          OscillatorPitch,
-                          testing::Values (PitchCase { 44100.0f, 0, 69.0f },
-                                           PitchCase { 48000.0f, 3, 45.0f },
-                                           PitchCase { 96000.0f, 6, 93.0f },
-                                           PitchCase { 44100.0f, 9, 30.0f }),
+INSTANTIATE_TEST_SUITE_P (RatesVoicesNotes, OscillatorPitch,
+                          testing::Values (PitchCase { 44100.0f, 0, 69.0f }, PitchCase { 48000.0f, 3, 45.0f },
+                                           PitchCase { 96000.0f, 6, 93.0f }, PitchCase { 44100.0f, 9, 30.0f }),
                           pitchCaseName);
 
 TEST (Oscillator, SawHarmonicsFallAsOneOverN)
@@ -197,12 +195,9 @@ TEST (Oscillator, UntrackedAndLowFrequencyRanges)
     };
 
     // Low-frequency mode spans about 0.55 Hz to 43.7 Hz; its slope changes between steps 47 and 48.
-    for (const auto& c : { Case { true, 0.0f, -47.0 - 69.0 },
-                           Case { true, 1.0f, -79.0 + 108.0 - 69.0 },
-                           Case { true, 47.0f / 107.0f, -79.0 + 48.0 - 69.0 },
-                           Case { true, 48.0f / 107.0f, -79.0 + 49.0 - 69.0 },
-                           Case { false, 0.0f, 13.0 - 69.0 },
-                           Case { false, 1.0f, 120.0 - 69.0 } })
+    for (const auto& c : { Case { true, 0.0f, -47.0 - 69.0 }, Case { true, 1.0f, -79.0 + 108.0 - 69.0 },
+                           Case { true, 47.0f / 107.0f, -79.0 + 48.0 - 69.0 }, Case { true, 48.0f / 107.0f, -79.0 + 49.0 - 69.0 },
+                           Case { false, 0.0f, 13.0 - 69.0 }, Case { false, 1.0f, 120.0 - 69.0 } })
     {
         Oscillator oscillator (1, 0);
         oscillator.prepare (48000.0f, blockSize);

@@ -43,10 +43,10 @@ TEST (ResponseCurves, LfoRateAtKnobPositionsAndItsInverse)
     EXPECT_NEAR (lfoRateDenormLookup.evaluateCurve (65.0f), (1.471f + 1.786f) / 2.0f, 1.0e-6f);
 
     EXPECT_NEAR (lfoRateNormLookup (0.04762f), 0.0f, 1.0e-6f);
-    EXPECT_NEAR (lfoRateNormLookup (0.01f), 0.0f, 1.0e-6f);          // clamped to the first rate
+    EXPECT_NEAR (lfoRateNormLookup (0.01f), 0.0f, 1.0e-6f); // clamped to the first rate
     EXPECT_NEAR (lfoRateNormLookup (28.0f), 120.0f / 127.0f, 1.0e-6f); // first of the two equal points
     EXPECT_NEAR (lfoRateNormLookup (100.0f), 120.0f / 127.0f, 1.0e-6f);
-    EXPECT_NEAR (lfoRateNormLookup (2.0f), 0.5414f, 2.0e-4f);           // the rate parameters' default
+    EXPECT_NEAR (lfoRateNormLookup (2.0f), 0.5414f, 2.0e-4f); // the rate parameters' default
 }
 
 TEST (ResponseCurves, LfoRateInverseGivesTheKnobBackOutsideTheBandWhereTheTablesDiffer)

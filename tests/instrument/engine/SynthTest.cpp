@@ -21,7 +21,10 @@ namespace
     constexpr double rate = 44100.0;
     constexpr int C = 60, D = 62, E = 64, F = 65, G = 67, A = 69;
 
-    double semitonesBetween (double frequency, double reference) { return 12.0 * std::log2 (frequency / reference); }
+    double semitonesBetween (double frequency, double reference)
+    {
+        return 12.0 * std::log2 (frequency / reference);
+    }
 
     double peakOf (const juce::AudioBuffer<float>& buffer, int start, int length)
     {
@@ -280,7 +283,7 @@ namespace
         {
             bool on;
             int note;
-            int expectedNote;   // last note voice 0 started; -1: voice 0 released or silent
+            int expectedNote; // last note voice 0 started; -1: voice 0 released or silent
             int expectedStarts; // note starts of voice 0 so far
         };
 
@@ -361,7 +364,8 @@ namespace
         // Rate / 12 seconds per semitone.
         const auto secondsPerOctave = Glider::m_lookupTable (127.0f * 0.8f);
         EXPECT_NEAR (h.voice (0).getGlideTime(), secondsPerOctave / 12.0f * static_cast<float> (G - C), 1.0e-4f);
-        EXPECT_NEAR (pitch, static_cast<float> (C) + 64.0f / (h.voice (0).getGlideTime() * 44100.0f) * static_cast<float> (G - C), 0.01f);
+        EXPECT_NEAR (pitch, static_cast<float> (C) + 64.0f / (h.voice (0).getGlideTime() * 44100.0f) * static_cast<float> (G - C),
+                     0.01f);
         EXPECT_EQ (log.noteOns[0], 1) << "no restart";
     }
 

@@ -30,8 +30,7 @@ float controlForCutoff (float hertz)
 template <typename Model>
 struct Bench
 {
-    explicit Bench (float rate, float cutoffControl, float resonanceControl = 0.0f)
-        : sampleRate (rate)
+    explicit Bench (float rate, float cutoffControl, float resonanceControl = 0.0f) : sampleRate (rate)
     {
         model.prepare (rate, blockSize);
         model.setCutoffControl (cutoffControl);
@@ -88,7 +87,9 @@ TYPED_TEST (FilterModel, ControlZeroSitsOnTheCutoffFloor)
 
         // 12735 x 2^-10.474 (Rev1/2) or 13300 x 2^-10.566 (Rev3) is below the floor of 20 or 27 Hz.
         EXPECT_FLOAT_EQ (closed.model.getCutoff(), TypeParam::constants.cutoffFloor) << rate;
-        EXPECT_NEAR (open.model.getCutoff(), TypeParam::constants.cutoffScale * std::pow (2.0f, TypeParam::constants.cutoffExponent * (120.0f / 127.0f - 1.0f)),
+        EXPECT_NEAR (open.model.getCutoff(),
+                     TypeParam::constants.cutoffScale
+                         * std::pow (2.0f, TypeParam::constants.cutoffExponent * (120.0f / 127.0f - 1.0f)),
                      5.0f);
 
         // Five and a half octaves above a four-pole cutoff: well over 100 dB down, far below the open filter.
@@ -220,7 +221,8 @@ TYPED_TEST (FilterModel, CutoffControlStopsAt120Of127AndVintageSpreadsIt)
     bench.model.setVoiceIndex (9);
     bench.model.setVintage (&vintage);
     bench.model.setCutoffControl (0.5f);
-    const auto expected = TypeParam::constants.cutoffScale * std::pow (2.0f, TypeParam::constants.cutoffExponent * (0.515f - 1.0f));
+    const auto expected =
+        TypeParam::constants.cutoffScale * std::pow (2.0f, TypeParam::constants.cutoffExponent * (0.515f - 1.0f));
     EXPECT_NEAR (bench.model.computeBaseCutoffTarget(), expected, expected * 1e-3f);
     bench.model.setVintage (nullptr);
 }

@@ -30,7 +30,9 @@ namespace
 
     TEST (VoicePanner, UnisonFansTheVoicesOutAroundTheNote)
     {
-        constexpr float offsets[] = { 0.0f, 0.3889f, -0.3889f, 0.2778f, -0.2778f, 0.1667f, -0.1667f, 0.0556f, -0.0556f, -0.0556f };
+        constexpr float offsets[] = {
+            0.0f, 0.3889f, -0.3889f, 0.2778f, -0.2778f, 0.1667f, -0.1667f, 0.0556f, -0.0556f, -0.0556f
+        };
 
         for (int i = 0; i < 10; ++i)
         {

@@ -38,8 +38,14 @@ namespace
         return result;
     }
 
-    Routed on (int note, int velocity = 100, int position = 0, int channel = 1) { return { position, { 0x90 | (channel - 1), note, velocity } }; }
-    Routed off (int note, int velocity = 0, int position = 0, int channel = 1) { return { position, { 0x80 | (channel - 1), note, velocity } }; }
+    Routed on (int note, int velocity = 100, int position = 0, int channel = 1)
+    {
+        return { position, { 0x90 | (channel - 1), note, velocity } };
+    }
+    Routed off (int note, int velocity = 0, int position = 0, int channel = 1)
+    {
+        return { position, { 0x80 | (channel - 1), note, velocity } };
+    }
 
     struct LayerRouterTest : ::testing::Test, test::ParameterSetModel
     {
@@ -156,7 +162,8 @@ TEST_F (LayerRouterTest, WithMpeOnlyTheMasterChannelBendsTheWheel)
 
     route ({ { 0, { 0xE4, 0x00, 0x60 } } });
     EXPECT_FLOAT_EQ (value (ids::global::PitchBend), 0.0f);
-    EXPECT_EQ (contents (layerA), (std::vector<Routed> { { 0, { 0xE4, 0x00, 0x60 } } })) << "a member channel's bend reaches the layers";
+    EXPECT_EQ (contents (layerA), (std::vector<Routed> { { 0, { 0xE4, 0x00, 0x60 } } }))
+        << "a member channel's bend reaches the layers";
     EXPECT_EQ (contents (layerA), contents (layerB));
 
     route ({ { 0, { 0xE0, 0x00, 0x60 } } });
@@ -191,11 +198,13 @@ TEST_F (LayerRouterTest, RoutingNotesAndHoldAllocatesNothing)
         releases.push_back (off (30 + i, 64, i % 32));
 
     input.ensureSize (4096);
-    auto routeCounted = [&] (const std::vector<Routed>& messages) {
+    auto routeCounted = [&] (const std::vector<Routed>& messages)
+    {
         input.clear();
         for (const auto& message : messages)
         {
-            const juce::uint8 bytes[] = { (juce::uint8) message.bytes[0], (juce::uint8) message.bytes[1], (juce::uint8) message.bytes[2] };
+            const juce::uint8 bytes[] = { (juce::uint8) message.bytes[0], (juce::uint8) message.bytes[1],
+                                          (juce::uint8) message.bytes[2] };
             input.addEvent (bytes, 3, message.position);
         }
         test::ScopedAllocationCounter counter;

@@ -24,7 +24,11 @@ struct Heard
 class RecordingLayerListener : public torvane::ActiveLayerManager::LayerListener
 {
 public:
-    RecordingLayerListener (juce::String listenerName, std::vector<Heard>& heardLog) : name (std::move (listenerName)), log (heardLog) {}
+    RecordingLayerListener (juce::String listenerName, std::vector<Heard>& heardLog)
+        : name (std::move (listenerName)),
+          log (heardLog)
+    {
+    }
 
     void onLayerChanged (int layer) override { log.push_back ({ name, layer }); }
 
@@ -36,7 +40,10 @@ private:
 class ActiveLayerManagerTest : public ::testing::Test
 {
 protected:
-    void selectLayer (int layer) { selectedLayer.setValueNotifyingHost (selectedLayer.convertTo0to1 (static_cast<float> (layer))); }
+    void selectLayer (int layer)
+    {
+        selectedLayer.setValueNotifyingHost (selectedLayer.convertTo0to1 (static_cast<float> (layer)));
+    }
 
     juce::ScopedJuceInitialiser_GUI juce;
     torvane::test::TestProcessor processor;
@@ -100,7 +107,11 @@ TEST_F (ActiveLayerManagerTest, ListenerMayRemoveItselfDuringTheCall)
     struct RemovingListener : public torvane::ActiveLayerManager::LayerListener
     {
         explicit RemovingListener (torvane::ActiveLayerManager& managerToLeave) : owner (managerToLeave) {}
-        void onLayerChanged (int) override { ++calls; owner.removeLayerListener (this); }
+        void onLayerChanged (int) override
+        {
+            ++calls;
+            owner.removeLayerListener (this);
+        }
         torvane::ActiveLayerManager& owner;
         int calls = 0;
     } removing { manager };

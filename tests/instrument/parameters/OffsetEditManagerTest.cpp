@@ -11,7 +11,10 @@ using Flags = std::pair<bool, bool>; // offset edit enabled, Alt held
 
 struct RecordingOffsetEditListener : public torvane::OffsetEditManager::OffsetEditListener
 {
-    void onOffsetEditChanged (bool offsetEditEnabled, bool altKeyDown) override { heard.emplace_back (offsetEditEnabled, altKeyDown); }
+    void onOffsetEditChanged (bool offsetEditEnabled, bool altKeyDown) override
+    {
+        heard.emplace_back (offsetEditEnabled, altKeyDown);
+    }
 
     std::vector<Flags> heard;
 };

@@ -19,7 +19,8 @@ class RecordingParameter : public torvane::ParameterInt
 {
 public:
     RecordingParameter (const juce::String& id, std::vector<juce::String>& tickLog)
-        : torvane::ParameterInt (id, id, 0, 100, 0), log (tickLog)
+        : torvane::ParameterInt (id, id, 0, 100, 0),
+          log (tickLog)
     {
     }
 
@@ -167,7 +168,8 @@ TEST (ParameterChangeQueue, DrainsAndMarksAllocateNothing)
     std::vector<torvane::ParameterFloat*> floats;
 
     for (int i = 0; i < 200; ++i)
-        floats.push_back (&processor.add<torvane::ParameterFloat> ("F" + juce::String (i), "F", juce::NormalisableRange<float> { 0.0f, 100.0f, 0.0f, 0.3f }, 0.0f));
+        floats.push_back (&processor.add<torvane::ParameterFloat> (
+            "F" + juce::String (i), "F", juce::NormalisableRange<float> { 0.0f, 100.0f, 0.0f, 0.3f }, 0.0f));
 
     auto& integer = processor.add<torvane::ParameterInt> ("I", "I", 0, 7, 0);
     torvane::test::ParameterDrainHarness harness { processor };
@@ -215,29 +217,31 @@ TEST (ParameterChangeQueue, ConcurrentWritersLoseNoChange)
     harness.prepareToPlay (48000.0, 32);
 
     std::atomic<bool> writing { true };
-    std::thread audio ([&]
-    {
-        while (writing.load())
-            harness.processSubBlock();
-    });
+    std::thread audio (
+        [&]
+        {
+            while (writing.load())
+                harness.processSubBlock();
+        });
 
     // Each writer owns a stripe of parameters and ends on a known value for each.
     std::vector<std::thread> writers;
 
     for (int writer = 0; writer < numWriters; ++writer)
     {
-        writers.emplace_back ([&, writer]
-        {
-            for (int change = 0; change < changesPerWriter; ++change)
+        writers.emplace_back (
+            [&, writer]
             {
-                const auto index = static_cast<size_t> (writer + numWriters * (change % (numParameters / numWriters)));
-                const auto value = static_cast<float> ((change * 7 + writer) % 1000) / 1000.0f;
-                parameters[index]->parameterValueChanged (0, value);
-            }
+                for (int change = 0; change < changesPerWriter; ++change)
+                {
+                    const auto index = static_cast<size_t> (writer + numWriters * (change % (numParameters / numWriters)));
+                    const auto value = static_cast<float> ((change * 7 + writer) % 1000) / 1000.0f;
+                    parameters[index]->parameterValueChanged (0, value);
+                }
 
-            for (size_t index = static_cast<size_t> (writer); index < parameters.size(); index += numWriters)
-                parameters[index]->parameterValueChanged (0, static_cast<float> (index) / 1000.0f);
-        });
+                for (size_t index = static_cast<size_t> (writer); index < parameters.size(); index += numWriters)
+                    parameters[index]->parameterValueChanged (0, static_cast<float> (index) / 1000.0f);
+            });
     }
 
     for (auto& thread : writers)

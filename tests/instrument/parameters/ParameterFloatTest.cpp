@@ -45,9 +45,7 @@ TEST (ParameterFloat, RampArrivesAfterExactlyFiftyMillisecondsOfSamples)
 
     // 48 kHz: 2400 samples = 75 sub-blocks of 32; 44.1 kHz: 2205 samples, the 69th sub-block of 32
     // holds the last 29; with 1-sample sub-blocks the ramp takes exactly its length.
-    for (const auto& c : { Case { 48000.0, 32, 2400, 75 },
-                           Case { 44100.0, 32, 2205, 69 },
-                           Case { 44100.0, 1, 2205, 2205 },
+    for (const auto& c : { Case { 48000.0, 32, 2400, 75 }, Case { 44100.0, 32, 2205, 69 }, Case { 44100.0, 1, 2205, 2205 },
                            Case { 48000.0, 7, 2400, 343 } })
     {
         RampFixture fixture;
@@ -55,7 +53,8 @@ TEST (ParameterFloat, RampArrivesAfterExactlyFiftyMillisecondsOfSamples)
         ASSERT_EQ (fixture.parameter.getRampLength(), c.rampLength);
 
         fixture.harness.processSubBlock();
-        EXPECT_NEAR (fixture.parameter.getEngineValue(), static_cast<float> (c.subBlockSize) / static_cast<float> (c.rampLength), 1.0e-6f)
+        EXPECT_NEAR (fixture.parameter.getEngineValue(), static_cast<float> (c.subBlockSize) / static_cast<float> (c.rampLength),
+                     1.0e-6f)
             << "the tick that takes up the change already moves by one sub-block";
 
         for (int tick = 2; tick < c.ticksToArrive; ++tick)

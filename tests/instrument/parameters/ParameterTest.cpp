@@ -20,7 +20,6 @@ namespace
 {
     struct Model : test::ParameterSetModel
     {
-
         void setReal (const juce::String& id, float value)
         {
             auto* parameter = parameters.get (id, 1);
@@ -48,7 +47,8 @@ TEST (ParameterTest, AddersNameParametersByLayer)
     EXPECT_EQ (Parameters::getLayerNamePrefix (3), "3");
     EXPECT_EQ (Parameters::getLayerPrefix (3), "L3");
 
-    Parameter<float>::addToLayerGroups ("TestFine", "Osc 2 Fine", { 0.0f, 1.0f }, 0.0f, model.parameters, groups, nullptr, nullptr, false);
+    Parameter<float>::addToLayerGroups ("TestFine", "Osc 2 Fine", { 0.0f, 1.0f }, 0.0f, model.parameters, groups, nullptr,
+                                        nullptr, false);
     EXPECT_EQ (child (*groups[0], 0).getParameterID(), "L1TestFine");
     EXPECT_EQ (child (*groups[0], 0).getName (64), "Layer A Osc 2 Fine");
     EXPECT_EQ (child (*groups[1], 0).getParameterID(), "L2TestFine");
@@ -73,13 +73,15 @@ TEST (ParameterTest, IntegerAdaptersTruncateAndKeepTheRangeStart)
         return juce::String (value);
     };
 
-    auto upward = Parameter<int>::makeParameter ("Up", "Up", { 0, 7 }, 0, integerText, [] (const juce::String& text) { return text.getFloatValue(); }, false);
+    auto upward = Parameter<int>::makeParameter (
+        "Up", "Up", { 0, 7 }, 0, integerText, [] (const juce::String& text) { return text.getFloatValue(); }, false);
     EXPECT_EQ (upward->getNormalisableRange().end, 7.0f);
     upward->getText (3.0f / 7.0f, 0);
     EXPECT_EQ (textArgument, 3.0f);
     EXPECT_NEAR (upward->getValueForText ("2.9"), 2.0f / 7.0f, 1.0e-6f);
 
-    auto signedRange = Parameter<int>::makeParameter ("Signed", "Signed", { -4, 4 }, 0, nullptr, [] (const juce::String& text) { return text.getFloatValue(); }, false);
+    auto signedRange = Parameter<int>::makeParameter (
+        "Signed", "Signed", { -4, 4 }, 0, nullptr, [] (const juce::String& text) { return text.getFloatValue(); }, false);
     EXPECT_NEAR (signedRange->convertFrom0to1 (signedRange->getValueForText ("-2.9")), -2.0f, 1.0e-6f);
 
     auto backwards = Parameter<int>::makeParameter ("Back", "Back", { 5, 2 }, 5, nullptr, nullptr, false);

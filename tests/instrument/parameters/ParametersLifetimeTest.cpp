@@ -35,7 +35,8 @@ namespace
     juce::RangedAudioParameter* findInProcessor (juce::AudioProcessor& processor, const juce::String& id)
     {
         for (auto* parameter : processor.getParameters())
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter); ranged != nullptr && ranged->getParameterID() == id)
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+                ranged != nullptr && ranged->getParameterID() == id)
                 return ranged;
         return nullptr;
     }

@@ -25,7 +25,6 @@ namespace
     /** The parameter set with everything it is built on, in the processor's order. */
     struct ParameterSetModel : test::ParameterSetModel
     {
-
         juce::String idAt (int index) const
         {
             return dynamic_cast<juce::AudioProcessorParameterWithID*> (processor.getParameters()[index])->getParameterID();
@@ -51,10 +50,7 @@ namespace
             test::MessagePump::runUntil ([this, layer] { return parameters.activeLayerManager.selectedLayer.load() == layer; });
         }
 
-        bool isLocked (const juce::String& id) const
-        {
-            return kelvra::isParameterLocked (&parameter (id));
-        }
+        bool isLocked (const juce::String& id) const { return kelvra::isParameterLocked (&parameter (id)); }
     };
 
     /** One instance for the read-only tests: building 2418 parameters takes a moment. */
@@ -122,10 +118,10 @@ TEST (ParametersTest, GroupsFollowTheLayoutOrder)
 {
     auto& model = sharedModel();
 
-    const juce::StringArray sections { "Osc1", "Osc2", "Filter", "Amplifier", "Mixer", "Voicing", "PolyMod",
-                                       "LFO", "WheelMod", "Modulation", "Arp", "Chords", "Controls" };
-    const juce::StringArray sectionNames { "Osc 1", "Osc 2", "Filter", "Amplifier", "Mixer", "Voicing", "Poly-Mod",
-                                           "LFO", "Wheel-Mod", "Modulation", "Arp", "Chords", "Controls" };
+    const juce::StringArray sections { "Osc1", "Osc2",     "Filter",     "Amplifier", "Mixer",  "Voicing", "PolyMod",
+                                       "LFO",  "WheelMod", "Modulation", "Arp",       "Chords", "Controls" };
+    const juce::StringArray sectionNames { "Osc 1", "Osc 2",     "Filter",     "Amplifier", "Mixer",  "Voicing", "Poly-Mod",
+                                           "LFO",   "Wheel-Mod", "Modulation", "Arp",       "Chords", "Controls" };
 
     juce::StringArray expectedIds { "Global", "Layers", "Fx" };
     juce::StringArray expectedNames { "Global", "Layers", "FX" };
@@ -202,15 +198,20 @@ TEST (ParametersTest, ListsEveryParameterInLayoutOrder)
     const std::vector<std::vector<const char*>> globalGroups {
         { "MasterVolume*", "GlobalRel", "GlobalHold", "ModWheel", "PitchBend", "KeyboardSplitNote" },
         { "LayerMode", "LayersPanA*", "LayersPanB*" },
-        { "FxSlot1EnableA", "FxSlot1EnableB", "FxSlot2EnableA", "FxSlot2EnableB", "FxDelayEnableA", "FxDelayEnableB",
-          "FxReverbEnableA", "FxReverbEnableB", "ChorusDpth*", "ChorusMode", "ChorusRate*", "ChorusMix*", "PhaserDepth*",
-          "PhaserRate*", "PhaserPoles", "PhaserSync", "PhaserCentre*", "PhaserRes*", "PhaserMix*", "DistDrive*", "DistType",
-          "DistTone*", "DistMix*", "FilterFxCutoff*", "FilterFxMode", "FilterFxResonance*", "FilterFxKeyTrack*",
-          "TremoloDepth*", "TremoloWaveform", "TremoloSync", "TremoloRate*", "TremoloPhase*", "CompressorAttack*",
-          "CompressorRelease*", "CompressorRatio", "CompressorThreshold*", "CompressorGain*", "CompressorMix*", "DelayTimeL",
-          "DelayTimeR", "DelayModFreq*", "DelayModDpth*", "DelayHp*", "DelayFb*", "DelayLevel*", "DelaySync", "DelayXfeed",
-          "DelayLink", "ReverbPredelay", "ReverbSize", "ReverbModFreq*", "ReverbModDpth*", "ReverbDecay*", "ReverbFilter*",
-          "ReverbLevel*" },
+        { "FxSlot1EnableA",    "FxSlot1EnableB",     "FxSlot2EnableA",    "FxSlot2EnableB",
+          "FxDelayEnableA",    "FxDelayEnableB",     "FxReverbEnableA",   "FxReverbEnableB",
+          "ChorusDpth*",       "ChorusMode",         "ChorusRate*",       "ChorusMix*",
+          "PhaserDepth*",      "PhaserRate*",        "PhaserPoles",       "PhaserSync",
+          "PhaserCentre*",     "PhaserRes*",         "PhaserMix*",        "DistDrive*",
+          "DistType",          "DistTone*",          "DistMix*",          "FilterFxCutoff*",
+          "FilterFxMode",      "FilterFxResonance*", "FilterFxKeyTrack*", "TremoloDepth*",
+          "TremoloWaveform",   "TremoloSync",        "TremoloRate*",      "TremoloPhase*",
+          "CompressorAttack*", "CompressorRelease*", "CompressorRatio",   "CompressorThreshold*",
+          "CompressorGain*",   "CompressorMix*",     "DelayTimeL",        "DelayTimeR",
+          "DelayModFreq*",     "DelayModDpth*",      "DelayHp*",          "DelayFb*",
+          "DelayLevel*",       "DelaySync",          "DelayXfeed",        "DelayLink",
+          "ReverbPredelay",    "ReverbSize",         "ReverbModFreq*",    "ReverbModDpth*",
+          "ReverbDecay*",      "ReverbFilter*",      "ReverbLevel*" },
     };
     const std::vector<std::vector<const char*>> layerGroups {
         { "Osc1Freq*", "Osc1Sawtooth", "Osc1Square", "Osc1PulseWidth*", "Osc1Sync" },
@@ -224,23 +225,53 @@ TEST (ParametersTest, ListsEveryParameterInLayoutOrder)
           "ControlsDetune*" },
         { "PolyModVolume*", "PolyModOsc2Amount*", "PolyModFreq1", "PolyModPulseWidth1", "PolyModFilter" },
         { "LfoInitialAmount*", "LfoFrequency*", "LfoSawtooth", "LfoTriangle", "LfoSquare", "LfoSh", "LfoShRate*", "LfoSync" },
-        { "WheelModSourceMix*", "WheelModFreq1", "WheelModFreq2", "WheelModPulseWidth1", "WheelModPulseWidth2", "WheelModFilter" },
-        { "VelocityDestination", "ReleaseVelocityDestination", "AftertouchTimbreDestination", "PressureDestination",
-          "PressureRise", "PressureFall", "VDAmFilterCutoff", "VDAAmp", "VDAFilterEnvAmount", "VDAOsc1Level", "VDAOsc2Level",
-          "VDANoiseLevel", "VDAFilterResonance", "RDAFilterCutoff", "RDAAmpEnvRelease", "RDAFilterEnvAmount", "RDAOsc1Level",
-          "RDAOsc2Level", "RDANoiseLevel", "RDAFilterResonance", "ADAFilterCutoff", "ADALfo", "ADAPolyModFiltEnv",
-          "ADAPolyModOsc2", "ADALfoFreq", "ADASourceMix", "ADAOsc1PulseWidth", "ADAOsc2PulseWidth", "ADAFilterResonance",
-          "PDAFilterCutoff", "PDAAmp", "PDAFilterEnvAmount", "PDAOsc1Level", "PDAOsc2Level", "PDANoiseLevel",
+        { "WheelModSourceMix*", "WheelModFreq1", "WheelModFreq2", "WheelModPulseWidth1", "WheelModPulseWidth2",
+          "WheelModFilter" },
+        { "VelocityDestination",
+          "ReleaseVelocityDestination",
+          "AftertouchTimbreDestination",
+          "PressureDestination",
+          "PressureRise",
+          "PressureFall",
+          "VDAmFilterCutoff",
+          "VDAAmp",
+          "VDAFilterEnvAmount",
+          "VDAOsc1Level",
+          "VDAOsc2Level",
+          "VDANoiseLevel",
+          "VDAFilterResonance",
+          "RDAFilterCutoff",
+          "RDAAmpEnvRelease",
+          "RDAFilterEnvAmount",
+          "RDAOsc1Level",
+          "RDAOsc2Level",
+          "RDANoiseLevel",
+          "RDAFilterResonance",
+          "ADAFilterCutoff",
+          "ADALfo",
+          "ADAPolyModFiltEnv",
+          "ADAPolyModOsc2",
+          "ADALfoFreq",
+          "ADASourceMix",
+          "ADAOsc1PulseWidth",
+          "ADAOsc2PulseWidth",
+          "ADAFilterResonance",
+          "PDAFilterCutoff",
+          "PDAAmp",
+          "PDAFilterEnvAmount",
+          "PDAOsc1Level",
+          "PDAOsc2Level",
+          "PDANoiseLevel",
           "PDAFilterResonance" },
         { "ArpEnable", "ArpRate", "ArpOctave", "ArpGateLength", "ArpSwing", "ArpMode", "ArpPattern", "ArpChance" },
         { "ChordsEnable", "ChordsMode", "ChordsStrum", "ChordsPosition" },
         { "LayerVolume*", "PitchBendLower", "PitchBendUpper", "OctaveTranspose", "PanMode", "PanSpread*" },
     };
 
-    const juce::StringArray suffixes { "XlfoRtrg", "XlfoSync", "XlfoAmnt", "XlfoRate", "XlfoShp", "XlfoInt", "XlfoSh",
-                                       "XlfoNoi", "XlfoPhs", "XlfoPhsLck", "XadsrLoop", "XadsrSync", "XadsrAmnt", "XadsrVel",
-                                       "XadsrDel", "XadsrAtt", "XadsrAttCrv", "XadsrDec", "XadsrDecCrv", "XadsrSus",
-                                       "XadsrRel", "XadsrRelCrv" };
+    const juce::StringArray suffixes { "XlfoRtrg",    "XlfoSync", "XlfoAmnt", "XlfoRate",   "XlfoShp",     "XlfoInt",
+                                       "XlfoSh",      "XlfoNoi",  "XlfoPhs",  "XlfoPhsLck", "XadsrLoop",   "XadsrSync",
+                                       "XadsrAmnt",   "XadsrVel", "XadsrDel", "XadsrAtt",   "XadsrAttCrv", "XadsrDec",
+                                       "XadsrDecCrv", "XadsrSus", "XadsrRel", "XadsrRelCrv" };
 
     juce::StringArray expected;
     const auto addGroup = [&] (const std::vector<const char*>& group, const juce::String& prefix)
@@ -298,8 +329,7 @@ TEST_P (ParameterTableTest, HasItsNameTypeRangeDefaultAndText)
 }
 
 INSTANTIATE_TEST_SUITE_P (
-    Sections,
-    ParameterTableTest,
+    Sections, ParameterTableTest,
     ::testing::Values (
         // Global and Layers
         ParameterRow { "MasterVolume", "Master Volume", "float", "master", 0, 1, 0.5011872f, "-6.00 dB" },
@@ -335,12 +365,16 @@ INSTANTIATE_TEST_SUITE_P (
         ParameterRow { "L1LfoSh", "Layer A LFO Sample & Hold", "bool", "plain", 0, 1, 0, "Off" },
         ParameterRow { "L2WheelModSourceMix", "Layer B Wheel-Mod Source Mix", "float", "global", 0, 1, 0.5f, "50.00 / 50.00%" },
         // Modulation
-        ParameterRow { "L1AftertouchTimbreDestination", "Layer A Modulation Aftertouch/Timbre Destination", "int", "plain", 0, 8, 0, "Filter Cutoff" },
-        ParameterRow { "L2PressureDestination", "Layer B Modulation Pressure Destination", "int", "plain", 0, 6, 0, "Filter Cutoff" },
+        ParameterRow { "L1AftertouchTimbreDestination", "Layer A Modulation Aftertouch/Timbre Destination", "int", "plain", 0, 8,
+                       0, "Filter Cutoff" },
+        ParameterRow { "L2PressureDestination", "Layer B Modulation Pressure Destination", "int", "plain", 0, 6, 0,
+                       "Filter Cutoff" },
         ParameterRow { "L1PressureFall", "Layer A Modulation Pressure Fall", "float", "plain", 0, 4000, 0, "0.0 ms" },
         ParameterRow { "L1VDAmFilterCutoff", "Layer A Modulation Velocity Filter Cutoff", "float", "plain", -1, 1, 0, "0.00%" },
-        ParameterRow { "L2RDAAmpEnvRelease", "Layer B Modulation Release Velocity Amp Envelope Release", "float", "plain", -1, 1, 0, "0.00%" },
-        ParameterRow { "L1ADAFilterResonance", "Layer A Modulation Aftertouch/Timbre Filter Resonance", "float", "plain", -1, 1, 0, "0.00%" },
+        ParameterRow { "L2RDAAmpEnvRelease", "Layer B Modulation Release Velocity Amp Envelope Release", "float", "plain", -1, 1,
+                       0, "0.00%" },
+        ParameterRow { "L1ADAFilterResonance", "Layer A Modulation Aftertouch/Timbre Filter Resonance", "float", "plain", -1, 1,
+                       0, "0.00%" },
         // Arp, Chords, Controls
         ParameterRow { "L1ArpRate", "Layer A Rate", "int", "plain", 0, 15, 6, "1/4" },
         ParameterRow { "L1ArpGateLength", "Layer A Gate", "float", "plain", 0.1f, 1, 0.5f, "50%" },
@@ -392,15 +426,14 @@ TEST (ParametersTest, SkewedEffectRangesPutTheirStatedValueAtMidTravel)
 {
     auto& model = sharedModel();
 
-    for (const auto& [id, centre] : { std::pair { "CompressorAttack", 64.0f },
-                                      std::pair { "CompressorRelease", 630.0f },
-                                      std::pair { "CompressorRatio", 5.0f },
-                                      std::pair { "CompressorThreshold", -12.0f },
+    for (const auto& [id, centre] : { std::pair { "CompressorAttack", 64.0f }, std::pair { "CompressorRelease", 630.0f },
+                                      std::pair { "CompressorRatio", 5.0f }, std::pair { "CompressorThreshold", -12.0f },
                                       std::pair { "CompressorGain", 6.0f } })
         EXPECT_NEAR (model.parameter (id).convertFrom0to1 (0.5f), centre, 0.11f) << id;
 
     EXPECT_NEAR (model.parameter ("DelayTimeR").convertFrom0to1 (0.5f), 0.70710677f, 1.0e-6f);
-    EXPECT_NEAR (model.parameter ("L1LfoFrequency").convertFrom0to1 (model.parameter ("L1LfoFrequency").getDefaultValue()), 0.5414f, 1.0e-3f);
+    EXPECT_NEAR (model.parameter ("L1LfoFrequency").convertFrom0to1 (model.parameter ("L1LfoFrequency").getDefaultValue()),
+                 0.5414f, 1.0e-3f);
 }
 
 TEST (ParametersTest, ValueTextsFollowTheirSwitches)
@@ -451,12 +484,14 @@ TEST (ParametersTest, ValueTextsFollowTheirSwitches)
     // The delay times: milliseconds free, the nearest notch synced; the value itself never moves.
     EXPECT_EQ (textOf ("DelayTimeL", 0.2505f), "251 ms");
     EXPECT_EQ (textOf ("DelayTimeR", 4.0f), "4000 ms");
-    EXPECT_NEAR (model.parameter ("DelayTimeL").convertFrom0to1 (model.parameter ("DelayTimeL").getValueForText ("250 ms")), 0.25f, 1.0e-5f);
+    EXPECT_NEAR (model.parameter ("DelayTimeL").convertFrom0to1 (model.parameter ("DelayTimeL").getValueForText ("250 ms")),
+                 0.25f, 1.0e-5f);
     model.setReal ("DelaySync", 1.0f);
     EXPECT_EQ (textOf ("DelayTimeL", 0.7f), "1/4T");
     EXPECT_EQ (textOf ("DelayTimeR", 3.6f), "1/1");
     EXPECT_EQ (textOf ("DelayTimeR", 3.4f), "1/2D");
-    EXPECT_NEAR (model.parameter ("DelayTimeL").convertFrom0to1 (model.parameter ("DelayTimeL").getValueForText ("1/8d")), 0.75f, 1.0e-5f);
+    EXPECT_NEAR (model.parameter ("DelayTimeL").convertFrom0to1 (model.parameter ("DelayTimeL").getValueForText ("1/8d")), 0.75f,
+                 1.0e-5f);
 
     // Phaser and tremolo rates find their sync switches in the effect group.
     model.setReal ("PhaserSync", 1.0f);
@@ -521,7 +556,8 @@ TEST (ParametersTest, LooksParametersUpWithoutAllocating)
 {
     // The MIDI mapping resolves IDs on the audio thread.
     auto& parameters = sharedModel().parameters;
-    const juce::String cutoff ("FilterCutoff"), volume ("MasterVolume"), layered ("L2Osc1Freq"), layer ("SelectedLayer"), unknown ("Nope");
+    const juce::String cutoff ("FilterCutoff"), volume ("MasterVolume"), layered ("L2Osc1Freq"), layer ("SelectedLayer"),
+        unknown ("Nope");
 
     test::ScopedAllocationCounter allocations;
     auto* found = parameters.get (cutoff, 0);
@@ -540,13 +576,10 @@ TEST (ParametersTest, AccentColourFollowsPerLayerIdsExceptTheFixedOnes)
 {
     auto& parameters = sharedModel().parameters;
 
-    for (const auto& [id, expected] : { std::pair { "LayerVolume", true },
-                                        std::pair { "L1LayerVolume", false },
-                                        std::pair { "LayersPanA", false },
-                                        std::pair { "L2FilterCutoff", true },
-                                        std::pair { "FilterCutoffXadsrAtt", true },
-                                        std::pair { "MasterVolume", false },
-                                        std::pair { "", false } })
+    for (const auto& [id, expected] :
+         { std::pair { "LayerVolume", true }, std::pair { "L1LayerVolume", false }, std::pair { "LayersPanA", false },
+           std::pair { "L2FilterCutoff", true }, std::pair { "FilterCutoffXadsrAtt", true }, std::pair { "MasterVolume", false },
+           std::pair { "", false } })
         EXPECT_EQ (parameters.shouldUseLayerAccentColour (id), expected) << id;
 }
 
@@ -563,7 +596,8 @@ TEST (ParametersTest, XmodParameterXlfoFollowsTheEditedLayer)
     EXPECT_EQ (parameters.getParameterXlfo ("FilterCutoff", 0), layerA->getXlfo (0));
     model.selectLayer (2);
     EXPECT_EQ (parameters.getParameterXlfo ("FilterCutoff", 0), layerB->getXlfo (0));
-    EXPECT_EQ (parameters.getParameterXlfo ("ChorusDpth", 0), dynamic_cast<XmoddedParameterBase*> (parameters.get ("ChorusDpth"))->getXlfo (0));
+    EXPECT_EQ (parameters.getParameterXlfo ("ChorusDpth", 0),
+               dynamic_cast<XmoddedParameterBase*> (parameters.get ("ChorusDpth"))->getXlfo (0));
     EXPECT_EQ (parameters.getParameterXlfo ("GlobalRel", 0), nullptr);
 }
 

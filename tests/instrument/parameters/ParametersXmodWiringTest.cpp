@@ -43,9 +43,18 @@ namespace
 
         switch (subBlock % 3)
         {
-            case 0: harness.synthA.startSlot (slot, 60, 0.8f); harness.synthB.startSlot (slot, 67, 0.4f); break;
-            case 1: harness.synthA.releaseSlot ((slot + 9) % 10); harness.synthB.releaseSlot ((slot + 9) % 10); break;
-            default: harness.synthA.stopSlot ((slot + 8) % 10); harness.synthB.stopSlot ((slot + 8) % 10); break;
+            case 0:
+                harness.synthA.startSlot (slot, 60, 0.8f);
+                harness.synthB.startSlot (slot, 67, 0.4f);
+                break;
+            case 1:
+                harness.synthA.releaseSlot ((slot + 9) % 10);
+                harness.synthB.releaseSlot ((slot + 9) % 10);
+                break;
+            default:
+                harness.synthA.stopSlot ((slot + 8) % 10);
+                harness.synthB.stopSlot ((slot + 8) % 10);
+                break;
         }
     }
 } // namespace
@@ -161,7 +170,8 @@ TEST (ParametersXmodWiringTest, TicksAndVoiceEventsAllocateNothingFromConstructi
     }
 
     EXPECT_EQ (allocations, 0u);
-    EXPECT_EQ (countQueued (harness->parameters.getChangeQueue()), (size_t) numXmodParameters) << "every modulated parameter stays queued";
+    EXPECT_EQ (countQueued (harness->parameters.getChangeQueue()), (size_t) numXmodParameters)
+        << "every modulated parameter stays queued";
 
     harness.reset();
 }

@@ -147,7 +147,7 @@ TEST (Scaling, ContinuousParses)
         { "stereo", getPercentageStereoValueFromString, "-25.00% L", -0.25f },
         { "stereo", getPercentageStereoValueFromString, "25 L", 0.25f }, // sides are not read
         { "stereo", getPercentageStereoValueFromString, "150", 1.0f },
-        { "stereo", getPercentageStereoValueFromString, "   ", 0.0f },  // empty: centre
+        { "stereo", getPercentageStereoValueFromString, "   ", 0.0f }, // empty: centre
         { "ms", getMsValueFromString, "12 ms", 12.0f },
         { "ms", getMsValueFromString, "12ms", 12.0f },
         { "ms", getMsValueFromString, " 12", 12.0f },
@@ -268,14 +268,11 @@ TEST (Scaling, ChoiceParse)
     const auto chord = getArrayValueFromString (chordModes);
 
     const std::tuple<const ValueFromText&, juce::String, float> cases[] {
-        { rate, " 1 / 4 ", 6.0f },
-        { rate, "1/16t", 14.0f },
-        { chord, "maj7", 8.0f },   // abbreviation of "Major 7th"
-        { chord, "7", 7.0f },      // "7" is also a pattern's short label, but only the chord is listed
-        { chord, "dim", 5.0f },    // contained in "Diminished 7th"
-        { chord, "", 0.0f },       // an empty text is contained in every entry
-        { chord, "xyz", -1.0f },
-        { chord, "OCTAVE", 17.0f },
+        { rate, " 1 / 4 ", 6.0f }, { rate, "1/16t", 14.0f },   { chord, "maj7", 8.0f }, // abbreviation of "Major 7th"
+        { chord, "7", 7.0f }, // "7" is also a pattern's short label, but only the chord is listed
+        { chord, "dim", 5.0f }, // contained in "Diminished 7th"
+        { chord, "", 0.0f }, // an empty text is contained in every entry
+        { chord, "xyz", -1.0f },   { chord, "OCTAVE", 17.0f },
     };
 
     for (const auto& [parse, typed, expected] : cases)
@@ -287,8 +284,8 @@ TEST (Scaling, ChoiceParse)
 TEST (Scaling, SemitoneOffsetText)
 {
     const std::pair<const char*, std::optional<int>> cases[] {
-        { " +7 semitones", 7 }, { "2.5", 2 }, { "3.5", 4 }, { "-1.5", -2 }, { "abc", 0 }, { "", 0 },
-        { "inf", std::nullopt }, { "nan", std::nullopt },
+        { " +7 semitones", 7 },  { "2.5", 2 }, { "3.5", 4 }, { "-1.5", -2 }, { "abc", 0 }, { "", 0 }, { "inf", std::nullopt },
+        { "nan", std::nullopt },
     };
 
     for (const auto& [typed, expected] : cases)
@@ -304,7 +301,7 @@ TEST (Scaling, LayerLfoRate)
         { "synced", synced, 0.0f, "4/1" },
         { "synced", synced, 1.0f, "1/32" },
         { "synced", synced, 8.0f / 17.0f, "1/4" }, // 8/17 x 17 is exactly 8 in single precision
-        { "synced", synced, 0.5f, "1/8D" },        // 8.5 rounds up to 9
+        { "synced", synced, 0.5f, "1/8D" }, // 8.5 rounds up to 9
         { "synced", synced, 15.0f / 17.0f, "1/32D" },
         { "free", free, 0.0f, "0.05 Hz" },
         { "free", free, 1.0f, "28.00 Hz" },
@@ -317,11 +314,11 @@ TEST (Scaling, LayerLfoRate)
 
     expectParses ({
         { "synced", syncedParse, "1/4", 8.0f / 17.0f },
-        { "synced", syncedParse, "1 / 2 d", 3.0f / 17.0f },   // "1/2D": spaces and case do not matter
-        { "synced", syncedParse, "3/16", 15.0f / 17.0f },     // a fraction counts quarter notes
-        { "synced", syncedParse, "0.1875", 9.0f / 17.0f },    // a plain number counts whole notes
-        { "synced", syncedParse, "1/64", -1.0f / 17.0f },     // a label that is no division
-        { "synced", syncedParse, "3", -1.0f / 17.0f },        // 12 quarter notes: no division
+        { "synced", syncedParse, "1 / 2 d", 3.0f / 17.0f }, // "1/2D": spaces and case do not matter
+        { "synced", syncedParse, "3/16", 15.0f / 17.0f }, // a fraction counts quarter notes
+        { "synced", syncedParse, "0.1875", 9.0f / 17.0f }, // a plain number counts whole notes
+        { "synced", syncedParse, "1/64", -1.0f / 17.0f }, // a label that is no division
+        { "synced", syncedParse, "3", -1.0f / 17.0f }, // 12 quarter notes: no division
         { "free", freeParse, "2", knobOf2Hz },
         { "free", freeParse, "2 Hz", knobOf2Hz },
         { "free", freeParse, "100", torvane::dsp::lfoRateNormLookup (28.0f) },
@@ -356,7 +353,7 @@ TEST (Scaling, PhaserAndTremoloRates)
     expectParses ({
         { "phaser synced", phaserSynced, "1/4", 0.6f },
         { "phaser synced", phaserSynced, "3/4", 0.7f },
-        { "phaser synced", phaserSynced, "2", -0.1f },          // two whole notes: not in the list
+        { "phaser synced", phaserSynced, "2", -0.1f }, // two whole notes: not in the list
         { "phaser synced", phaserSynced, "1/32", 1.0f },
         { "phaser free", phaserFree, "2.55", 0.5f, 1.0e-6f },
         { "phaser free", phaserFree, "-1", 0.0f },
@@ -378,7 +375,8 @@ TEST (Scaling, SyncableXmodTimes)
         { "X-ADSR synced", [] (float v) { return xmod::getSyncableTimeString<XadsrTime> (v, true); }, 0.0f, "0" },
         { "X-ADSR synced", [] (float v) { return xmod::getSyncableTimeString<XadsrTime> (v, true); }, 16.0f / 33.0f, "1/4" },
         { "X-ADSR synced", [] (float v) { return xmod::getSyncableTimeString<XadsrTime> (v, true); }, 2.0f, "0" },
-        { "X-LFO intro synced", [] (float v) { return xmod::getSyncableTimeString<XlfoIntro> (v, true); }, 3.0f / 34.0f, "1/256T" },
+        { "X-LFO intro synced", [] (float v) { return xmod::getSyncableTimeString<XlfoIntro> (v, true); }, 3.0f / 34.0f,
+          "1/256T" },
         { "X-ADSR free", [] (float v) { return xmod::getSyncableTimeString<XadsrTime> (v, false); }, 1.0f, "128.000 s" },
         { "X-ADSR free", [] (float v) { return xmod::getSyncableTimeString<XadsrTime> (v, false); }, 0.0f, "0.000 s" },
         { "X-LFO rate free", [] (float v) { return xmod::getSyncableTimeString<XlfoRate> (v, false); }, 0.42859378f, "0.500 s" },
@@ -389,18 +387,18 @@ TEST (Scaling, SyncableXmodTimes)
     const Parse adsrFree = [] (const juce::String& t) { return xmod::getValueFromSyncableTimeString<XadsrTime> (t, false); };
 
     expectParses ({
-        { "X-ADSR synced", adsrSynced, "1/4", 16.0f / 33.0f },    // label: 1 beat
-        { "X-ADSR synced", adsrSynced, "3/4", 15.0f / 33.0f },    // fraction: 0.75 beats ("1/8D")
-        { "X-ADSR synced", adsrSynced, "2/8", 10.0f / 33.0f },    // 0.25 beats, not 1 beat
-        { "X-ADSR synced", adsrSynced, "11/2", 22.0f / 33.0f },   // label "1 1/2" without its space
+        { "X-ADSR synced", adsrSynced, "1/4", 16.0f / 33.0f }, // label: 1 beat
+        { "X-ADSR synced", adsrSynced, "3/4", 15.0f / 33.0f }, // fraction: 0.75 beats ("1/8D")
+        { "X-ADSR synced", adsrSynced, "2/8", 10.0f / 33.0f }, // 0.25 beats, not 1 beat
+        { "X-ADSR synced", adsrSynced, "11/2", 22.0f / 33.0f }, // label "1 1/2" without its space
         { "X-ADSR synced", adsrSynced, "1 1/2", 22.0f / 33.0f },
-        { "X-ADSR synced", adsrSynced, "5", std::nullopt },       // 5 beats is no length: keep the value
+        { "X-ADSR synced", adsrSynced, "5", std::nullopt }, // 5 beats is no length: keep the value
         { "X-ADSR synced", adsrSynced, "0", 0.0f },
-        { "X-LFO rate synced", rateSynced, "0", -1.0f / 30.0f },  // a length, but not one of the list
+        { "X-LFO rate synced", rateSynced, "0", -1.0f / 30.0f }, // a length, but not one of the list
         { "X-LFO rate synced", rateSynced, "64/1", 1.0f },
-        { "X-ADSR free", adsrFree, "abc", 0.0f },                 // a free time without a number: the shortest
+        { "X-ADSR free", adsrFree, "abc", 0.0f }, // a free time without a number: the shortest
         { "X-ADSR free", adsrFree, "-3", 0.0f },
-        { "X-ADSR free", adsrFree, "0.00004", 0.0f },             // rounds to 0 ms
+        { "X-ADSR free", adsrFree, "0.00004", 0.0f }, // rounds to 0 ms
     });
 
     // Free seconds invert the power formula to within half a millisecond, with or without "s".
@@ -408,8 +406,8 @@ TEST (Scaling, SyncableXmodTimes)
     {
         const auto value = adsrFree (typed);
         ASSERT_TRUE (value.has_value()) << typed;
-        EXPECT_NEAR (XadsrTime::start * kelvra::Maths::fastPow (XadsrTime::ratio, *value),
-                     juce::String (typed).getFloatValue(), 0.0005f)
+        EXPECT_NEAR (XadsrTime::start * kelvra::Maths::fastPow (XadsrTime::ratio, *value), juce::String (typed).getFloatValue(),
+                     0.0005f)
             << typed;
     }
 
@@ -443,11 +441,11 @@ TEST (Scaling, DelayTime)
         { "synced", syncedParse, "1/8D", 0.75f },
         { "synced", syncedParse, "1/8d", 0.75f },
         { "synced", syncedParse, "1/128", 0.03125f },
-        { "synced", syncedParse, "250", 0.25f, 1.0e-7f },      // no label: milliseconds
+        { "synced", syncedParse, "250", 0.25f, 1.0e-7f }, // no label: milliseconds
         { "free", freeParse, "250", 0.25f, 1.0e-7f },
         { "free", freeParse, "250 ms", 0.25f, 1.0e-7f },
-        { "free", freeParse, "1/4", 0.001f, 1.0e-9f },         // only the leading 1 is a number
-        { "free", freeParse, "xyz", 0.0f },                    // no number: the shortest time
+        { "free", freeParse, "1/4", 0.001f, 1.0e-9f }, // only the leading 1 is a number
+        { "free", freeParse, "xyz", 0.0f }, // no number: the shortest time
     });
 }
 
@@ -476,8 +474,12 @@ TEST (Scaling, UnusableTextsKeepTheCurrentValue)
         { "phaser synced", [] (const juce::String& t) { return fx::getPhaserRateValue (t, true); } },
         { "tremolo free", [] (const juce::String& t) { return fx::getTremoloRateValue (t, false); } },
         { "tremolo synced", [] (const juce::String& t) { return fx::getTremoloRateValue (t, true); } },
-        { "X-ADSR synced", [] (const juce::String& t) { return xmod::getValueFromSyncableTimeString<torvane::xmod::ranges::XadsrTime> (t, true); } },
-        { "X-ADSR free", [] (const juce::String& t) { return xmod::getValueFromSyncableTimeString<torvane::xmod::ranges::XadsrTime> (t, false); } },
+        { "X-ADSR synced",
+          [] (const juce::String& t)
+          { return xmod::getValueFromSyncableTimeString<torvane::xmod::ranges::XadsrTime> (t, true); } },
+        { "X-ADSR free",
+          [] (const juce::String& t)
+          { return xmod::getValueFromSyncableTimeString<torvane::xmod::ranges::XadsrTime> (t, false); } },
         { "delay free", [] (const juce::String& t) { return delay::getDelayTimeValueFromString (t, false); } },
         { "delay synced", [] (const juce::String& t) { return delay::getDelayTimeValueFromString (t, true); } },
     };
@@ -550,8 +552,8 @@ TEST (Scaling, SyncableTimeFactoriesFollowTheirSwitch)
 {
     auto synced = false;
     const auto text = xmod::makeSyncableTimeStringFromValue<torvane::xmod::ranges::XadsrTime> ([&] { return synced; });
-    const auto value = xmod::makeValueFromSyncableTimeString<torvane::xmod::ranges::XadsrTime> ([&] { return synced; },
-                                                                                                 [] { return 0.25f; });
+    const auto value =
+        xmod::makeValueFromSyncableTimeString<torvane::xmod::ranges::XadsrTime> ([&] { return synced; }, [] { return 0.25f; });
 
     EXPECT_EQ (text (1.0f, 0), "128.000 s");
     EXPECT_EQ (value (""), 0.25f);

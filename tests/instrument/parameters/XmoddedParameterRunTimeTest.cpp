@@ -46,7 +46,8 @@ TEST (XmoddedParameterRunTimeTest, AmountSwitchesTheModulatorOnLeavingAndReachin
 {
     test::ParameterSetHarness harness;
     kelvra::ProcessorParameterGroup group ("T", "T", " ");
-    CountingMaster parameter ("TestMaster", "Test", { 0.0f, 1.0f }, 0.0f, harness.parameters, group, harness.dawSyncHandler, nullptr, nullptr);
+    CountingMaster parameter ("TestMaster", "Test", { 0.0f, 1.0f }, 0.0f, harness.parameters, group, harness.dawSyncHandler,
+                              nullptr, nullptr);
 
     struct Step
     {
@@ -56,12 +57,12 @@ TEST (XmoddedParameterRunTimeTest, AmountSwitchesTheModulatorOnLeavingAndReachin
     };
 
     const Step steps[] = {
-        { 0.0f, false, false },   // a repeated zero does nothing
-        { 0.3f, true, true },     // leaves zero
-        { 0.5f, false, true },    // between two non-zero amounts
-        { 0.0f, true, false },    // reaches zero
+        { 0.0f, false, false }, // a repeated zero does nothing
+        { 0.3f, true, true }, // leaves zero
+        { 0.5f, false, true }, // between two non-zero amounts
+        { 0.0f, true, false }, // reaches zero
         { 1.0e-39f, false, false }, // subnormal: still zero
-        { -0.2f, true, true },    // negative amounts modulate
+        { -0.2f, true, true }, // negative amounts modulate
         { -1.0e-39f, true, false },
         { std::numeric_limits<float>::min(), false, false },
         { std::numeric_limits<float>::infinity(), true, true },
@@ -176,7 +177,7 @@ TEST (XmoddedParameterRunTimeTest, MasterModulatesAlwaysAndEveryVoiceStopResetsI
 {
     test::ParameterSetHarness harness;
     const juce::String id = "LayersPanA"; // -1 to 1
-    harness.setReal (id, -0.5f);          // normalised 0.25
+    harness.setReal (id, -0.5f); // normalised 0.25
     harness.setXadsr (id, xmod::Xadsr::Amount, 0.5f);
     prepare (harness);
 
@@ -223,7 +224,8 @@ TEST (XmoddedParameterRunTimeTest, TheSumIsClampedToTheRange)
 
         harness.synthA.startSlot (2);
         harness.processSubBlocks (settleSubBlocks);
-        EXPECT_NEAR (harness.xmodded<XmoddedParameterMaster> (id).getEngineValue(), c.expected, tolerance) << c.base << " " << c.amount;
+        EXPECT_NEAR (harness.xmodded<XmoddedParameterMaster> (id).getEngineValue(), c.expected, tolerance)
+            << c.base << " " << c.amount;
         harness.synthA.stopSlot (2);
     }
 }

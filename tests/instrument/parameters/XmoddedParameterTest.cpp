@@ -1,6 +1,6 @@
 #include "support/ParameterSetModel.h"
-#include <parameters/XmoddedParameter.h>
 #include <parameters/Parameters.h>
+#include <parameters/XmoddedParameter.h>
 
 #include <constants/Settings.h>
 #include <engine/DawSyncHandler.h>
@@ -36,8 +36,8 @@ TEST (XmoddedParameterTest, AddersPlaceTheSubParametersBeforeTheParameterAndName
 
     {
         kelvra::ProcessorParameterGroup group ("T", "T", " ");
-        XmoddedParameter::addParameterToGroup<XmoddedParameterPoly> ("TestCutoff", "Cutoff", { 0.0f, 1.0f }, 1.0f, parameters, group, 1,
-                                                                     nullptr, nullptr, true);
+        XmoddedParameter::addParameterToGroup<XmoddedParameterPoly> ("TestCutoff", "Cutoff", { 0.0f, 1.0f }, 1.0f, parameters,
+                                                                     group, 1, nullptr, nullptr, true);
         const auto ids = idsOf (group);
         ASSERT_EQ (ids.size(), 23);
         EXPECT_EQ (ids[0], "L1TestCutoffXlfoRtrg");
@@ -61,10 +61,10 @@ TEST (XmoddedParameterTest, AddersPlaceTheSubParametersBeforeTheParameterAndName
         EXPECT_EQ (poly->getXlfo (12), poly->getXlfo (0));
         EXPECT_EQ (model.dawSyncHandler.getNumListeners(), listenersBefore + 20);
 
-        XmoddedParameter::addParameterToGroup<XmoddedParameterGlobal> ("TestGlobal", "Global", { 0.0f, 1.0f }, 0.0f, parameters, group, 1,
-                                                                       nullptr, nullptr, false);
-        XmoddedParameter::addParameterToGroup<XmoddedParameterMaster> ("TestMaster", "Master", { 0.0f, 1.0f }, 0.0f, parameters, group, 2,
-                                                                       nullptr, nullptr, true);
+        XmoddedParameter::addParameterToGroup<XmoddedParameterGlobal> ("TestGlobal", "Global", { 0.0f, 1.0f }, 0.0f, parameters,
+                                                                       group, 1, nullptr, nullptr, false);
+        XmoddedParameter::addParameterToGroup<XmoddedParameterMaster> ("TestMaster", "Master", { 0.0f, 1.0f }, 0.0f, parameters,
+                                                                       group, 2, nullptr, nullptr, true);
         const auto more = idsOf (group);
         EXPECT_EQ (more[45], "TestGlobal");
         EXPECT_EQ (group.getParameters (false)[45]->getName (64), "Global");

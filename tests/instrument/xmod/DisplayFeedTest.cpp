@@ -36,12 +36,13 @@ TEST (DisplayFeedConcurrency, ProducerAndConsumerNeverSeeEachOthersSlots)
     DisplayFeed<64> feed;
     std::atomic<bool> running { true };
 
-    std::thread audio ([&]
-    {
-        float value = 0.0f;
-        while (running.load())
-            feed.push (value += 1.0f);
-    });
+    std::thread audio (
+        [&]
+        {
+            float value = 0.0f;
+            while (running.load())
+                feed.push (value += 1.0f);
+        });
 
     std::vector<float> out (64);
     float last = 0.0f;

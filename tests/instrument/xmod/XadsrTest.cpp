@@ -105,7 +105,12 @@ TEST_F (XadsrFixture, TempoChangeReconvertsEveryStage)
 TEST_F (XadsrFixture, VelocityAmountScalesByVelocity)
 {
     (*this)[Xadsr::Amount] = 0.5f;
-    struct Case { float velocityAmount; float velocity; float expected; };
+    struct Case
+    {
+        float velocityAmount;
+        float velocity;
+        float expected;
+    };
     const Case cases[] = { { 0.0f, 0.0f, 0.5f }, { 1.0f, 0.0f, 0.0f }, { 1.0f, 0.5f, 0.25f }, { -1.0f, 0.0f, 1.0f } };
 
     for (const auto& c : cases)

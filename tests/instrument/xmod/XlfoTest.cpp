@@ -228,16 +228,17 @@ TEST (XmodModulatorsConcurrency, ComeAndGoWhileTheTempoChanges)
     std::atomic<bool> running { true };
     std::atomic<int> passes { 0 };
 
-    std::thread audio ([&]
-    {
-        auto tempo = 60.0;
-        while (running.load())
+    std::thread audio (
+        [&]
         {
-            tempo = tempo >= 180.0 ? 60.0 : tempo + 0.5;
-            handler.processHostTempo (tempo);
-            passes.fetch_add (1);
-        }
-    });
+            auto tempo = 60.0;
+            while (running.load())
+            {
+                tempo = tempo >= 180.0 ? 60.0 : tempo + 0.5;
+                handler.processHostTempo (tempo);
+                passes.fetch_add (1);
+            }
+        });
 
     while (passes.load() < 10)
         std::this_thread::yield();

@@ -74,14 +74,11 @@ TEST (TorvaneInspectTest, ListsEveryIdInProcessorOrder)
 
 TEST (TorvaneInspectTest, RejectsUnknownIdsAndBadArgumentsWithOneLine)
 {
-    for (const auto& arguments : { juce::StringArray { "info", "NoSuchParameter" },
-                                   juce::StringArray { "text", "L1Osc1Freq", "1.5" },
-                                   juce::StringArray { "text", "L1Osc1Freq", "abc" },
-                                   juce::StringArray { "index", "2418" },
-                                   juce::StringArray { "index", "-1" },
-                                   juce::StringArray { "count", "extra" },
-                                   juce::StringArray { "frobnicate" },
-                                   juce::StringArray {} })
+    for (const auto& arguments :
+         { juce::StringArray { "info", "NoSuchParameter" }, juce::StringArray { "text", "L1Osc1Freq", "1.5" },
+           juce::StringArray { "text", "L1Osc1Freq", "abc" }, juce::StringArray { "index", "2418" },
+           juce::StringArray { "index", "-1" }, juce::StringArray { "count", "extra" }, juce::StringArray { "frobnicate" },
+           juce::StringArray {} })
     {
         const auto result = inspect (arguments);
         EXPECT_NE (result.exitCode, 0) << arguments.joinIntoString (" ");

@@ -31,7 +31,8 @@ TEST_F (TorvaneRenderTest, RendersTheReferenceToneIntoAFloatStereoWav)
 
     const auto line = result.output.trim().toStdString();
     std::smatch match;
-    ASSERT_TRUE (std::regex_match (line, match, std::regex (R"(peak_dbfs=(-?[0-9.]+) rms_dbfs=(-?[0-9.]+) frames=24000)"))) << line;
+    ASSERT_TRUE (std::regex_match (line, match, std::regex (R"(peak_dbfs=(-?[0-9.]+) rms_dbfs=(-?[0-9.]+) frames=24000)")))
+        << line;
     EXPECT_NEAR (std::stod (match[1]), -6.02, 0.01);
     EXPECT_NEAR (std::stod (match[2]), -6.02 - 4.77, 0.05) << "a triangle's RMS is its peak over the square root of 3";
 
@@ -48,8 +49,8 @@ TEST_F (TorvaneRenderTest, RendersTheReferenceToneIntoAFloatStereoWav)
 TEST_F (TorvaneRenderTest, TakesNotesParameterValuesAndASeed)
 {
     const auto result = render ({ "--out", wavFile.getFullPathName(), "--seconds", "0.25", "--block", "100", "--seed", "7",
-                                  "--set", "MasterVolume=0.8", "--set", "LayerMode=2", "--set", "FilterCutoff=0.5",
-                                  "--note", "60@0:0.1", "--note", "64@0.05:0.1:127" });
+                                  "--set", "MasterVolume=0.8", "--set", "LayerMode=2", "--set", "FilterCutoff=0.5", "--note",
+                                  "60@0:0.1", "--note", "64@0.05:0.1:127" });
     ASSERT_EQ (result.exitCode, 0) << result.output;
     EXPECT_TRUE (std::regex_match (result.output.trim().toStdString(),
                                    std::regex (R"(peak_dbfs=(-inf|-?[0-9.]+) rms_dbfs=(-inf|-?[0-9.]+) frames=12000)")))
@@ -60,7 +61,8 @@ TEST_F (TorvaneRenderTest, TakesNotesParameterValuesAndASeed)
 TEST_F (TorvaneRenderTest, NotesSoundAndTheSameSeedRendersTheSameFile)
 {
     const auto second = home.getFolder().getChildFile ("second.wav");
-    const juce::StringArray arguments { "--seconds", "0.5", "--seed", "11", "--set", "LayerMode=2", "--note", "60@0:0.3", "--note", "67@0.1:0.3" };
+    const juce::StringArray arguments { "--seconds",   "0.5",    "--seed",   "11",     "--set",
+                                        "LayerMode=2", "--note", "60@0:0.3", "--note", "67@0.1:0.3" };
 
     juce::StringArray first { "--out", wavFile.getFullPathName() };
     first.addArray (arguments);
@@ -130,7 +132,8 @@ TEST_F (TorvaneRenderTest, PlaysAMidiFile)
         ASSERT_TRUE (midiFile.writeTo (stream));
     }
 
-    const auto result = render ({ "--out", wavFile.getFullPathName(), "--seconds", "0.1", "--sr", "44100", "--midi", midiPath.getFullPathName() });
+    const auto result = render (
+        { "--out", wavFile.getFullPathName(), "--seconds", "0.1", "--sr", "44100", "--midi", midiPath.getFullPathName() });
     EXPECT_EQ (result.exitCode, 0) << result.output;
     EXPECT_TRUE (result.output.trim().endsWith ("frames=4410")) << result.output;
 }

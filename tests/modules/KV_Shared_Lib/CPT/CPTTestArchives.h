@@ -17,7 +17,10 @@ inline juce::MemoryBlock patternData (size_t size, uint8_t salt = 0)
     return data;
 }
 
-inline juce::MemoryBlock textData (const char* text) { return juce::MemoryBlock (text, std::strlen (text)); }
+inline juce::MemoryBlock textData (const char* text)
+{
+    return juce::MemoryBlock (text, std::strlen (text));
+}
 
 /** Writes the writer's archive to `file` and returns the file. */
 inline juce::File writeArchive (const kelvra::kvl::CPTWriter& writer, const juce::File& file)

@@ -114,7 +114,9 @@ TEST_P (CPTFileTest, CopiesEntriesOnceIntoAPrivateFolderKeyedByTheArchive)
     EXPECT_TRUE (copy.isAChildOf (cacheFolder()));
     EXPECT_EQ (copy.loadFileAsString(), "menu");
 
-    struct stat status {};
+    struct stat status
+    {
+    };
     ASSERT_EQ (::stat (archive.getCopyFolder().getFullPathName().toRawUTF8(), &status), 0);
     EXPECT_EQ (status.st_mode & 0777, 0700u);
 
@@ -224,19 +226,71 @@ TEST (CPTFileFormat, EveryFailureIsThrownWithItsMessageAndCode)
 
     const std::vector<Case> cases {
         { "missing", [] (const juce::File& f) { f.deleteFile(); }, "Couldn't open file", openFailureCode },
-        { "folder", [] (const juce::File& f) { f.deleteFile(); f.createDirectory(); }, "Couldn't open file", openFailureCode },
-        { "empty", [] (const juce::File& f) { f.replaceWithText (""); f.create(); }, "Not a valid CPT file", formatFailureCode },
-        { "badMagic", [] (const juce::File& f) { patchAt (f, 4096, { 0xFF, 0x04, 0x0B, 0xF1 }); }, "Not a valid CPT file", formatFailureCode },
-        { "version501", [] (const juce::File& f) { patchAt (f, 4100, { 5, 0, 1, 0 }); }, "Wrong Version of CPT File", formatFailureCode },
-        { "version499", [] (const juce::File& f) { patchAt (f, 4100, { 4, 0, 99, 0 }); }, "Wrong Version of CPT File", formatFailureCode },
-        { "version6", [] (const juce::File& f) { patchAt (f, 4100, { 6, 0, 0, 0 }); }, "Wrong Version of CPT File", formatFailureCode },
-        { "noInfo", [] (const juce::File& f) { patchAt (f, 4108, { 'I', 'N', 'F', 'X' }); }, "Invalid CPT File", formatFailureCode },
-        { "noIndex", [] (const juce::File& f) { patchAt (f, 4116, { 'I', 'D', 'X', '?' }); }, "Invalid CPT File", formatFailureCode },
+        { "folder",
+          [] (const juce::File& f)
+          {
+              f.deleteFile();
+              f.createDirectory();
+          },
+          "Couldn't open file", openFailureCode },
+        { "empty",
+          [] (const juce::File& f)
+          {
+              f.replaceWithText ("");
+              f.create();
+          },
+          "Not a valid CPT file", formatFailureCode },
+        { "badMagic",
+          [] (const juce::File& f) {
+              patchAt (f, 4096, { 0xFF, 0x04, 0x0B, 0xF1 });
+          },
+          "Not a valid CPT file", formatFailureCode },
+        { "version501",
+          [] (const juce::File& f) {
+              patchAt (f, 4100, { 5, 0, 1, 0 });
+          },
+          "Wrong Version of CPT File", formatFailureCode },
+        { "version499",
+          [] (const juce::File& f) {
+              patchAt (f, 4100, { 4, 0, 99, 0 });
+          },
+          "Wrong Version of CPT File", formatFailureCode },
+        { "version6",
+          [] (const juce::File& f) {
+              patchAt (f, 4100, { 6, 0, 0, 0 });
+          },
+          "Wrong Version of CPT File", formatFailureCode },
+        { "noInfo",
+          [] (const juce::File& f) {
+              patchAt (f, 4108, { 'I', 'N', 'F', 'X' });
+          },
+          "Invalid CPT File", formatFailureCode },
+        { "noIndex",
+          [] (const juce::File& f) {
+              patchAt (f, 4116, { 'I', 'D', 'X', '?' });
+          },
+          "Invalid CPT File", formatFailureCode },
         { "truncatedTable", [] (const juce::File&) {}, "Invalid CPT File", formatFailureCode },
-        { "hugeInfo", [] (const juce::File& f) { patchAt (f, 4112, { 0xFF, 0xFF, 0xFF, 0x7F }); }, "Invalid CPT File", formatFailureCode },
-        { "hugeCount", [] (const juce::File& f) { patchAt (f, 4124, { 0xFF, 0xFF, 0xFF, 0xFF }); }, "Invalid CPT File", formatFailureCode },
-        { "entryPastEnd", [] (const juce::File& f) { patchAt (f, 4143, { 0xE8, 0x03, 0, 0 }); }, "Invalid CPT File", formatFailureCode },
-        { "offsetPastEnd", [] (const juce::File& f) { patchAt (f, 4139, { 0, 0, 1, 0 }); }, "Invalid CPT File", formatFailureCode },
+        { "hugeInfo",
+          [] (const juce::File& f) {
+              patchAt (f, 4112, { 0xFF, 0xFF, 0xFF, 0x7F });
+          },
+          "Invalid CPT File", formatFailureCode },
+        { "hugeCount",
+          [] (const juce::File& f) {
+              patchAt (f, 4124, { 0xFF, 0xFF, 0xFF, 0xFF });
+          },
+          "Invalid CPT File", formatFailureCode },
+        { "entryPastEnd",
+          [] (const juce::File& f) {
+              patchAt (f, 4143, { 0xE8, 0x03, 0, 0 });
+          },
+          "Invalid CPT File", formatFailureCode },
+        { "offsetPastEnd",
+          [] (const juce::File& f) {
+              patchAt (f, 4139, { 0, 0, 1, 0 });
+          },
+          "Invalid CPT File", formatFailureCode },
     };
 
     for (const auto& c : cases)
@@ -320,14 +374,17 @@ TEST (CPTFileFormat, TextsDecodeAsAsciiUtf8OrLatin1)
     const auto utf8Name = juce::String::fromUTF8 ("misc/caf\xc3\xa9.png");
 
     CPTWriter writer;
-    writer.setInformation (juce::String::fromUTF8 ("Gr\xc3\xbc\xc3\x9f" "e"));
+    writer.setInformation (juce::String::fromUTF8 ("Gr\xc3\xbc\xc3\x9f"
+                                                   "e"));
     ASSERT_TRUE (writer.addFile (utf8Name, textData ("x")).wasOk());
     ASSERT_TRUE (writer.addFile ("misc/latinX.png", textData ("y")).wasOk());
     const auto file = torvane::test::writeArchive (writer, home.getFolder().getChildFile ("t.cpt5"));
 
     {
         CPTFile archive (file.getFullPathName(), home.getFolder());
-        EXPECT_EQ (archive.getInformation(), juce::String::fromUTF8 ("Gr\xc3\xbc\xc3\x9f" "e"));
+        EXPECT_EQ (archive.getInformation(),
+                   juce::String::fromUTF8 ("Gr\xc3\xbc\xc3\x9f"
+                                           "e"));
         EXPECT_TRUE (archive.PathExists (utf8Name));
     }
 
@@ -377,7 +434,8 @@ TEST (CPTFileFormat, DamagedArchivesFailCleanlyOrReadWithinTheirBounds)
     };
 
     constexpr size_t tableStart = 4096, prefixStep = 3;
-    for (size_t length = 0; length < juce::jmin (original.getSize(), tableStart + 200); length += length < tableStart ? 512 : prefixStep)
+    for (size_t length = 0; length < juce::jmin (original.getSize(), tableStart + 200);
+         length += length < tableStart ? 512 : prefixStep)
         exercise (juce::MemoryBlock (original.getData(), length));
 
     juce::Random random (0x5EED);

@@ -21,15 +21,15 @@ TEST (ApproximatelyEqual, FloatTable)
 {
     const Case cases[] = {
         { 0.0f, 0.0f, true },
-        { 0.0f, tiny, true },            // within the absolute floor
+        { 0.0f, tiny, true }, // within the absolute floor
         { 0.0f, tiny * 2.0f, false },
-        { 1.0f, 1.0f + eps, true },      // within the relative tolerance
+        { 1.0f, 1.0f + eps, true }, // within the relative tolerance
         { 1.0f, 1.0f + 2.0f * eps, false },
         { 1024.0f, 1024.0f * (1.0f + eps), true },
         { 1000.0f, 1000.1f, false },
         { inf, inf, true },
         { -inf, inf, false },
-        { inf, 3.4e38f, false },          // infinity is only ever equal to itself
+        { inf, 3.4e38f, false }, // infinity is only ever equal to itself
         { nan, nan, false },
         { nan, 0.0f, false },
     };

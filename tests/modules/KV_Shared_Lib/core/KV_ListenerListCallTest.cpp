@@ -21,18 +21,23 @@ TEST (ListenerListCall, CallsInOrderOfAdditionAndSkipsListenersRemovedBeforeThei
     Listener first { 1 }, second { 2 }, third { 3 }, late { 4 };
     std::vector<int> called;
 
-    first.onCall = [&] { list.remove (&third); list.add (&late); };
+    first.onCall = [&]
+    {
+        list.remove (&third);
+        list.add (&late);
+    };
     list.add (&first);
     list.add (&second);
     list.add (&third);
 
-    kelvra::callListenersInOrder (list, [&] (Listener& listener)
-    {
-        called.push_back (listener.id);
+    kelvra::callListenersInOrder (list,
+                                  [&] (Listener& listener)
+                                  {
+                                      called.push_back (listener.id);
 
-        if (listener.onCall)
-            listener.onCall();
-    });
+                                      if (listener.onCall)
+                                          listener.onCall();
+                                  });
 
     EXPECT_EQ (called, (std::vector<int> { 1, 2 }));
 }

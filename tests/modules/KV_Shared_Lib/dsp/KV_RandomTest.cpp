@@ -41,7 +41,8 @@ TEST (KV_Random, DrawsStayInTheirHalfOpenRanges)
 
 TEST (KV_Random, AFixedSeedRepeatsTheSequence)
 {
-    auto draw = [] {
+    auto draw = []
+    {
         std::vector<float> values;
         for (int i = 0; i < 16; ++i)
             values.push_back (kelvra::random::getFloat());

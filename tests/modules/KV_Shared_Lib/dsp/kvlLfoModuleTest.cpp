@@ -19,7 +19,10 @@ struct ShapeCase
 };
 
 template <typename Osc>
-std::unique_ptr<LfoOscInterface> make() { return std::make_unique<Osc>(); }
+std::unique_ptr<LfoOscInterface> make()
+{
+    return std::make_unique<Osc>();
+}
 
 float valueAt (LfoOscInterface& osc, double phase)
 {
@@ -227,11 +230,16 @@ TEST (LfoOscillators, ChaoticSineStartsAnExcursionAfterTwoThirdsOfAPeriodAndEnds
 
 TEST (LfoModule, MapsOldWaveformNumbers)
 {
-    struct Case { int old; LfoModule::WfType type; float sign; };
+    struct Case
+    {
+        int old;
+        LfoModule::WfType type;
+        float sign;
+    };
     const Case cases[] = {
-        { 0, LfoModule::Sin, 1.0f }, { 1, LfoModule::Triangle, 1.0f }, { 2, LfoModule::Square, 1.0f },
-        { 3, LfoModule::Saw, 1.0f }, { 4, LfoModule::HalfCos, 1.0f }, { 5, LfoModule::Saw, -1.0f },
-        { 6, LfoModule::HalfCos, -1.0f }, { 7, LfoModule::Chaosin, 1.0f }, { 8, LfoModule::NoiseBrown, 1.0f },
+        { 0, LfoModule::Sin, 1.0f },      { 1, LfoModule::Triangle, 1.0f },  { 2, LfoModule::Square, 1.0f },
+        { 3, LfoModule::Saw, 1.0f },      { 4, LfoModule::HalfCos, 1.0f },   { 5, LfoModule::Saw, -1.0f },
+        { 6, LfoModule::HalfCos, -1.0f }, { 7, LfoModule::Chaosin, 1.0f },   { 8, LfoModule::NoiseBrown, 1.0f },
         { 9, LfoModule::NoiseRed, 1.0f }, { 10, LfoModule::NoiseRed, 1.0f }, { 11, LfoModule::UnipolarSqr, 1.0f },
         { 12, LfoModule::Sin, 1.0f },
     };

@@ -14,8 +14,8 @@ TEST (kvlMath, FastPowMatchesTheKnownRangeValues)
     };
 
     const Case cases[] {
-        { 16389.244f, 0.5f, 128.0205f, 0.001f },  // the X-LFO rate's middle: 0.00781 s x this = 0.99984 s
-        { 1280000.0f, 1.0f, 1280000.0f, 0.0f },   // whole exponents are exact
+        { 16389.244f, 0.5f, 128.0205f, 0.001f }, // the X-LFO rate's middle: 0.00781 s x this = 0.99984 s
+        { 1280000.0f, 1.0f, 1280000.0f, 0.0f }, // whole exponents are exact
         { 2.0f, 10.0f, 1024.0f, 0.0f },
         { 1.5f, 3.0f, 3.375f, 0.0f },
         { 7.0f, 0.0f, 1.0f, 0.0f },
@@ -23,7 +23,7 @@ TEST (kvlMath, FastPowMatchesTheKnownRangeValues)
         { 0.0f, 0.5f, 0.0f, 0.0f },
         { 0.0f, 2.0f, 0.0f, 0.0f },
         { 1.0f, 0.37f, 1.0f, 1.0e-6f },
-        { 2.0f, -1.0f, 0.5f, 0.0f },               // negative exponents: the reciprocal
+        { 2.0f, -1.0f, 0.5f, 0.0f }, // negative exponents: the reciprocal
     };
 
     for (const auto& c : cases)

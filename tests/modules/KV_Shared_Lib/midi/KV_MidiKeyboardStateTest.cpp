@@ -29,14 +29,16 @@ struct Event
 
 std::ostream& operator<< (std::ostream& os, const Event& e)
 {
-    return os << "{" << e.position << ": " << std::hex << (int) e.status << " " << std::dec << (int) e.data1 << " " << (int) e.data2 << "}";
+    return os << "{" << e.position << ": " << std::hex << (int) e.status << " " << std::dec << (int) e.data1 << " "
+              << (int) e.data2 << "}";
 }
 
 std::vector<Event> eventsOf (const juce::MidiBuffer& buffer)
 {
     std::vector<Event> events;
     for (const auto m : buffer)
-        events.push_back ({ m.samplePosition, m.data[0], m.numBytes > 1 ? m.data[1] : juce::uint8 {}, m.numBytes > 2 ? m.data[2] : juce::uint8 {} });
+        events.push_back ({ m.samplePosition, m.data[0], m.numBytes > 1 ? m.data[1] : juce::uint8 {},
+                            m.numBytes > 2 ? m.data[2] : juce::uint8 {} });
     return events;
 }
 
@@ -50,8 +52,14 @@ struct Call
 struct RecordingListener : kelvra::MidiKeyboardState::Listener
 {
     std::vector<Call> calls;
-    void handleNoteOn (kelvra::MidiKeyboardState*, int channel, int note, float velocity) override { calls.push_back ({ true, channel, note, velocity }); }
-    void handleNoteOff (kelvra::MidiKeyboardState*, int channel, int note, float velocity) override { calls.push_back ({ false, channel, note, velocity }); }
+    void handleNoteOn (kelvra::MidiKeyboardState*, int channel, int note, float velocity) override
+    {
+        calls.push_back ({ true, channel, note, velocity });
+    }
+    void handleNoteOff (kelvra::MidiKeyboardState*, int channel, int note, float velocity) override
+    {
+        calls.push_back ({ false, channel, note, velocity });
+    }
 };
 
 struct KeyboardFixture : ::testing::Test
@@ -178,7 +186,8 @@ TEST_F (KeyboardFixture, ChannelsOutsideTheRangeUseTheNearestChannel)
     state.noteOffAt (0, 60, 0.0f, 1);
     state.noteOffAt (17, 61, 0.0f, 1);
 
-    EXPECT_EQ (merge (0, 2), (std::vector<Event> { { 0, 0x90, 60, 127 }, { 0, 0x9F, 61, 127 }, { 1, 0x80, 60, 0 }, { 1, 0x8F, 61, 0 } }));
+    EXPECT_EQ (merge (0, 2),
+               (std::vector<Event> { { 0, 0x90, 60, 127 }, { 0, 0x9F, 61, 127 }, { 1, 0x80, 60, 0 }, { 1, 0x8F, 61, 0 } }));
 
     // Notes outside 0 to 127 do nothing.
     state.noteOnAt (1, 128, 1.0f, 2);
@@ -221,22 +230,23 @@ TEST (MidiKeyboardState, NotesPlayedWhileBlocksRunAreAllMergedOnce)
     std::atomic<bool> done { false };
     int noteOns = 0, noteOffs = 0;
 
-    std::thread audio ([&]
-    {
-        juce::MidiBuffer block;
-        block.ensureSize (1 << 16);
-        while (! done.load())
+    std::thread audio (
+        [&]
         {
+            juce::MidiBuffer block;
+            block.ensureSize (1 << 16);
+            while (! done.load())
+            {
+                block.clear();
+                state.processNextMidiBuffer (block, 0, 64, true);
+                for (const auto m : block)
+                    (m.data[0] & 0xF0) == 0x90 ? ++noteOns : ++noteOffs;
+            }
             block.clear();
             state.processNextMidiBuffer (block, 0, 64, true);
             for (const auto m : block)
                 (m.data[0] & 0xF0) == 0x90 ? ++noteOns : ++noteOffs;
-        }
-        block.clear();
-        state.processNextMidiBuffer (block, 0, 64, true);
-        for (const auto m : block)
-            (m.data[0] & 0xF0) == 0x90 ? ++noteOns : ++noteOffs;
-    });
+        });
 
     for (int i = 0; i < notesPlayed; ++i)
     {

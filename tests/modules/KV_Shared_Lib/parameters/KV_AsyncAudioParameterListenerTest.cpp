@@ -35,12 +35,13 @@ protected:
 
     juce::ScopedJuceInitialiser_GUI juce;
     torvane::test::TestProcessor processor;
-    kelvra::ProcessorParameterFloat& level = processor.add<kelvra::ProcessorParameterFloat> (juce::ParameterID { "Level", 1 }, "Level",
-                                                                                              juce::NormalisableRange<float> { 0.0f, 10.0f }, 2.0f);
-    kelvra::ProcessorParameterInt& octave = processor.add<kelvra::ProcessorParameterInt> (juce::ParameterID { "Octave", 1 }, "Octave", 0, 7, 0);
+    kelvra::ProcessorParameterFloat& level = processor.add<kelvra::ProcessorParameterFloat> (
+        juce::ParameterID { "Level", 1 }, "Level", juce::NormalisableRange<float> { 0.0f, 10.0f }, 2.0f);
+    kelvra::ProcessorParameterInt& octave =
+        processor.add<kelvra::ProcessorParameterInt> (juce::ParameterID { "Octave", 1 }, "Octave", 0, 7, 0);
     kelvra::ProcessorParameterBool& sync = processor.add<kelvra::ProcessorParameterBool> ("Sync", "Sync", false);
-    kelvra::ProcessorParameterFloat& halves = processor.add<kelvra::ProcessorParameterFloat> (juce::ParameterID { "Halves", 1 }, "Halves",
-                                                                                               juce::NormalisableRange<float> { 0.0f, 10.0f, 0.5f }, 0.0f);
+    kelvra::ProcessorParameterFloat& halves = processor.add<kelvra::ProcessorParameterFloat> (
+        juce::ParameterID { "Halves", 1 }, "Halves", juce::NormalisableRange<float> { 0.0f, 10.0f, 0.5f }, 0.0f);
     std::vector<float> delivered;
 };
 } // namespace
@@ -65,8 +66,8 @@ TEST_F (AsyncAudioParameterListenerTest, SteppedParametersDeliverWholeNumbers)
     };
 
     // The integer 0..7 at 0.5 is 3.5, rounded away from zero; an interval of 0.5 is not rounded.
-    for (const auto& c : { Case { &sync, 0.7f, 1.0f }, Case { &sync, 0.2f, 0.0f },
-                           Case { &octave, 0.5f, 4.0f }, Case { &halves, 0.33f, 3.3f } })
+    for (const auto& c :
+         { Case { &sync, 0.7f, 1.0f }, Case { &sync, 0.2f, 0.0f }, Case { &octave, 0.5f, 4.0f }, Case { &halves, 0.33f, 3.3f } })
     {
         kelvra::AsyncAudioParameterListener listener;
         listener.attachToValueTreeParameter (c.parameter, recorder());
@@ -94,11 +95,12 @@ TEST_F (AsyncAudioParameterListenerTest, ChangesFromAnotherThreadCoalesceIntoOne
     listener.attachToValueTreeParameter (&level, recorder());
     delivered.clear();
 
-    onOtherThread ([this]
-    {
-        for (int step = 1; step <= 10; ++step)
-            level.setValueNotifyingHost (static_cast<float> (step) / 10.0f);
-    });
+    onOtherThread (
+        [this]
+        {
+            for (int step = 1; step <= 10; ++step)
+                level.setValueNotifyingHost (static_cast<float> (step) / 10.0f);
+        });
 
     EXPECT_TRUE (delivered.empty()) << "nothing runs before the message loop";
     ASSERT_TRUE (MessagePump::runUntil ([this] { return ! delivered.empty(); }));

@@ -15,9 +15,9 @@ TEST (ProcessorParameterBool, DefaultTextsReadWordsThenNumbers)
         float normalised;
     };
 
-    for (const auto& c : { Case { "YES", 1.0f }, Case { "on", 1.0f }, Case { "True", 1.0f },
-                           Case { "off", 0.0f }, Case { "No", 0.0f }, Case { "false", 0.0f },
-                           Case { "2", 1.0f }, Case { "0", 0.0f }, Case { "maybe", 0.0f } })
+    for (const auto& c :
+         { Case { "YES", 1.0f }, Case { "on", 1.0f }, Case { "True", 1.0f }, Case { "off", 0.0f }, Case { "No", 0.0f },
+           Case { "false", 0.0f }, Case { "2", 1.0f }, Case { "0", 0.0f }, Case { "maybe", 0.0f } })
     {
         EXPECT_EQ (parameter.getValueForText (c.text), c.normalised) << c.text;
     }
@@ -46,9 +46,9 @@ TEST (ProcessorParameterBool, StoresZeroOrOneAndHonoursTheLock)
 
 TEST (ProcessorParameterBool, GivenTextFunctionsReplaceTheDefaults)
 {
-    kelvra::ProcessorParameterBool parameter ("Mode", "Mode", false, {},
-                                              [] (bool state, int) { return state ? "Poly" : "Mono"; },
-                                              [] (const juce::String& text) { return text == "Poly"; });
+    kelvra::ProcessorParameterBool parameter (
+        "Mode", "Mode", false, {}, [] (bool state, int) { return state ? "Poly" : "Mono"; },
+        [] (const juce::String& text) { return text == "Poly"; });
     EXPECT_EQ (parameter.getText (1.0f, 0), "Poly");
     EXPECT_EQ (parameter.getValueForText ("Poly"), 1.0f);
     EXPECT_EQ (parameter.getValueForText ("on"), 0.0f);

@@ -34,15 +34,12 @@ TEST (ProcessorParameterFloat, DefaultTextDecimalsFollowTheInterval)
         const char* text;
     };
 
-    for (const auto& c : { Case { 0.01f, 0.5f, "0.50" },
-                           Case { 0.0f, 0.5f, "0.5000000" },
-                           Case { 1.0f, 3.0f, "3" },
-                           Case { 5.0f, 10.0f, "10" },
-                           Case { 0.25f, 0.5f, "0.50" },
-                           Case { 0.1f, 0.5f, "0.5" } })
+    for (const auto& c : { Case { 0.01f, 0.5f, "0.50" }, Case { 0.0f, 0.5f, "0.5000000" }, Case { 1.0f, 3.0f, "3" },
+                           Case { 5.0f, 10.0f, "10" }, Case { 0.25f, 0.5f, "0.50" }, Case { 0.1f, 0.5f, "0.5" } })
     {
         auto parameter = makeFloat ({ 0.0f, 20.0f, c.interval }, 0.0f);
-        EXPECT_EQ (parameter.getText (parameter.convertTo0to1 (c.realValue), 0), juce::String (c.text)) << "interval " << c.interval;
+        EXPECT_EQ (parameter.getText (parameter.convertTo0to1 (c.realValue), 0), juce::String (c.text))
+            << "interval " << c.interval;
     }
 
     auto parameter = makeFloat ({ 0.0f, 1.0f, 0.0f }, 0.0f);
@@ -79,7 +76,8 @@ TEST (ProcessorParameterFloat, NonFiniteTextOrValueLeavesTheValueUnchanged)
         EXPECT_FLOAT_EQ (parameter.get(), 4.0f) << text;
     }
 
-    for (auto value : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() })
+    for (auto value : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                        -std::numeric_limits<float>::infinity() })
     {
         parameter.setValue (value);
         EXPECT_FLOAT_EQ (parameter.get(), 4.0f);

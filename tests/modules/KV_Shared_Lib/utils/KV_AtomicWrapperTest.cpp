@@ -66,15 +66,16 @@ TEST (AtomicWrapper, ReaderThreadSeesOnlyWrittenValues)
 
     std::atomic<bool> done { false };
     std::atomic<int> badReads { 0 };
-    std::thread reader ([&]
-    {
-        while (! done.load())
+    std::thread reader (
+        [&]
         {
-            const int value = channel.get();
-            if (value < 0 || value > 16)
-                ++badReads;
-        }
-    });
+            while (! done.load())
+            {
+                const int value = channel.get();
+                if (value < 0 || value > 16)
+                    ++badReads;
+            }
+        });
 
     for (int i = 0; i < 20000; ++i)
         settings.setProperty (channelKey, i % 17, nullptr);

@@ -42,7 +42,11 @@ TEST_F (TimerTest, CanBeRestartedWithANewCallback)
 {
     kelvra::Timer timer;
     int first = 0, second = 0;
-    timer.callback = [&] { ++first; return true; };
+    timer.callback = [&]
+    {
+        ++first;
+        return true;
+    };
     timer.startTimer (1);
     ASSERT_TRUE (MessagePump::runUntil ([&] { return ! timer.isTimerRunning(); }));
 

@@ -139,6 +139,8 @@ TEST (ValueTreeListener, DestructionUnregistersFromTheWatchedTree)
     EXPECT_EQ (calls, 1);
 
     // A listener whose tree was never set touches nothing on destruction.
-    { kelvra::ValueTreeListener unbound; }
+    {
+        kelvra::ValueTreeListener unbound;
+    }
 }
 } // namespace

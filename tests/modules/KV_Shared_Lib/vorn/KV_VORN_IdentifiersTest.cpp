@@ -108,8 +108,8 @@ TEST (VornIdentifiers, EveryKeyIsTheStoredText)
 
 TEST (VornIdentifiers, MacroLabelOfMacroNIsEntryNMinusOne)
 {
-    const std::vector<const juce::Identifier*> labels { &ids::macroLabel1ID, &ids::macroLabel2ID,
-                                                        &ids::macroLabel3ID, &ids::macroLabel4ID };
+    const std::vector<const juce::Identifier*> labels { &ids::macroLabel1ID, &ids::macroLabel2ID, &ids::macroLabel3ID,
+                                                        &ids::macroLabel4ID };
 
     ASSERT_EQ (ids::macroLabelID.size(), labels.size());
     for (size_t n = 1; n <= labels.size(); ++n)
@@ -136,9 +136,8 @@ TEST (VornIdentifiers, PerUserStateChildrenAreDistinct)
 {
     // Each child of "VORN_Props" is looked up by type; two sharing a key would overwrite each other.
     const std::vector<const juce::Identifier*> children {
-        &ids::programChangeID,      &ids::andOrStateID,       &ids::qsConfirmationStateID,
-        &ids::progChangeOverwriteStateID, &ids::patchSortStateID, &ids::searchBarStateID,
-        &ids::lastDirectorySavedID, &ids::GlobalDirectoryListStateID,
+        &ids::programChangeID,  &ids::andOrStateID,     &ids::qsConfirmationStateID, &ids::progChangeOverwriteStateID,
+        &ids::patchSortStateID, &ids::searchBarStateID, &ids::lastDirectorySavedID,  &ids::GlobalDirectoryListStateID,
     };
 
     std::set<juce::String> seen;
