@@ -311,6 +311,9 @@ void PatchManager::copyLayerFromTreeState (int fromLayer, int toLayer)
     if (! node.isValid())
         return;
 
+    if (undoManager != nullptr)
+        undoManager->beginNewTransaction();
+
     const auto path = getCurrentLayerPatchPath (fromLayer);
     const auto sourceLayer = (int) getCurrentLayer (fromLayer)[Ids::sourceLayerId];
     const auto name = getCurrentLayerPatchName (fromLayer);
@@ -361,7 +364,12 @@ juce::String PatchManager::getPatchNameFromFile (juce::String path) const
 //======================================================================================================
 void PatchManager::nodeSelected (juce::ValueTree& node)
 {
-    if (! node.hasProperty (Ids::loadLayerId))
+    // An undo restores a patch's layer marks along with its selection; the selection is what it reports
+    // then, so the current file still follows it.
+    const auto isLayerSelection =
+        node.hasProperty (Ids::loadLayerId) && ! (isUndoingOrRedoing() && (bool) node[vornIds::selectedID]);
+
+    if (! isLayerSelection)
     {
         pendingPatchPath = node[vornIds::pathID].toString();
         handlePatchLoad (pendingPatchPath);
