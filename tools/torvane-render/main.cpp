@@ -8,7 +8,10 @@
 // sets both layers, a layered ID ("L2FilterCutoff") one. Times are in seconds, velocities 1 to 127
 // (default 100). --seed makes the engine's shared random generator repeatable.
 // Prints one line: peak_dbfs=<x> rms_dbfs=<x> frames=<n>. A bad option, an unknown parameter ID or an
-// unreadable file exits with status 1 and a one-line message on stderr.
+// unreadable file exits with status 1 and a one-line message on stderr; an output with samples that are
+// not finite prints nonfinite=<count> frames=<n> and exits with status 2.
+
+#include "OutputFigures.h"
 
 #include <PluginProcessor.h>
 
@@ -36,6 +39,7 @@ constexpr int maximumBlockSize = 1 << 16;
 constexpr double maximumSeconds = 3600.0;
 constexpr int numOutputChannels = 2;
 constexpr int wavBitsPerSample = 32; // float samples
+constexpr int exitNonFiniteOutput = 2;
 
 struct UsageError : std::runtime_error
 {
@@ -241,16 +245,6 @@ juce::MidiBuffer scheduleMidi (const Options& options)
     return schedule;
 }
 
-double toDecibels (double gain)
-{
-    return gain > 0.0 ? 20.0 * std::log10 (gain) : -INFINITY;
-}
-
-juce::String formatDecibels (double decibels)
-{
-    return std::isfinite (decibels) ? juce::String (decibels, 2) : juce::String ("-inf");
-}
-
 int run (const juce::StringArray& args)
 {
     const auto options = parseOptions (args);
@@ -286,7 +280,7 @@ int run (const juce::StringArray& args)
     juce::MidiBuffer midi;
     midi.ensureSize (4096);
 
-    double peak = 0.0, sumOfSquares = 0.0;
+    torvane::tools::OutputFigures figures;
 
     for (juce::int64 position = 0; position < totalFrames; position += options.blockSize)
     {
@@ -301,14 +295,7 @@ int run (const juce::StringArray& args)
         processor.processBlock (buffer, midi);
 
         for (int channel = 0; channel < numOutputChannels; ++channel)
-        {
-            const auto* samples = buffer.getReadPointer (channel);
-            for (int i = 0; i < numSamples; ++i)
-            {
-                peak = std::max (peak, (double) std::abs (samples[i]));
-                sumOfSquares += (double) samples[i] * samples[i];
-            }
-        }
+            figures.add (buffer.getReadPointer (channel), numSamples);
 
         if (! writer->writeFromAudioSampleBuffer (buffer, 0, numSamples))
             throw UsageError ("cannot write '" + options.out.getFullPathName().toStdString() + "'");
@@ -316,10 +303,8 @@ int run (const juce::StringArray& args)
 
     writer.reset();
 
-    const auto rms = totalFrames > 0 ? std::sqrt (sumOfSquares / (double) (totalFrames * numOutputChannels)) : 0.0;
-    std::cout << "peak_dbfs=" << formatDecibels (toDecibels (peak)) << " rms_dbfs=" << formatDecibels (toDecibels (rms))
-              << " frames=" << totalFrames << std::endl;
-    return 0;
+    std::cout << figures.describe (totalFrames) << std::endl;
+    return figures.allFinite() ? 0 : exitNonFiniteOutput;
 }
 } // namespace
 
