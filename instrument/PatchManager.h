@@ -1,6 +1,7 @@
 #pragma once
 
 #include <LibraryManager.h>
+#include <engine/PatchListener.h>
 
 #include <KV_Shared_Lib/vorn/KV_VORN_PatchManager.h>
 
@@ -22,14 +23,7 @@ public:
     static constexpr int numLayers = 2;
 
     /** The instrument's listeners also hear layer loads and copies. */
-    class Listener : public kelvra::vorn::PatchManager::Listener
-    {
-    public:
-        /** A layer finished loading into `layer` (1 = A, 2 = B). */
-        virtual void layerPatchChanged (int) {}
-        /** A copy from the other layer was loaded into `layer`. */
-        virtual void layerCopied (int) {}
-    };
+    using Listener = PatchListener;
 
     PatchManager (Parameters& parameters, Locations locations, std::unique_ptr<LibraryManager> library);
     ~PatchManager() override;

@@ -4,11 +4,11 @@
 #include "ModulationSource.h"
 #include "MpeInstrument.h"
 #include "NoiseGenerator.h"
+#include "PatchListener.h"
 #include "Vintage.h"
 #include "WheelMod.h"
 
 #include <KV_Shared_Lib/utils/KV_AtomicWrapper.h>
-#include <PatchManager.h>
 #include <midi/Note.h>
 #include <parameters/Parameters.h>
 
@@ -47,7 +47,7 @@ class Voice;
     stealing), the layer's modulation sources (LFO, wheel modulation, noise, vintage spread, expression),
     the layer gain that solos, the fades around patch loads, and the effect chain. The processor builds
     one for layer A and one for layer B and renders them into the same output. */
-class Synth : public juce::Synthesiser, public juce::MPEInstrument::Listener, public PatchManager::Listener
+class Synth : public juce::Synthesiser, public juce::MPEInstrument::Listener, public PatchListener
 {
 public:
     static constexpr int numVoices = 10;

@@ -1,4 +1,5 @@
 #include "modules/KV_Shared_Lib/vorn/PatchFixtures.h"
+#include "support/HeadlessProcessor.h"
 #include "support/ScopedTestHome.h"
 
 #include <PluginProcessor.h>
@@ -74,8 +75,11 @@ struct PatchManagerTest : ::testing::Test
         return writePatch (patch, name + ".xml");
     }
 
+    /** Only the test's own patches: the factory set stays out of the library. */
     PluginProcessor& makeProcessor()
     {
+        if (! torvane::utils::paths::getPluginPropertiesFile().exists())
+            torvane::test::usePatchFolders ({ userFolder });
         processor = std::make_unique<PluginProcessor>();
         processor->patchManager.addListener (&recorder);
         return *processor;
@@ -480,4 +484,12 @@ TEST_F (PatchManagerTest, TheUsersBrowserStateComesFromThePropertiesFile)
     EXPECT_TRUE (state.getChildWithName (vornIds::programChangeID).isValid());
     EXPECT_TRUE (state.getChildWithName (Ids::layerSortStateId).isValid());
     EXPECT_TRUE (manager().directories.isEmpty()) << "a stored state without a directory list names none";
+}
+
+TEST_F (PatchManagerTest, WithoutAPropertiesFileTheFactoryAndUserFoldersAreScanned)
+{
+    processor = std::make_unique<PluginProcessor>();
+    EXPECT_EQ (manager().directories,
+               (juce::Array<juce::File> { torvane::utils::paths::getFactoryPatchFolder(),
+                                          torvane::utils::paths::getUserPatchFolder() }));
 }

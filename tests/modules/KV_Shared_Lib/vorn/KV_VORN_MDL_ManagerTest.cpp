@@ -501,3 +501,22 @@ TEST_F (LibraryTest, ImportRejectsForeignAndBrokenFiles)
     int imported = 0, invalid = 0, duplicates = 0;
     EXPECT_EQ (library.importCollectionFile (nullptr, file, imported, invalid, duplicates), MDL_Manager::noUserDirectory);
 }
+
+TEST_F (LibraryTest, AFailedPatchWriteLeavesTheOldFile)
+{
+    const auto file = writePatch (user, "Keeper", "Mine");
+    const auto before = file.loadFileAsString();
+
+    EXPECT_FALSE (library.writePatchToFile (juce::ValueTree(), file));
+    EXPECT_EQ (file.loadFileAsString(), before);
+
+    ASSERT_TRUE (user.getChildFile ("Folder.xml").createDirectory());
+    EXPECT_FALSE (library.writePatchToFile (makePatch ("Folder", "Mine"), user.getChildFile ("Folder.xml")));
+    EXPECT_TRUE (user.getChildFile ("Folder.xml").isDirectory());
+
+    // The library file too: a failed write is reported and the previous library stays readable.
+    rescan();
+    ASSERT_EQ (KV_GzipHandler::getValueTreeFromFile (libraryFile).getNumChildren(), 1);
+    ASSERT_TRUE (libraryFile.deleteFile() && libraryFile.createDirectory());
+    EXPECT_FALSE (library.writeToFile());
+}
