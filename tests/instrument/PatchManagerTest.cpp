@@ -222,6 +222,34 @@ TEST_F (PatchManagerTest, ALayerMissingFromAPatchFadesBackIn)
     }
 }
 
+TEST_F (PatchManagerTest, AuditionPlaysAfterALoadAndAfterAnUndoButNotAfterAFailedLoad)
+{
+    const auto first = writeNamedPatch ("First", 0.2);
+    const auto second = writeNamedPatch ("Second", 0.9);
+    makeProcessor();
+    auto& audition = manager().auditionProcessor;
+    audition.auditionActive = true;
+
+    EXPECT_FALSE (manager().handlePatchLoad (userFolder.getChildFile ("Missing.xml").getFullPathName()));
+    EXPECT_FALSE (audition.notePlaying.load());
+
+    manager().getLibrary().selectPatch (first.getFullPathName(), true);
+    EXPECT_TRUE (audition.auditionKeyboardState.isNoteOn (1, audition.auditionNote));
+
+    manager().getLibrary().selectPatch (second.getFullPathName(), true);
+    audition.stopNote();
+    audition.auditionActive = true;
+    ASSERT_TRUE (processor->undoManager.undo());
+    EXPECT_TRUE (audition.notePlaying.load()) << "the undo loads the patch again, and auditions it";
+
+    // The note reaches the audio through the processor's merge.
+    processor->prepareToPlay (48000.0, 64);
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    processor->processBlock (buffer, midi);
+    audition.stopNote();
+}
+
 TEST_F (PatchManagerTest, TheFirstAlphaMarkedPatchLoadsAtStartUp)
 {
     writeNamedPatch ("Plain", 0.1);
