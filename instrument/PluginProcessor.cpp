@@ -7,6 +7,7 @@
 #include <utils/Paths.h>
 
 #include <KV_Shared_Lib/core/KV_ApproximatelyEqual.h>
+#include <KV_Shared_Lib/midi/KV_MidiNumbers.h>
 #include <KV_Shared_Lib/utils/KV_GuiSettingsKeys.h>
 
 #include <algorithm>
@@ -18,7 +19,7 @@ namespace ids = torvane::parameter::ids;
 namespace
 {
 constexpr int numMidiChannels = 16;
-constexpr juce::uint8 firstSystemStatus = 0xF0;
+constexpr juce::uint8 firstSystemStatus = kelvra::midi::status::firstSystem;
 
 /** The tree stored in a compressed value-tree file; invalid when the file is missing or not one. */
 juce::ValueTree readCompressedTree (const juce::File& file)
