@@ -28,9 +28,11 @@ add_library(torvane_engine STATIC ${TORVANE_ENGINE_SOURCES})
 target_include_directories(torvane_engine PUBLIC
     "${CMAKE_SOURCE_DIR}/modules"
     "${CMAKE_SOURCE_DIR}/instrument")
+# The archive's PNG images are decoded through libpng directly (JUCE 7.0.5's loader cannot survive a damaged one).
+find_package(PNG REQUIRED)
 target_link_libraries(torvane_engine
     PUBLIC torvane_juce
-    PRIVATE torvane_warnings)
+    PRIVATE torvane_warnings PNG::PNG)
 
 if(TORVANE_GUI_SOURCES)
     add_library(torvane_gui STATIC ${TORVANE_GUI_SOURCES})

@@ -199,7 +199,7 @@ TEST_F (LibraryTest, RescanKeepsOneEntryPerValidPatchAndListsTheRest)
     EXPECT_FALSE (stored.getChild (0).hasProperty (ids::selectedID));
 }
 
-TEST_F (LibraryTest, ARescanOnATaskThreadChangesTheLiveLibraryOnlyOnTheMessageThread)
+TEST_F (LibraryTest, RescanConcurrencyTheLiveLibraryChangesOnlyOnTheMessageThread)
 {
     for (int i = 0; i < 5; ++i)
         writePatch (factory, "Patch " + juce::String (i), "Factory");
