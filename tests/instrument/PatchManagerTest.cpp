@@ -369,6 +369,29 @@ TEST_F (PatchManagerTest, ALayerBrowserLoadGoesIntoTheEditedLayerWithoutAPatchCh
     EXPECT_EQ ((int) manager().getCurrentLayer (2)[Ids::sourceLayerId], 1);
 }
 
+TEST_F (PatchManagerTest, ALayerFromAnotherPatchKeepsItsSourceInTheHostState)
+{
+    const auto main = writeNamedPatch ("Main", 0.5);
+    const auto other = writeNamedPatch ("Other", 0.5);
+    makeProcessor();
+    manager().getLibrary().selectPatch (main.getFullPathName(), true);
+    manager().getLibrary().selectLayer (1, other.getFullPathName(), 2, true);
+
+    juce::ValueTree state ("state");
+    manager().appendStateInformation (state);
+    EXPECT_EQ (state.getChildWithName (vornIds::metaDataID)[vornIds::pathID].toString(), main.getFullPathName());
+
+    const auto data = state.getChildWithName (vornIds::paramDataID);
+    const auto layerA = data.getChildWithProperty (Ids::layerId, 1);
+    EXPECT_EQ (layerA[Ids::sourceLayerPath].toString(), other.getFullPathName());
+    EXPECT_EQ ((int) layerA[Ids::sourceLayerId], 2);
+    EXPECT_EQ (layerA[Ids::sourceLayerName].toString(), "Other");
+
+    const auto layerB = data.getChildWithProperty (Ids::layerId, 2);
+    EXPECT_EQ (layerB[Ids::sourceLayerPath].toString(), "") << "layer B still belongs to the current patch";
+    EXPECT_EQ ((int) layerB[Ids::sourceLayerId], 0);
+}
+
 //======================================================================================================
 TEST_F (PatchManagerTest, SavingWritesTheLayersAsTheirOwnSource)
 {

@@ -6,8 +6,9 @@
 //
 // --set takes the parameter's real value in its own range (an index for choices); a per-layer base ID
 // sets both layers, a layered ID ("L2FilterCutoff") one. Times are in seconds, velocities 1 to 127
-// (default 100). --seed makes the engine's shared random generator repeatable. --patch loads a patch file
-// before the --set values apply; the render starts once the layers have faded back in after the load.
+// (default 100). --seed makes the engine's shared random generator repeatable. The instrument starts as it
+// does for a player, with the default patch of the user's library when one is marked; --patch loads a patch
+// file over it before the --set values apply. The render starts once the layers have faded back in.
 // Prints one line: peak_dbfs=<x> rms_dbfs=<x> frames=<n>. A bad option, an unknown parameter ID, a note
 // starting past the end or an unreadable file exits with status 1 and a one-line message on stderr; an
 // output with samples that are not finite prints nonfinite=<count> frames=<n> and exits with status 2.
@@ -299,8 +300,9 @@ int run (const juce::StringArray& args)
     juce::MidiBuffer midi;
     midi.ensureSize (4096);
 
-    // A patch load fades the layers out and back in; the render starts once they sound again.
-    if (options.patch.has_value())
+    // A patch load (the start-up patch or --patch) fades the layers out and back in; the render starts
+    // once they sound again.
+    if (processor.patchManager.getCurrentPatch().isValid())
     {
         const auto fadeFrames = (juce::int64) std::ceil ((torvane::synth::Synth::fadeOutTime + torvane::synth::Synth::fadeInTime)
                                                          * options.sampleRate);
