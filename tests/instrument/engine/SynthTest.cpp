@@ -783,9 +783,9 @@ namespace
 
                 const test::ScopedAllocationCounter noteList;
                 for (const auto note : { 48 + n, 60 + n, 67 + n })
-                    reference.processNextMidiEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100));
+                    reference.processNextMidiEvent (juce::MidiMessage::noteOn (1, note, static_cast<juce::uint8> (100)));
                 for (const auto note : { 48 + n, 60 + n, 67 + n })
-                    reference.processNextMidiEvent (juce::MidiMessage::noteOff (1, note, (juce::uint8) 64));
+                    reference.processNextMidiEvent (juce::MidiMessage::noteOff (1, note, static_cast<juce::uint8> (64)));
                 allowed += noteList.getCount();
             }
 
