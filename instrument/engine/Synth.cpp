@@ -208,6 +208,12 @@ void Synth::layerPatchChanged (int layer)
     fadeRequests.fetch_or (fadeInRequest);
 }
 
+void Synth::patchChanged (kelvra::vorn::PatchManager*)
+{
+    // A fade-in on a layer that never faded out ends at once, so asking every time is harmless.
+    fadeRequests.fetch_or (fadeInRequest);
+}
+
 //======================================================================================================
 void Synth::renderNextBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer& midi, int startSample, int numSamples)
 {

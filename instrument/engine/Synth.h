@@ -5,6 +5,7 @@
 #include "ModulationSource.h"
 #include "MpeInstrument.h"
 #include "NoiseGenerator.h"
+#include "PatchListener.h"
 #include "Vintage.h"
 #include "WheelMod.h"
 
@@ -28,11 +29,6 @@
 
 class GlobalTuningProvider;
 
-namespace kelvra::vorn
-{
-class PatchManager;
-}
-
 namespace torvane
 {
 class InstanceSettings;
@@ -54,7 +50,7 @@ class Voice;
     stealing), the layer's modulation sources (LFO, wheel modulation, noise, vintage spread, expression),
     the layer gain that solos, the fades around patch loads, and the effect chain. The processor builds
     one for layer A and one for layer B and renders them into the same output. */
-class Synth : public juce::Synthesiser, public juce::MPEInstrument::Listener
+class Synth : public juce::Synthesiser, public juce::MPEInstrument::Listener, public PatchListener
 {
 public:
     static constexpr int numVoices = 10;
@@ -93,9 +89,11 @@ public:
     void updateMpeMode();
 
     /** A patch load starts: fade out (message thread). */
-    void prePatchChange (kelvra::vorn::PatchManager*);
+    void prePatchChange (kelvra::vorn::PatchManager*) override;
     /** A layer was loaded: reset and fade in when it is this one (message thread). */
-    void layerPatchChanged (int layer);
+    void layerPatchChanged (int layer) override;
+    /** The patch is current: a layer the patch held no node for fades back in as it was. */
+    void patchChanged (kelvra::vorn::PatchManager*) override;
 
     //==================================================================================================
     // Note handling (audio thread, under the synthesiser's lock).

@@ -88,6 +88,27 @@ TEST_F (TorvaneRenderTest, NotesSoundAndTheSameSeedRendersTheSameFile)
     EXPECT_TRUE (repeated) << "every random source follows the seed";
 }
 
+TEST_F (TorvaneRenderTest, LoadsAPatchBeforeRendering)
+{
+    const auto patch = home.getFolder().getChildFile ("Quiet.xml");
+    patch.replaceWithText (R"(<?xml version="1.0" encoding="UTF-8"?>
+<patch><metadata name="Quiet" instrument="Torvane"/><parameter_data><PARAM id="MasterVolume" value="0"/></parameter_data></patch>)");
+
+    const juce::StringArray notes { "--seconds", "0.3", "--set", "LayerMode=2", "--note", "60@0:0.2" };
+    auto plain = juce::StringArray { "--out", wavFile.getFullPathName() };
+    plain.addArray (notes);
+    auto withPatch = juce::StringArray { "--out", wavFile.getFullPathName(), "--patch", patch.getFullPathName() };
+    withPatch.addArray (notes);
+
+    const auto loud = render (plain);
+    ASSERT_EQ (loud.exitCode, 0) << loud.output;
+    EXPECT_FALSE (loud.output.contains ("peak_dbfs=-inf")) << loud.output;
+
+    const auto quiet = render (withPatch);
+    ASSERT_EQ (quiet.exitCode, 0) << quiet.output;
+    EXPECT_TRUE (quiet.output.contains ("peak_dbfs=-inf")) << "the patch's master volume 0 silences the note: " << quiet.output;
+}
+
 TEST_F (TorvaneRenderTest, TheSameSeedRendersTheSameFileWithEveryXlfoShapeActive)
 {
     // The noise shapes ("Brown Noise", "Random Sine") used to seed from their own address, so two seeded
@@ -134,7 +155,8 @@ TEST_F (TorvaneRenderTest, RefusesBadInputWithOneLine)
         { { "--out", "x.wav", "--block" }, "needs a value" },
         { { "--out", "x.wav", "--midi", missingMidi }, "cannot read MIDI file" },
         { { "--out", "x.wav", "--midi", notMidi.getFullPathName() }, "cannot read MIDI file" },
-        { { "--out", "x.wav", "--patch", "Init.xml" }, "patch files" },
+        { { "--out", "x.wav", "--patch", "NoSuchPatch.xml" }, "cannot read patch file" },
+        { { "--out", "x.wav", "--patch", notMidi.getFullPathName() }, "cannot read patch file" },
         // Past the end: the sample position used to wrap to the start of the render.
         { { "--out", "x.wav", "--note", "60@89478.5:0.3" }, "past the render's end" },
         { { "--out", "x.wav", "--seconds", "1", "--note", "60@1.5:0.1" }, "past the render's end" },
