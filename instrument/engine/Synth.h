@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EngineBinding.h"
 #include "ModulationDestinations.h"
 #include "ModulationSource.h"
 #include "MpeInstrument.h"
@@ -9,6 +10,7 @@
 #include "WheelMod.h"
 
 #include <KV_Shared_Lib/utils/KV_AtomicWrapper.h>
+#include <constants/ParameterIds.h>
 #include <dsp/ControlLaws.h>
 #include <midi/Note.h>
 #include <parameters/Parameters.h>
@@ -181,6 +183,35 @@ private:
         numBindings
     };
 
+    // Resolved once for the layer; the effect switches exist once per layer under two IDs.
+    inline static const std::array<BindingRow, numBindings> bindingRows { {
+        { LayerMode, parameter::ids::layers::Mode },
+        { VintageAmount, parameter::ids::voicing::Vintage },
+        { Polyphony, parameter::ids::voicing::Polyphony },
+        { PortaGliss, parameter::ids::voicing::PortaGliss },
+        { Slot1Type, parameter::ids::fx::Slot1 },
+        { Slot1Switch, parameter::ids::fx::Slot1EnableA, &parameter::ids::fx::Slot1EnableB },
+        { Slot2Type, parameter::ids::fx::Slot2 },
+        { Slot2Switch, parameter::ids::fx::Slot2EnableA, &parameter::ids::fx::Slot2EnableB },
+        { DelaySwitch, parameter::ids::fx::DelayEnableA, &parameter::ids::fx::DelayEnableB },
+        { ReverbSwitch, parameter::ids::fx::ReverbEnableA, &parameter::ids::fx::ReverbEnableB },
+        { ChordPosition, parameter::ids::chords::Position },
+        { SourceMix, parameter::ids::wheelmod::SourceMix },
+        { WheelFreq1, parameter::ids::wheelmod::Freq1 },
+        { WheelFreq2, parameter::ids::wheelmod::Freq2 },
+        { WheelPulseWidth1, parameter::ids::wheelmod::PulseWidth1 },
+        { WheelPulseWidth2, parameter::ids::wheelmod::PulseWidth2 },
+        { WheelFilter, parameter::ids::wheelmod::Filter },
+        { LfoInitialAmount, parameter::ids::lfo::InitialAmount },
+        { LfoFrequency, parameter::ids::lfo::Frequency },
+        { LfoSawtooth, parameter::ids::lfo::Sawtooth },
+        { LfoTriangle, parameter::ids::lfo::Triangle },
+        { LfoSquare, parameter::ids::lfo::Square },
+        { LfoSampleAndHold, parameter::ids::lfo::SampleAndHold },
+        { LfoSampleAndHoldRate, parameter::ids::lfo::SampleAndHoldRate },
+        { LfoSync, parameter::ids::lfo::Sync },
+    } };
+
     float value (Binding binding) const noexcept;
     juce::SynthesiserSound* getLayerSound() const;
     juce::MPENote findMpeNote (int channel, int note);
@@ -272,7 +303,7 @@ private:
     double fadeSampleRate = 44100.0;
 
     juce::MidiBuffer midiCopy;
-    std::array<ParameterBase*, numBindings> bindings {};
+    const std::array<ParameterBase*, numBindings> bindings;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Synth)
 };

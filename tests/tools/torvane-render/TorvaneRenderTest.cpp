@@ -17,8 +17,28 @@ torvane::test::ToolResult render (const juce::StringArray& arguments)
     return torvane::test::runTool (TORVANE_RENDER_PATH, arguments);
 }
 
+juce::String peakOf (const torvane::test::ToolResult& result)
+{
+    return result.output.fromFirstOccurrenceOf ("peak_dbfs=", false, false).upToFirstOccurrenceOf (" ", false, false);
+}
+
 struct TorvaneRenderTest : ::testing::Test
 {
+    /** Renders the same arguments into two files: the first run's result, and whether both runs wrote the
+        same bytes. */
+    std::pair<torvane::test::ToolResult, bool> renderTwice (const juce::StringArray& arguments) const
+    {
+        const auto second = home.getFolder().getChildFile ("second.wav");
+        juce::StringArray first { "--out", wavFile.getFullPathName() };
+        first.addArray (arguments);
+        juce::StringArray again { "--out", second.getFullPathName() };
+        again.addArray (arguments);
+
+        const auto result = render (first);
+        const auto repeated = render (again);
+        return { result, result.exitCode == 0 && repeated.exitCode == 0 && wavFile.hasIdenticalContentTo (second) };
+    }
+
     torvane::test::ScopedTestHome home;
     juce::File wavFile = home.getFolder().getChildFile ("out.wav");
 };
@@ -60,23 +80,12 @@ TEST_F (TorvaneRenderTest, TakesNotesParameterValuesAndASeed)
 
 TEST_F (TorvaneRenderTest, NotesSoundAndTheSameSeedRendersTheSameFile)
 {
-    const auto second = home.getFolder().getChildFile ("second.wav");
-    const juce::StringArray arguments { "--seconds",   "0.5",    "--seed",   "11",     "--set",
-                                        "LayerMode=2", "--note", "60@0:0.3", "--note", "67@0.1:0.3" };
-
-    juce::StringArray first { "--out", wavFile.getFullPathName() };
-    first.addArray (arguments);
-    juce::StringArray again { "--out", second.getFullPathName() };
-    again.addArray (arguments);
-
-    const auto result = render (first);
+    const auto [result, repeated] = renderTwice (
+        { "--seconds", "0.5", "--seed", "11", "--set", "LayerMode=2", "--note", "60@0:0.3", "--note", "67@0.1:0.3" });
     ASSERT_EQ (result.exitCode, 0) << result.output;
-    const auto peak = result.output.fromFirstOccurrenceOf ("peak_dbfs=", false, false).upToFirstOccurrenceOf (" ", false, false);
-    EXPECT_GT (peak.getDoubleValue(), -40.0) << result.output;
-    EXPECT_NE (peak, "-inf");
-
-    ASSERT_EQ (render (again).exitCode, 0);
-    EXPECT_TRUE (wavFile.hasIdenticalContentTo (second)) << "every random source follows the seed";
+    EXPECT_GT (peakOf (result).getDoubleValue(), -40.0) << result.output;
+    EXPECT_NE (peakOf (result), "-inf");
+    EXPECT_TRUE (repeated) << "every random source follows the seed";
 }
 
 TEST_F (TorvaneRenderTest, LoadsAPatchBeforeRendering)
@@ -115,17 +124,10 @@ TEST_F (TorvaneRenderTest, TheSameSeedRendersTheSameFileWithEveryXlfoShapeActive
                               target + "XlfoRate=0.3" });
     }
 
-    const auto second = home.getFolder().getChildFile ("second.wav");
-    juce::StringArray first { "--out", wavFile.getFullPathName() };
-    first.addArray (arguments);
-    juce::StringArray again { "--out", second.getFullPathName() };
-    again.addArray (arguments);
-
-    const auto result = render (first);
+    const auto [result, repeated] = renderTwice (arguments);
     ASSERT_EQ (result.exitCode, 0) << result.output;
-    EXPECT_FALSE (result.output.contains ("peak_dbfs=-inf")) << result.output;
-    ASSERT_EQ (render (again).exitCode, 0);
-    EXPECT_TRUE (wavFile.hasIdenticalContentTo (second));
+    EXPECT_NE (peakOf (result), "-inf") << result.output;
+    EXPECT_TRUE (repeated);
 }
 
 TEST_F (TorvaneRenderTest, RefusesBadInputWithOneLine)
@@ -193,9 +195,6 @@ TEST_F (TorvaneRenderTest, PlaysAMidiFile)
 
 TEST_F (TorvaneRenderTest, TimesPastTheEndNeitherWrapNorSilenceTheRender)
 {
-    const auto peakOf = [] (const torvane::test::ToolResult& result)
-    { return result.output.fromFirstOccurrenceOf ("peak_dbfs=", false, false).upToFirstOccurrenceOf (" ", false, false); };
-
     // A note held past the end sounds to the end; its note-off used to land at the start.
     const auto held = render ({ "--out", wavFile.getFullPathName(), "--seconds", "0.3", "--seed", "1", "--note", "60@0:1e308" });
     ASSERT_EQ (held.exitCode, 0) << held.output;
