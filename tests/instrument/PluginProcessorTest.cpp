@@ -448,6 +448,7 @@ TEST (PluginProcessor, ProcessBlockAllocatesNothingOncePrepared)
     // outside JUCE can pre-reserve) grows on the first ones; replayed, each note replaces itself.
     for (int i = 0; i < 20; ++i)
         midi.addEvent (juce::MidiMessage::noteOn (1 + i % 3, 40 + i, static_cast<juce::uint8> (100)), i * 20);
+    instrument->patchManager.auditionProcessor.auditionKeyboardState.noteOn (1, 72, 0.5f);
     instrument->processBlock (buffer, midi);
 
     std::size_t allocations = 0;
@@ -455,6 +456,9 @@ TEST (PluginProcessor, ProcessBlockAllocatesNothingOncePrepared)
     {
         for (int i = 0; i < 20; ++i)
             midi.addEvent (juce::MidiMessage::noteOn (1 + i % 3, 40 + i, static_cast<juce::uint8> (100)), i * 20);
+
+        // The patch browser's audition note is merged with the rest (pressed again, like the notes above).
+        instrument->patchManager.auditionProcessor.auditionKeyboardState.noteOn (1, 72, 0.5f);
 
         test::ScopedAllocationCounter counter;
         instrument->processBlock (buffer, midi);
