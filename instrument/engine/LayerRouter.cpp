@@ -194,17 +194,27 @@ void LayerRouter::routeNoteOn (const juce::MidiMessageMetadata& metadata, juce::
     if (sendsToLayerA (mode, note.note, splitNote, alternate))
     {
         layerA.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
-        heldNotesA.push_back (note);
+        keepWithinReserve (heldNotesA, note);
     }
 
     if (sendsToLayerB (mode, note.note, splitNote, alternate))
     {
         layerB.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
-        heldNotesB.push_back (note);
+        keepWithinReserve (heldNotesB, note);
     }
 
     if (mode == Parameters::Enums::Alternate)
         alternateLayer.store (alternate == Parameters::Enums::A ? Parameters::Enums::B : Parameters::Enums::A);
+}
+
+void LayerRouter::keepWithinReserve (std::vector<Note>& notes, Note note)
+{
+    // A full list forgets its oldest note rather than grow on the audio thread (a MIDI storm can hold far
+    // more keys than any hand).
+    if (notes.size() >= static_cast<size_t> (reservedNotes))
+        notes.erase (notes.begin());
+
+    notes.push_back (note);
 }
 
 void LayerRouter::noteOff (std::vector<Note>& held, std::vector<Note>& sustained, juce::MidiBuffer& buffer,
@@ -218,7 +228,7 @@ void LayerRouter::noteOff (std::vector<Note>& held, std::vector<Note>& sustained
         sustained.erase (std::remove_if (sustained.begin(), sustained.end(),
                                          [&] (const Note& n) { return n.note == note.note && n.channel == note.channel; }),
                          sustained.end());
-        sustained.push_back (note);
+        keepWithinReserve (sustained, note);
         held.erase (heldEntry);
         return;
     }

@@ -64,6 +64,8 @@ private:
     bool isWheelChannel (int channel) const noexcept;
 
     /** A note-off for one layer: sustained while Hold is on and the layer holds the key, else passed on. */
+    /** Adds a note to a held or sustained list, never past its reserve. */
+    static void keepWithinReserve (std::vector<Note>& notes, Note note);
     static void noteOff (std::vector<Note>& held, std::vector<Note>& sustained, juce::MidiBuffer& buffer,
                          const juce::MidiMessageMetadata& metadata, Note note, bool hold);
     static void releaseSustained (std::vector<Note>& sustained, juce::MidiBuffer& buffer);

@@ -4,7 +4,7 @@
 #include <engine/Synth.h>
 #include <engine/Voice.h>
 
-#include "support/HeadlessProcessor.h"
+#include "support/InstrumentPlayer.h"
 #include "support/SignalMeasure.h"
 
 #include <gtest/gtest.h>
@@ -25,122 +25,15 @@ namespace
     using LayerMode = Parameters::Enums::LayerMode;
 
     constexpr int A4 = 69;
-    constexpr int blockSize = 512;
-    constexpr int numChannels = 2;
+    constexpr int blockSize = test::InstrumentPlayer::blockSize;
+    constexpr int numChannels = test::InstrumentPlayer::numChannels;
+    using test::allFinite;
+    using test::peakOf;
 
     double semitonesBetween (double frequency, double reference)
     {
         return 12.0 * std::log2 (frequency / reference);
     }
-
-    bool allFinite (const juce::AudioBuffer<float>& buffer)
-    {
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                if (! std::isfinite (buffer.getSample (channel, i)))
-                    return false;
-
-        return true;
-    }
-
-    double peakOf (const juce::AudioBuffer<float>& buffer, int start, int length)
-    {
-        double peak = 0.0;
-
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-            peak = std::max (peak, test::peakAbsolute (buffer.getReadPointer (channel) + start, length));
-
-        return peak;
-    }
-
-    /** The instrument at a sample rate with a plain sound on both layers, played block by block. */
-    struct PlayingInstrument
-    {
-        explicit PlayingInstrument (double rate) : sampleRate (rate), instrument (rate, blockSize) { midi.ensureSize (8192); }
-
-        /** Sets a parameter by its real value (an index for choices); layer 0 for a global one. */
-        void set (const juce::String& id, float realValue, int layer = 0)
-        {
-            auto* p = instrument->parameters.get (id, layer);
-            ASSERT_NE (p, nullptr) << id;
-            p->setValueNotifyingHost (p->convertTo0to1 (realValue));
-        }
-
-        /** Oscillator 1 sawtooth alone through the open filter, instant attack, full sustain, centred. */
-        void setPlainPatch (float release = 0.0f)
-        {
-            for (const auto layer : { 1, 2 })
-            {
-                for (const auto& [id, value] : { std::pair { ids::osc1::Sawtooth, 1.0f }, { ids::osc1::Square, 0.0f },
-                                                 { ids::osc2::Sawtooth, 0.0f },           { ids::osc2::Square, 0.0f },
-                                                 { ids::osc2::Triangle, 0.0f },           { ids::mixer::Osc1Level, 1.0f },
-                                                 { ids::mixer::Osc2Level, 0.0f },         { ids::mixer::NoiseLevel, 0.0f },
-                                                 { ids::filter::Cutoff, 1.0f },           { ids::filter::Resonance, 0.0f },
-                                                 { ids::filter::EnvelopeAmount, 0.0f },   { ids::filter::Keyboard, 0.0f },
-                                                 { ids::filter::Attack, 0.0f },           { ids::filter::Sustain, 1.0f },
-                                                 { ids::filter::Release, release },       { ids::amplifier::Attack, 0.0f },
-                                                 { ids::amplifier::Decay, 0.0f },         { ids::amplifier::Sustain, 1.0f },
-                                                 { ids::amplifier::Release, release },    { ids::voicing::Vintage, 0.0f },
-                                                 { ids::voicing::Glide, 0.0f },           { ids::controls::Volume, 1.0f },
-                                                 { ids::controls::PanSpread, 0.0f },      { ids::polymod::FiltEnvAmount, 0.0f },
-                                                 { ids::polymod::Osc2Amount, 0.0f } })
-                    set (id, value, layer);
-            }
-
-            set (ids::global::Release, 1.0f);
-            set (ids::layers::PanA, 0.0f);
-            set (ids::layers::PanB, 0.0f);
-        }
-
-        void noteOn (int note, int channel = 1, int position = 0)
-        {
-            midi.addEvent (juce::MidiMessage::noteOn (channel, note, static_cast<juce::uint8> (100)), position);
-        }
-
-        void controller (int number, int value, int position = 0)
-        {
-            midi.addEvent (juce::MidiMessage::controllerEvent (1, number, value), position);
-        }
-
-        /** Processes the pending MIDI in the first block of numSamples, in host blocks of blockSize. */
-        juce::AudioBuffer<float> render (int numSamples)
-        {
-            juce::AudioBuffer<float> output (numChannels, numSamples);
-            juce::AudioBuffer<float> block (numChannels, blockSize);
-
-            for (int start = 0; start < numSamples; start += blockSize)
-            {
-                const auto length = std::min (blockSize, numSamples - start);
-                block.setSize (numChannels, length, false, false, true);
-                instrument->processBlock (block, midi);
-
-                for (int channel = 0; channel < numChannels; ++channel)
-                    output.copyFrom (channel, start, block, channel, 0, length);
-            }
-
-            return output;
-        }
-
-        synth::Synth& layer (int number) const
-        {
-            auto* host = (number == 1 ? instrument->synthA : instrument->synthB)->getVoiceHost();
-            return *dynamic_cast<synth::Synth*> (host);
-        }
-
-        int countActiveVoices (int layerNumber) const
-        {
-            int count = 0;
-
-            for (int i = 0; i < synth::Synth::numVoices; ++i)
-                count += layer (layerNumber).getTorvaneVoice (i)->isVoiceActive() ? 1 : 0;
-
-            return count;
-        }
-
-        double sampleRate;
-        test::HeadlessProcessor instrument;
-        juce::MidiBuffer midi;
-    };
 } // namespace
 
 //======================================================================================================
@@ -150,7 +43,7 @@ TEST (PluginProcessorPlaying, A4SoundsAt440HzInEitherLayerAtBothRates)
     {
         for (const auto mode : { LayerMode::LayerA, LayerMode::LayerB })
         {
-            PlayingInstrument player { rate };
+            test::InstrumentPlayer player { rate };
             player.setPlainPatch();
             player.set (ids::layers::Mode, static_cast<float> (mode));
             player.noteOn (A4);
@@ -178,7 +71,7 @@ TEST (PluginProcessorPlaying, NoteOnsReachTheLayersOfTheLayerMode)
     for (const auto& c : { Case { LayerMode::LayerA, true, false }, Case { LayerMode::LayerB, false, true },
                            Case { LayerMode::Stack, true, true } })
     {
-        PlayingInstrument player { 48000.0 };
+        test::InstrumentPlayer player { 48000.0 };
         player.setPlainPatch();
         player.set (ids::layers::PanA, -1.0f);
         player.set (ids::layers::PanB, 1.0f);
@@ -214,7 +107,7 @@ TEST (PluginProcessorPlaying, AllSoundOffSilencesTheNextBlockWhileAllNotesOffKee
 
     for (const auto& c : { Case { 120, false }, Case { 123, true } })
     {
-        PlayingInstrument player { 44100.0 };
+        test::InstrumentPlayer player { 44100.0 };
         player.setPlainPatch (0.9f);
         player.set (ids::layers::Mode, static_cast<float> (LayerMode::Stack));
 
@@ -267,7 +160,7 @@ TEST (PluginProcessorPlaying, NoStuckNotesAfterThousandsOfRandomMidiEvents)
     for (const auto& c : { Case { Parameters::Enums::Poly, Parameters::Enums::Legato, false, 5, 1 },
                            Case { Parameters::Enums::Mono, Parameters::Enums::Mono, true, 1, 5 } })
     {
-        PlayingInstrument player { rate };
+        test::InstrumentPlayer player { rate };
         player.setPlainPatch (0.3f);
         player.set (ids::layers::Mode, static_cast<float> (LayerMode::Stack));
         player.set (ids::voicing::PolyMode, static_cast<float> (c.modeA), 1);
@@ -383,7 +276,7 @@ TEST (PluginProcessorPlaying, EveryParameterAtItsEndsGivesFiniteBoundedOutput)
     static const auto bound = juce::Decibels::decibelsToGain (24.0);
     constexpr int randomValues = -1;
 
-    PlayingInstrument player { 48000.0 };
+    test::InstrumentPlayer player { 48000.0 };
     std::mt19937 random (7);
     std::uniform_real_distribution<float> anywhere (0.0f, 1.0f);
 

@@ -198,4 +198,33 @@ std::vector<float> makeSine (double frequency, double sampleRate, int numSamples
 
     return result;
 }
+double peakOf (const juce::AudioBuffer<float>& buffer, int start, int length)
+{
+    double peak = 0.0;
+
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        peak = std::max (peak, peakAbsolute (buffer.getReadPointer (channel) + start, length));
+
+    return peak;
+}
+
+double peakOf (const juce::AudioBuffer<float>& buffer)
+{
+    return peakOf (buffer, 0, buffer.getNumSamples());
+}
+
+bool allFinite (const juce::AudioBuffer<float>& buffer)
+{
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (! std::isfinite (buffer.getSample (channel, i)))
+                return false;
+
+    return true;
+}
+
+bool isFiniteAndBounded (const juce::AudioBuffer<float>& buffer, double bound)
+{
+    return allFinite (buffer) && peakOf (buffer) < bound;
+}
 } // namespace torvane::test

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <cmath>
 #include <vector>
 
@@ -34,6 +36,13 @@ inline double toDecibels (double gain) noexcept
 {
     return gain > 0.0 ? 20.0 * std::log10 (gain) : -400.0;
 }
+
+/** Whole buffers, over every channel: the largest magnitude, and whether every sample is finite and below a
+    bound. The one check any DSP unit's output must pass, however its parameters are set. */
+double peakOf (const juce::AudioBuffer<float>& buffer, int start, int length);
+double peakOf (const juce::AudioBuffer<float>& buffer);
+bool allFinite (const juce::AudioBuffer<float>& buffer);
+bool isFiniteAndBounded (const juce::AudioBuffer<float>& buffer, double bound);
 
 /** A sine of the given amplitude, for driving filters. */
 std::vector<float> makeSine (double frequency, double sampleRate, int numSamples, float amplitude = 1.0f);

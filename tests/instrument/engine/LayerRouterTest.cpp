@@ -222,4 +222,23 @@ TEST_F (LayerRouterTest, RoutingNotesAndHoldAllocatesNothing)
     EXPECT_EQ (routeCounted (notes), 0u) << "a released Hold keeps its storage";
     EXPECT_EQ (routeCounted (releases), 0u);
 }
+
+// Note-ons without note-offs on every channel hold far more keys than the lists reserve; they stop growing
+// instead of allocating on the audio thread.
+TEST_F (LayerRouterTest, HeldNoteListsStayWithinTheirReserveUnderAStorm)
+{
+    setMode (Parameters::Enums::Stack);
+    layerA.ensureSize (1 << 16);
+    layerB.ensureSize (1 << 16);
+    input.ensureSize (1 << 16);
+
+    input.clear();
+    for (int channel = 1; channel <= 16; ++channel)
+        for (int note = 0; note < 128; ++note)
+            input.addEvent (juce::MidiMessage::noteOn (channel, note, static_cast<juce::uint8> (100)), 0);
+
+    test::ScopedAllocationCounter counter;
+    router.routeMidiBuffer (input, layerA, layerB);
+    EXPECT_EQ (counter.getCount(), 0u);
+}
 } // namespace torvane::midi
