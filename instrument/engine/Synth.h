@@ -5,6 +5,7 @@
 #include "ModulationSource.h"
 #include "MpeInstrument.h"
 #include "NoiseGenerator.h"
+#include "PatchListener.h"
 #include "Vintage.h"
 #include "WheelMod.h"
 
@@ -28,11 +29,6 @@
 
 class GlobalTuningProvider;
 
-namespace kelvra::vorn
-{
-class PatchManager;
-}
-
 namespace torvane
 {
 class InstanceSettings;
@@ -54,7 +50,7 @@ class Voice;
     stealing), the layer's modulation sources (LFO, wheel modulation, noise, vintage spread, expression),
     the layer gain that solos, the fades around patch loads, and the effect chain. The processor builds
     one for layer A and one for layer B and renders them into the same output. */
-class Synth : public juce::Synthesiser, public juce::MPEInstrument::Listener
+class Synth : public juce::Synthesiser, public juce::MPEInstrument::Listener, public PatchListener
 {
 public:
     static constexpr int numVoices = 10;
@@ -93,9 +89,11 @@ public:
     void updateMpeMode();
 
     /** A patch load starts: fade out (message thread). */
-    void prePatchChange (kelvra::vorn::PatchManager*);
+    void prePatchChange (kelvra::vorn::PatchManager*) override;
     /** A layer was loaded: reset and fade in when it is this one (message thread). */
-    void layerPatchChanged (int layer);
+    void layerPatchChanged (int layer) override;
+    /** The patch is current: a layer the patch held no node for fades back in as it was. */
+    void patchChanged (kelvra::vorn::PatchManager*) override;
 
     //==================================================================================================
     // Note handling (audio thread, under the synthesiser's lock).
@@ -236,6 +234,25 @@ private:
 
     void polyModeChanged (float newValue);
     void unisonChanged (float newValue);
+    void applyVoicingExclusion();
+    void releaseRequestedMpeNotes();
+
+    /** Poly mode and unison exclude each other, but each attachment is called inside its own parameter's
+        listener lock: setting the other parameter there would take the two locks in opposite orders. The
+        correction is made from a message of its own instead. */
+    struct VoicingExclusion : juce::AsyncUpdater
+    {
+        explicit VoicingExclusion (Synth& owner) : synth (owner) {}
+        ~VoicingExclusion() override { cancelPendingUpdate(); }
+        void handleAsyncUpdate() override { synth.applyVoicingExclusion(); }
+        Synth& synth;
+    };
+    enum class VoicingCorrection
+    {
+        none,
+        clearUnison,
+        setLegato
+    };
 
     Parameters& parameters;
     std::atomic<bool> resetRequest { false };
@@ -264,8 +281,13 @@ private:
     const ModulationDestinations& modulationDestinations;
     std::array<std::atomic<float>, Parameters::numModDestinations>* publishedValues = nullptr;
 
+    std::atomic<VoicingCorrection> pendingVoicingCorrection { VoicingCorrection::none };
+    VoicingExclusion voicingExclusion { *this };
     std::unique_ptr<juce::ParameterAttachment> polyModeAttachment;
     std::unique_ptr<juce::ParameterAttachment> unisonAttachment;
+    // Set where the synthesiser's lock is held; the MPE instrument's lock is taken first when rendering, so
+    // its notes are released at the next render, outside that lock.
+    std::atomic<bool> mpeReleaseRequest { false };
     Watcher portaGlissWatcher;
     Watcher polyphonyWatcher;
     Watcher arpEnableWatcher;
