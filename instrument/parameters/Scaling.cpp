@@ -1,7 +1,7 @@
 #include "Scaling.h"
 
 #include <constants/Mappings.h>
-#include <engine/Arp.h>
+#include <engine/Arpeggiator.h>
 
 #include <KV_Shared_Lib/core/KV_ApproximatelyEqual.h>
 #include <KV_Shared_Lib/dsp/kvlMath.h>

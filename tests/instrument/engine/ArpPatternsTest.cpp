@@ -1,4 +1,4 @@
-#include <engine/Arp.h>
+#include <engine/Arpeggiator.h>
 
 #include <gtest/gtest.h>
 
