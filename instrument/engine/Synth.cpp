@@ -87,7 +87,16 @@ Synth::Synth (Parameters& parametersToUse, dsp::DawSyncHandler& dawSyncHandler, 
     portaGlissWatcher = { rawValue ("ControlsPortaGliss"), [this] (float v) { portaGliss.store (static_cast<int> (v)); } };
     // The arpeggiator and the chord generator take over the held keys: switching either releases the
     // voices, and a switch that changes what feeds the arpeggiator also starts both afresh.
-    arpEnableWatcher = { rawValue ("ArpEnable"), [this] (float) { clearHeldNotes(); } };
+    arpEnableWatcher = { rawValue ("ArpEnable"),
+                         [this] (float)
+                         {
+                             clearHeldNotes();
+
+                             // Chords after the arpeggiator change keys: those sounding now would miss
+                             // their key's release.
+                             if (! chordsBeforeArp())
+                                 chords.stopAllChords();
+                         } };
     chordsEnableWatcher = { rawValue ("ChordsEnable"),
                             [this] (float)
                             {
