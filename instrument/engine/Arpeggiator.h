@@ -3,6 +3,7 @@
 #include "DawSyncHandler.h"
 #include "GeneratedNoteTracker.h"
 
+#include <constants/ArpPatterns.h>
 #include <midi/Note.h>
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -41,35 +42,8 @@ public:
                                                            1.0f,  0.75f,   2.0f / 3.0f, 0.5f,  0.375f, 1.0f / 3.0f,
                                                            0.25f, 0.1875f, 1.0f / 6.0f, 0.125f };
 
-    /** The 25 rhythm patterns: pattern p (1 to 25) is element p - 1, one entry per step, 1 sounds the
-        step and 0 leaves it silent. Every pattern starts on a sounding step. */
-    inline static const std::vector<std::vector<int>> Patterns {
-        { 1 },
-        { 1, 0 },
-        { 1, 0, 0 },
-        { 1, 0, 1 },
-        { 1, 1, 0 },
-        { 1, 0, 0, 0 },
-        { 1, 1, 0, 0 },
-        { 1, 0, 0, 1 },
-        { 1, 0, 1, 1 },
-        { 1, 1, 0, 1 },
-        { 1, 0, 0, 0, 0, 0 },
-        { 1, 1, 1, 1, 1, 0 },
-        { 1, 1, 1, 1, 0, 0 },
-        { 1, 0, 0, 0, 1, 0 },
-        { 1, 0, 1, 1, 1, 0 },
-        { 1, 0, 0, 0, 0, 0, 0, 0 },
-        { 1, 1, 1, 1, 1, 1, 1, 0 },
-        { 1, 1, 1, 1, 1, 1, 0, 0 },
-        { 1, 1, 1, 1, 0, 0, 0, 0 },
-        { 1, 1, 1, 0, 1, 1, 0, 0 },
-        { 1, 1, 0, 0, 1, 0, 1, 0 },
-        { 1, 0, 0, 1, 0, 0, 1, 0 },
-        { 1, 1, 0, 1, 1, 0, 1, 0 },
-        { 1, 0, 1, 0, 1, 0, 1, 1 },
-        { 1, 0, 0, 0, 1, 1, 1, 1 },
-    };
+    /** The rhythm patterns live with the shared constants: the pattern texts read them too. */
+    inline static const std::vector<std::vector<int>>& Patterns = utils::mappings::arp::Patterns;
 
     static constexpr int reservedKeys = 200;
     static constexpr int midiBytesPerSample = 64;
