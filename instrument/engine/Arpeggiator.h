@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DawSyncHandler.h"
 #include "GeneratedNoteTracker.h"
+#include <dsp/DawSyncHandler.h>
 
 #include <constants/ArpPatterns.h>
 #include <midi/Note.h>

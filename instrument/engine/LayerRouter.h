@@ -1,7 +1,7 @@
 #pragma once
 
+#include "WheelQueue.h"
 #include <midi/Note.h>
-#include <midi/WheelQueue.h>
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_processors/juce_audio_processors.h>
