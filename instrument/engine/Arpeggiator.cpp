@@ -2,8 +2,6 @@
 
 #include <KV_Shared_Lib/dsp/KV_Random.h>
 #include <constants/ParameterIds.h>
-#include <parameters/ParameterBase.h>
-#include <parameters/Parameters.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,39 +15,25 @@ namespace
     constexpr float switchThreshold = 0.5f;
     constexpr float maximumDataValue = 127.0f;
     constexpr int semitonesPerOctave = 12;
-
-    int clampChannel (int channel) noexcept
-    {
-        return juce::jlimit (1, 16, channel);
-    }
 } // namespace
 
 Arp::Arp (Parameters& parametersToUse, dsp::DawSyncHandler& handler, int layerToUse)
     : parameters (parametersToUse),
       dawSyncHandler (handler),
-      layer (layerToUse)
+      layer (layerToUse),
+      bindings (parametersToUse,
+                { &ids::arp::Enable, &ids::arp::Rate, &ids::arp::Octave, &ids::arp::Swing, &ids::arp::GateLength, &ids::arp::Mode,
+                  &ids::arp::Pattern, &ids::arp::Chance },
+                layerToUse)
 {
     dawSyncHandler.addListener (this);
     state.heldKeys.ensureStorageAllocated (reservedKeys);
     state.sortedKeys.ensureStorageAllocated (reservedKeys);
-
-    const std::array<const juce::String*, numBindings> ids { &ids::arp::Enable,  &ids::arp::Rate,       &ids::arp::Octave,
-                                                             &ids::arp::Swing,   &ids::arp::GateLength, &ids::arp::Mode,
-                                                             &ids::arp::Pattern, &ids::arp::Chance };
-
-    for (size_t i = 0; i < ids.size(); ++i)
-        bindings[i] = dynamic_cast<ParameterBase*> (parameters.get (*ids[i], layer));
 }
 
 Arp::~Arp()
 {
     dawSyncHandler.removeListener (this);
-}
-
-float Arp::value (Binding binding) const noexcept
-{
-    const auto* parameter = bindings[static_cast<size_t> (binding)];
-    return parameter != nullptr ? parameter->getEngineValue() : 0.0f;
 }
 
 bool Arp::isEnabled() const noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GeneratedNoteTracker.h"
+#include "ParameterBindings.h"
 #include <dsp/DawSyncHandler.h>
 
 #include <constants/ArpPatterns.h>
@@ -10,12 +11,6 @@
 
 #include <array>
 #include <vector>
-
-namespace torvane
-{
-class Parameters;
-class ParameterBase;
-} // namespace torvane
 
 namespace torvane::midi
 {
@@ -98,7 +93,7 @@ private:
         numBindings
     };
 
-    float value (Binding binding) const noexcept;
+    float value (Binding binding) const noexcept { return bindings (static_cast<size_t> (binding)); }
     void removeKey (int note, int channel);
     void clearRunningState();
     void runSteps (int numSamples);
@@ -122,7 +117,7 @@ private:
     juce::MidiBuffer output;
     float sampleRate = 44100.0f;
     int layer;
-    std::array<ParameterBase*, numBindings> bindings {};
+    ParameterBindings<numBindings> bindings;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Arp)
 };

@@ -2,8 +2,6 @@
 
 #include <KV_Shared_Lib/core/KV_ApproximatelyEqual.h>
 #include <constants/ParameterIds.h>
-#include <parameters/ParameterBase.h>
-#include <parameters/Parameters.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,11 +17,6 @@ namespace
     constexpr int highestNote = 127;
     constexpr int reservedChordNotes = 16;
     constexpr double millisecondsPerSecond = 1000.0;
-
-    int clampChannel (int channel) noexcept
-    {
-        return juce::jlimit (1, 16, channel);
-    }
 } // namespace
 
 const std::array<std::vector<int>, 18> Chords::ChordIntervals { {
@@ -47,22 +40,15 @@ const std::array<std::vector<int>, 18> Chords::ChordIntervals { {
     { 0, 12 }, // Octave
 } };
 
-Chords::Chords (Parameters& parametersToUse, int layerToUse) : parameters (parametersToUse), layer (layerToUse)
+Chords::Chords (Parameters& parametersToUse, int layerToUse)
+    : parameters (parametersToUse),
+      layer (layerToUse),
+      bindings (parametersToUse,
+                { &ids::chords::Enable, &ids::chords::Mode, &ids::chords::Strum, &ids::chords::Position, &ids::arp::Enable },
+                layerToUse)
 {
     pending.reserve (static_cast<size_t> (reservedEvents));
     chord.reserve (static_cast<size_t> (reservedChordNotes));
-
-    const std::array<const juce::String*, numBindings> ids { &ids::chords::Enable, &ids::chords::Mode, &ids::chords::Strum,
-                                                             &ids::chords::Position, &ids::arp::Enable };
-
-    for (size_t i = 0; i < ids.size(); ++i)
-        bindings[i] = dynamic_cast<ParameterBase*> (parameters.get (*ids[i], layer));
-}
-
-float Chords::value (Binding binding) const noexcept
-{
-    const auto* parameter = bindings[static_cast<size_t> (binding)];
-    return parameter != nullptr ? parameter->getEngineValue() : 0.0f;
 }
 
 void Chords::prepare (double newSampleRate, int maximumBlockSize)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GeneratedNoteTracker.h"
+#include "ParameterBindings.h"
 
 #include <midi/Note.h>
 
@@ -8,12 +9,6 @@
 
 #include <array>
 #include <vector>
-
-namespace torvane
-{
-class Parameters;
-class ParameterBase;
-} // namespace torvane
 
 namespace torvane::midi
 {
@@ -90,7 +85,7 @@ private:
         numBindings
     };
 
-    float value (Binding binding) const noexcept;
+    float value (Binding binding) const noexcept { return bindings (static_cast<size_t> (binding)); }
     bool hasSoundingChord() const noexcept;
     void startChord (const juce::MidiMessage& message, int position, float strum);
     /** Emits the waiting notes due before `limit` and moves the others up. */
@@ -103,7 +98,7 @@ private:
     std::array<SoundingChord, numKeys> soundingChords {};
     float sampleRate = 44100.0f;
     int layer;
-    std::array<ParameterBase*, numBindings> bindings {};
+    ParameterBindings<numBindings> bindings;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Chords)
 };

@@ -100,8 +100,7 @@ namespace
             EXPECT_EQ (on[i].sample, static_cast<juce::int64> (i) * 6000);
 
         for (const auto& e : events)
-            if (! e.on)
-                EXPECT_EQ (e.sample % 6000, 3000) << e.sample;
+            EXPECT_TRUE (e.on || e.sample % 6000 == 3000) << e.sample;
     }
 
     TEST_F (ArpFixture, AHostTempoChangeMovesTheNextSteps)
