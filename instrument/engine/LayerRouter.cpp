@@ -75,12 +75,12 @@ LayerRouter::LayerRouter (Parameters& parametersToUse, const juce::MPEInstrument
     jassert (splitNoteValue != nullptr && layerModeValue != nullptr);
 
     for (auto* notes : { &heldNotesA, &sustainedNotesA, &heldNotesB, &sustainedNotesB })
-        notes->reserve ((size_t) reservedNotes);
+        notes->reserve (static_cast<size_t> (reservedNotes));
 
     onLayerModeChanged = [this] (float mode)
     {
         // The first note after entering "Alternate" goes to layer A.
-        if ((int) mode == Parameters::Enums::Alternate)
+        if (static_cast<int> (mode) == Parameters::Enums::Alternate)
             alternateLayer.store (Parameters::Enums::B);
     };
 
@@ -110,7 +110,7 @@ void LayerRouter::addWheelEvents (juce::MidiBuffer& layerA, juce::MidiBuffer& la
     wheelQueue.pop (maximumWheelEventsPerSubBlock,
                     [&] (const WheelEvent& event)
                     {
-                        const auto value = (int) event.value;
+                        const auto value = static_cast<int> (event.value);
                         const auto message = event.kind == WheelEvent::modWheel
                             ? juce::MidiMessage (status::controlChange, modWheelController, value & 0x7F)
                             : juce::MidiMessage (status::pitchBend, value & 0x7F, (value >> 7) & 0x7F);
@@ -146,7 +146,7 @@ void LayerRouter::routeMidiBuffer (const juce::MidiBuffer& input, juce::MidiBuff
     for (const auto metadata : input)
     {
         const auto* data = metadata.data;
-        const auto statusByte = metadata.numBytes > 0 ? (int) data[0] : 0;
+        const auto statusByte = metadata.numBytes > 0 ? static_cast<int> (data[0]) : 0;
         const auto kind = statusByte & status::kindMask;
         const auto channel = (statusByte & 0x0F) + 1;
         const auto isChannelMessage = statusByte >= status::noteOff && statusByte < status::firstSystem && metadata.numBytes >= 3;
@@ -157,20 +157,21 @@ void LayerRouter::routeMidiBuffer (const juce::MidiBuffer& input, juce::MidiBuff
         }
         else if (isChannelMessage && (kind == status::noteOff || kind == status::noteOn))
         {
-            const auto releaseVelocity = kind == status::noteOff ? (float) data[2] / maximumDataValue : 0.0f;
-            const Note note { (int) data[1], releaseVelocity, channel };
+            const auto releaseVelocity = kind == status::noteOff ? static_cast<float> (data[2]) / maximumDataValue : 0.0f;
+            const Note note { static_cast<int> (data[1]), releaseVelocity, channel };
             const auto hold = holdOn.load();
             noteOff (heldNotesA, sustainedNotesA, layerA, metadata, note, hold);
             noteOff (heldNotesB, sustainedNotesB, layerB, metadata, note, hold);
         }
         else if (isChannelMessage && kind == status::controlChange && data[1] == modWheelController)
         {
-            incomingWheelQueue.push ({ WheelEvent::modWheel, (float) data[2] / maximumDataValue });
+            incomingWheelQueue.push ({ WheelEvent::modWheel, static_cast<float> (data[2]) / maximumDataValue });
         }
         else if (isChannelMessage && kind == status::pitchBend && isWheelChannel (channel))
         {
-            const auto wheel = (int) data[2] * 128 + (int) data[1];
-            incomingWheelQueue.push ({ WheelEvent::pitchBend, (float) wheel / maximumPitchWheelValue * 2.0f - 1.0f });
+            const auto wheel = static_cast<int> (data[2]) * 128 + static_cast<int> (data[1]);
+            incomingWheelQueue.push (
+                { WheelEvent::pitchBend, static_cast<float> (wheel) / maximumPitchWheelValue * 2.0f - 1.0f });
         }
         else
         {
@@ -189,10 +190,11 @@ void LayerRouter::routeMidiBuffer (const juce::MidiBuffer& input, juce::MidiBuff
 
 void LayerRouter::routeNoteOn (const juce::MidiMessageMetadata& metadata, juce::MidiBuffer& layerA, juce::MidiBuffer& layerB)
 {
-    const auto mode = (int) layerModeValue->load();
-    const auto splitNote = (int) splitNoteValue->load();
+    const auto mode = static_cast<int> (layerModeValue->load());
+    const auto splitNote = static_cast<int> (splitNoteValue->load());
     const auto alternate = alternateLayer.load();
-    const Note note { (int) metadata.data[1], (float) metadata.data[2] / maximumDataValue, (metadata.data[0] & 0x0F) + 1 };
+    const Note note { static_cast<int> (metadata.data[1]), static_cast<float> (metadata.data[2]) / maximumDataValue,
+                      (metadata.data[0] & 0x0F) + 1 };
 
     if (sendsToLayerA (mode, note.note, splitNote, alternate))
     {
@@ -235,8 +237,8 @@ void LayerRouter::releaseSustained (std::vector<Note>& sustained, juce::MidiBuff
 {
     for (const auto& note : sustained)
     {
-        const auto velocity =
-            (juce::uint8) juce::jlimit (0, kelvra::midi::dataMaximum, juce::roundToInt (note.velocity * maximumDataValue));
+        const auto velocity = static_cast<juce::uint8> (
+            juce::jlimit (0, kelvra::midi::dataMaximum, juce::roundToInt (note.velocity * maximumDataValue)));
         buffer.addEvent (juce::MidiMessage::noteOff (juce::jlimit (1, 16, note.channel), note.note, velocity), 0);
     }
 

@@ -287,6 +287,7 @@ void Synth::renderNextBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer&
 
     midiCopy.clear();
     midiCopy.addEvents (midi, 0, numSamples, 0);
+    releaseRequestedMpeNotes();
     feedMpeInstrument (false);
 
     if (chordsBeforeArp())
@@ -310,6 +311,7 @@ void Synth::renderNextBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer&
         voiceBuffer.clear();
 
     juce::Synthesiser::renderNextBlock (voiceBuffer, midi, 0, numSamples);
+    releaseRequestedMpeNotes(); // controllers 120 and 123 of this block
 
     const auto solo = static_cast<int> (soloedLayer.get());
     layerGain.setGainLinear (solo == 0 || solo == layerNumber ? 1.0f : 0.0f);
@@ -859,7 +861,13 @@ void Synth::allNotesOff (int, bool allowTailOff)
     if (! allowTailOff)
         resetRequest.exchange (true);
 
-    mpeInstrument.releaseAllNotes();
+    mpeReleaseRequest.store (true);
+}
+
+void Synth::releaseRequestedMpeNotes()
+{
+    if (mpeReleaseRequest.exchange (false))
+        mpeInstrument.releaseAllNotes();
 }
 
 void Synth::handleMidiEvent (const juce::MidiMessage& message)
@@ -879,7 +887,7 @@ void Synth::handleMidiEvent (const juce::MidiMessage& message)
             if (cut)
                 resetRequest.exchange (true);
 
-            mpeInstrument.releaseAllNotes();
+            mpeReleaseRequest.store (true);
             return;
         }
     }
@@ -1034,8 +1042,11 @@ void Synth::polyModeChanged (float newValue)
     const auto mode = static_cast<int> (newValue);
     polyMode.store (mode);
 
-    if (mode == Parameters::Enums::Poly && unison.load() && unisonAttachment != nullptr)
-        unisonAttachment->setValueAsCompleteGesture (0.0f);
+    if (mode == Parameters::Enums::Poly && unison.load())
+    {
+        pendingVoicingCorrection.store (VoicingCorrection::clearUnison);
+        voicingExclusion.triggerAsyncUpdate();
+    }
 }
 
 void Synth::unisonChanged (float newValue)
@@ -1043,7 +1054,23 @@ void Synth::unisonChanged (float newValue)
     const auto on = ! juce::approximatelyEqual (newValue, 0.0f);
     unison.store (on);
 
-    if (on && polyMode.load() == Parameters::Enums::Poly && polyModeAttachment != nullptr)
+    if (on && polyMode.load() == Parameters::Enums::Poly)
+    {
+        pendingVoicingCorrection.store (VoicingCorrection::setLegato);
+        voicingExclusion.triggerAsyncUpdate();
+    }
+}
+
+void Synth::applyVoicingExclusion()
+{
+    const auto correction = pendingVoicingCorrection.exchange (VoicingCorrection::none);
+    if (! (unison.load() && polyMode.load() == Parameters::Enums::Poly))
+        return;
+
+    // The later of the two changes wins.
+    if (correction == VoicingCorrection::clearUnison && unisonAttachment != nullptr)
+        unisonAttachment->setValueAsCompleteGesture (0.0f);
+    else if (correction == VoicingCorrection::setLegato && polyModeAttachment != nullptr)
         polyModeAttachment->setValueAsCompleteGesture (static_cast<float> (Parameters::Enums::Legato));
 }
 

@@ -217,6 +217,25 @@ private:
 
     void polyModeChanged (float newValue);
     void unisonChanged (float newValue);
+    void applyVoicingExclusion();
+    void releaseRequestedMpeNotes();
+
+    /** Poly mode and unison exclude each other, but each attachment is called inside its own parameter's
+        listener lock: setting the other parameter there would take the two locks in opposite orders. The
+        correction is made from a message of its own instead. */
+    struct VoicingExclusion : juce::AsyncUpdater
+    {
+        explicit VoicingExclusion (Synth& owner) : synth (owner) {}
+        ~VoicingExclusion() override { cancelPendingUpdate(); }
+        void handleAsyncUpdate() override { synth.applyVoicingExclusion(); }
+        Synth& synth;
+    };
+    enum class VoicingCorrection
+    {
+        none,
+        clearUnison,
+        setLegato
+    };
 
     Parameters& parameters;
     std::atomic<bool> resetRequest { false };
@@ -247,8 +266,13 @@ private:
     const ModulationDestinations& modulationDestinations;
     std::array<std::atomic<float>, Parameters::numModDestinations>* publishedValues = nullptr;
 
+    std::atomic<VoicingCorrection> pendingVoicingCorrection { VoicingCorrection::none };
+    VoicingExclusion voicingExclusion { *this };
     std::unique_ptr<juce::ParameterAttachment> polyModeAttachment;
     std::unique_ptr<juce::ParameterAttachment> unisonAttachment;
+    // Set where the synthesiser's lock is held; the MPE instrument's lock is taken first when rendering, so
+    // its notes are released at the next render, outside that lock.
+    std::atomic<bool> mpeReleaseRequest { false };
     Watcher portaGlissWatcher;
     Watcher polyphonyWatcher;
     Watcher arpEnableWatcher;
