@@ -1,7 +1,7 @@
 #include "Arpeggiator.h"
 
 #include <KV_Shared_Lib/dsp/KV_Random.h>
-#include <constants/ParameterIds.h>
+#include <parameters/Parameters.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +10,6 @@ namespace torvane::midi
 {
 namespace
 {
-    namespace ids = parameter::ids;
-
     constexpr float switchThreshold = 0.5f;
     constexpr float maximumDataValue = 127.0f;
     constexpr int semitonesPerOctave = 12;
@@ -21,10 +19,7 @@ Arp::Arp (Parameters& parametersToUse, dsp::DawSyncHandler& handler, int layerTo
     : parameters (parametersToUse),
       dawSyncHandler (handler),
       layer (layerToUse),
-      bindings (parametersToUse,
-                { &ids::arp::Enable, &ids::arp::Rate, &ids::arp::Octave, &ids::arp::Swing, &ids::arp::GateLength, &ids::arp::Mode,
-                  &ids::arp::Pattern, &ids::arp::Chance },
-                layerToUse)
+      bindings (synth::resolveBindings<ParameterBase> (parametersToUse, bindingRows, layerToUse))
 {
     dawSyncHandler.addListener (this);
     state.heldKeys.ensureStorageAllocated (reservedKeys);

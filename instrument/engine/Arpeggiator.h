@@ -1,10 +1,11 @@
 #pragma once
 
+#include "EngineBinding.h"
 #include "GeneratedNoteTracker.h"
-#include "ParameterBindings.h"
 #include <dsp/DawSyncHandler.h>
 
 #include <constants/ArpPatterns.h>
+#include <constants/ParameterIds.h>
 #include <midi/Note.h>
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -93,7 +94,18 @@ private:
         numBindings
     };
 
-    float value (Binding binding) const noexcept { return bindings (static_cast<size_t> (binding)); }
+    inline static const std::array<synth::BindingRow, numBindings> bindingRows { {
+        { Enable, parameter::ids::arp::Enable },
+        { Rate, parameter::ids::arp::Rate },
+        { Octave, parameter::ids::arp::Octave },
+        { Swing, parameter::ids::arp::Swing },
+        { GateLength, parameter::ids::arp::GateLength },
+        { ArpMode, parameter::ids::arp::Mode },
+        { Pattern, parameter::ids::arp::Pattern },
+        { Chance, parameter::ids::arp::Chance },
+    } };
+
+    float value (Binding binding) const noexcept { return bindings[static_cast<size_t> (binding)]->getEngineValue(); }
     void removeKey (int note, int channel);
     void clearRunningState();
     void runSteps (int numSamples);
@@ -117,7 +129,7 @@ private:
     juce::MidiBuffer output;
     float sampleRate = 44100.0f;
     int layer;
-    ParameterBindings<numBindings> bindings;
+    const std::array<ParameterBase*, numBindings> bindings;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Arp)
 };

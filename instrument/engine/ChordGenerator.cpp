@@ -1,7 +1,7 @@
 #include "ChordGenerator.h"
 
 #include <KV_Shared_Lib/core/KV_ApproximatelyEqual.h>
-#include <constants/ParameterIds.h>
+#include <parameters/Parameters.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +10,6 @@ namespace torvane::midi
 {
 namespace
 {
-    namespace ids = parameter::ids;
-
     constexpr float switchThreshold = 0.5f;
     constexpr float maximumDataValue = 127.0f;
     constexpr int highestNote = 127;
@@ -43,9 +41,7 @@ const std::array<std::vector<int>, 18> Chords::ChordIntervals { {
 Chords::Chords (Parameters& parametersToUse, int layerToUse)
     : parameters (parametersToUse),
       layer (layerToUse),
-      bindings (parametersToUse,
-                { &ids::chords::Enable, &ids::chords::Mode, &ids::chords::Strum, &ids::chords::Position, &ids::arp::Enable },
-                layerToUse)
+      bindings (synth::resolveBindings<ParameterBase> (parametersToUse, bindingRows, layerToUse))
 {
     pending.reserve (static_cast<size_t> (reservedEvents));
     chord.reserve (static_cast<size_t> (reservedChordNotes));

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "EngineBinding.h"
 #include "GeneratedNoteTracker.h"
-#include "ParameterBindings.h"
 
+#include <constants/ParameterIds.h>
 #include <midi/Note.h>
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -85,7 +86,15 @@ private:
         numBindings
     };
 
-    float value (Binding binding) const noexcept { return bindings (static_cast<size_t> (binding)); }
+    inline static const std::array<synth::BindingRow, numBindings> bindingRows { {
+        { Enable, parameter::ids::chords::Enable },
+        { Mode, parameter::ids::chords::Mode },
+        { Strum, parameter::ids::chords::Strum },
+        { Position, parameter::ids::chords::Position },
+        { ArpEnable, parameter::ids::arp::Enable },
+    } };
+
+    float value (Binding binding) const noexcept { return bindings[static_cast<size_t> (binding)]->getEngineValue(); }
     bool hasSoundingChord() const noexcept;
     void startChord (const juce::MidiMessage& message, int position, float strum);
     /** Emits the waiting notes due before `limit` and moves the others up. */
@@ -98,7 +107,7 @@ private:
     std::array<SoundingChord, numKeys> soundingChords {};
     float sampleRate = 44100.0f;
     int layer;
-    ParameterBindings<numBindings> bindings;
+    const std::array<ParameterBase*, numBindings> bindings;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Chords)
 };

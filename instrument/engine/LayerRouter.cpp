@@ -25,7 +25,8 @@ namespace
 
     juce::RangedAudioParameter& findParameter (const Parameters& parameters, const juce::String& id)
     {
-        auto* parameter = parameters.get (id, 0);
+        // Only global parameters are routed here: the layer number changes nothing but is named all the same.
+        auto* parameter = parameters.get (id, Parameters::Enums::A);
         jassert (parameter != nullptr);
         return *parameter;
     }

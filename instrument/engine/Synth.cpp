@@ -68,29 +68,31 @@ Synth::Synth (Parameters& parametersToUse, dsp::DawSyncHandler& dawSyncHandler, 
       layerNumber (static_cast<int> (layer)),
       wheelMod (dawSyncHandler),
       expression (destinations, instanceSettings, parametersToUse, static_cast<int> (layer)),
-      modulationDestinations (destinations)
+      modulationDestinations (destinations),
+      bindings (resolveBindings<ParameterBase> (parametersToUse, bindingRows, static_cast<int> (layer)))
 {
     if (layerNumber >= 1 && layerNumber <= Parameters::numLayers)
         publishedValues = &parameters.midiModValues[static_cast<size_t> (layerNumber - 1)];
 
     const auto layeredId = [this] (const juce::String& id) { return parameters.getLayeredParamId (id, layerNumber); };
 
-    if (auto* polyModeParameter = parameters.get ("ControlsPolyMode", layerNumber))
+    if (auto* polyModeParameter = parameters.get (parameter::ids::voicing::PolyMode, layerNumber))
         polyModeAttachment = std::make_unique<juce::ParameterAttachment> (
             *polyModeParameter, [this] (float v) { polyModeChanged (v); }, nullptr);
 
-    if (auto* unisonParameter = parameters.get ("ControlsUnison", layerNumber))
+    if (auto* unisonParameter = parameters.get (parameter::ids::voicing::Unison, layerNumber))
         unisonAttachment = std::make_unique<juce::ParameterAttachment> (
             *unisonParameter, [this] (float v) { unisonChanged (v); }, nullptr);
 
     const auto rawValue = [this, &layeredId] (const juce::String& id) -> std::atomic<float>*
     { return parameters.mainState != nullptr ? parameters.mainState->getRawParameterValue (layeredId (id)) : nullptr; };
 
-    polyphonyWatcher = { rawValue ("ControlsPoly"), [this] (float v) { applyPolyphony (v); } };
-    portaGlissWatcher = { rawValue ("ControlsPortaGliss"), [this] (float v) { portaGliss.store (static_cast<int> (v)); } };
+    polyphonyWatcher = { rawValue (parameter::ids::voicing::Polyphony), [this] (float v) { applyPolyphony (v); } };
+    portaGlissWatcher = { rawValue (parameter::ids::voicing::PortaGliss),
+                          [this] (float v) { portaGliss.store (static_cast<int> (v)); } };
     // The arpeggiator and the chord generator take over the held keys: switching either releases the
     // voices, and a switch that changes what feeds the arpeggiator also starts both afresh.
-    arpEnableWatcher = { rawValue ("ArpEnable"),
+    arpEnableWatcher = { rawValue (parameter::ids::arp::Enable),
                          [this] (float)
                          {
                              clearHeldNotes();
@@ -100,7 +102,7 @@ Synth::Synth (Parameters& parametersToUse, dsp::DawSyncHandler& dawSyncHandler, 
                              if (! chordsBeforeArp())
                                  chords.stopAllChords();
                          } };
-    chordsEnableWatcher = { rawValue ("ChordsEnable"),
+    chordsEnableWatcher = { rawValue (parameter::ids::chords::Enable),
                             [this] (float)
                             {
                                 clearHeldNotes();
@@ -108,7 +110,7 @@ Synth::Synth (Parameters& parametersToUse, dsp::DawSyncHandler& dawSyncHandler, 
                                 if (chordsBeforeArp())
                                     resetNoteGenerators();
                             } };
-    chordsPositionWatcher = { rawValue ("ChordsPosition"),
+    chordsPositionWatcher = { rawValue (parameter::ids::chords::Position),
                               [this] (float)
                               {
                                   clearHeldNotes();
@@ -154,39 +156,6 @@ Synth::Synth (Parameters& parametersToUse, dsp::DawSyncHandler& dawSyncHandler, 
     mpeSwitch.referTo (instanceSettings.getTree(), InstanceSettings::EnableMpe, nullptr, false);
     roundRobinAllocation.referTo (userSettings.getTree(), UserSettings::VoiceAllocationMode, nullptr, false);
 
-    // 9. Parameter bindings.
-    const auto isA = layerNumber == Parameters::Enums::A;
-    const std::array<std::pair<juce::String, int>, numBindings> ids { {
-        { "LayerMode", 0 },
-        { "ControlsVintage", layerNumber },
-        { "ControlsPoly", layerNumber },
-        { "ControlsPortaGliss", layerNumber },
-        { "FxSlot1", 0 },
-        { isA ? "FxSlot1EnableA" : "FxSlot1EnableB", 0 },
-        { "FxSlot2", 0 },
-        { isA ? "FxSlot2EnableA" : "FxSlot2EnableB", 0 },
-        { isA ? "FxDelayEnableA" : "FxDelayEnableB", 0 },
-        { isA ? "FxReverbEnableA" : "FxReverbEnableB", 0 },
-        { "ChordsPosition", layerNumber },
-        { "WheelModSourceMix", layerNumber },
-        { "WheelModFreq1", layerNumber },
-        { "WheelModFreq2", layerNumber },
-        { "WheelModPulseWidth1", layerNumber },
-        { "WheelModPulseWidth2", layerNumber },
-        { "WheelModFilter", layerNumber },
-        { "LfoInitialAmount", layerNumber },
-        { "LfoFrequency", layerNumber },
-        { "LfoSawtooth", layerNumber },
-        { "LfoTriangle", layerNumber },
-        { "LfoSquare", layerNumber },
-        { "LfoSh", layerNumber },
-        { "LfoShRate", layerNumber },
-        { "LfoSync", layerNumber },
-    } };
-
-    for (size_t i = 0; i < ids.size(); ++i)
-        bindings[i] = dynamic_cast<ParameterBase*> (parameters.get (ids[i].first, ids[i].second));
-
     stealCandidates.ensureStorageAllocated (numVoices);
     setMinimumRenderingSubdivisionSize (minimumRenderSubdivision, false);
 }
@@ -217,8 +186,7 @@ juce::SynthesiserSound* Synth::getLayerSound() const
 
 float Synth::value (Binding binding) const noexcept
 {
-    const auto* parameter = bindings[static_cast<size_t> (binding)];
-    return parameter != nullptr ? parameter->getEngineValue() : 0.0f;
+    return bindings[static_cast<size_t> (binding)]->getEngineValue();
 }
 
 //======================================================================================================
@@ -263,6 +231,12 @@ void Synth::layerPatchChanged (int layer)
         return;
 
     resetRequest.exchange (true);
+    fadeRequests.fetch_or (fadeInRequest);
+}
+
+void Synth::patchChanged (kelvra::vorn::PatchManager*)
+{
+    // A fade-in on a layer that never faded out ends at once, so asking every time is harmless.
     fadeRequests.fetch_or (fadeInRequest);
 }
 

@@ -15,7 +15,7 @@ namespace scaling = utils::scaling;
 
 namespace
 {
-    const juce::String osc1FrequencyId { "Osc1Freq" };
+    const juce::String& osc1FrequencyId = ids::osc1::Frequency;
 
     constexpr int semitoneSpan = 48;
     constexpr int semitoneOffset = 24;

@@ -6,7 +6,8 @@
 //
 // --set takes the parameter's real value in its own range (an index for choices); a per-layer base ID
 // sets both layers, a layered ID ("L2FilterCutoff") one. Times are in seconds, velocities 1 to 127
-// (default 100). --seed makes the engine's shared random generator repeatable.
+// (default 100). --seed makes the engine's shared random generator repeatable. --patch loads a patch file
+// before the --set values apply; the render starts once the layers have faded back in after the load.
 // Prints one line: peak_dbfs=<x> rms_dbfs=<x> frames=<n>. A bad option, an unknown parameter ID, a note
 // starting past the end or an unreadable file exits with status 1 and a one-line message on stderr; an
 // output with samples that are not finite prints nonfinite=<count> frames=<n> and exits with status 2.
@@ -15,6 +16,7 @@
 #include "OutputFigures.h"
 
 #include <PluginProcessor.h>
+#include <engine/Synth.h>
 
 #include <KV_Shared_Lib/dsp/KV_Random.h>
 
@@ -70,6 +72,7 @@ struct Options
     std::vector<ParameterRequest> parameters;
     std::vector<NoteRequest> notes;
     std::optional<juce::File> midiFile;
+    std::optional<juce::File> patch;
     bool referenceTone = false;
     std::optional<std::uint64_t> seed;
 };
@@ -136,6 +139,13 @@ ParameterRequest parseSet (const juce::String& text)
              static_cast<float> (parseNumber (text.substring (equals + 1), "--set " + text.substring (0, equals))) };
 }
 
+void loadPatch (PluginProcessor& processor, const juce::File& file)
+{
+    const auto xml = processor.patchManager.getLibraryManager().getPatchFromFile (file);
+    if (xml == nullptr || ! xml->hasTagName ("patch") || ! processor.patchManager.handlePatchLoad (file.getFullPathName()))
+        throw UsageError ("cannot read patch file '" + file.getFullPathName().toStdString() + "'");
+}
+
 Options parseOptions (const juce::StringArray& args)
 {
     Options options;
@@ -167,10 +177,7 @@ Options parseOptions (const juce::StringArray& args)
         else if (option == "--block")
             options.blockSize = parseInteger (value(), "--block", 1, maximumBlockSize);
         else if (option == "--patch")
-        {
-            value();
-            throw UsageError ("--patch: patch files cannot be read by this build yet");
-        }
+            options.patch = juce::File::getCurrentWorkingDirectory().getChildFile (value());
         else if (option == "--set")
             options.parameters.push_back (parseSet (value()));
         else if (option == "--note")
@@ -262,6 +269,9 @@ int run (const juce::StringArray& args)
         kelvra::random::setSeed (*options.seed);
 
     PluginProcessor processor;
+    if (options.patch.has_value())
+        loadPatch (processor, *options.patch);
+
     for (const auto& request : options.parameters)
         applyParameter (processor.parameters, request);
 
@@ -288,6 +298,18 @@ int run (const juce::StringArray& args)
     juce::AudioBuffer<float> buffer (numOutputChannels, options.blockSize);
     juce::MidiBuffer midi;
     midi.ensureSize (4096);
+
+    // A patch load fades the layers out and back in; the render starts once they sound again.
+    if (options.patch.has_value())
+    {
+        const auto fadeFrames = (juce::int64) std::ceil ((torvane::synth::Synth::fadeOutTime + torvane::synth::Synth::fadeInTime)
+                                                         * options.sampleRate);
+        for (juce::int64 position = 0; position <= fadeFrames; position += options.blockSize)
+        {
+            buffer.clear();
+            processor.processBlock (buffer, midi);
+        }
+    }
 
     torvane::tools::OutputFigures figures;
 
