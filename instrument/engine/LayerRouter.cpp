@@ -55,14 +55,13 @@ namespace
 LayerRouter::LayerRouter (Parameters& parametersToUse, const juce::MPEInstrument* mpeInstrumentToUse)
     : parameters (parametersToUse),
       mpeInstrument (mpeInstrumentToUse),
-      wheelEvents (static_cast<size_t> (wheelQueueSize)),
       modWheelAttachment (findParameter (parameters, ids::global::ModWheel),
                           [this] (float value) {
-                              queueWheelEvent ({ WheelEvent::modWheel, value * maximumDataValue });
+                              wheelQueue.push ({ WheelEvent::modWheel, value * maximumDataValue });
                           }),
       pitchBendAttachment (findParameter (parameters, ids::global::PitchBend),
                            [this] (float value) {
-                               queueWheelEvent ({ WheelEvent::pitchBend, (value * 0.5f + 0.5f) * maximumPitchWheelValue });
+                               wheelQueue.push ({ WheelEvent::pitchBend, (value * 0.5f + 0.5f) * maximumPitchWheelValue });
                            }),
       holdAttachment (findParameter (parameters, ids::global::Hold),
                       [this] (float value)
@@ -85,34 +84,40 @@ LayerRouter::LayerRouter (Parameters& parametersToUse, const juce::MPEInstrument
         if (static_cast<int> (mode) == Parameters::Enums::Alternate)
             alternateLayer.store (Parameters::Enums::B);
     };
+
+    startTimer (incomingWheelIntervalMs);
 }
 
-void LayerRouter::queueWheelEvent (WheelEvent event)
+LayerRouter::~LayerRouter()
 {
-    // The fifo keeps one slot free, so at most 127 events wait; further moves are dropped.
-    const auto scope = wheelFifo.write (1);
-    if (scope.blockSize1 > 0)
-        wheelEvents[static_cast<size_t> (scope.startIndex1)] = event;
-    else if (scope.blockSize2 > 0)
-        wheelEvents[static_cast<size_t> (scope.startIndex2)] = event;
+    stopTimer();
+}
+
+void LayerRouter::setWheelParameter (const WheelEvent& event)
+{
+    if (event.kind == WheelEvent::modWheel)
+        modWheelAttachment.setValueAsCompleteGesture (event.value);
+    else
+        pitchBendAttachment.setValueAsCompleteGesture (event.value);
+}
+
+void LayerRouter::handleIncomingWheelValues()
+{
+    incomingWheelQueue.pop (incomingWheelQueueSize, [this] (const WheelEvent& event) { setWheelParameter (event); });
 }
 
 void LayerRouter::addWheelEvents (juce::MidiBuffer& layerA, juce::MidiBuffer& layerB)
 {
-    const auto count = juce::jmin (wheelFifo.getNumReady(), maximumWheelEventsPerSubBlock);
-    const auto scope = wheelFifo.read (count);
-
-    scope.forEach (
-        [&] (int index)
-        {
-            const auto& event = wheelEvents[static_cast<size_t> (index)];
-            const auto value = static_cast<int> (event.value);
-            const auto message = event.kind == WheelEvent::modWheel
-                ? juce::MidiMessage (status::controlChange, modWheelController, value & 0x7F)
-                : juce::MidiMessage (status::pitchBend, value & 0x7F, (value >> 7) & 0x7F);
-            layerA.addEvent (message, 0);
-            layerB.addEvent (message, 0);
-        });
+    wheelQueue.pop (maximumWheelEventsPerSubBlock,
+                    [&] (const WheelEvent& event)
+                    {
+                        const auto value = static_cast<int> (event.value);
+                        const auto message = event.kind == WheelEvent::modWheel
+                            ? juce::MidiMessage (status::controlChange, modWheelController, value & 0x7F)
+                            : juce::MidiMessage (status::pitchBend, value & 0x7F, (value >> 7) & 0x7F);
+                        layerA.addEvent (message, 0);
+                        layerB.addEvent (message, 0);
+                    });
 }
 
 bool LayerRouter::isWheelChannel (int channel) const noexcept
@@ -161,12 +166,13 @@ void LayerRouter::routeMidiBuffer (const juce::MidiBuffer& input, juce::MidiBuff
         }
         else if (isChannelMessage && kind == status::controlChange && data[1] == modWheelController)
         {
-            modWheelAttachment.setValueAsCompleteGesture (static_cast<float> (data[2]) / maximumDataValue);
+            incomingWheelQueue.push ({ WheelEvent::modWheel, static_cast<float> (data[2]) / maximumDataValue });
         }
         else if (isChannelMessage && kind == status::pitchBend && isWheelChannel (channel))
         {
             const auto wheel = static_cast<int> (data[2]) * 128 + static_cast<int> (data[1]);
-            pitchBendAttachment.setValueAsCompleteGesture (static_cast<float> (wheel) / maximumPitchWheelValue * 2.0f - 1.0f);
+            incomingWheelQueue.push (
+                { WheelEvent::pitchBend, static_cast<float> (wheel) / maximumPitchWheelValue * 2.0f - 1.0f });
         }
         else
         {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "WheelQueue.h"
 #include <midi/Note.h>
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -22,30 +23,28 @@ namespace torvane::midi
     Incoming modulation wheel and pitch bend set "ModWheel" and "PitchBend"; every change of those
     parameters (MIDI, the editor's wheels, automation, a patch) comes back into both layers as MIDI
     through a single-writer, single-reader queue: the message thread writes it from the parameters'
-    attachments, the audio thread reads it once per sub-block. */
-class LayerRouter
+    attachments, the audio thread reads it once per sub-block.
+
+    Setting a parameter notifies its listeners and the host, which locks and posts messages, so the
+    audio thread never does it: it queues an incoming wheel value lock-free, and a timer on the message
+    thread sets the parameter from there. */
+class LayerRouter : private juce::Timer
 {
 public:
-    /** One queued wheel move, in MIDI units: 0 to 127 for the modulation wheel, 0 to 16383 for pitch bend. */
-    struct WheelEvent
-    {
-        enum Kind
-        {
-            modWheel = 0,
-            pitchBend = 1
-        };
-
-        int kind = modWheel;
-        float value = 0.0f;
-    };
+    /** A wheel move: into the layers in MIDI units (0 to 127 for the modulation wheel, 0 to 16383 for
+        pitch bend), from MIDI in parameter units (0 to 1, -1 to 1). */
+    using WheelEvent = midi::WheelEvent;
 
     static constexpr int wheelQueueSize = 128;
+    static constexpr int incomingWheelQueueSize = 512;
+    static constexpr int incomingWheelIntervalMs = 5;
     static constexpr int maximumWheelEventsPerSubBlock = 128;
     static constexpr int reservedNotes = 127;
 
     /** `mpeInstrument` is layer A's, which tells whether MPE is on and which zones exist; without one
         the router works as with MPE off. */
     LayerRouter (Parameters& parameters, const juce::MPEInstrument* mpeInstrument);
+    ~LayerRouter() override;
 
     /** Audio thread, once per sub-block: clears both layer buffers and fills them with this sub-block's
         MIDI for each layer, the queued wheel moves and the note-offs of a released Hold. */
@@ -54,11 +53,16 @@ public:
     /** Run on the audio thread with the new layer mode when it changes. */
     std::function<void (float)> onLayerModeChanged;
 
+    /** Message thread: sets the wheel parameters to the values that came in as MIDI since the last call,
+        in order. The router's timer calls it every few milliseconds. */
+    void handleIncomingWheelValues();
+
     bool isHoldOn() const noexcept { return holdOn.load(); }
-    int getNumQueuedWheelEvents() const noexcept { return wheelFifo.getNumReady(); }
+    int getNumQueuedWheelEvents() const noexcept { return wheelQueue.getNumReady(); }
 
 private:
-    void queueWheelEvent (WheelEvent event);
+    void timerCallback() override { handleIncomingWheelValues(); }
+    void setWheelParameter (const WheelEvent& event);
     void addWheelEvents (juce::MidiBuffer& layerA, juce::MidiBuffer& layerB);
     void routeNoteOn (const juce::MidiMessageMetadata& metadata, juce::MidiBuffer& layerA, juce::MidiBuffer& layerB);
     bool isWheelChannel (int channel) const noexcept;
@@ -80,11 +84,12 @@ private:
     std::atomic<bool> holdReleasePending { false };
     std::atomic<bool> holdOn { false };
     const juce::MPEInstrument* mpeInstrument;
-    juce::AbstractFifo wheelFifo { wheelQueueSize };
-    std::vector<WheelEvent> wheelEvents;
+    WheelQueue<wheelQueueSize> wheelQueue;
     juce::ParameterAttachment modWheelAttachment;
     juce::ParameterAttachment pitchBendAttachment;
     juce::ParameterAttachment holdAttachment;
+    /** Wheel values that came in as MIDI, on their way to the message thread. */
+    WheelQueue<incomingWheelQueueSize> incomingWheelQueue;
     std::atomic<float>* layerModeValue = nullptr;
     float lastLayerMode = 0.0f;
 

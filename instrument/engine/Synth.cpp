@@ -63,6 +63,8 @@ Synth::Synth (Parameters& parametersToUse, dsp::DawSyncHandler& dawSyncHandler, 
               GlobalTuningProvider& tuningProviderToUse)
     : parameters (parametersToUse),
       tuningProvider (tuningProviderToUse),
+      arp (parametersToUse, dawSyncHandler, static_cast<int> (layer)),
+      chords (parametersToUse, static_cast<int> (layer)),
       layerNumber (static_cast<int> (layer)),
       wheelMod (dawSyncHandler),
       expression (destinations, instanceSettings, parametersToUse, static_cast<int> (layer)),
@@ -88,10 +90,32 @@ Synth::Synth (Parameters& parametersToUse, dsp::DawSyncHandler& dawSyncHandler, 
     polyphonyWatcher = { rawValue (parameter::ids::voicing::Polyphony), [this] (float v) { applyPolyphony (v); } };
     portaGlissWatcher = { rawValue (parameter::ids::voicing::PortaGliss),
                           [this] (float v) { portaGliss.store (static_cast<int> (v)); } };
-    // The arpeggiator and the chord generator take over the held keys; their own resets join these.
-    arpEnableWatcher = { rawValue (parameter::ids::arp::Enable), [this] (float) { clearHeldNotes(); } };
-    chordsEnableWatcher = { rawValue (parameter::ids::chords::Enable), [this] (float) { clearHeldNotes(); } };
-    chordsPositionWatcher = { rawValue (parameter::ids::chords::Position), [this] (float) { clearHeldNotes(); } };
+    // The arpeggiator and the chord generator take over the held keys: switching either releases the
+    // voices, and a switch that changes what feeds the arpeggiator also starts both afresh.
+    arpEnableWatcher = { rawValue (parameter::ids::arp::Enable),
+                         [this] (float)
+                         {
+                             clearHeldNotes();
+
+                             // Chords after the arpeggiator change keys: those sounding now would miss
+                             // their key's release.
+                             if (! chordsBeforeArp())
+                                 chords.stopAllChords();
+                         } };
+    chordsEnableWatcher = { rawValue (parameter::ids::chords::Enable),
+                            [this] (float)
+                            {
+                                clearHeldNotes();
+
+                                if (chordsBeforeArp())
+                                    resetNoteGenerators();
+                            } };
+    chordsPositionWatcher = { rawValue (parameter::ids::chords::Position),
+                              [this] (float)
+                              {
+                                  clearHeldNotes();
+                                  resetNoteGenerators();
+                              } };
 
     if (polyModeAttachment != nullptr)
         polyModeAttachment->sendInitialUpdate();
@@ -180,6 +204,8 @@ void Synth::prepare (const juce::dsp::ProcessSpec& spec)
                 voice->prepare (spec.sampleRate, maxBlockSize);
     }
 
+    arp.prepare (spec.sampleRate, maxBlockSize);
+    chords.prepare (spec.sampleRate, maxBlockSize);
     layerGain.prepare (spec);
     noise.prepare (maxBlockSize);
     expression.prepare (spec.sampleRate);
@@ -238,7 +264,16 @@ void Synth::renderNextBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer&
     releaseRequestedMpeNotes();
     feedMpeInstrument (false);
 
-    // Chord generator and arpeggiator rewrite `midi` here, in the order the chord position selects.
+    if (chordsBeforeArp())
+    {
+        chords.renderNextBlock (midi, numSamples);
+        arp.renderNextBlock (midi, numSamples);
+    }
+    else
+    {
+        arp.renderNextBlock (midi, numSamples);
+        chords.renderNextBlock (midi, numSamples);
+    }
 
     vintage.setAmount (value (VintageAmount) * maximumVintage);
     vintage.stacked = (static_cast<int> (value (LayerMode)) & ~1) == Parameters::Enums::Stack;
@@ -447,9 +482,89 @@ bool Synth::isLegatoGlide() const noexcept
     return (mode == 1 || mode == 3) && polyMode.load() != Parameters::Enums::Poly;
 }
 
-std::pair<int, int> Synth::resolveExpressionSourceNote (int channel, int note, bool)
+bool Synth::chordsBeforeArp() const noexcept
 {
-    return { note, channel };
+    return kelvra::approximatelyEqual (value (ChordPosition), 0.0f);
+}
+
+void Synth::resetNoteGenerators()
+{
+    arp.reset();
+    chords.stopAllChords();
+}
+
+std::pair<int, int> Synth::resolveExpressionSourceNote (int channel, int note, bool isNoteOn)
+{
+    midi::Note record { note, 0.0f, channel };
+
+    // Undo the generators in the reverse order of their run.
+    if (chordsBeforeArp())
+    {
+        mapExpressionSourceFromArp (record, isNoteOn);
+        mapExpressionSourceFromChords (record, isNoteOn);
+    }
+    else
+    {
+        mapExpressionSourceFromChords (record, isNoteOn);
+        mapExpressionSourceFromArp (record, isNoteOn);
+    }
+
+    return { record.note, record.channel };
+}
+
+void Synth::mapExpressionSourceFromChords (midi::Note& record, bool isNoteOn)
+{
+    if (const auto* logged = chords.getLog (isNoteOn).take (record.note, record.channel))
+    {
+        record = { logged->sourceNote, logged->sourceVelocity, logged->sourceChannel };
+        return;
+    }
+
+    // A chord note from an earlier block: the chord sounding it names its key.
+    if (const auto* sounding = chords.findChordHolding (record.note, record.channel))
+        record = { sounding->sourceNote, sounding->sourceVelocity, record.channel };
+}
+
+void Synth::mapExpressionSourceFromArp (midi::Note& record, bool isNoteOn)
+{
+    const auto matchesCache = [this] (const midi::Note& r)
+    { return arpMapping.valid && arpMapping.generated.note == r.note && arpMapping.generated.channel == r.channel; };
+
+    const auto releaseCache = [this]
+    {
+        if (arpMapping.useCount <= 1)
+            arpMapping.valid = false;
+
+        --arpMapping.useCount;
+    };
+
+    if (const auto* logged = arp.getLog (isNoteOn).take (record.note, record.channel))
+    {
+        const auto searched = record;
+        record = { logged->sourceNote, logged->sourceVelocity, logged->sourceChannel };
+
+        if (isNoteOn)
+        {
+            arpMapping = { { logged->note, logged->velocity, searched.channel }, record, 1, true };
+        }
+        else if (matchesCache (searched))
+        {
+            record = arpMapping.source;
+            releaseCache();
+        }
+
+        return;
+    }
+
+    if (! matchesCache (record))
+        return;
+
+    record = arpMapping.source;
+
+    if (isNoteOn)
+        ++arpMapping.useCount;
+    else
+        releaseCache();
 }
 
 juce::MPENote Synth::findMpeNote (int channel, int note)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Arpeggiator.h"
+#include "ChordGenerator.h"
 #include "EngineBinding.h"
 #include "ModulationDestinations.h"
 #include "ModulationSource.h"
@@ -108,9 +110,12 @@ public:
     void handleNoteOnLegato (int channel, int note, float velocity);
     void clearHeldNotes();
 
-    /** The key (note, channel) whose expression a note carries: the note itself until the chord
-        generator and arpeggiator generate notes of their own. */
+    /** The played key (note, channel) whose expression a note reaching the voices carries: a note of
+        the arpeggiator or the chord generator maps back through them, in the order they run, to the key
+        that produced it; any other note is its own key. */
     std::pair<int, int> resolveExpressionSourceNote (int channel, int note, bool isNoteOn);
+    /** Rewrites a note of the arpeggiator's output into the note that drove it. */
+    void mapExpressionSourceFromArp (midi::Note& note, bool isNoteOn);
 
     // MPE callbacks.
     void notePressureChanged (juce::MPENote note) override;
@@ -134,6 +139,8 @@ public:
     dsp::WheelMod& getWheelMod() noexcept { return wheelMod; }
     MpeInstrument& getMpeInstrument() noexcept { return mpeInstrument; }
     ModulationSource& getExpression() noexcept { return expression; }
+    midi::Arp& getArp() noexcept { return arp; }
+    midi::Chords& getChords() noexcept { return chords; }
     const juce::AudioBuffer<float>& getVoiceBuffer() const noexcept { return voiceBuffer; }
 
 protected:
@@ -232,6 +239,11 @@ private:
     void processEffects (int numSamples);
     void applyFade (int numSamples);
 
+    void mapExpressionSourceFromChords (midi::Note& note, bool isNoteOn);
+    /** For the position and chord switches: the arpeggiator starts afresh and every chord ends. */
+    void resetNoteGenerators();
+    bool chordsBeforeArp() const noexcept;
+
     void polyModeChanged (float newValue);
     void unisonChanged (float newValue);
     void applyVoicingExclusion();
@@ -258,6 +270,8 @@ private:
     std::atomic<bool> resetRequest { false };
     GlobalTuningProvider& tuningProvider;
     juce::CachedValue<kelvra::AtomicWrapper<int>> soloedLayer;
+    midi::Arp arp;
+    midi::Chords chords;
     std::vector<midi::Note> heldNotes;
     std::vector<midi::Note> heldNotesCopy;
     dsp::Vintage vintage;
@@ -304,6 +318,17 @@ private:
 
     juce::MidiBuffer midiCopy;
     const std::array<ParameterBase*, numBindings> bindings;
+
+    /** The last arpeggiated note-on and its key, kept for the note-off that may come in a later block. */
+    struct ArpMapping
+    {
+        midi::Note generated;
+        midi::Note source;
+        int useCount = 0;
+        bool valid = false;
+    };
+
+    ArpMapping arpMapping;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Synth)
 };

@@ -4,6 +4,8 @@
 #include <engine/Synth.h>
 #include <engine/Voice.h>
 
+#include "support/AllocationCounter.h"
+#include "support/HeadlessProcessor.h"
 #include "support/InstrumentPlayer.h"
 #include "support/SignalMeasure.h"
 
@@ -13,6 +15,7 @@
 #include <cmath>
 #include <random>
 #include <set>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -299,5 +302,55 @@ TEST (PluginProcessorPlaying, EveryParameterAtItsEndsGivesFiniteBoundedOutput)
         EXPECT_LT (std::max (peakOf (played, 0, played.getNumSamples()), peakOf (released, 0, released.getNumSamples())), bound)
             << "end " << end;
     }
+}
+
+// Wheel moves flooding in while the arpeggiator and the chord generator play: the audio thread allocates
+// nothing, and every move still returns into the layers once the message thread has set its parameter.
+TEST (PluginProcessorPlaying, AWheelAndBendFloodWithArpeggiatorAndChordsAllocatesNothing)
+{
+    PlayingInstrument player (48000.0);
+    player.setPlainPatch (0.1f);
+    player.set (ids::arp::Enable, 1.0f, 1);
+    player.set (ids::arp::Rate, 15.0f, 1); // "1/32"
+    player.set (ids::arp::GateLength, 1.0f, 1);
+    player.set (ids::chords::Enable, 1.0f, 1);
+    player.noteOn (60);
+    player.noteOn (64);
+    player.render (4800);
+
+    juce::AudioBuffer<float> block (numChannels, blockSize);
+    std::size_t allocations = 0;
+    int lastWheel = 0;
+
+    for (int round = 0; round < 40; ++round)
+    {
+        for (int i = 0; i < 128; ++i)
+        {
+            lastWheel = (round * 128 + i) % 128;
+            player.midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, lastWheel), i * 4);
+            player.midi.addEvent (juce::MidiMessage::pitchWheel (1, (i * 128) % 16384), i * 4);
+        }
+
+        block.clear();
+        std::thread audioThread (
+            [&]
+            {
+                const test::ScopedAllocationCounter counter;
+                player.instrument->processBlock (block, player.midi);
+                allocations += round > 0 ? counter.getCount() : 0; // the first round warms every path
+            });
+        audioThread.join();
+
+        // The message thread's turn: the router's timer sets the wheel parameters.
+        player.instrument->layerRouter->handleIncomingWheelValues();
+    }
+
+    EXPECT_EQ (allocations, 0u);
+
+    block.clear();
+    player.instrument->processBlock (block, player.midi);
+    EXPECT_FLOAT_EQ (player.layer (1).getWheelMod().modWheelAmount, (float) lastWheel / 127.0f);
+    EXPECT_FLOAT_EQ (player.layer (2).getWheelMod().modWheelAmount, (float) lastWheel / 127.0f);
+    EXPECT_GT (player.countActiveVoices (1), 0);
 }
 } // namespace torvane

@@ -17,6 +17,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -151,7 +152,12 @@ public:
 
             parameters.getChangeQueue().drain (length);
             synth->renderNextBlock (output, subBlockMidi, position, length);
+
+            if (onRenderedMidi)
+                onRenderedMidi (subBlockMidi, rendered + position);
         }
+
+        rendered += numSamples;
 
         pending.clear();
     }
@@ -178,6 +184,11 @@ public:
 
         return count;
     }
+
+    /** Sees each sub-block's MIDI as the voices got it (after the chord generator and arpeggiator), with
+        the sample at which the sub-block starts, counted from the first render. */
+    std::function<void (const juce::MidiBuffer&, juce::int64)> onRenderedMidi;
+    juce::int64 rendered = 0;
 
     GlobalTuningProvider tuning;
     synth::ModulationDestinations destinations { parameters };

@@ -1,5 +1,5 @@
 #include <constants/ArpPatterns.h>
-#include <engine/Arp.h>
+#include <engine/Arpeggiator.h>
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 #include <parameters/Parameters.h>
 
 #include "support/AllocationCounter.h"
+#include "support/MessagePump.h"
 #include "support/TestProcessor.h"
 
 #include <gtest/gtest.h>
@@ -132,8 +133,12 @@ TEST_F (LayerRouterTest, HoldSustainsReleasedKeysUntilItIsSwitchedOff)
 TEST_F (LayerRouterTest, TheModWheelRoundTripsThroughItsParameter)
 {
     route ({ { 2, { 0xB3, 1, 100 } }, on (60, 100, 3) });
-    EXPECT_FLOAT_EQ (value (ids::global::ModWheel), 100.0f / 127.0f);
+    EXPECT_FLOAT_EQ (value (ids::global::ModWheel), 0.0f) << "the audio thread leaves the parameter to the message thread";
     EXPECT_EQ (contents (layerA), (std::vector<Routed> { on (60, 100, 3) })) << "the controller itself is not passed on";
+
+    // The router's own timer sets the parameter on the message thread.
+    EXPECT_TRUE (test::MessagePump::runUntil ([this] { return value (ids::global::ModWheel) > 0.0f; }));
+    EXPECT_FLOAT_EQ (value (ids::global::ModWheel), 100.0f / 127.0f);
 
     route ({});
     const std::vector<Routed> wheel { { 0, { 0xB0, 1, 100 } } };
@@ -142,6 +147,7 @@ TEST_F (LayerRouterTest, TheModWheelRoundTripsThroughItsParameter)
 
     // The same value again makes no gesture and queues nothing.
     route ({ { 0, { 0xB0, 1, 100 } } });
+    router.handleIncomingWheelValues();
     route ({});
     EXPECT_TRUE (contents (layerA).empty());
 }
@@ -149,6 +155,7 @@ TEST_F (LayerRouterTest, TheModWheelRoundTripsThroughItsParameter)
 TEST_F (LayerRouterTest, PitchBendCentreRoundTripsAsTheSameValue)
 {
     route ({ { 0, { 0xE0, 0x00, 0x40 } } });
+    router.handleIncomingWheelValues();
     EXPECT_FLOAT_EQ (value (ids::global::PitchBend), 8192.0f / 16383.0f * 2.0f - 1.0f);
     EXPECT_TRUE (contents (layerA).empty());
 
@@ -161,17 +168,21 @@ TEST_F (LayerRouterTest, WithMpeOnlyTheMasterChannelBendsTheWheel)
     mpe.setMpeEnabled (true);
 
     route ({ { 0, { 0xE4, 0x00, 0x60 } } });
+    router.handleIncomingWheelValues();
     EXPECT_FLOAT_EQ (value (ids::global::PitchBend), 0.0f);
     EXPECT_EQ (contents (layerA), (std::vector<Routed> { { 0, { 0xE4, 0x00, 0x60 } } }))
         << "a member channel's bend reaches the layers";
     EXPECT_EQ (contents (layerA), contents (layerB));
 
     route ({ { 0, { 0xE0, 0x00, 0x60 } } });
+    router.handleIncomingWheelValues();
     EXPECT_GT (value (ids::global::PitchBend), 0.4f);
     EXPECT_TRUE (contents (layerA).empty());
 }
 
-TEST_F (LayerRouterTest, TheWheelQueueKeeps127MovesAndDropsTheRest)
+// A full queue keeps 127 moves; of the moves after them only the latest survives, so the layers end on
+// the wheel's final value.
+TEST_F (LayerRouterTest, TheWheelQueueKeeps127MovesAndTheLatestOfTheRest)
 {
     auto* wheel = parameters.get (ids::global::ModWheel, 0);
     for (int i = 1; i <= 200; ++i)
@@ -179,9 +190,61 @@ TEST_F (LayerRouterTest, TheWheelQueueKeeps127MovesAndDropsTheRest)
 
     EXPECT_EQ (router.getNumQueuedWheelEvents(), 127);
     route ({});
-    EXPECT_EQ (contents (layerA).size(), 127u);
+    const auto routed = contents (layerA);
+    ASSERT_EQ (routed.size(), 128u);
+    EXPECT_EQ (routed[126].bytes[2], (int) (127.0f * 127.0f / 200.0f));
+    EXPECT_EQ (routed.back().bytes[2], 127);
     EXPECT_EQ (router.getNumQueuedWheelEvents(), 0);
     EXPECT_FLOAT_EQ (value (ids::global::ModWheel), 1.0f) << "the parameter keeps every value";
+
+    route ({});
+    EXPECT_TRUE (contents (layerA).empty());
+}
+
+// A flood of wheel messages on the audio thread allocates nothing and notifies nobody there; the message
+// thread then sets each parameter, ending on the last value even past the queue's size.
+TEST_F (LayerRouterTest, AWheelFloodAllocatesNothingAndEndsOnTheLastValue)
+{
+    struct Listener : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float) override { ++changes; }
+        void parameterGestureChanged (int, bool) override {}
+        int changes = 0;
+    } listener;
+
+    auto* wheel = parameters.get (ids::global::ModWheel, 0);
+    auto* bend = parameters.get (ids::global::PitchBend, 0);
+    wheel->addListener (&listener);
+    bend->addListener (&listener);
+
+    input.ensureSize (65536);
+    layerA.ensureSize (4096);
+    layerB.ensureSize (4096);
+
+    for (int i = 0; i < 1500; ++i)
+    {
+        const juce::uint8 modWheel[] = { 0xB0, 1, (juce::uint8) (i % 128) };
+        const juce::uint8 pitchWheel[] = { 0xE0, (juce::uint8) (i & 0x7F), (juce::uint8) ((i * 7) % 128) };
+        input.addEvent (modWheel, 3, 0);
+        input.addEvent (pitchWheel, 3, 0);
+    }
+
+    {
+        test::ScopedAllocationCounter counter;
+        router.routeMidiBuffer (input, layerA, layerB);
+        EXPECT_EQ (counter.getCount(), 0u);
+    }
+
+    EXPECT_EQ (listener.changes, 0);
+    EXPECT_TRUE (contents (layerA).empty());
+
+    router.handleIncomingWheelValues();
+    EXPECT_FLOAT_EQ (value (ids::global::ModWheel), (float) (1499 % 128) / 127.0f);
+    EXPECT_FLOAT_EQ (value (ids::global::PitchBend), (float) ((1499 * 7) % 128 * 128 + (1499 & 0x7F)) / 16383.0f * 2.0f - 1.0f);
+    EXPECT_GT (listener.changes, 500);
+
+    wheel->removeListener (&listener);
+    bend->removeListener (&listener);
 }
 
 TEST_F (LayerRouterTest, RoutingNotesAndHoldAllocatesNothing)
