@@ -308,7 +308,7 @@ TEST (PluginProcessorPlaying, EveryParameterAtItsEndsGivesFiniteBoundedOutput)
 // nothing, and every move still returns into the layers once the message thread has set its parameter.
 TEST (PluginProcessorPlaying, AWheelAndBendFloodWithArpeggiatorAndChordsAllocatesNothing)
 {
-    PlayingInstrument player (48000.0);
+    test::InstrumentPlayer player (48000.0);
     player.setPlainPatch (0.1f);
     player.set (ids::arp::Enable, 1.0f, 1);
     player.set (ids::arp::Rate, 15.0f, 1); // "1/32"
