@@ -20,7 +20,7 @@ TEST_F (CompressorTest, BelowTheThresholdOnlyTheMakeUpGainActs)
     kit.set ("CompressorThreshold", 0.0f);
     kit.set ("CompressorMix", 1.0f);
 
-    for (const auto [decibels, gain] : { std::pair { 6.0f, 1.9952623f }, { -10.0f, 0.3162278f }, { 20.0f, 10.0f } })
+    for (const auto& [decibels, gain] : { std::pair { 6.0f, 1.9952623f }, { -10.0f, 0.3162278f }, { 20.0f, 10.0f } })
     {
         kit.set ("CompressorGain", decibels);
         kit.settle();
