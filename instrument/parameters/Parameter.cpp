@@ -172,8 +172,7 @@ template <typename T>
 void Parameter<T>::setCallback (std::function<void (T)> newCallback)
 {
     callback = std::move (newCallback);
-    value = readCurrent();
-    callback (value);
+    deliver();
 }
 
 template <typename T>
@@ -194,6 +193,15 @@ void Parameter<T>::update()
 
         value = current;
     }
+}
+
+template <typename T>
+void Parameter<T>::deliver()
+{
+    value = readCurrent();
+
+    if (callback)
+        callback (value);
 }
 
 template class Parameter<float>;

@@ -51,10 +51,10 @@ void Chorus::reset()
         oversampler->reset();
 
     engine.Resume();
-    deliverAgain (depth);
-    deliverAgain (mode);
-    deliverAgain (rate);
-    deliverAgain (mix);
+    depth.deliver();
+    mode.deliver();
+    rate.deliver();
+    mix.deliver();
 }
 
 void Chorus::process (const juce::dsp::ProcessContextReplacing<float>& context)

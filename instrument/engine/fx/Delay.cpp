@@ -45,8 +45,8 @@ Delay::Delay (Parameters& parameters, DawSyncHandler& tempoSource)
     sync.callback = [this] (bool on)
     {
         timeBase.setSync (on);
-        deliverAgain (timeLeft);
-        deliverAgain (timeRight);
+        timeLeft.deliver();
+        timeRight.deliver();
     };
     crossfeed.callback = [this] (bool on) { crossfeedChanged (on); };
 
@@ -94,8 +94,8 @@ void Delay::crossfeedChanged (bool on)
 void Delay::timeInfoChanged (DawSyncHandler::TimeInfo info)
 {
     timeBase.setHostTempo (info.bpm);
-    deliverAgain (timeLeft);
-    deliverAgain (timeRight);
+    timeLeft.deliver();
+    timeRight.deliver();
 }
 
 void Delay::prepare (const juce::dsp::ProcessSpec& spec)
@@ -106,8 +106,8 @@ void Delay::prepare (const juce::dsp::ProcessSpec& spec)
     for (auto& line : lines)
         line.prepare (lineSampleRate);
 
-    deliverAgain (timeLeft);
-    deliverAgain (timeRight);
+    timeLeft.deliver();
+    timeRight.deliver();
 
     // Nothing has sounded at the new rate yet: the heads start where the times put them, not gliding.
     for (auto& line : lines)

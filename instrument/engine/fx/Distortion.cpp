@@ -83,10 +83,10 @@ void Distortion::reset()
     if (! driveBuffer.hasBeenCleared())
         driveBuffer.clear();
 
-    deliverAgain (drive);
-    deliverAgain (type);
-    deliverAgain (tone);
-    deliverAgain (mix);
+    drive.deliver();
+    type.deliver();
+    tone.deliver();
+    mix.deliver();
 }
 
 void Distortion::process (const juce::dsp::ProcessContextReplacing<float>& context)
