@@ -7,7 +7,9 @@
 #include <utils/Paths.h>
 
 #include <KV_Shared_Lib/core/KV_ApproximatelyEqual.h>
-#include <KV_Shared_Lib/gui/KV_AudioMidiSettingsWindow.h>
+#include <KV_Shared_Lib/midi/KV_MidiNumbers.h>
+#include <KV_Shared_Lib/utils/KV_GuiSettingsKeys.h>
+#include <KV_Shared_Lib/utils/KV_GzipHandler.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,22 +20,7 @@ namespace ids = torvane::parameter::ids;
 namespace
 {
 constexpr int numMidiChannels = 16;
-constexpr juce::uint8 firstSystemStatus = 0xF0;
-
-/** The tree stored in a compressed value-tree file; invalid when the file is missing or not one. */
-juce::ValueTree readCompressedTree (const juce::File& file)
-{
-    if (! file.existsAsFile())
-        return {};
-
-    juce::FileInputStream fileStream (file);
-    if (! fileStream.openedOk())
-        return {};
-
-    juce::GZIPDecompressorInputStream zipStream (&fileStream, false, juce::GZIPDecompressorInputStream::zlibFormat);
-    const auto tree = juce::ValueTree::readFromStream (zipStream);
-    return tree.isValid() ? tree.createCopy() : juce::ValueTree();
-}
+constexpr juce::uint8 firstSystemStatus = kelvra::midi::status::firstSystem;
 
 /** The instrument's own layer: one layer synthesiser. */
 class SynthLayer : public torvane::LayerSynth
@@ -96,8 +83,8 @@ PluginProcessor::PluginProcessor (torvane::LayerSynthFactory layerFactory)
 
     globalTuningProvider.addListener (this);
     masterGain.setRampDurationSeconds (masterGainRampSeconds);
-    activeMidiChannel.referTo (userSettings.getTree(), kelvra::gui::AudioMidiSettingsWindow::StateNodes::ActiveMIDIChannel,
-                               nullptr, 0);
+    activeMidiChannel.referTo (userSettings.getTree(), kelvra::gui::AudioMidiSettingsWindowStateNodes::ActiveMIDIChannel, nullptr,
+                               0);
 }
 
 PluginProcessor::~PluginProcessor()
@@ -109,7 +96,7 @@ PluginProcessor::~PluginProcessor()
 
 void PluginProcessor::copyStoredUserSettings()
 {
-    const auto stored = readCompressedTree (torvane::utils::paths::getPluginPropertiesFile());
+    const auto stored = KV_GzipHandler::getValueTreeFromFile (torvane::utils::paths::getPluginPropertiesFile());
     const auto storedSettings = stored.getChildWithName (userSettings.getTree().getType());
 
     auto& tree = userSettings.getTree();

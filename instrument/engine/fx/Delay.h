@@ -4,7 +4,7 @@
 #include "InterpDelay.h"
 
 #include <KV_Shared_Lib/dsp/TimeUnit.h>
-#include <engine/DawSyncHandler.h>
+#include <dsp/DawSyncHandler.h>
 #include <parameters/Parameter.h>
 
 #include <vector>

@@ -11,7 +11,7 @@ namespace ids = parameter::ids::phaser;
 
 namespace
 {
-    using PhaserRange = utils::RangeBaseLinear<PhaserFx::Range, PhaserFx::PhaserBeatDivisions>;
+    using PhaserRate = utils::RangeBaseLinear<PhaserFx::Range, PhaserFx::PhaserBeatDivisions>;
     constexpr float secondsPerMinute = 60.0f;
 } // namespace
 
@@ -25,7 +25,7 @@ PhaserFx::PhaserFx (Parameters& parameters, DawSyncHandler& tempoSource)
       rateParameter (bind<float> (parameters, ids::Rate)),
       mixParameter (bind<float> (parameters, ids::Mix))
 {
-    PhaserRange::beatDivisions();
+    PhaserRate::beatDivisions();
     tempoHandler->addListener (this);
 
     const SMPhaser::Settings settings { &resonance, &rate, &mix, &centre, &depth, &twelvePoles };
@@ -57,11 +57,11 @@ void PhaserFx::updateParameters()
 
     if (! syncParameter.value)
     {
-        rate = PhaserRange::denormalise (rateParameter.value, false);
+        rate = PhaserRate::denormalise (rateParameter.value, false);
     }
     else
     {
-        const auto beats = PhaserRange::denormalise (rateParameter.value, true);
+        const auto beats = PhaserRate::denormalise (rateParameter.value, true);
         const auto seconds = beats * (secondsPerMinute / static_cast<float> (getTempo()));
         rate = seconds > 0.0f ? 1.0f / seconds : 0.0f;
     }

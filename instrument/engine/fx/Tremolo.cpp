@@ -14,7 +14,7 @@ namespace ids = parameter::ids::tremolo;
 
 namespace
 {
-    using TremoloRange = utils::RangeBaseHz<Tremolo::Range, Tremolo::TremoloBeatDivisions>;
+    using TremoloRate = utils::RangeBaseHz<Tremolo::Range, Tremolo::TremoloBeatDivisions>;
     constexpr float secondsPerMinute = 60.0f;
 } // namespace
 
@@ -71,7 +71,7 @@ Tremolo::Tremolo (Parameters& parameters, DawSyncHandler& tempoSource)
     tables.generateAll();
     lfo.tables = &tables;
     lfo.slews.resize (static_cast<size_t> (lfo.channelCount));
-    TremoloRange::beatDivisions();
+    TremoloRate::beatDivisions();
     tempoHandler.addListener (this);
     level = 1.0f;
 }
@@ -86,7 +86,7 @@ float Tremolo::periodFor (float rateValue, bool synced, double tempo) noexcept
     if (! synced)
         return 1.0f / (rateSpan * rateValue * rateValue + lowestRate);
 
-    return secondsPerMinute / static_cast<float> (tempo) * TremoloRange::denormalise (rateValue, true);
+    return secondsPerMinute / static_cast<float> (tempo) * TremoloRate::denormalise (rateValue, true);
 }
 
 void Tremolo::derivePeriod() noexcept

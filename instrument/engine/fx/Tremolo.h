@@ -3,7 +3,8 @@
 #include "FxBase.h"
 
 #include <KV_Shared_Lib/dsp/KV_Wavetables.h>
-#include <engine/DawSyncHandler.h>
+#include <dsp/DawSyncHandler.h>
+#include <dsp/RateRanges.h>
 #include <parameters/Parameter.h>
 
 #include <juce_core/juce_core.h>
@@ -64,20 +65,8 @@ struct MultiChannelLFO
 class Tremolo : public MasterFxBase, public DawSyncHandler::Listener
 {
 public:
-    /** Tag of the tremolo rate's range; the tremolo computes its free rate itself. */
-    struct Range
-    {
-    };
-
-    /** Tempo-sync lengths of the tremolo rate in beats, longest first. */
-    struct TremoloBeatDivisions : juce::Array<float>
-    {
-        TremoloBeatDivisions()
-            : juce::Array<float> (32.0f, 16.0f, 8.0f, 4.0f, 3.0f, 2.0f, 1.5f, 4.0f / 3.0f, 1.0f, 0.75f, 2.0f / 3.0f, 0.5f, 0.375f,
-                                  1.0f / 3.0f, 0.25f, 1.0f / 6.0f, 0.125f)
-        {
-        }
-    };
+    using Range = TremoloRange;
+    using TremoloBeatDivisions = dsp::TremoloBeatDivisions;
 
     static constexpr float lowestRate = 0.1f;
     static constexpr float rateSpan = 9.9f;
