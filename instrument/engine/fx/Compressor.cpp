@@ -60,8 +60,16 @@ void Compressor::process (const juce::dsp::ProcessContextReplacing<float>& conte
 
     for (int i = 0; i < numSamples; ++i)
     {
-        compressor.setThreshold (thresholdSmoother.getNextValue());
-        compressor.setRatio (ratioSmoother.getNextValue());
+        // Each set recomputes the compressor's coefficients, so only a value that moved is handed over.
+        const auto nextThreshold = thresholdSmoother.getNextValue();
+        const auto nextRatio = ratioSmoother.getNextValue();
+
+        if (nextThreshold != appliedThreshold)
+            compressor.setThreshold (appliedThreshold = nextThreshold);
+
+        if (nextRatio != appliedRatio)
+            compressor.setRatio (appliedRatio = nextRatio);
+
         makeUpGain = gainSmoother.getNextValue();
 
         for (size_t c = 0; c < channels; ++c)

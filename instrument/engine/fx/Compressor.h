@@ -39,5 +39,7 @@ private:
     juce::SmoothedValue<float> thresholdSmoother { 0.0f };
     juce::SmoothedValue<float> ratioSmoother { 1.0f };
     juce::SmoothedValue<float> gainSmoother { 0.0f };
+    float appliedThreshold = 0.0f;
+    float appliedRatio = 1.0f;
 };
 } // namespace torvane::dsp
