@@ -30,7 +30,9 @@ void ChorusIntReference::HighPass::tune (float frequency, float q, float rate) n
 float ChorusIntReference::HighPass::process (float x) noexcept
 {
     const auto y = static_cast<float> (static_cast<double> (a1 * y1) - static_cast<double> (a2) * y2 + b0 * x);
-    const auto result = y - 2.0f * y1 + y2 + stateFlush;
+    // Adding and taking away the tiny constant flushes what is too small to matter, without leaving it
+    // behind as an offset: silence in stays silence out.
+    const auto result = (y - 2.0f * y1 + y2 + stateFlush) - stateFlush;
     y2 = y1;
     y1 = y;
     return result;
