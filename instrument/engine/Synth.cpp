@@ -69,6 +69,14 @@ Synth::Synth (Parameters& parametersToUse, dsp::DawSyncHandler& dawSyncHandler, 
       wheelMod (dawSyncHandler),
       expression (destinations, instanceSettings, parametersToUse, static_cast<int> (layer)),
       modulationDestinations (destinations),
+      chorus (parametersToUse),
+      phaser (parametersToUse, dawSyncHandler),
+      filterFx (parametersToUse),
+      distortion (parametersToUse),
+      compressor (parametersToUse),
+      tremolo (parametersToUse, dawSyncHandler),
+      delay (parametersToUse, dawSyncHandler),
+      reverb (parametersToUse, instanceSettings),
       bindings (resolveBindings<ParameterBase> (parametersToUse, bindingRows, static_cast<int> (layer)))
 {
     if (layerNumber >= 1 && layerNumber <= Parameters::numLayers)
@@ -218,6 +226,15 @@ void Synth::prepare (const juce::dsp::ProcessSpec& spec)
         voiceBuffer.setSize (channels, maxBlockSize);
         voiceBuffer.clear();
     }
+
+    const juce::dsp::ProcessSpec effectSpec { spec.sampleRate, static_cast<juce::uint32> (maxBlockSize), spec.numChannels };
+
+    for (auto* unit :
+         std::initializer_list<dsp::MasterFxBase*> { &chorus, &phaser, &filterFx, &distortion, &compressor, &tremolo })
+        unit->prepare (effectSpec);
+
+    delay.prepare (effectSpec);
+    reverb.prepare (effectSpec);
 }
 
 void Synth::prePatchChange (kelvra::vorn::PatchManager*)
@@ -306,7 +323,14 @@ void Synth::renderNextBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer&
 
 void Synth::resetLayer()
 {
-    // The effect units reset here too once they join the chain.
+    chorus.reset();
+    distortion.reset();
+    filterFx.reset();
+    tremolo.resetPhase();
+    compressor.reset();
+    delay.reset();
+    reverb.reset();
+
     const juce::ScopedLock sl (lock);
 
     for (int i = 0; i < getNumVoices(); ++i)
@@ -385,10 +409,36 @@ void Synth::feedMpeInstrument (bool noteOffs)
     }
 }
 
-void Synth::processEffects (int)
+dsp::MasterFxBase* Synth::getSlotEffect (int type) noexcept
 {
-    // The two effect slots, the delay and the reverb process the voice buffer in place here; until the
-    // effect units exist the layer passes through unchanged.
+    switch (type)
+    {
+        case 1: return &chorus;
+        case 2: return &phaser;
+        case 3: return &distortion;
+        case 4: return &filterFx;
+        case 5: return &tremolo;
+        case 6: return &compressor;
+        default: return nullptr;
+    }
+}
+
+void Synth::processEffects (int numSamples)
+{
+    // A slot unit runs every block while its slot selects it, switched on or not, so it can fade out; when
+    // both slots select one unit it runs twice, with each slot's switch.
+    for (const auto& [type, onSwitch] : { std::pair { Slot1Type, Slot1Switch }, std::pair { Slot2Type, Slot2Switch } })
+    {
+        if (auto* unit = getSlotEffect (static_cast<int> (value (type))))
+        {
+            unit->setSwitch (value (onSwitch) != 0.0f);
+            juce::dsp::AudioBlock<float> block (voiceBuffer);
+            unit->process (juce::dsp::ProcessContextReplacing<float> (block));
+        }
+    }
+
+    delay.process (voiceBuffer, 0, numSamples, value (DelaySwitch));
+    reverb.process (voiceBuffer, 0, numSamples, value (ReverbSwitch));
 }
 
 void Synth::applyFade (int numSamples)
@@ -694,7 +744,7 @@ void Synth::noteOn (int channel, int note, float velocity)
 
     expression.velocity.jumpTo (velocity);
     expression.releaseVelocity.jumpTo (0.0f);
-    // The filter effect's key tracking takes the note here once it joins the chain.
+    filterFx.lastNote = static_cast<float> (note);
     addHeldNote (channel, note, velocity);
 }
 

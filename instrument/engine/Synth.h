@@ -10,6 +10,14 @@
 #include "PatchListener.h"
 #include "Vintage.h"
 #include "WheelMod.h"
+#include "fx/Chorus.h"
+#include "fx/Compressor.h"
+#include "fx/Delay.h"
+#include "fx/Distortion.h"
+#include "fx/FilterFx.h"
+#include "fx/PhaserFx.h"
+#include "fx/Reverb.h"
+#include "fx/Tremolo.h"
 
 #include <KV_Shared_Lib/utils/KV_AtomicWrapper.h>
 #include <constants/ParameterIds.h>
@@ -142,6 +150,12 @@ public:
     midi::Arp& getArp() noexcept { return arp; }
     midi::Chords& getChords() noexcept { return chords; }
     const juce::AudioBuffer<float>& getVoiceBuffer() const noexcept { return voiceBuffer; }
+    /** The unit a slot value selects (1 chorus .. 6 compressor), or null for none. */
+    dsp::MasterFxBase* getSlotEffect (int type) noexcept;
+    dsp::FilterFx& getFilterFx() noexcept { return filterFx; }
+    dsp::Delay& getDelay() noexcept { return delay; }
+    /** Its preset guard is set by whoever restores a whole state. */
+    dsp::Reverb& getReverb() noexcept { return reverb; }
 
 protected:
     juce::SynthesiserVoice* findFreeVoice (juce::SynthesiserSound* sound, int midiChannel, int midiNoteNumber,
@@ -309,6 +323,15 @@ private:
     Watcher chordsPositionWatcher;
     juce::CachedValue<kelvra::AtomicWrapper<bool>> mpeSwitch;
     juce::CachedValue<kelvra::AtomicWrapper<bool>> roundRobinAllocation;
+
+    dsp::Chorus chorus;
+    dsp::PhaserFx phaser;
+    dsp::FilterFx filterFx;
+    dsp::Distortion distortion;
+    dsp::Compressor compressor;
+    dsp::Tremolo tremolo;
+    dsp::Delay delay;
+    dsp::Reverb reverb;
 
     std::atomic<std::uint8_t> fadeRequests { 0 };
     FadeState fadeState = FadeState::Idle;

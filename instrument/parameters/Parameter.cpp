@@ -173,8 +173,7 @@ template <typename T>
 void Parameter<T>::setCallback (std::function<void (T)> newCallback)
 {
     callback = std::move (newCallback);
-    value = readCurrent();
-    callback (value);
+    deliver();
 }
 
 template <typename T>
@@ -195,6 +194,15 @@ void Parameter<T>::update()
 
         value = current;
     }
+}
+
+template <typename T>
+void Parameter<T>::deliver()
+{
+    value = readCurrent();
+
+    if (callback)
+        callback (value);
 }
 
 template class Parameter<float>;

@@ -87,6 +87,10 @@ public:
     /** Change check, run by the owning effect unit at the start of every block it processes. */
     void update();
 
+    /** Hands the current value to the callback (if any) and remembers it, changed or not: an effect unit
+        re-applies its settings this way after a reset or a new sample rate. */
+    void deliver();
+
     ParameterBase* parameter = nullptr;
     XmoddedParameterPoly* polyParameter = nullptr;
     T value {};

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+/** The chorus engine: a stereo bucket-brigade-style modulated delay at twice the layer rate. Its memory is
+    a ring of 65,536 frames addressed by 16-bit frame numbers and 16.16 fixed-point tap positions that
+    triangle LFOs move; the input is high-passed into the ring, the dry path gets a low-pass blend, and
+    the delayed signals are crossed between the channels by mode. Frames are interleaved left, right per
+    oversampled sample, four floats per layer sample. */
+class ChorusIntReference
+{
+public:
+    static constexpr int ringFrames = 65536;
+    static constexpr int maximumSection = 128;
+    static constexpr int numTaps = 4;
+    static constexpr double fixedOne = 65536.0;
+    static constexpr float secondLfoRatio = 1.21f;
+    static constexpr float centreDelayMs = 9.5f;
+    static constexpr float depthFloorMs = 0.2f;
+    static constexpr float depthSpanMs = 1.8f;
+    static constexpr float rampSeconds = 0.1f;
+    static constexpr float smootherHz = 1.5f;
+    static constexpr float stateFlush = 1.0e-16f;
+
+    /** Tap order: LFO 1 right, LFO 1 left, LFO 2 right, LFO 2 left. */
+    enum Tap
+    {
+        T1R,
+        T1L,
+        T2R,
+        T2L
+    };
+
+    ChorusIntReference();
+
+    void SetSampleRate (float newSampleRate);
+    /** Clears every signal state and starts from dry; tap positions and LFO directions are kept. */
+    void Resume();
+    void SetDepth (float value);
+    void SetRate (float hertz);
+    void SetMode (int newMode);
+    /** Mix 0..1, applied in whole percent over a 100 ms ramp. */
+    void SetMix (float value);
+
+    /** n layer samples of interleaved frames; in and out may not overlap. */
+    void Process (const float* in, float* out, long n);
+    void ProcessSection (const float* in, float* out, long n);
+    void ClearModMixDelta() {}
+    void SetCutoffs();
+    void SetDelay();
+
+    int getMix() const noexcept { return mix; }
+    float getDryGain() const noexcept { return dryGain; }
+    float getWetGain() const noexcept { return wetGain; }
+    float getBlend() const noexcept { return blend; }
+    std::uint64_t getAccumulator (int tap) const noexcept { return accumulators[tap]; }
+    std::uint64_t getCentre() const noexcept { return centre; }
+    bool isActive() const noexcept { return active; }
+
+private:
+    struct HighPass
+    {
+        float y1 = 0.0f, y2 = 0.0f, a1 = 0.0f, a2 = 0.0f, b0 = 1.0f;
+
+        void tune (float frequency, float q, float sampleRate) noexcept;
+        float process (float x) noexcept;
+        void clear() noexcept { y1 = y2 = 0.0f; }
+        void flush() noexcept;
+    };
+
+    struct LowPass
+    {
+        float state = 0.0f, coefficient = 0.0f;
+
+        float process (float x) noexcept;
+    };
+
+    struct Smoother
+    {
+        float state = 0.0f, coefficient = 0.0f;
+    };
+
+    void ProcessBlock (const float* in, float* out, long n);
+    void updateSlopes();
+    float readTap (int channel, std::uint64_t position) const noexcept;
+
+    std::unique_ptr<float[]> ring;
+    std::uint16_t writeIndex = 1;
+    float dryGain = 1.0f, dryStep = 0.0f;
+    int mode = 1;
+    HighPass outputHighPassA, outputHighPassB;
+    HighPass inputHighPassLeft, inputHighPassRight;
+    LowPass lowPassLeft, lowPassRight;
+    Smoother smoothers[numTaps];
+    float blend = 0.0f, blendStep = 0.0f;
+    float rate = 0.0f;
+    float wetGain = 0.0f, wetStep = 0.0f;
+    float depth = 0.0f;
+    int mix = 0;
+    float sampleRate = 44100.0f;
+    int rampCountdown = 0;
+    int rampLength = 4410;
+    float rampStep = 1.0f / 4410.0f;
+    float crossGain = 0.21f;
+    float blendScale = 1.0f;
+    float inputHighPassHz = 180.0f, inputQ = 0.5f;
+    float outputHighPassHz = 280.0f, outputQ = 0.5f;
+    float lowPassHz = 3000.0f;
+    float centreDelay = centreDelayMs;
+    std::uint64_t centre = 0, upperBound = 0, lowerBound = 0;
+    std::uint64_t accumulators[numTaps] {};
+    std::int64_t slopes[numTaps] {};
+    bool active = false;
+    float wetScratch[8 * maximumSection] {};
+    float dryScratch[4 * maximumSection] {};
+};

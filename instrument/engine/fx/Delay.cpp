@@ -1,0 +1,155 @@
+#include "Delay.h"
+
+#include "Bindings.h"
+
+#include <constants/ParameterIds.h>
+
+#include <cmath>
+
+namespace torvane::dsp
+{
+namespace ids = parameter::ids::delay;
+
+Delay::Delay (Parameters& parameters, DawSyncHandler& tempoSource)
+    : tempoHandler (tempoSource),
+      lines (numLines),
+      timeLeft (bind<float> (parameters, ids::TimeLeft)),
+      timeRight (bind<float> (parameters, ids::TimeRight)),
+      modulationFrequency (bind<float> (parameters, ids::ModFrequency)),
+      modulationDepth (bind<float> (parameters, ids::ModDepth)),
+      highPass (bind<float> (parameters, ids::HighPassFilter)),
+      feedback (bind<float> (parameters, ids::Feedback)),
+      levelParameter (bind<float> (parameters, ids::Level)),
+      sync (bind<bool> (parameters, ids::Sync)),
+      crossfeed (bind<bool> (parameters, ids::Crossfeed))
+{
+    timeLeft.callback = [this] (float v) { setTime (0, v); };
+    timeRight.callback = [this] (float v) { setTime (1, v); };
+    modulationFrequency.callback = [this] (float v)
+    {
+        for (auto& line : lines)
+            line.setModulationFrequency (v);
+    };
+    modulationDepth.callback = [this] (float v)
+    {
+        for (auto& line : lines)
+            line.modulationDepth = v * modulationDepthScale;
+    };
+    highPass.callback = [this] (float v)
+    {
+        for (auto& line : lines)
+            line.setHighPass (v);
+    };
+    feedback.callback = [this] (float v) { feedbackChanged (v); };
+    levelParameter.callback = [this] (float v) { setLevel (v); };
+    sync.callback = [this] (bool on)
+    {
+        timeBase.setSync (on);
+        timeLeft.deliver();
+        timeRight.deliver();
+    };
+    crossfeed.callback = [this] (bool on) { crossfeedChanged (on); };
+
+    tempoHandler.addListener (this);
+    timeBase.setHostTempo (getTempo());
+}
+
+Delay::~Delay()
+{
+    tempoHandler.removeListener (this);
+}
+
+void Delay::setTime (int line, float value)
+{
+    auto& target = lines[static_cast<size_t> (line)];
+
+    if (timeBase.isSynced())
+        target.setSyncedTime (value * (lineSampleRate / (static_cast<float> (timeBase.getTempo()) / secondsPerMinute)));
+    else
+        target.setFreeTime (value);
+}
+
+void Delay::feedbackChanged (float value)
+{
+    const auto damping = value > dampingKnee ? 0.3f + (value - dampingKnee) * dampingSlope : 0.3f;
+
+    for (auto& line : lines)
+    {
+        line.setFeedbackAmount (value, line.pingPong);
+        line.setDamping (damping);
+    }
+}
+
+void Delay::crossfeedChanged (bool on)
+{
+    for (auto& line : lines)
+    {
+        if (line.pingPong == on)
+            continue;
+
+        line.setFeedbackAmount (on ? line.feedback : line.crossfeed, on);
+    }
+}
+
+void Delay::timeInfoChanged (DawSyncHandler::TimeInfo info)
+{
+    timeBase.setHostTempo (info.bpm);
+    timeLeft.deliver();
+    timeRight.deliver();
+}
+
+void Delay::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    AuxFxBase::prepare (spec);
+    lineSampleRate = static_cast<float> (spec.sampleRate);
+
+    for (auto& line : lines)
+        line.prepare (lineSampleRate);
+
+    timeLeft.deliver();
+    timeRight.deliver();
+
+    // Nothing has sounded at the new rate yet: the heads start where the times put them, not gliding.
+    for (auto& line : lines)
+        line.jumpToTarget();
+
+    const auto stereo = spec.numChannels == 2;
+    lines[0].crossSource = stereo ? &lines[1].lastOutput : &lines[0].lastOutput;
+    lines[1].crossSource = stereo ? &lines[0].lastOutput : &lines[1].lastOutput;
+}
+
+void Delay::reset()
+{
+    AuxFxBase::reset();
+
+    for (auto& line : lines)
+        line.clear();
+}
+
+void Delay::process (juce::AudioBuffer<float>& layer, int startSample, int numSamples, float switchValue)
+{
+    setSwitch (switchValue != 0.0f);
+
+    sync.update();
+    crossfeed.update();
+
+    for (auto* binding : { &timeLeft, &timeRight, &modulationFrequency, &modulationDepth, &highPass, &feedback, &levelParameter })
+        binding->update();
+
+    if (isIdle())
+        return;
+
+    numSamples = juce::jmin (numSamples, buffer.getNumSamples());
+    const auto channels = juce::jmin (layer.getNumChannels(), buffer.getNumChannels(), numLines);
+
+    for (int c = 0; c < channels; ++c)
+        juce::FloatVectorOperations::clear (buffer.getWritePointer (c), numSamples);
+
+    // Sample by sample across both lines: each one's cross-feed reads the other's latest output.
+    for (int i = 0; i < numSamples; ++i)
+        for (int c = 0; c < channels; ++c)
+            lines[static_cast<size_t> (c)].render (layer.getReadPointer (c, startSample + i), buffer.getWritePointer (c) + i);
+
+    addWet (layer, startSample, numSamples);
+}
+} // namespace torvane::dsp

@@ -1,0 +1,102 @@
+#include "FxBase.h"
+
+namespace torvane::dsp
+{
+void MasterFxBase::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    mixer.prepare (spec);
+}
+
+void MasterFxBase::setSwitch (bool on)
+{
+    bypassed = ! on;
+    mixer.setWetMixProportion (on ? juce::jlimit (0.0f, 1.0f, level) : 0.0f);
+    mixer.update();
+}
+
+void MasterFxBase::setLevel (float newLevel)
+{
+    level = newLevel;
+
+    if (! bypassed)
+    {
+        mixer.setWetMixProportion (juce::jlimit (0.0f, 1.0f, newLevel));
+        mixer.update();
+    }
+}
+
+bool MasterFxBase::beginWet (const juce::dsp::AudioBlock<float>& block)
+{
+    if (bypassed && mixer.hasSettled())
+        return false;
+
+    mixer.pushDrySamples (block);
+    return true;
+}
+
+void MasterFxBase::endWet (juce::dsp::AudioBlock<float>& block)
+{
+    mixer.mixWetSamples (block);
+}
+} // namespace torvane::dsp
+
+//======================================================================================================
+void AuxFxBase::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    sampleRate = spec.sampleRate;
+
+    if (sampleRate > 0.0)
+        gain.reset (sampleRate, rampLength);
+
+    const auto channels = static_cast<int> (spec.numChannels);
+    const auto samples = static_cast<int> (spec.maximumBlockSize);
+
+    if (buffer.getNumChannels() != channels || buffer.getNumSamples() != samples)
+        buffer.setSize (channels, samples);
+}
+
+void AuxFxBase::reset()
+{
+    if (sampleRate > 0.0)
+        gain.reset (sampleRate, rampLength);
+
+    if (! buffer.hasBeenCleared())
+        buffer.clear();
+}
+
+void AuxFxBase::setSwitch (bool on)
+{
+    if (bypassed == ! on)
+        return;
+
+    bypassed = ! on;
+
+    if (on)
+        reset();
+
+    gain.setTargetValue (bypassed ? 0.0f : level);
+}
+
+void AuxFxBase::setLevel (float newLevel)
+{
+    level = newLevel;
+
+    if (! bypassed)
+        gain.setTargetValue (newLevel);
+}
+
+void AuxFxBase::addWet (juce::AudioBuffer<float>& dest, int startSample, int numSamples)
+{
+    const auto channels = juce::jmin (dest.getNumChannels(), buffer.getNumChannels());
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto g = gain.getNextValue();
+
+        for (int c = 0; c < channels; ++c)
+            buffer.getWritePointer (c)[i] *= g;
+    }
+
+    for (int c = 0; c < channels; ++c)
+        dest.addFrom (c, startSample, buffer, c, 0, numSamples);
+}

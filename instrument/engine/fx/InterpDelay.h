@@ -1,0 +1,72 @@
+#pragma once
+
+#include <array>
+
+/** One channel of the delay: a 2^18-sample line whose read head glides to a new time (a tape-like pitch
+    bend) instead of jumping, a slowly modulated read speed, and damping, high-pass and (ping-pong) cross
+    feed in the feedback path. */
+struct InterpDelay
+{
+    static constexpr int bufferSize = 1 << 18;
+    static constexpr int longestDelay = bufferSize - 1;
+    static constexpr int sineSize = 2048;
+    static constexpr double minimumDelaySeconds = 0.01;
+    static constexpr float defaultGlideLength = 6000.0f;
+    static constexpr double defaultDamping = 0.3;
+    static constexpr double lfoFrequencyOffset = 0.05;
+    static constexpr double modulationScale = 0.006;
+    static constexpr double modulationFrequencyScale = 1.0 / 70.0;
+    static constexpr double maximumFeedback = 0.97;
+
+    InterpDelay();
+
+    void prepare (double newSampleRate);
+    /** A free time in seconds: the head glides there, or jumps when the move is too far. */
+    void setFreeTime (float seconds);
+    /** A time in samples computed from beats: the head jumps there. */
+    void setSyncedTime (float samples);
+    /** Puts the head on its target at once. */
+    void jumpToTarget();
+    void setModulationFrequency (double hertz);
+    void setFeedbackAmount (double amount, bool pingPong);
+    void setDamping (double coefficient);
+    void setHighPass (float amount);
+    /** Zeroes the memory and restarts the modulation. */
+    void clear();
+
+    /** One sample: adds the line's output into *output. */
+    void render (const float* input, float* output) noexcept;
+
+    double currentDelay() const noexcept;
+
+    double sampleRate = 44100.0;
+    double dampingMinimum = 0.0, dampingMaximum = 1.0;
+    std::array<double, bufferSize> buffer {};
+    double readPosition = 0.0;
+    int writeIndex = 10;
+    double nominalDelay = 10.0;
+    double minimumDelay = 441.0;
+    double lowPassState = 0.0;
+    double feedback = 0.0;
+    double damping = defaultDamping, dampingInput = 1.0 - defaultDamping, dampingState = defaultDamping;
+    float glideLength = defaultGlideLength;
+    float glideCounter = 0.0f;
+    double readIncrement = 1.0;
+    double targetPosition = 0.0;
+    double lfoPhase = 0.0, lfoPhaseIncrement = 0.0;
+    double modulationDepth = 0.0;
+    double modulationFrequency = 0.1;
+    std::array<double, sineSize> sine {};
+    double outputGain = 1.0;
+    double lastOutput = 0.0;
+    const double* crossSource = &lastOutput;
+    double crossfeed = 0.0;
+    bool pingPong = false;
+    double highPassY = 0.0, highPassX = 0.0;
+    double highPassB0 = 1.0, highPassB1 = -1.0, highPassA1 = 1.0;
+
+private:
+    /** A free time in whole samples, raised to the minimum and capped at the longest delay. */
+    void setFreeDelay (double samples);
+    double wrapped (double position) const noexcept;
+};

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <memory>
+
+/** A ring with four-point Hermite interpolated reads, for the reverb's modulated lines. */
+struct SimpleDelay
+{
+    void setSampleRate (float sampleRate, float maximumSecondsToUse = 1.0f);
+    void reset() noexcept;
+    /** Writes the input, then reads the line the given time back. */
+    float processFrame (float input, float delaySeconds) noexcept;
+
+    std::unique_ptr<float[]> buffer;
+    int size = 0;
+    int writeIndex = 0;
+    float secondsToSamples = 44100.0f;
+    int maximumDelaySamples = 0;
+    float maximumSeconds = 1.0f;
+    float lastOutput = 0.0f;
+};
+
+/** One channel's tank: eight modulated lines fed back through an 8 x 8 Hadamard matrix; line 0 is
+    band-limited by a high-pass and a low-pass and alone forms the output. */
+class MatrixReverb8x8
+{
+public:
+    static constexpr int numLines = 8;
+    static constexpr float outputGain = 0.35f;
+
+    void setSampleRate (float sampleRate);
+    void reset() noexcept;
+    /** input and output may be the same array. The last argument is not used. */
+    void processBlock (const float* input, float size, float* feedback, float* modulation, float filter, float offset,
+                       int numSamples, float* output, int) noexcept;
+
+private:
+    SimpleDelay lines[numLines];
+    float lowPassState = 0.0f, lowPassCoefficient = 0.0f, lowPassFrequency = -1.0f;
+    float lowPassFactor = 0.0f;
+    float highPassState = 0.0f, highPassCoefficient = 0.0f, highPassFrequency = -1.0f, highPassFactor = 0.0f;
+    float matrixInputs[numLines] {};
+    float newOutputs[numLines] {};
+    float lastOutputs[numLines] {};
+    float sizeScale = 1.0f;
+};
+
+/** The reverb engine: a pre-delay ring and a tank per channel, the two tanks offset by +-0.5 ms, with a
+    shared sine LFO modulating every line's length. */
+class MatrixReverb
+{
+public:
+    static constexpr int defaultMaximumBlock = 16384;
+    static constexpr int lfoTableSize = 2048;
+    static constexpr float channelOffsetSeconds = 0.0005f;
+    static constexpr float modulationSeconds = 0.001f;
+    static constexpr float maximumFeedback = 0.35f;
+
+    MatrixReverb();
+
+    /** Allocates the rings and work arrays (message thread). */
+    void setSampleRate (float sampleRate);
+    void setMaximumBlock (int samples) noexcept;
+    int getMaximumBlock() const noexcept { return maximumBlock; }
+    void reset() noexcept;
+
+    struct Settings
+    {
+        float preDelay = 0.0f, size = 0.0f, modulationFrequency = 0.5f, modulationDepth = 0.0f, decay = 0.0f, filter = 0.0f;
+    };
+
+    /** In place on one or two channels, at most the maximum block. */
+    void process (float* left, float* right, int numSamples, const Settings& settings) noexcept;
+
+private:
+    struct PreDelay
+    {
+        std::unique_ptr<float[]> buffer;
+        int size = 0;
+        int writeIndex = 0;
+        float sampleRate = 44100.0f;
+        int currentDelay = 0;
+        int maximumDelay = 0;
+
+        void setSampleRate (float rate);
+        void reset() noexcept;
+        void process (float* samples, int numSamples, float seconds) noexcept;
+    };
+
+    MatrixReverb8x8 leftTank, rightTank;
+    float lfoPhase = 0.0f;
+    float lfoPhaseStep = 1.0f / 44100.0f;
+    float sine[lfoTableSize] {};
+    PreDelay leftPreDelay, rightPreDelay;
+    int maximumBlock = defaultMaximumBlock;
+    std::unique_ptr<float[]> feedback;
+    std::unique_ptr<float[]> modulation;
+};

@@ -1,0 +1,136 @@
+#include "Reverb.h"
+
+#include "Bindings.h"
+
+#include <TorvaneBinaryData.h>
+#include <constants/Mappings.h>
+#include <constants/ParameterIds.h>
+#include <constants/Settings.h>
+#include <parameters/Parameters.h>
+
+namespace torvane::dsp
+{
+namespace ids = parameter::ids::reverb;
+
+namespace
+{
+    const juce::Identifier presetParameter { "PARAM" };
+    const juce::Identifier presetId { "id" };
+    const juce::Identifier presetValue { "value" };
+
+    juce::ValueTree parsePreset (const juce::String& name)
+    {
+        int size = 0;
+        const auto* data = TorvaneBinaryData::getNamedResource ((name + "_xml").toRawUTF8(), size);
+
+        if (data == nullptr)
+            return {};
+
+        if (auto xml = juce::XmlDocument::parse (juce::String::fromUTF8 (data, size)))
+            return juce::ValueTree::fromXml (*xml);
+
+        return {};
+    }
+} // namespace
+
+Reverb::Reverb (Parameters& parametersToUse, InstanceSettings& instanceSettings)
+    : parameters (parametersToUse),
+      settings (instanceSettings),
+      preDelay (bind<float> (parametersToUse, ids::PreDelay)),
+      size (bind<float> (parametersToUse, ids::Size)),
+      modulationFrequency (bind<float> (parametersToUse, ids::ModFrequency)),
+      modulationDepth (bind<float> (parametersToUse, ids::ModDepth)),
+      decay (bind<float> (parametersToUse, ids::Decay)),
+      filter (bind<float> (parametersToUse, ids::Filter)),
+      levelParameter (bind<float> (parametersToUse, ids::Level))
+{
+    engine.setSampleRate (44100.0f);
+
+    const auto& names = utils::mappings::fx::ReverbPresets;
+
+    for (int i = 0; i < numPresets && i < names.size(); ++i)
+        presets[static_cast<size_t> (i)] = parsePreset (names[i]);
+
+    presetHandler.onPropertyChanged = [this] (juce::ValueTree& tree, const juce::Identifier& property)
+    {
+        if (property != InstanceSettings::ReverbPreset || ignoreReverbPresetChange)
+            return;
+
+        loadPreset (static_cast<int> (tree[property]));
+    };
+
+    presetHandler.tree = &settings.getTree();
+    settings.getTree().addListener (&presetHandler);
+}
+
+Reverb::~Reverb()
+{
+    settings.getTree().removeListener (&presetHandler);
+    presetHandler.tree = nullptr;
+}
+
+void Reverb::loadPreset (int index)
+{
+    if (index < 0 || index >= numPresets)
+        return;
+
+    for (const auto& child : presets[static_cast<size_t> (index)])
+    {
+        if (! child.hasType (presetParameter))
+            continue;
+
+        if (auto* parameter = parameters.get (child[presetId].toString(), 0))
+        {
+            const auto value = static_cast<float> (static_cast<double> (child[presetValue]));
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+        }
+    }
+}
+
+void Reverb::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    AuxFxBase::prepare (spec);
+    engine.setMaximumBlock (static_cast<int> (spec.maximumBlockSize));
+    engine.setSampleRate (static_cast<float> (spec.sampleRate));
+}
+
+void Reverb::reset()
+{
+    AuxFxBase::reset();
+    engine.reset();
+}
+
+void Reverb::process (juce::AudioBuffer<float>& layer, int startSample, int numSamples, float switchValue)
+{
+    setSwitch (switchValue != 0.0f);
+
+    for (auto* binding : { &preDelay, &size, &modulationFrequency, &modulationDepth, &decay, &filter, &levelParameter })
+        binding->update();
+
+    setLevel (levelParameter.value);
+
+    if (isIdle())
+        return;
+
+    const MatrixReverb::Settings engineSettings { preDelay.value,        size.value,  modulationFrequency.value,
+                                                  modulationDepth.value, decay.value, filter.value };
+    const auto channels = juce::jmin (layer.getNumChannels(), buffer.getNumChannels(), 2);
+    const auto chunkLength = juce::jmin (buffer.getNumSamples(), engine.getMaximumBlock());
+
+    if (channels <= 0 || chunkLength <= 0)
+        return;
+
+    // Any block length: the work buffer and the engine take it a chunk at a time.
+    for (int done = 0; done < numSamples;)
+    {
+        const auto length = juce::jmin (chunkLength, numSamples - done);
+
+        for (int c = 0; c < channels; ++c)
+            buffer.copyFrom (c, 0, layer, c, startSample + done, length);
+
+        engine.process (buffer.getWritePointer (0), channels > 1 ? buffer.getWritePointer (1) : nullptr, length, engineSettings);
+        addWet (layer, startSample + done, length);
+        done += length;
+    }
+}
+} // namespace torvane::dsp

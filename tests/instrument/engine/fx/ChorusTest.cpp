@@ -1,0 +1,103 @@
+#include "FxTestKit.h"
+
+#include <engine/fx/Chorus.h>
+#include <support/SignalMeasure.h>
+
+#include <gtest/gtest.h>
+
+namespace torvane::test
+{
+struct ChorusTest : ::testing::Test
+{
+    FxTestKit kit;
+    dsp::Chorus chorus { kit.parameters };
+
+    ChorusTest() { chorus.prepare (kit.spec()); }
+
+    /** Lowest and highest tap-1 delay, in milliseconds, over the given time. */
+    std::pair<double, double> delayRangeOver (double seconds)
+    {
+        juce::AudioBuffer<float> buffer (2, 32);
+        const auto framesPerMs = 2.0 * kit.sampleRate / 1000.0;
+        double lowest = 1.0e9, highest = -1.0e9;
+
+        for (int i = 0; i < static_cast<int> (seconds * kit.sampleRate / 32); ++i)
+        {
+            buffer.clear();
+            kit.runSlot (chorus, buffer, true);
+            const auto ms = static_cast<double> (chorus.getEngine().getAccumulator (0)) / 65536.0 / framesPerMs;
+            lowest = std::min (lowest, ms);
+            highest = std::max (highest, ms);
+        }
+
+        return { lowest, highest };
+    }
+};
+
+TEST_F (ChorusTest, DepthSwingsTheTapsAroundNineAndAHalfMilliseconds)
+{
+    kit.set ("ChorusRate", 2.0f);
+    kit.set ("ChorusDpth", 0.0f);
+    kit.settle();
+    auto [low, high] = delayRangeOver (2.0);
+    EXPECT_NEAR (low, 9.5 - 0.2, 0.02);
+    EXPECT_NEAR (high, 9.5 + 0.2, 0.02);
+
+    kit.set ("ChorusDpth", 1.0f);
+    kit.settle();
+    std::tie (low, high) = delayRangeOver (2.0);
+    EXPECT_NEAR (low, 9.5 - 2.0, 0.05);
+    EXPECT_NEAR (high, 9.5 + 2.0, 0.05);
+}
+
+TEST_F (ChorusTest, MixIsRampedInWholePercentOver100Milliseconds)
+{
+    kit.set ("ChorusMix", 0.999f);
+    kit.settle();
+    auto buffer = FxTestKit::bufferOf (makeSine (440.0, kit.sampleRate, 4410 + 64));
+    kit.runSlot (chorus, buffer, true);
+
+    EXPECT_EQ (chorus.getEngine().getMix(), 99);
+    EXPECT_NEAR (chorus.getEngine().getDryGain(), 0.505f, 1.0e-4f);
+    EXPECT_NEAR (chorus.getEngine().getWetGain(), 0.495f, 1.0e-4f);
+    EXPECT_NEAR (chorus.getEngine().getBlend(), 0.9801f, 1.0e-4f);
+}
+
+TEST_F (ChorusTest, MixZeroPassesTheToneThroughTheOversamplerOnly)
+{
+    auto buffer = FxTestKit::bufferOf (makeSine (1000.0, kit.sampleRate, 16384));
+    kit.runSlot (chorus, buffer, true);
+
+    for (const auto channel : { 0, 1 })
+    {
+        const auto* tail = buffer.getReadPointer (channel) + 8192;
+        EXPECT_NEAR (toDecibels (toneAmplitude (tail, 8192, 1000.0, kit.sampleRate)), 0.0, 0.1);
+        EXPECT_NEAR (rms (tail, 8192), std::sqrt (0.5), 0.01) << "nothing but the tone";
+    }
+}
+
+TEST_F (ChorusTest, FullMixAddsTheDelayedSignalAndAModeChangeRestartsTheTaps)
+{
+    kit.set ("ChorusMix", 1.0f);
+    kit.set ("ChorusMode", 2.0f);
+    kit.settle();
+    auto buffer = FxTestKit::bufferOf (makeSine (300.0, kit.sampleRate, 16384));
+    kit.runSlot (chorus, buffer, true);
+
+    for (const auto channel : { 0, 1 })
+    {
+        const auto* tail = buffer.getReadPointer (channel) + 8192;
+        EXPECT_TRUE (std::isfinite (rms (tail, 8192)));
+        EXPECT_GT (rms (tail, 8192), 0.2);
+        EXPECT_LT (peakAbsolute (tail, 8192), 3.0);
+    }
+
+    kit.set ("ChorusMode", 4.0f);
+    kit.settle();
+    juce::AudioBuffer<float> silence (2, 32);
+    silence.clear();
+    auto empty = juce::dsp::AudioBlock<float> (silence).getSubBlock (0, 0);
+    chorus.process (juce::dsp::ProcessContextReplacing<float> (empty));
+    EXPECT_EQ (chorus.getEngine().getAccumulator (3), chorus.getEngine().getCentre());
+}
+} // namespace torvane::test
