@@ -19,6 +19,7 @@ namespace
 {
 constexpr int numMidiChannels = 16;
 constexpr juce::uint8 firstSystemStatus = 0xF0;
+constexpr juce::uint8 controllerStatus = 0xB0;
 
 /** The tree stored in a compressed value-tree file; invalid when the file is missing or not one. */
 juce::ValueTree readCompressedTree (const juce::File& file)
@@ -170,8 +171,6 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     referenceTone.prepare ((double) (float) sampleRate);
 
-    // The controller mapping takes the sample rate here once it learns.
-
     // Every parameter of both trees, then each X-Mod parameter bound to its sub-parameters and the voices.
     parameters.prepareXmod ((double) (float) sampleRate);
     if (auto* voicesA = synthA->getVoiceHost())
@@ -243,7 +242,13 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
             subBlockMidi.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition - start);
         }
 
-        // Controller learn and controller play go to the MIDI controller mapping here once it exists.
+        // Learning only collects controllers; otherwise each one moves its mapped parameters now. The
+        // messages go on to the layers either way.
+        midiCCManager->processMidiBuffer (subBlockMidi);
+        if (! midiCCManager->isLearning())
+            for (const auto metadata : subBlockMidi)
+                if (metadata.numBytes >= 3 && (metadata.data[0] & 0xF0) == controllerStatus)
+                    midiCCManager->handleControllerMessage ((metadata.data[0] & 0x0F) + 1, metadata.data[1], metadata.data[2]);
 
         synthA->updateMpeMode();
         synthB->updateMpeMode();
