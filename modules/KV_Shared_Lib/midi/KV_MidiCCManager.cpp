@@ -488,7 +488,11 @@ juce::Result MidiCCManager::saveLayout (juce::File file)
 
 juce::Result MidiCCManager::applyLayout (int index)
 {
-    const auto layout = availableLayouts.getChild (index);
+    return applyLayout (availableLayouts.getChild (index));
+}
+
+juce::Result MidiCCManager::applyLayout (const juce::ValueTree& layout)
+{
     if (! layout.isValid())
         return juce::Result::fail (Messages::invalidFile);
 

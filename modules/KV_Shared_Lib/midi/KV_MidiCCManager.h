@@ -133,6 +133,8 @@ public:
     /** Replaces every assignment with those of layout `index` of `availableLayouts`, as one undo
         transaction. */
     juce::Result applyLayout (int index);
+    /** The same for a layout read with `validateFile`. */
+    juce::Result applyLayout (const juce::ValueTree& layout);
     /** Copies a valid layout file into the layouts folder (the user's file stays) and rescans. A layout
         of the same file name already there is kept and the import refused. */
     juce::Result importLayout (const juce::File& file);
