@@ -66,18 +66,17 @@ MidiCCManager::MidiCCManager (juce::AudioProcessorValueTreeState& parameterState
       undoManager (parameterStateToUse.undoManager),
       layoutsFolder (layoutsFolderToUse)
 {
-    setDefaultState (DefaultFocussedParam);
-    state.addListener (this);
-    restoreFromPropertiesFile (propertiesFilePath);
-    scanAvailableLayouts();
-    state.setProperty (StateNodes::MidiLearn, false, nullptr);
-
     pendingCallTimer.callback = [this]
     {
         handlePendingCalls();
         return false;
     };
 
+    setDefaultState (DefaultFocussedParam);
+    state.addListener (this);
+    restoreFromPropertiesFile (propertiesFilePath);
+    scanAvailableLayouts();
+    state.setProperty (StateNodes::MidiLearn, false, nullptr);
     rebuildMappingTables();
 }
 
@@ -297,8 +296,12 @@ void MidiCCManager::handlePendingCalls()
         }
 
         // A handler removed after the call was queued (its control went) is not called.
-        if (const auto handler = specialHandlers.find (call.id); handler != specialHandlers.end())
-            handler->second (call.value);
+        // A copy: the handler may remove itself while it runs.
+        if (const auto found = specialHandlers.find (call.id); found != specialHandlers.end())
+        {
+            const auto handler = found->second;
+            handler (call.value);
+        }
     }
 }
 

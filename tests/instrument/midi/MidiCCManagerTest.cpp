@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <initializer_list>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Controllers played through the processor onto the instrument's layered parameters.
@@ -307,6 +309,19 @@ TEST_F (ControlledInstrument, ASpecialHandlerStandsInForItsParameterOncePerMessa
     manager().removeSpecialHandler (ids::global::NextPreset);
     test::MessagePump::run (50);
     EXPECT_EQ (calls.size(), 3u);
+
+    // A handler may remove itself while it runs; the second message then finds none.
+    int selfRemoving = 0;
+    ASSERT_TRUE (manager().registerSpecialHandler (ids::fx::Slot2,
+                                                   [&] (float)
+                                                   {
+                                                       ++selfRemoving;
+                                                       manager().removeSpecialHandler (ids::fx::Slot2);
+                                                   }));
+    map (33, ids::fx::Slot2);
+    play ({ { 33, 1 }, { 33, 2 } });
+    test::MessagePump::run (50);
+    EXPECT_EQ (selfRemoving, 1);
 }
 
 TEST_F (ControlledInstrument, ControllerFloodsAllocateNothingOnTheAudioThread)
@@ -346,5 +361,46 @@ TEST_F (ControlledInstrument, ControllerFloodsAllocateNothingOnTheAudioThread)
         EXPECT_EQ (allocations, 0u) << (learning ? "learning" : "playing");
         test::MessagePump::run (30);
     }
+}
+
+TEST (MidiCCManagerConcurrency, ControllersPlayWhileTheMappingsChange)
+{
+    test::HeadlessProcessor instrument { 48000.0, 64 };
+    auto& manager = *instrument->parameters.midiCCManager;
+    std::atomic<bool> running { true };
+
+    std::thread audio (
+        [&]
+        {
+            juce::MidiBuffer buffer;
+            buffer.ensureSize (1024);
+            for (int i = 0; running.load(); ++i)
+            {
+                buffer.clear();
+                buffer.addEvent (juce::MidiMessage::controllerEvent (1, i % 4, i % 128), 0);
+                manager.processMidiBuffer (buffer);
+                if (! manager.isLearning())
+                    manager.handleControllerMessage (1, i % 4, i % 128);
+            }
+        });
+
+    const juce::StringArray targets { "FilterCutoff", "MasterVolume", "LayersPanA", "SelectedLayer", "NextPreset" };
+    for (int round = 0; round < 300; ++round)
+    {
+        manager.setFocussedParam (targets[round % targets.size()]);
+        manager.createMapping (round % 4);
+        if (round % 7 == 0)
+            manager.removeAllMappings();
+        if (round % 11 == 0)
+            manager.setLearnMode (round % 22 == 0);
+        if (round % 13 == 0)
+            manager.registerSpecialHandler ("NextPreset", [] (float) {});
+        if (round % 17 == 0)
+            manager.removeSpecialHandler ("NextPreset");
+        test::MessagePump::run (1);
+    }
+
+    running.store (false);
+    audio.join();
 }
 } // namespace torvane
