@@ -31,11 +31,6 @@ juce::MemoryBlock bytesOf (const juce::File& file)
     return bytes;
 }
 
-juce::ValueTree mapping (const juce::String& id, int cc)
-{
-    return juce::ValueTree (Nodes::Mapping, { { Nodes::ParameterID, id }, { Nodes::MidiCCNumber, cc } });
-}
-
 struct LayoutFiles : ::testing::Test
 {
     Manager& manager() const { return *instrument->parameters.midiCCManager; }
@@ -64,14 +59,23 @@ TEST (MidiCCManagerState, MappingsComeBackFromThePropertiesFileWithLearnOff)
     const juce::ScopedJuceInitialiser_GUI juce;
     const torvane::test::ScopedTestHome home;
 
-    juce::ValueTree stored (
-        Nodes::Root, { { Nodes::Instrument, "Torvane" }, { Nodes::MidiLearn, true }, { Nodes::FocussedParam, "LayersPanA" } });
-    stored.appendChild (mapping ("FilterCutoff", 74), nullptr);
-    stored.appendChild (mapping ("MasterVolume", 7), nullptr);
-    juce::ValueTree props ("props");
-    props.appendChild (juce::ValueTree ("userSettings"), nullptr);
-    props.appendChild (stored, nullptr);
-    writeCompressed (props, torvane::utils::paths::getPluginPropertiesFile());
+    // Stored as the processor stores it: a copy of the whole state, learn flag and focus included.
+    {
+        PluginProcessor processor;
+        auto& manager = *processor.parameters.midiCCManager;
+        for (const auto& [cc, id] : { std::pair { 74, "L2FilterCutoff" }, { 7, "MasterVolume" } })
+        {
+            manager.setFocussedParam (id);
+            manager.createMapping (cc);
+        }
+        manager.setFocussedParam ("LayersPanA");
+        manager.setLearnMode (true);
+
+        juce::ValueTree props ("props");
+        props.appendChild (processor.userSettings.getTree().createCopy(), nullptr);
+        props.appendChild (manager.state.createCopy(), nullptr);
+        writeCompressed (props, torvane::utils::paths::getPluginPropertiesFile());
+    }
 
     {
         PluginProcessor processor;
