@@ -7,7 +7,9 @@
 #include <utils/Paths.h>
 
 #include <KV_Shared_Lib/core/KV_ApproximatelyEqual.h>
-#include <KV_Shared_Lib/gui/KV_AudioMidiSettingsWindow.h>
+#include <KV_Shared_Lib/midi/KV_MidiNumbers.h>
+#include <KV_Shared_Lib/utils/KV_GuiSettingsKeys.h>
+#include <KV_Shared_Lib/utils/KV_GzipHandler.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,23 +20,7 @@ namespace ids = torvane::parameter::ids;
 namespace
 {
 constexpr int numMidiChannels = 16;
-constexpr juce::uint8 firstSystemStatus = 0xF0;
-constexpr juce::uint8 controllerStatus = 0xB0;
-
-/** The tree stored in a compressed value-tree file; invalid when the file is missing or not one. */
-juce::ValueTree readCompressedTree (const juce::File& file)
-{
-    if (! file.existsAsFile())
-        return {};
-
-    juce::FileInputStream fileStream (file);
-    if (! fileStream.openedOk())
-        return {};
-
-    juce::GZIPDecompressorInputStream zipStream (&fileStream, false, juce::GZIPDecompressorInputStream::zlibFormat);
-    const auto tree = juce::ValueTree::readFromStream (zipStream);
-    return tree.isValid() ? tree.createCopy() : juce::ValueTree();
-}
+constexpr juce::uint8 firstSystemStatus = kelvra::midi::status::firstSystem;
 
 /** The instrument's own layer: one layer synthesiser. */
 class SynthLayer : public torvane::LayerSynth
@@ -97,8 +83,8 @@ PluginProcessor::PluginProcessor (torvane::LayerSynthFactory layerFactory)
 
     globalTuningProvider.addListener (this);
     masterGain.setRampDurationSeconds (masterGainRampSeconds);
-    activeMidiChannel.referTo (userSettings.getTree(), kelvra::gui::AudioMidiSettingsWindow::StateNodes::ActiveMIDIChannel,
-                               nullptr, 0);
+    activeMidiChannel.referTo (userSettings.getTree(), kelvra::gui::AudioMidiSettingsWindowStateNodes::ActiveMIDIChannel, nullptr,
+                               0);
 }
 
 PluginProcessor::~PluginProcessor()
@@ -110,7 +96,7 @@ PluginProcessor::~PluginProcessor()
 
 void PluginProcessor::copyStoredUserSettings()
 {
-    const auto stored = readCompressedTree (torvane::utils::paths::getPluginPropertiesFile());
+    const auto stored = KV_GzipHandler::getValueTreeFromFile (torvane::utils::paths::getPluginPropertiesFile());
     const auto storedSettings = stored.getChildWithName (userSettings.getTree().getType());
 
     auto& tree = userSettings.getTree();
@@ -247,7 +233,8 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         midiCCManager->processMidiBuffer (subBlockMidi);
         if (! midiCCManager->isLearning())
             for (const auto metadata : subBlockMidi)
-                if (metadata.numBytes >= 3 && (metadata.data[0] & 0xF0) == controllerStatus)
+                if (metadata.numBytes >= 3
+                    && (metadata.data[0] & kelvra::midi::status::kindMask) == kelvra::midi::status::controlChange)
                     midiCCManager->handleControllerMessage ((metadata.data[0] & 0x0F) + 1, metadata.data[1], metadata.data[2]);
 
         synthA->updateMpeMode();

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "FrequencyLookup.h"
-#include "LookupTable.h"
 #include "Rev3VcfEnv.h"
 #include "VcfBase.h"
+#include <dsp/LookupTable.h>
 
 namespace torvane::dsp
 {

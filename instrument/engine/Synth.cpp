@@ -1,11 +1,13 @@
 #include "Synth.h"
 
-#include "DawSyncHandler.h"
 #include "Sound.h"
 #include "Voice.h"
+#include <dsp/DawSyncHandler.h>
 
-#include <GlobalTuningProvider.h>
+#include "GlobalTuningProvider.h"
 #include <KV_Shared_Lib/core/KV_ApproximatelyEqual.h>
+#include <KV_Shared_Lib/midi/KV_MidiNumbers.h>
+#include <KV_Shared_Lib/parameters/KV_ProcessorParameterBool.h>
 #include <constants/Settings.h>
 #include <parameters/ParameterBase.h>
 
@@ -16,11 +18,12 @@ namespace torvane::synth
 {
 namespace
 {
-    constexpr float switchThreshold = 0.5f;
     constexpr float maximumVintage = 127.0f;
-    constexpr int modWheelController = 1;
-    constexpr int allSoundOffController = 120;
-    constexpr int allNotesOffController = 123;
+    constexpr int modWheelController = kelvra::midi::controllers::modWheel;
+    constexpr int allSoundOffController = kelvra::midi::controllers::allSoundOff;
+    constexpr int allNotesOffController = kelvra::midi::controllers::allNotesOff;
+    constexpr auto dataMaximum = static_cast<float> (kelvra::midi::dataMaximum);
+    constexpr auto fourteenBitMaximum = static_cast<float> (kelvra::midi::fourteenBitMaximum);
     constexpr float fullStopVelocity = 1.0f;
 
     float unit (float x) noexcept
@@ -29,7 +32,7 @@ namespace
     }
     bool isOn (float x) noexcept
     {
-        return x > switchThreshold;
+        return kelvra::ProcessorParameterBool::isOn (x);
     }
 
     bool isNoteOffMessage (const juce::MidiMessage& message) noexcept
@@ -794,7 +797,7 @@ void Synth::handlePitchWheel (int, int wheelValue)
 void Synth::handleController (int, int controllerNumber, int controllerValue)
 {
     if (controllerNumber == modWheelController)
-        wheelMod.modWheelAmount = static_cast<float> (controllerValue) / 127.0f;
+        wheelMod.modWheelAmount = static_cast<float> (controllerValue) / dataMaximum;
 
     const juce::ScopedLock sl (lock);
 
@@ -806,7 +809,7 @@ void Synth::handleChannelPressure (int channel, int channelPressureValue)
 {
     const juce::ScopedLock sl (lock);
 
-    const auto p = static_cast<float> (channelPressureValue) / 127.0f;
+    const auto p = static_cast<float> (channelPressureValue) / dataMaximum;
 
     if (mpeSwitch.get())
         expression.pressureInput = p;
@@ -815,7 +818,7 @@ void Synth::handleChannelPressure (int channel, int channelPressureValue)
 
     juce::MPENote note;
     note.midiChannel = static_cast<juce::uint8> (channel);
-    note.pressure = juce::MPEValue::from14BitInt (juce::roundToInt (p * 16383.0f));
+    note.pressure = juce::MPEValue::from14BitInt (juce::roundToInt (p * fourteenBitMaximum));
     note.pitchbend = juce::MPEValue::centreValue();
     note.timbre = juce::MPEValue::centreValue();
 
@@ -942,7 +945,7 @@ void Synth::notePressureChanged (juce::MPENote note)
 {
     const juce::ScopedLock sl (lock);
 
-    const auto p = static_cast<float> (note.pressure.as14BitInt()) / 16383.0f;
+    const auto p = static_cast<float> (note.pressure.as14BitInt()) / fourteenBitMaximum;
 
     if (mpeSwitch.get())
         expression.pressureInput = p;

@@ -8,6 +8,7 @@
 #include "WheelMod.h"
 
 #include <KV_Shared_Lib/utils/KV_AtomicWrapper.h>
+#include <dsp/ControlLaws.h>
 #include <midi/Note.h>
 #include <parameters/Parameters.h>
 
@@ -59,7 +60,7 @@ public:
     static constexpr double layerGainRampTime = 0.05;
     static constexpr double fadeOutTime = 0.013;
     static constexpr double fadeInTime = 0.5;
-    static constexpr float levelScale = 127.0f / 120.0f;
+    static constexpr float levelScale = dsp::levelTravelScale;
     static constexpr int midiCopyBytes = 2048;
     static constexpr int minimumRenderSubdivision = 32;
     /** Held notes are unique by note and channel, so this many never reallocate. */

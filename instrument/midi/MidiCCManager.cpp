@@ -1,11 +1,11 @@
 #include "MidiCCManager.h"
 
 #include <constants/ParameterIds.h>
-#include <parameters/ParameterInt.h>
-#include <parameters/Parameters.h>
 
 #include <KV_Shared_Lib/core/KV_ApproximatelyEqual.h>
 #include <KV_Shared_Lib/core/KV_ListenerListCall.h>
+#include <KV_Shared_Lib/midi/KV_MidiNumbers.h>
+#include <KV_Shared_Lib/parameters/KV_ProcessorParameterInt.h>
 
 #include <utility>
 
@@ -13,8 +13,9 @@ namespace torvane::midi
 {
 namespace
 {
+    constexpr int numLayers = 2;
     constexpr int controllerMiddle = 64;
-    constexpr float controllerMaximum = 127.0f;
+    constexpr float controllerMaximum = (float) kelvra::midi::dataMaximum;
     const juce::String defaultLayoutFocus { "FilterCutoff" };
 
     /** The suggested assignments, in the order they are stored. */
@@ -89,7 +90,7 @@ namespace
 } // namespace
 
 //======================================================================================================
-MidiCCManager::MidiCCManager (Parameters& parametersToUse, juce::AudioProcessorValueTreeState& stateToUse,
+MidiCCManager::MidiCCManager (MappingTargets& parametersToUse, juce::AudioProcessorValueTreeState& stateToUse,
                               const juce::String& propertiesFilePath, const juce::File& layoutsFolder)
     : kelvra::MidiCCManager (stateToUse, propertiesFilePath, layoutsFolder),
       parameters (parametersToUse)
@@ -117,13 +118,13 @@ void MidiCCManager::buildDefaultState()
 
 juce::String MidiCCManager::getMappingId (const juce::String& parameterID) const
 {
-    auto baseId = Parameters::parseLayeredParamId (parameterID).second;
-    return parameters.isLayeredParamId (baseId) ? baseId : parameterID;
+    auto baseId = parameters.splitLayeredId (parameterID).second;
+    return parameters.isPerLayerId (baseId) ? baseId : parameterID;
 }
 
 juce::RangedAudioParameter* MidiCCManager::findParameter (const juce::String& id) const
 {
-    return parameters.get (id, 0);
+    return parameters.findMappedParameter (id, 0);
 }
 
 //======================================================================================================
@@ -165,12 +166,12 @@ int MidiCCManager::getCCNumberForParam (juce::String parameterID)
 template <typename Call>
 void MidiCCManager::repeatForLayers (const juce::String& mappingId, Call&& call)
 {
-    if (! parameters.isLayeredParamId (mappingId))
+    if (! parameters.isPerLayerId (mappingId))
         return;
 
-    for (int layer = 1; layer <= Parameters::numLayers; ++layer)
+    for (int layer = 1; layer <= numLayers; ++layer)
     {
-        const auto layeredId = parameters.getLayeredParamId (mappingId, layer);
+        const auto layeredId = parameters.makeLayeredId (mappingId, layer);
         kelvra::callListenersInOrder (listeners, [&] (Listener& l) { call (l, layeredId); });
     }
 }
@@ -230,26 +231,26 @@ void MidiCCManager::rebuildMappingTables()
 
         // A layered ID (from a layout file) counts as its base ID: it drives the edited layer.
         const auto id = mapping[StateNodes::ParameterID].toString();
-        const auto baseId = Parameters::parseLayeredParamId (id).second;
+        const auto baseId = parameters.splitLayeredId (id).second;
 
         if (baseId == parameter::ids::global::SelectedLayer)
         {
             entry.kind = Kind::selectedLayer;
-            entry.parameter = parameters.get (baseId, 0);
+            entry.parameter = parameters.findMappedParameter (baseId, 0);
         }
-        else if (parameters.isLayeredParamId (baseId))
+        else if (parameters.isPerLayerId (baseId))
         {
             entry.kind = Kind::layered;
-            for (int layer = 1; layer <= Parameters::numLayers; ++layer)
-                entry.layerParameters[(size_t) layer - 1] = parameters.get (baseId, layer);
+            for (int layer = 1; layer <= numLayers; ++layer)
+                entry.layerParameters[(size_t) layer - 1] = parameters.findMappedParameter (baseId, layer);
 
             if (const auto* first = entry.layerParameters[0])
-                entry.stepped =
-                    isOnOffRange (first->getNormalisableRange()) || dynamic_cast<const ParameterInt*> (first) != nullptr;
+                entry.stepped = isOnOffRange (first->getNormalisableRange())
+                    || dynamic_cast<const kelvra::ProcessorParameterInt*> (first) != nullptr;
         }
         else
         {
-            entry.parameter = parameters.get (id, 0);
+            entry.parameter = parameters.findMappedParameter (id, 0);
             entry.hasHandler = hasSpecialHandler (id);
             entry.kind = entry.parameter != nullptr || entry.hasHandler ? Kind::other : Kind::unresolved;
         }
@@ -270,10 +271,9 @@ void MidiCCManager::handleControllerMessage (int channel, int ccNumber, int valu
         if (! mappings)
             return;
 
-        const auto selected = parameters.activeLayerManager.selectedLayer.load();
-        const auto editedLayer = selected == 2 ? 2 : 1;
+        const auto editedLayer = parameters.getEditedLayer() == 2 ? 2 : 1;
         const auto otherLayer = editedLayer == 1 ? 2 : 1;
-        const auto offsetEditing = parameters.offsetEditManager.isOffsetEditActive();
+        const auto offsetEditing = parameters.isEditingBothLayers();
         const auto continuousValue = (float) value / controllerMaximum;
 
         mappings->forEachOf (

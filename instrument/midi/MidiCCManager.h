@@ -1,15 +1,12 @@
 #pragma once
 
+#include "MappingTargets.h"
+
 #include <KV_Shared_Lib/midi/KV_MidiCCManager.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
-
-namespace torvane
-{
-class Parameters;
-}
 
 namespace torvane::midi
 {
@@ -21,7 +18,7 @@ namespace torvane::midi
 class MidiCCManager : public kelvra::MidiCCManager
 {
 public:
-    MidiCCManager (Parameters& parameters, juce::AudioProcessorValueTreeState& state, const juce::String& propertiesFilePath,
+    MidiCCManager (MappingTargets& parameters, juce::AudioProcessorValueTreeState& state, const juce::String& propertiesFilePath,
                    const juce::File& layoutsFolder);
     ~MidiCCManager() override;
 
@@ -71,7 +68,7 @@ private:
     template <typename Call>
     void repeatForLayers (const juce::String& mappingId, Call&& call);
 
-    Parameters& parameters;
+    MappingTargets& parameters;
     kelvra::PublishedSnapshot<ControllerTable<Entry>> table;
 
     JUCE_DECLARE_NON_COPYABLE (MidiCCManager)

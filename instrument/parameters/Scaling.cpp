@@ -1,16 +1,14 @@
 #include "Scaling.h"
 
 #include <constants/Mappings.h>
-#include <engine/Arp.h>
 
 #include <KV_Shared_Lib/core/KV_ApproximatelyEqual.h>
 #include <KV_Shared_Lib/dsp/kvlMath.h>
 #include <KV_Shared_Lib/parameters/KV_TimebaseProcessorParameterFloat.h>
-#include <engine/Glider.h>
-#include <engine/LFO.h>
-#include <engine/ResponseCurves.h>
-#include <engine/fx/PhaserFx.h>
-#include <engine/fx/Tremolo.h>
+#include <dsp/ControlLaws.h>
+#include <dsp/Glider.h>
+#include <dsp/RateRanges.h>
+#include <dsp/ResponseCurves.h>
 
 #include <algorithm>
 #include <array>
@@ -29,9 +27,8 @@ namespace
     constexpr float millisecondsPerSecond = 1000.0f;
     constexpr float secondsPerMillisecond = 0.001f;
 
-    // The top 7/127 of a level control's travel already gives full level.
-    constexpr float levelTravelScale = 1.0583333f; // 127 / 120
-    constexpr float levelTravelScaleInverse = 0.9448819f; // 120 / 127
+    constexpr float levelTravelScale = dsp::levelTravelScale;
+    constexpr float levelTravelScaleInverse = dsp::levelTravelTop;
 
     constexpr float ccScaleMaximum = 127.0f;
 
@@ -53,13 +50,15 @@ namespace
 
     constexpr float compressorRatioWholeFrom = 10.0f;
 
+    /** The filter's own cutoff law and the span the knob's text shows. */
     struct CutoffModel
     {
-        float topHz, octaves, lowestHz, highestHz;
+        dsp::CutoffLaw law;
+        float lowestHz, highestHz;
     };
 
-    constexpr CutoffModel cutoffModel3 { 13300.0f, 10.566f, 25.0f, 8400.0f };
-    constexpr CutoffModel cutoffModel12 { 12735.0f, 10.474f, 10.0f, 8800.0f };
+    constexpr CutoffModel cutoffModel3 { dsp::rev3CutoffLaw, 25.0f, 8400.0f };
+    constexpr CutoffModel cutoffModel12 { dsp::rev12CutoffLaw, 10.0f, 8800.0f };
 
     constexpr float lfoLowestTypedHz = 0.04763f;
     constexpr float lfoHighestTypedHz = 28.0f;
@@ -162,9 +161,9 @@ namespace
         return RangeBase<Divisions>::normaliseDivision (*beats);
     }
 
-    using PhaserRange = RangeBaseLinear<dsp::PhaserFx::Range, dsp::PhaserFx::PhaserBeatDivisions>;
-    using TremoloRange = RangeBaseHz<dsp::Tremolo::Range, dsp::Tremolo::TremoloBeatDivisions>;
-    using LfoDivisions = RangeBase<dsp::LFO::Range::BeatDivisions>;
+    using PhaserRateRange = RangeBaseLinear<dsp::PhaserRange, dsp::PhaserBeatDivisions>;
+    using TremoloRateRange = RangeBaseHz<dsp::TremoloRange, dsp::TremoloBeatDivisions>;
+    using LfoDivisions = RangeBase<dsp::LfoRange::BeatDivisions>;
 } // namespace
 
 ValueFromText keepCurrentValueOnFailure (OptionalValueFromText parse, std::function<float()> currentValue)
@@ -610,7 +609,7 @@ namespace lfo
     std::optional<float> getRateValueFromString (const juce::String& text, bool synced)
     {
         if (synced)
-            return syncedRateValue<dsp::LFO::Range::BeatDivisions> (text);
+            return syncedRateValue<dsp::LfoRange::BeatDivisions> (text);
 
         const auto hertz = readFinite (text);
 
@@ -645,7 +644,7 @@ namespace vcf
     {
         const auto& model = cutoffModel (model3);
         const auto hertz =
-            juce::jlimit (model.lowestHz, model.highestHz, model.topHz * std::exp2 ((value - 1.0f) * model.octaves));
+            juce::jlimit (model.lowestHz, model.highestHz, model.law.topHz * std::exp2 ((value - 1.0f) * model.law.octaves));
         return juce::String (static_cast<int> (hertz)) + " Hz";
     }
 
@@ -658,8 +657,8 @@ namespace vcf
 
         const auto& model = cutoffModel (model3);
         const auto ratio =
-            *hertz < model.lowestHz ? model.lowestHz / model.topHz : std::min (*hertz, model.highestHz) / model.topHz;
-        return std::log2 (ratio) / model.octaves + 1.0f;
+            *hertz < model.lowestHz ? model.lowestHz / model.law.topHz : std::min (*hertz, model.highestHz) / model.law.topHz;
+        return std::log2 (ratio) / model.law.octaves + 1.0f;
     }
 
     TextFromValue getCutoffStringFromValue (const juce::AudioProcessorParameterGroup& group, juce::String modelParameterId)
@@ -721,28 +720,28 @@ namespace fx
     juce::String getPhaserRateString (float value, bool synced)
     {
         if (synced)
-            return detail::labelOfBeats (PhaserRange::denormalise (value, true));
+            return detail::labelOfBeats (PhaserRateRange::denormalise (value, true));
 
-        return fixed (PhaserRange::denormalise (value, false), 2) + " Hz";
+        return fixed (PhaserRateRange::denormalise (value, false), 2) + " Hz";
     }
 
     std::optional<float> getPhaserRateValue (const juce::String& text, bool synced)
     {
         if (synced)
-            return syncedRateValue<dsp::PhaserFx::PhaserBeatDivisions> (text);
+            return syncedRateValue<dsp::PhaserBeatDivisions> (text);
 
         const auto hertz = readFinite (text);
 
         if (! hertz)
             return std::nullopt;
 
-        return *hertz > 0.0f ? (*hertz - dsp::PhaserFx::Range::offset) / dsp::PhaserFx::Range::scale : 0.0f;
+        return *hertz > 0.0f ? (*hertz - dsp::PhaserRange::offset) / dsp::PhaserRange::scale : 0.0f;
     }
 
     juce::String getTremoloRateString (float value, bool synced)
     {
         if (synced)
-            return detail::labelOfBeats (TremoloRange::denormalise (value, true));
+            return detail::labelOfBeats (TremoloRateRange::denormalise (value, true));
 
         return fixed (tremoloLowestHz + tremoloSpanHz * value * value, 2) + " Hz";
     }
@@ -750,7 +749,7 @@ namespace fx
     std::optional<float> getTremoloRateValue (const juce::String& text, bool synced)
     {
         if (synced)
-            return syncedRateValue<dsp::Tremolo::TremoloBeatDivisions> (text);
+            return syncedRateValue<dsp::TremoloBeatDivisions> (text);
 
         const auto hertz = readFinite (text);
 
@@ -1014,24 +1013,3 @@ namespace xmod
     }
 } // namespace xmod
 } // namespace torvane::utils::scaling
-
-namespace torvane::utils::mappings::arp
-{
-juce::String getPatternStringFromValue (int value, int)
-{
-    const auto& patterns = torvane::midi::Arp::Patterns;
-
-    if (value < 1 || value > static_cast<int> (patterns.size()))
-        return {};
-
-    static const auto soundingStep = juce::String::charToString (static_cast<juce::juce_wchar> (0x25cf));
-    static const auto silentStep = juce::String::charToString (static_cast<juce::juce_wchar> (0x25cb));
-
-    auto label = juce::String (value) + " ";
-
-    for (auto step : patterns[static_cast<size_t> (value - 1)])
-        label << (step != 0 ? soundingStep : silentStep);
-
-    return label;
-}
-} // namespace torvane::utils::mappings::arp

@@ -2,6 +2,8 @@
 
 #include <KV_Shared_Lib/core/KV_ApproximatelyEqual.h>
 #include <KV_Shared_Lib/core/KV_ListenerListCall.h>
+#include <KV_Shared_Lib/midi/KV_MidiNumbers.h>
+#include <KV_Shared_Lib/utils/KV_GzipHandler.h>
 
 #include <iostream>
 
@@ -9,53 +11,13 @@ namespace kelvra
 {
 namespace
 {
-    constexpr juce::uint8 controllerStatus = 0xB0;
     constexpr int controllerMiddle = 64;
-    constexpr float controllerMaximum = 127.0f;
+    constexpr float controllerMaximum = (float) midi::dataMaximum;
     constexpr std::array<float, 4> modWheelSensitivityFactors { 0.1f, 0.25f, 1.0f, 0.0f };
-    const juce::Identifier propertiesRoot { "props" };
-
-    // Compressed value-tree files: a zlib stream of JUCE's binary tree form, as the properties file.
-    juce::ValueTree readCompressedTree (const juce::File& file)
-    {
-        if (! file.existsAsFile())
-            return {};
-
-        juce::FileInputStream fileStream (file);
-        if (! fileStream.openedOk())
-            return {};
-
-        juce::GZIPDecompressorInputStream zipStream (&fileStream, false, juce::GZIPDecompressorInputStream::zlibFormat);
-        const auto tree = juce::ValueTree::readFromStream (zipStream);
-        return tree.isValid() ? tree.createCopy() : juce::ValueTree();
-    }
-
-    /** Writes beside the target and swaps it in, so a failed write leaves the old file. */
-    bool writeCompressedTree (const juce::ValueTree& tree, const juce::File& file)
-    {
-        const juce::TemporaryFile temporary (file);
-        {
-            juce::FileOutputStream fileStream (temporary.getFile());
-            if (! fileStream.openedOk())
-                return false;
-
-            {
-                juce::GZIPCompressorOutputStream zipStream (fileStream);
-                tree.writeToStream (zipStream);
-                zipStream.flush();
-            }
-
-            fileStream.flush();
-            if (fileStream.getStatus().failed())
-                return false;
-        }
-
-        return temporary.overwriteTargetFileWithTemporary();
-    }
 
     bool isController (const juce::uint8* data, int numBytes) noexcept
     {
-        return numBytes >= 3 && (data[0] & 0xF0) == controllerStatus;
+        return numBytes >= 3 && (data[0] & midi::status::kindMask) == midi::status::controlChange;
     }
 } // namespace
 
@@ -92,7 +54,8 @@ void MidiCCManager::restoreFromPropertiesFile (const juce::String& propertiesFil
     if (! juce::File::isAbsolutePath (propertiesFilePath))
         return;
 
-    const auto stored = readCompressedTree (juce::File (propertiesFilePath)).getChildWithName (StateNodes::Root);
+    const auto stored =
+        KV_GzipHandler::getValueTreeFromFile (juce::File (propertiesFilePath)).getChildWithName (StateNodes::Root);
     if (! stored.isValid())
         return;
 
@@ -435,7 +398,7 @@ juce::ValueTree MidiCCManager::validateFile (juce::File file) const
     if (! file.hasFileExtension (LayoutFileExtension))
         return {};
 
-    auto tree = readCompressedTree (file);
+    auto tree = KV_GzipHandler::getValueTreeFromFile (file);
     if (! tree.isValid() || tree[StateNodes::Instrument].toString() != InstrumentName)
         return {};
 
@@ -468,19 +431,12 @@ juce::Result MidiCCManager::saveLayout (juce::File file)
     if (! file.hasFileExtension (LayoutFileExtension))
         file = file.getSiblingFile (file.getFileName() + LayoutFileExtension);
 
-    if (file.isDirectory())
-        return juce::Result::fail (Messages::saveFailed);
-
-    if (const auto folder = file.getParentDirectory(); ! folder.isDirectory())
-        if (const auto created = folder.createDirectory(); created.failed())
-            return created;
-
     const auto name = file.getFileNameWithoutExtension();
     auto layout = state.createCopy();
     layout.setProperty (StateNodes::LayoutName, name, nullptr);
     layout.setProperty (StateNodes::Instrument, InstrumentName, nullptr);
 
-    if (! writeCompressedTree (layout, file))
+    if (! KV_GzipHandler::writeValueTreeToFile (layout, file))
         return juce::Result::fail (Messages::saveFailed);
 
     state.setProperty (StateNodes::LayoutName, name, nullptr);

@@ -1,13 +1,15 @@
 #include "KV_MidiKeyboardState.h"
 
+#include "KV_MidiNumbers.h"
+
 namespace kelvra
 {
 namespace
 {
-    constexpr std::uint8_t noteOnStatus = 0x90;
-    constexpr std::uint8_t noteOffStatus = 0x80;
-    constexpr int maximumDataByte = 127;
-    constexpr int allNotesOffController = 123;
+    constexpr std::uint8_t noteOnStatus = midi::status::noteOn;
+    constexpr std::uint8_t noteOffStatus = midi::status::noteOff;
+    constexpr int maximumDataByte = midi::dataMaximum;
+    constexpr int allNotesOffController = midi::controllers::allNotesOff;
     constexpr int initialQueueBytes = 4096;
     constexpr int maximumShortMessageBytes = 3;
 

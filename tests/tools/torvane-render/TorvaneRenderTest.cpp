@@ -79,6 +79,34 @@ TEST_F (TorvaneRenderTest, NotesSoundAndTheSameSeedRendersTheSameFile)
     EXPECT_TRUE (wavFile.hasIdenticalContentTo (second)) << "every random source follows the seed";
 }
 
+TEST_F (TorvaneRenderTest, TheSameSeedRendersTheSameFileWithEveryXlfoShapeActive)
+{
+    // The noise shapes ("Brown Noise", "Random Sine") used to seed from their own address, so two seeded
+    // runs differed.
+    const char* targets[] { "Osc2Fine",  "FilterResonance", "MixerOsc2Level", "Osc1PulseWidth",
+                            "PanSpread", "LayerVolume",     "FilterCutoff",   "Osc1Freq" };
+    juce::StringArray arguments { "--seconds", "0.6",          "--seed", "5",        "--set",  "MixerNoiseLevel=0.5",
+                                  "--set",     "Osc1Square=1", "--note", "60@0:0.5", "--note", "64@0.1:0.4" };
+    for (int shape = 0; shape < 8; ++shape)
+    {
+        const juce::String target (targets[shape]);
+        arguments.addArray ({ "--set", target + "XlfoShp=" + juce::String (shape), "--set", target + "XlfoAmnt=0.6", "--set",
+                              target + "XlfoRate=0.3" });
+    }
+
+    const auto second = home.getFolder().getChildFile ("second.wav");
+    juce::StringArray first { "--out", wavFile.getFullPathName() };
+    first.addArray (arguments);
+    juce::StringArray again { "--out", second.getFullPathName() };
+    again.addArray (arguments);
+
+    const auto result = render (first);
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_FALSE (result.output.contains ("peak_dbfs=-inf")) << result.output;
+    ASSERT_EQ (render (again).exitCode, 0);
+    EXPECT_TRUE (wavFile.hasIdenticalContentTo (second));
+}
+
 TEST_F (TorvaneRenderTest, RefusesBadInputWithOneLine)
 {
     const auto missingMidi = home.getFolder().getChildFile ("missing.mid").getFullPathName();

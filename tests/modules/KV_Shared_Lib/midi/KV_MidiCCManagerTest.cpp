@@ -1,4 +1,5 @@
 #include <KV_Shared_Lib/midi/KV_MidiCCManager.h>
+#include <KV_Shared_Lib/utils/KV_GzipHandler.h>
 
 #include <PluginProcessor.h>
 #include <midi/MidiCCManager.h>
@@ -16,12 +17,7 @@ using Nodes = Manager::StateNodes;
 
 void writeCompressed (const juce::ValueTree& tree, const juce::File& file)
 {
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    juce::GZIPCompressorOutputStream zip (out);
-    tree.writeToStream (zip);
+    ASSERT_TRUE (KV_GzipHandler::writeValueTreeToFile (tree, file));
 }
 
 juce::MemoryBlock bytesOf (const juce::File& file)

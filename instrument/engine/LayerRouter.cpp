@@ -4,6 +4,8 @@
 #include <parameters/Parameters.h>
 
 #include <KV_Shared_Lib/core/KV_ApproximatelyEqual.h>
+#include <KV_Shared_Lib/midi/KV_MidiNumbers.h>
+#include <KV_Shared_Lib/parameters/KV_ProcessorParameterBool.h>
 
 #include <algorithm>
 
@@ -13,9 +15,11 @@ namespace
 {
     namespace ids = parameter::ids;
 
-    constexpr int modWheelController = 1;
-    constexpr float maximumDataValue = 127.0f;
-    constexpr float maximumPitchWheelValue = 16383.0f;
+    namespace status = kelvra::midi::status;
+
+    constexpr int modWheelController = kelvra::midi::controllers::modWheel;
+    constexpr float maximumDataValue = kelvra::midi::dataMaximum;
+    constexpr float maximumPitchWheelValue = kelvra::midi::fourteenBitMaximum;
     constexpr int lowerZoneMasterChannel = 1;
     constexpr int upperZoneMasterChannel = 16;
 
@@ -62,7 +66,7 @@ LayerRouter::LayerRouter (Parameters& parametersToUse, const juce::MPEInstrument
       holdAttachment (findParameter (parameters, ids::global::Hold),
                       [this] (float value)
                       {
-                          holdOn.store (value > 0.5f);
+                          holdOn.store (kelvra::ProcessorParameterBool::isOn (value));
                           if (! holdOn.load())
                               holdReleasePending.store (true);
                       }),
@@ -102,8 +106,9 @@ void LayerRouter::addWheelEvents (juce::MidiBuffer& layerA, juce::MidiBuffer& la
         {
             const auto& event = wheelEvents[(size_t) index];
             const auto value = (int) event.value;
-            const auto message = event.kind == WheelEvent::modWheel ? juce::MidiMessage (0xB0, modWheelController, value & 0x7F)
-                                                                    : juce::MidiMessage (0xE0, value & 0x7F, (value >> 7) & 0x7F);
+            const auto message = event.kind == WheelEvent::modWheel
+                ? juce::MidiMessage (status::controlChange, modWheelController, value & 0x7F)
+                : juce::MidiMessage (status::pitchBend, value & 0x7F, (value >> 7) & 0x7F);
             layerA.addEvent (message, 0);
             layerB.addEvent (message, 0);
         });
@@ -136,28 +141,28 @@ void LayerRouter::routeMidiBuffer (const juce::MidiBuffer& input, juce::MidiBuff
     for (const auto metadata : input)
     {
         const auto* data = metadata.data;
-        const auto status = metadata.numBytes > 0 ? (int) data[0] : 0;
-        const auto kind = status & 0xF0;
-        const auto channel = (status & 0x0F) + 1;
-        const auto isChannelMessage = status >= 0x80 && status < 0xF0 && metadata.numBytes >= 3;
+        const auto statusByte = metadata.numBytes > 0 ? (int) data[0] : 0;
+        const auto kind = statusByte & status::kindMask;
+        const auto channel = (statusByte & 0x0F) + 1;
+        const auto isChannelMessage = statusByte >= status::noteOff && statusByte < status::firstSystem && metadata.numBytes >= 3;
 
-        if (isChannelMessage && kind == 0x90 && data[2] > 0)
+        if (isChannelMessage && kind == status::noteOn && data[2] > 0)
         {
             routeNoteOn (metadata, layerA, layerB);
         }
-        else if (isChannelMessage && (kind == 0x80 || kind == 0x90))
+        else if (isChannelMessage && (kind == status::noteOff || kind == status::noteOn))
         {
-            const auto releaseVelocity = kind == 0x80 ? (float) data[2] / maximumDataValue : 0.0f;
+            const auto releaseVelocity = kind == status::noteOff ? (float) data[2] / maximumDataValue : 0.0f;
             const Note note { (int) data[1], releaseVelocity, channel };
             const auto hold = holdOn.load();
             noteOff (heldNotesA, sustainedNotesA, layerA, metadata, note, hold);
             noteOff (heldNotesB, sustainedNotesB, layerB, metadata, note, hold);
         }
-        else if (isChannelMessage && kind == 0xB0 && data[1] == modWheelController)
+        else if (isChannelMessage && kind == status::controlChange && data[1] == modWheelController)
         {
             modWheelAttachment.setValueAsCompleteGesture ((float) data[2] / maximumDataValue);
         }
-        else if (isChannelMessage && kind == 0xE0 && isWheelChannel (channel))
+        else if (isChannelMessage && kind == status::pitchBend && isWheelChannel (channel))
         {
             const auto wheel = (int) data[2] * 128 + (int) data[1];
             pitchBendAttachment.setValueAsCompleteGesture ((float) wheel / maximumPitchWheelValue * 2.0f - 1.0f);
@@ -225,7 +230,8 @@ void LayerRouter::releaseSustained (std::vector<Note>& sustained, juce::MidiBuff
 {
     for (const auto& note : sustained)
     {
-        const auto velocity = (juce::uint8) juce::jlimit (0, 127, juce::roundToInt (note.velocity * maximumDataValue));
+        const auto velocity =
+            (juce::uint8) juce::jlimit (0, kelvra::midi::dataMaximum, juce::roundToInt (note.velocity * maximumDataValue));
         buffer.addEvent (juce::MidiMessage::noteOff (juce::jlimit (1, 16, note.channel), note.note, velocity), 0);
     }
 
