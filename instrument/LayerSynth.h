@@ -1,5 +1,7 @@
 #pragma once
 
+#include <PatchManager.h>
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -32,6 +34,9 @@ public:
 
     /** The layer's MPE note tracking, which tells whether MPE is on; null when the layer has none. */
     virtual const juce::MPEInstrument* getMpeInstrument() noexcept { return nullptr; }
+
+    /** What hears patch loads (fades and layer resets); null when the layer does not follow them. */
+    virtual PatchManager::Listener* getPatchListener() noexcept { return nullptr; }
 };
 
 /** Builds the synthesiser of one layer (1 = A, 2 = B). */

@@ -197,7 +197,9 @@ void LibraryManager::selectLayer (int layer, juce::String path, int sourceLayer,
         return;
     }
 
-    if (undoManager != nullptr)
+    // A chosen layer is its own transaction; the patch manager's marks during a patch load or a layer copy
+    // belong to the transaction already running, so undoing a patch selection undoes all of it.
+    if (undoManager != nullptr && notify)
         undoManager->beginNewTransaction();
 
     if (previous.isValid())

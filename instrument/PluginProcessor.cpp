@@ -10,6 +10,7 @@
 #include <KV_Shared_Lib/midi/KV_MidiNumbers.h>
 #include <KV_Shared_Lib/utils/KV_GuiSettingsKeys.h>
 #include <KV_Shared_Lib/utils/KV_GzipHandler.h>
+#include <KV_Shared_Lib/vorn/KV_VORN_Identifiers.h>
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +22,18 @@ namespace
 {
 constexpr int numMidiChannels = 16;
 constexpr juce::uint8 firstSystemStatus = kelvra::midi::status::firstSystem;
+const juce::Identifier stateTreeType { "state" };
+const juce::Identifier propertiesTreeType { "props" };
+const juce::Identifier dawSyncTreeType { "dawSyncHandler" };
+const juce::Identifier tempoProperty { "tempo" };
+/** The controller mapping's part of the properties file. */
+const juce::Identifier controllerMappingTreeType { "MIDICC" };
+
+kelvra::vorn::PatchManager::Locations getPatchLocations()
+{
+    namespace paths = torvane::utils::paths;
+    return { paths::getPluginPropertiesFile(), paths::getFactoryPatchFolder(), paths::getUserPatchFolder() };
+}
 
 /** The instrument's own layer: one layer synthesiser. */
 class SynthLayer : public torvane::LayerSynth
@@ -40,6 +53,7 @@ public:
     void updateMpeMode() override { synth.updateMpeMode(); }
     juce::Synthesiser* getVoiceHost() noexcept override { return &synth; }
     const juce::MPEInstrument* getMpeInstrument() noexcept override { return &synth.getMpeInstrument(); }
+    torvane::PatchManager::Listener* getPatchListener() noexcept override { return &synth; }
 
 private:
     torvane::synth::Synth synth;
@@ -50,6 +64,9 @@ private:
 PluginProcessor::PluginProcessor (torvane::LayerSynthFactory layerFactory)
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, instanceSettings, userSettings, undoManager, dawSyncHandler),
+      patchManager (parameters, getPatchLocations(),
+                    std::make_unique<torvane::LibraryManager> (&undoManager, torvane::utils::paths::getPatchLibraryFile(),
+                                                               torvane::utils::paths::getLayersMetadataLibraryFile())),
       referenceTone (globalTuningProvider),
       modulationDestinations (parameters),
       outputGain (std::pow (10.0f, outputGainDecibels / 20.0f))
@@ -69,29 +86,41 @@ PluginProcessor::PluginProcessor (torvane::LayerSynthFactory layerFactory)
     jassert (synthA != nullptr && synthB != nullptr);
     layerRouter = std::make_unique<torvane::midi::LayerRouter> (parameters, synthA->getMpeInstrument());
 
+    for (auto* layer : { synthA.get(), synthB.get() })
+        if (auto* listener = layer->getPatchListener())
+            patchManager.addListener (listener);
+
     midiCCManager = parameters.midiCCManager.get();
 
     masterVolume = dynamic_cast<torvane::ParameterBase*> (parameters.get (ids::global::Volume));
     jassert (masterVolume != nullptr);
 
-    // The default patch is loaded here once the patch manager exists.
+    if (wrapperType != wrapperType_AAX)
+        patchManager.loadDefaultPatch();
 
     copyStoredUserSettings();
 
     instanceSettings.getTree().setProperty (torvane::InstanceSettings::EnableMpe,
-                                            (bool) userSettings.getTree()[torvane::UserSettings::EnableMpeByDefault], nullptr);
+                                            static_cast<bool> (userSettings.getTree()[torvane::UserSettings::EnableMpeByDefault]),
+                                            nullptr);
 
     globalTuningProvider.addListener (this);
     masterGain.setRampDurationSeconds (masterGainRampSeconds);
     activeMidiChannel.referTo (userSettings.getTree(), kelvra::gui::AudioMidiSettingsWindowStateNodes::ActiveMIDIChannel, nullptr,
                                0);
+    patchManager.addListener (this);
 }
 
 PluginProcessor::~PluginProcessor()
 {
     globalTuningProvider.removeListener (this);
-    // The properties file is written here once the host state exists. The X-Mod modulators leave the
-    // tempo handler with the parameter model, which is destroyed before the handler.
+    writePropertiesToFile();
+    // The X-Mod modulators leave the tempo handler with the parameter model, which is destroyed before
+    // the handler.
+    patchManager.removeListener (this);
+    for (auto* layer : { synthA.get(), synthB.get() })
+        if (auto* listener = layer->getPatchListener())
+            patchManager.removeListener (listener);
 }
 
 void PluginProcessor::copyStoredUserSettings()
@@ -125,13 +154,80 @@ bool PluginProcessor::hasEditor() const
     return false;
 }
 
-void PluginProcessor::getStateInformation (juce::MemoryBlock&)
+void PluginProcessor::patchChanged (kelvra::vorn::PatchManager*)
 {
-    // The host state comes with the patch state.
+    if (! patchManager.isSaving())
+        instanceSettings.getTree().setProperty (torvane::InstanceSettings::SoloedLayer, 0, nullptr);
 }
 
-void PluginProcessor::setStateInformation (const void*, int)
+void PluginProcessor::writePropertiesToFile()
 {
+    juce::ValueTree properties { propertiesTreeType };
+    properties.appendChild (userSettings.getTree().createCopy(), nullptr);
+    properties.appendChild (patchManager.getPerUserState().createCopy(), nullptr);
+    properties.appendChild (parameters.midiCCManager != nullptr ? parameters.midiCCManager->state.createCopy()
+                                                                : juce::ValueTree { controllerMappingTreeType },
+                            nullptr);
+
+    KV_GzipHandler::writeValueTreeToFile (properties, torvane::utils::paths::getPluginPropertiesFile());
+}
+
+void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    writePropertiesToFile();
+
+    juce::ValueTree state { stateTreeType };
+    instanceSettings.getTree().setProperty (torvane::InstanceSettings::ReferenceToneTuning, (double) getTuningInfo().frequency,
+                                            nullptr);
+    patchManager.appendStateInformation (state);
+    state.appendChild (instanceSettings.getTree().createCopy(), nullptr);
+    state.appendChild (juce::ValueTree { dawSyncTreeType, { { tempoProperty, dawSyncHandler.getTempo() } } }, nullptr);
+
+    if (const auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (juce::JUCEApplicationBase::createInstance != nullptr)
+        return;
+
+    // Host states are only ever restored into the plug-in; the stand-alone application keeps its own.
+    // getXmlFromBinary checks the magic and the length against the block's size.
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName (stateTreeType.toString()))
+        return;
+
+    auto state = juce::ValueTree::fromXml (*xml);
+    patchManager.restoreStateInformation (state);
+    restoreInstanceSettings (state.getChildWithName (instanceSettings.getTree().getType()));
+    restoreTempoAndTuning (state);
+}
+
+void PluginProcessor::restoreInstanceSettings (const juce::ValueTree& stored)
+{
+    auto& tree = instanceSettings.getTree();
+    for (int i = 0; i < stored.getNumProperties(); ++i)
+    {
+        const auto name = stored.getPropertyName (i);
+        if (tree.hasProperty (name))
+            tree.setProperty (name, stored[name], nullptr);
+    }
+}
+
+void PluginProcessor::restoreTempoAndTuning (const juce::ValueTree& state)
+{
+    // Stored numbers come from outside: a tempo or tuning that is not a usable number is ignored.
+    if (const auto sync = state.getChildWithName (dawSyncTreeType); sync.isValid())
+    {
+        const auto tempo = (double) sync[tempoProperty];
+        if (std::isfinite (tempo) && tempo > 0.0 && dawSyncHandler.setTempo (tempo) && dawSyncHandler.hasListeners())
+            dawSyncHandler.setNotificationPending();
+    }
+
+    const auto stored = (double) instanceSettings.getTree()[torvane::InstanceSettings::ReferenceToneTuning];
+    if (const auto frequency = GlobalTuningProvider::frequencyForRestore (stored))
+        globalTuningProvider.setFrequency (*frequency);
 }
 
 bool PluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -145,7 +241,7 @@ int PluginProcessor::getEffectiveMidiChannel() const noexcept
     if (juce::PluginHostType::jucePlugInClientCurrentWrapperType != wrapperType_Standalone)
         return 0;
 
-    const auto channel = (int) activeMidiChannel.get();
+    const auto channel = static_cast<int> (activeMidiChannel.get());
     return juce::isPositiveAndNotGreaterThan (channel, numMidiChannels) ? channel : 0;
 }
 
@@ -155,20 +251,21 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     blockSize = samplesPerBlock;
     subBlockSize = std::min (samplesPerBlock, maximumSubBlockSize);
 
-    referenceTone.prepare ((double) (float) sampleRate);
+    referenceTone.prepare (static_cast<double> (static_cast<float> (sampleRate)));
 
     // Every parameter of both trees, then each X-Mod parameter bound to its sub-parameters and the voices.
-    parameters.prepareXmod ((double) (float) sampleRate);
+    parameters.prepareXmod (static_cast<double> (static_cast<float> (sampleRate)));
     if (auto* voicesA = synthA->getVoiceHost())
         if (auto* voicesB = synthB->getVoiceHost())
             parameters.connectXmodToSynths (*voicesA, *voicesB);
 
-    incomingMidi.ensureSize ((size_t) std::max (0, samplesPerBlock) * midiBytesPerBlockSample);
+    incomingMidi.ensureSize (static_cast<size_t> (std::max (0, samplesPerBlock)) * midiBytesPerBlockSample);
     for (auto* buffer : { &subBlockMidi, &layerMidiA, &layerMidiB })
         buffer->ensureSize (subBlockMidiBytes);
 
-    const juce::dsp::ProcessSpec spec { (double) (float) sampleRate, (juce::uint32) std::max<juce::int64> (0, subBlockSize),
-                                        (juce::uint32) getTotalNumOutputChannels() };
+    const juce::dsp::ProcessSpec spec { static_cast<double> (static_cast<float> (sampleRate)),
+                                        static_cast<juce::uint32> (std::max<juce::int64> (0, subBlockSize)),
+                                        static_cast<juce::uint32> (getTotalNumOutputChannels()) };
     synthA->prepare (spec);
     synthB->prepare (spec);
 
@@ -211,7 +308,7 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     }
 
     keyboardState.processNextMidiBuffer (incomingMidi, 0, numSamples, true);
-    // The patch browser's audition note is merged here once the patch manager exists.
+    patchManager.auditionProcessor.auditionKeyboardState.processNextMidiBuffer (incomingMidi, 0, numSamples, true);
 
     for (int start = 0; start < numSamples; start += maximumSubBlockSize)
     {
@@ -261,6 +358,6 @@ void PluginProcessor::applyMasterVolume (juce::AudioBuffer<float>& buffer, int s
         masterGain.setGainLinear (volume);
 
     juce::dsp::AudioBlock<float> block (buffer);
-    auto subBlock = block.getSubBlock ((size_t) startSample, (size_t) numSamples);
+    auto subBlock = block.getSubBlock (static_cast<size_t> (startSample), static_cast<size_t> (numSamples));
     masterGain.process (juce::dsp::ProcessContextReplacing<float> (subBlock));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <LayerSynth.h>
+#include <PatchManager.h>
 #include <constants/Settings.h>
 #include <dsp/DawSyncHandler.h>
 #include <engine/GlobalTuningProvider.h>
@@ -34,13 +35,13 @@ namespace midi
     Members are built in declaration order and destroyed in reverse; each part is built after
     everything it holds a reference to. The members are public: the editor and the stand-alone
     host reach the model through them. */
-class PluginProcessor : public juce::AudioProcessor, public GlobalTuningProvider::Listener
+class PluginProcessor : public juce::AudioProcessor, public GlobalTuningProvider::Listener, public torvane::PatchManager::Listener
 {
 public:
     static constexpr int maximumSubBlockSize = 32;
     /** +4 dB after the master volume, below the reference tone. */
     static constexpr float outputGainDecibels = 4.0f;
-    static constexpr double masterGainRampSeconds = (double) 0.05f;
+    static constexpr double masterGainRampSeconds = static_cast<double> (0.05f);
     static constexpr int undoMaxUnits = 30000;
     static constexpr int undoMinTransactions = 30;
     static constexpr int midiBytesPerBlockSample = 64;
@@ -76,6 +77,12 @@ public:
         application filters; a stored value outside 0 to 16 counts as all, so input is never lost. */
     int getEffectiveMidiChannel() const noexcept;
 
+    /** Writes the per-user properties file: user settings, browser state and controller mapping. */
+    void writePropertiesToFile();
+
+    /** A patch change other than a save ends any solo. */
+    void patchChanged (kelvra::vorn::PatchManager*) override;
+
     juce::int64 getBlockSize() const noexcept { return blockSize; }
     juce::int64 getSubBlockSize() const noexcept { return subBlockSize; }
 
@@ -85,7 +92,7 @@ public:
     torvane::UserSettings userSettings;
     juce::UndoManager undoManager { undoMaxUnits, undoMinTransactions };
     torvane::Parameters parameters;
-    // The patch manager (with the patch and layer libraries) joins here, after the parameter model.
+    torvane::PatchManager patchManager;
     kelvra::MidiKeyboardState keyboardState;
     GlobalTuningProvider globalTuningProvider;
     torvane::dsp::ReferenceTone referenceTone;
@@ -101,6 +108,8 @@ public:
 
 private:
     void copyStoredUserSettings();
+    void restoreInstanceSettings (const juce::ValueTree& stored);
+    void restoreTempoAndTuning (const juce::ValueTree& state);
     void applyMasterVolume (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
 
     int lastActiveMidiChannel = 0;

@@ -6,8 +6,7 @@
 
     These strings are the identities of the parameters in patch files, the host state and controller
     mappings, so each one is kept exactly as stored, irregular spellings included. Per-layer sections
-    hold base IDs; the parameter set adds the layer prefix. The oscillator-1 frequency ("Osc1Freq") has no
-    constant: the parameter layout writes it directly. */
+    hold base IDs; the parameter set adds the layer prefix. */
 namespace torvane::parameter::ids
 {
 namespace global
@@ -65,6 +64,7 @@ namespace wheelmod
 
 namespace osc1
 {
+    inline const juce::String Frequency { "Osc1Freq" };
     inline const juce::String Sawtooth { "Osc1Sawtooth" };
     inline const juce::String Square { "Osc1Square" };
     inline const juce::String PulseWidth { "Osc1PulseWidth" };

@@ -25,7 +25,8 @@ namespace
 
     juce::RangedAudioParameter& findParameter (const Parameters& parameters, const juce::String& id)
     {
-        auto* parameter = parameters.get (id, 0);
+        // Only global parameters are routed here: the layer number changes nothing but is named all the same.
+        auto* parameter = parameters.get (id, Parameters::Enums::A);
         jassert (parameter != nullptr);
         return *parameter;
     }
@@ -54,7 +55,7 @@ namespace
 LayerRouter::LayerRouter (Parameters& parametersToUse, const juce::MPEInstrument* mpeInstrumentToUse)
     : parameters (parametersToUse),
       mpeInstrument (mpeInstrumentToUse),
-      wheelEvents ((size_t) wheelQueueSize),
+      wheelEvents (static_cast<size_t> (wheelQueueSize)),
       modWheelAttachment (findParameter (parameters, ids::global::ModWheel),
                           [this] (float value) {
                               queueWheelEvent ({ WheelEvent::modWheel, value * maximumDataValue });
@@ -76,12 +77,12 @@ LayerRouter::LayerRouter (Parameters& parametersToUse, const juce::MPEInstrument
     jassert (splitNoteValue != nullptr && layerModeValue != nullptr);
 
     for (auto* notes : { &heldNotesA, &sustainedNotesA, &heldNotesB, &sustainedNotesB })
-        notes->reserve ((size_t) reservedNotes);
+        notes->reserve (static_cast<size_t> (reservedNotes));
 
     onLayerModeChanged = [this] (float mode)
     {
         // The first note after entering "Alternate" goes to layer A.
-        if ((int) mode == Parameters::Enums::Alternate)
+        if (static_cast<int> (mode) == Parameters::Enums::Alternate)
             alternateLayer.store (Parameters::Enums::B);
     };
 }
@@ -91,9 +92,9 @@ void LayerRouter::queueWheelEvent (WheelEvent event)
     // The fifo keeps one slot free, so at most 127 events wait; further moves are dropped.
     const auto scope = wheelFifo.write (1);
     if (scope.blockSize1 > 0)
-        wheelEvents[(size_t) scope.startIndex1] = event;
+        wheelEvents[static_cast<size_t> (scope.startIndex1)] = event;
     else if (scope.blockSize2 > 0)
-        wheelEvents[(size_t) scope.startIndex2] = event;
+        wheelEvents[static_cast<size_t> (scope.startIndex2)] = event;
 }
 
 void LayerRouter::addWheelEvents (juce::MidiBuffer& layerA, juce::MidiBuffer& layerB)
@@ -104,8 +105,8 @@ void LayerRouter::addWheelEvents (juce::MidiBuffer& layerA, juce::MidiBuffer& la
     scope.forEach (
         [&] (int index)
         {
-            const auto& event = wheelEvents[(size_t) index];
-            const auto value = (int) event.value;
+            const auto& event = wheelEvents[static_cast<size_t> (index)];
+            const auto value = static_cast<int> (event.value);
             const auto message = event.kind == WheelEvent::modWheel
                 ? juce::MidiMessage (status::controlChange, modWheelController, value & 0x7F)
                 : juce::MidiMessage (status::pitchBend, value & 0x7F, (value >> 7) & 0x7F);
@@ -141,7 +142,7 @@ void LayerRouter::routeMidiBuffer (const juce::MidiBuffer& input, juce::MidiBuff
     for (const auto metadata : input)
     {
         const auto* data = metadata.data;
-        const auto statusByte = metadata.numBytes > 0 ? (int) data[0] : 0;
+        const auto statusByte = metadata.numBytes > 0 ? static_cast<int> (data[0]) : 0;
         const auto kind = statusByte & status::kindMask;
         const auto channel = (statusByte & 0x0F) + 1;
         const auto isChannelMessage = statusByte >= status::noteOff && statusByte < status::firstSystem && metadata.numBytes >= 3;
@@ -152,20 +153,20 @@ void LayerRouter::routeMidiBuffer (const juce::MidiBuffer& input, juce::MidiBuff
         }
         else if (isChannelMessage && (kind == status::noteOff || kind == status::noteOn))
         {
-            const auto releaseVelocity = kind == status::noteOff ? (float) data[2] / maximumDataValue : 0.0f;
-            const Note note { (int) data[1], releaseVelocity, channel };
+            const auto releaseVelocity = kind == status::noteOff ? static_cast<float> (data[2]) / maximumDataValue : 0.0f;
+            const Note note { static_cast<int> (data[1]), releaseVelocity, channel };
             const auto hold = holdOn.load();
             noteOff (heldNotesA, sustainedNotesA, layerA, metadata, note, hold);
             noteOff (heldNotesB, sustainedNotesB, layerB, metadata, note, hold);
         }
         else if (isChannelMessage && kind == status::controlChange && data[1] == modWheelController)
         {
-            modWheelAttachment.setValueAsCompleteGesture ((float) data[2] / maximumDataValue);
+            modWheelAttachment.setValueAsCompleteGesture (static_cast<float> (data[2]) / maximumDataValue);
         }
         else if (isChannelMessage && kind == status::pitchBend && isWheelChannel (channel))
         {
-            const auto wheel = (int) data[2] * 128 + (int) data[1];
-            pitchBendAttachment.setValueAsCompleteGesture ((float) wheel / maximumPitchWheelValue * 2.0f - 1.0f);
+            const auto wheel = static_cast<int> (data[2]) * 128 + static_cast<int> (data[1]);
+            pitchBendAttachment.setValueAsCompleteGesture (static_cast<float> (wheel) / maximumPitchWheelValue * 2.0f - 1.0f);
         }
         else
         {
@@ -184,10 +185,11 @@ void LayerRouter::routeMidiBuffer (const juce::MidiBuffer& input, juce::MidiBuff
 
 void LayerRouter::routeNoteOn (const juce::MidiMessageMetadata& metadata, juce::MidiBuffer& layerA, juce::MidiBuffer& layerB)
 {
-    const auto mode = (int) layerModeValue->load();
-    const auto splitNote = (int) splitNoteValue->load();
+    const auto mode = static_cast<int> (layerModeValue->load());
+    const auto splitNote = static_cast<int> (splitNoteValue->load());
     const auto alternate = alternateLayer.load();
-    const Note note { (int) metadata.data[1], (float) metadata.data[2] / maximumDataValue, (metadata.data[0] & 0x0F) + 1 };
+    const Note note { static_cast<int> (metadata.data[1]), static_cast<float> (metadata.data[2]) / maximumDataValue,
+                      (metadata.data[0] & 0x0F) + 1 };
 
     if (sendsToLayerA (mode, note.note, splitNote, alternate))
     {
@@ -230,8 +232,8 @@ void LayerRouter::releaseSustained (std::vector<Note>& sustained, juce::MidiBuff
 {
     for (const auto& note : sustained)
     {
-        const auto velocity =
-            (juce::uint8) juce::jlimit (0, kelvra::midi::dataMaximum, juce::roundToInt (note.velocity * maximumDataValue));
+        const auto velocity = static_cast<juce::uint8> (
+            juce::jlimit (0, kelvra::midi::dataMaximum, juce::roundToInt (note.velocity * maximumDataValue)));
         buffer.addEvent (juce::MidiMessage::noteOff (juce::jlimit (1, 16, note.channel), note.note, velocity), 0);
     }
 

@@ -1,57 +1,65 @@
 #include "ModulationDestinations.h"
 
+#include "EngineBinding.h"
+#include <constants/ParameterIds.h>
+
 #include <parameters/ParameterBase.h>
 #include <parameters/Parameters.h>
-
-#include <utility>
 
 namespace torvane::synth
 {
 namespace
 {
-    using Entry = std::pair<const char*, int>;
+    namespace mod = parameter::ids::modulation;
+
+    /** An amount parameter of a source and the destination it drives. */
+    struct Entry
+    {
+        const juce::String& id;
+        int destination;
+    };
 
     // The amount parameters of each source and the destination each one drives.
     const std::array<Entry, 7> velocityAmounts { {
-        { "VDAmFilterCutoff", FilterCutoff },
-        { "VDAAmp", Amp },
-        { "VDAFilterEnvAmount", FilterEnvelopeAmount },
-        { "VDAOsc1Level", Osc1Level },
-        { "VDAOsc2Level", Osc2Level },
-        { "VDANoiseLevel", NoiseLevel },
-        { "VDAFilterResonance", FilterResonance },
+        { mod::VelocityDestinationAmounts::FilterCutoff, FilterCutoff },
+        { mod::VelocityDestinationAmounts::Amp, Amp },
+        { mod::VelocityDestinationAmounts::FilterEnvAmount, FilterEnvelopeAmount },
+        { mod::VelocityDestinationAmounts::Osc1Level, Osc1Level },
+        { mod::VelocityDestinationAmounts::Osc2Level, Osc2Level },
+        { mod::VelocityDestinationAmounts::NoiseLevel, NoiseLevel },
+        { mod::VelocityDestinationAmounts::FilterResonance, FilterResonance },
     } };
 
     const std::array<Entry, 7> releaseVelocityAmounts { {
-        { "RDAFilterCutoff", FilterCutoff },
-        { "RDAAmpEnvRelease", AmpEnvelopeRelease },
-        { "RDAFilterEnvAmount", FilterEnvelopeAmount },
-        { "RDAOsc1Level", Osc1Level },
-        { "RDAOsc2Level", Osc2Level },
-        { "RDANoiseLevel", NoiseLevel },
-        { "RDAFilterResonance", FilterResonance },
+        { mod::ReleaseVelocityDestinationAmounts::FilterCutoff, FilterCutoff },
+        { mod::ReleaseVelocityDestinationAmounts::AmpEnvRelease, AmpEnvelopeRelease },
+        { mod::ReleaseVelocityDestinationAmounts::FilterEnvAmount, FilterEnvelopeAmount },
+        { mod::ReleaseVelocityDestinationAmounts::Osc1Level, Osc1Level },
+        { mod::ReleaseVelocityDestinationAmounts::Osc2Level, Osc2Level },
+        { mod::ReleaseVelocityDestinationAmounts::NoiseLevel, NoiseLevel },
+        { mod::ReleaseVelocityDestinationAmounts::FilterResonance, FilterResonance },
     } };
 
     const std::array<Entry, 9> aftertouchAmounts { {
-        { "ADAFilterCutoff", FilterCutoff },
-        { "ADALfo", LfoAmount },
-        { "ADAPolyModFiltEnv", PolyModFiltEnvAmount },
-        { "ADAPolyModOsc2", PolyModOsc2Amount },
-        { "ADALfoFreq", LfoFrequency },
-        { "ADASourceMix", SourceMix },
-        { "ADAOsc1PulseWidth", Osc1PulseWidth },
-        { "ADAOsc2PulseWidth", Osc2PulseWidth },
-        { "ADAFilterResonance", FilterResonance },
+        { mod::AftertouchTimbreDestinationAmounts::FilterCutoff, FilterCutoff },
+        { mod::AftertouchTimbreDestinationAmounts::LfoAmount, LfoAmount },
+        { mod::AftertouchTimbreDestinationAmounts::PolyModFiltEnvAmount, PolyModFiltEnvAmount },
+        { mod::AftertouchTimbreDestinationAmounts::PolyModOsc2Amount, PolyModOsc2Amount },
+        { mod::AftertouchTimbreDestinationAmounts::LfoFrequency, LfoFrequency },
+        { mod::AftertouchTimbreDestinationAmounts::SourceMix, SourceMix },
+        { mod::AftertouchTimbreDestinationAmounts::Osc1PulseWidth, Osc1PulseWidth },
+        { mod::AftertouchTimbreDestinationAmounts::Osc2PulseWidth, Osc2PulseWidth },
+        { mod::AftertouchTimbreDestinationAmounts::FilterResonance, FilterResonance },
     } };
 
     const std::array<Entry, 7> pressureAmounts { {
-        { "PDAFilterCutoff", FilterCutoff },
-        { "PDAAmp", Amp },
-        { "PDAFilterEnvAmount", FilterEnvelopeAmount },
-        { "PDAOsc1Level", Osc1Level },
-        { "PDAOsc2Level", Osc2Level },
-        { "PDANoiseLevel", NoiseLevel },
-        { "PDAFilterResonance", FilterResonance },
+        { mod::PressureDestinationAmounts::FilterCutoff, FilterCutoff },
+        { mod::PressureDestinationAmounts::Amp, Amp },
+        { mod::PressureDestinationAmounts::FilterEnvAmount, FilterEnvelopeAmount },
+        { mod::PressureDestinationAmounts::Osc1Level, Osc1Level },
+        { mod::PressureDestinationAmounts::Osc2Level, Osc2Level },
+        { mod::PressureDestinationAmounts::NoiseLevel, NoiseLevel },
+        { mod::PressureDestinationAmounts::FilterResonance, FilterResonance },
     } };
 } // namespace
 
@@ -59,9 +67,9 @@ ModulationDestination::ModulationDestination (Parameters& parameters, int layerT
 {
     const auto fill = [&] (int source, const auto& entries)
     {
-        for (const auto& [id, destination] : entries)
-            table[static_cast<size_t> (source)][static_cast<size_t> (destination)] =
-                dynamic_cast<const ParameterBase*> (parameters.get (id, layer));
+        for (const auto& entry : entries)
+            table[static_cast<size_t> (source)][static_cast<size_t> (entry.destination)] =
+                &bindParameter (parameters, entry.id, layer);
     };
 
     fill (Velocity, velocityAmounts);

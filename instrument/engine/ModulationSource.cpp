@@ -1,5 +1,8 @@
 #include "ModulationSource.h"
 
+#include "EngineBinding.h"
+#include <constants/ParameterIds.h>
+
 #include <KV_Shared_Lib/core/KV_ApproximatelyEqual.h>
 #include <constants/Settings.h>
 #include <parameters/ParameterBase.h>
@@ -73,22 +76,22 @@ ModulationSource::ModulationSource (const ModulationDestinations& destinations, 
       destination (destinations.forLayer (layer)),
       settingsTree (instanceSettings.getTree())
 {
-    riseWatcher.parameter = dynamic_cast<const ParameterBase*> (parameters.get ("PressureRise", layer));
+    riseWatcher.parameter = &bindParameter (parameters, parameter::ids::modulation::PressureRise, layer);
     riseWatcher.function = [this] (float value)
     {
         riseTime = value;
         riseCoefficient = coefficientFor (value);
     };
 
-    fallWatcher.parameter = dynamic_cast<const ParameterBase*> (parameters.get ("PressureFall", layer));
+    fallWatcher.parameter = &bindParameter (parameters, parameter::ids::modulation::PressureFall, layer);
     fallWatcher.function = [this] (float value)
     {
         fallTime = value;
         fallCoefficient = coefficientFor (value);
     };
 
-    riseWatcher.function (riseWatcher.parameter != nullptr ? riseWatcher.parameter->getEngineValue() : 0.0f);
-    fallWatcher.function (fallWatcher.parameter != nullptr ? fallWatcher.parameter->getEngineValue() : 0.0f);
+    riseWatcher.function (riseWatcher.parameter->getEngineValue());
+    fallWatcher.function (fallWatcher.parameter->getEngineValue());
 
     mpe.store (static_cast<bool> (settingsTree.getProperty (InstanceSettings::EnableMpe, false)));
     settingsTree.addListener (this);

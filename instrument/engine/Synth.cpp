@@ -66,30 +66,32 @@ Synth::Synth (Parameters& parametersToUse, dsp::DawSyncHandler& dawSyncHandler, 
       layerNumber (static_cast<int> (layer)),
       wheelMod (dawSyncHandler),
       expression (destinations, instanceSettings, parametersToUse, static_cast<int> (layer)),
-      modulationDestinations (destinations)
+      modulationDestinations (destinations),
+      bindings (resolveBindings<ParameterBase> (parametersToUse, bindingRows, static_cast<int> (layer)))
 {
     if (layerNumber >= 1 && layerNumber <= Parameters::numLayers)
         publishedValues = &parameters.midiModValues[static_cast<size_t> (layerNumber - 1)];
 
     const auto layeredId = [this] (const juce::String& id) { return parameters.getLayeredParamId (id, layerNumber); };
 
-    if (auto* polyModeParameter = parameters.get ("ControlsPolyMode", layerNumber))
+    if (auto* polyModeParameter = parameters.get (parameter::ids::voicing::PolyMode, layerNumber))
         polyModeAttachment = std::make_unique<juce::ParameterAttachment> (
             *polyModeParameter, [this] (float v) { polyModeChanged (v); }, nullptr);
 
-    if (auto* unisonParameter = parameters.get ("ControlsUnison", layerNumber))
+    if (auto* unisonParameter = parameters.get (parameter::ids::voicing::Unison, layerNumber))
         unisonAttachment = std::make_unique<juce::ParameterAttachment> (
             *unisonParameter, [this] (float v) { unisonChanged (v); }, nullptr);
 
     const auto rawValue = [this, &layeredId] (const juce::String& id) -> std::atomic<float>*
     { return parameters.mainState != nullptr ? parameters.mainState->getRawParameterValue (layeredId (id)) : nullptr; };
 
-    polyphonyWatcher = { rawValue ("ControlsPoly"), [this] (float v) { applyPolyphony (v); } };
-    portaGlissWatcher = { rawValue ("ControlsPortaGliss"), [this] (float v) { portaGliss.store (static_cast<int> (v)); } };
+    polyphonyWatcher = { rawValue (parameter::ids::voicing::Polyphony), [this] (float v) { applyPolyphony (v); } };
+    portaGlissWatcher = { rawValue (parameter::ids::voicing::PortaGliss),
+                          [this] (float v) { portaGliss.store (static_cast<int> (v)); } };
     // The arpeggiator and the chord generator take over the held keys; their own resets join these.
-    arpEnableWatcher = { rawValue ("ArpEnable"), [this] (float) { clearHeldNotes(); } };
-    chordsEnableWatcher = { rawValue ("ChordsEnable"), [this] (float) { clearHeldNotes(); } };
-    chordsPositionWatcher = { rawValue ("ChordsPosition"), [this] (float) { clearHeldNotes(); } };
+    arpEnableWatcher = { rawValue (parameter::ids::arp::Enable), [this] (float) { clearHeldNotes(); } };
+    chordsEnableWatcher = { rawValue (parameter::ids::chords::Enable), [this] (float) { clearHeldNotes(); } };
+    chordsPositionWatcher = { rawValue (parameter::ids::chords::Position), [this] (float) { clearHeldNotes(); } };
 
     if (polyModeAttachment != nullptr)
         polyModeAttachment->sendInitialUpdate();
@@ -130,39 +132,6 @@ Synth::Synth (Parameters& parametersToUse, dsp::DawSyncHandler& dawSyncHandler, 
     mpeSwitch.referTo (instanceSettings.getTree(), InstanceSettings::EnableMpe, nullptr, false);
     roundRobinAllocation.referTo (userSettings.getTree(), UserSettings::VoiceAllocationMode, nullptr, false);
 
-    // 9. Parameter bindings.
-    const auto isA = layerNumber == Parameters::Enums::A;
-    const std::array<std::pair<juce::String, int>, numBindings> ids { {
-        { "LayerMode", 0 },
-        { "ControlsVintage", layerNumber },
-        { "ControlsPoly", layerNumber },
-        { "ControlsPortaGliss", layerNumber },
-        { "FxSlot1", 0 },
-        { isA ? "FxSlot1EnableA" : "FxSlot1EnableB", 0 },
-        { "FxSlot2", 0 },
-        { isA ? "FxSlot2EnableA" : "FxSlot2EnableB", 0 },
-        { isA ? "FxDelayEnableA" : "FxDelayEnableB", 0 },
-        { isA ? "FxReverbEnableA" : "FxReverbEnableB", 0 },
-        { "ChordsPosition", layerNumber },
-        { "WheelModSourceMix", layerNumber },
-        { "WheelModFreq1", layerNumber },
-        { "WheelModFreq2", layerNumber },
-        { "WheelModPulseWidth1", layerNumber },
-        { "WheelModPulseWidth2", layerNumber },
-        { "WheelModFilter", layerNumber },
-        { "LfoInitialAmount", layerNumber },
-        { "LfoFrequency", layerNumber },
-        { "LfoSawtooth", layerNumber },
-        { "LfoTriangle", layerNumber },
-        { "LfoSquare", layerNumber },
-        { "LfoSh", layerNumber },
-        { "LfoShRate", layerNumber },
-        { "LfoSync", layerNumber },
-    } };
-
-    for (size_t i = 0; i < ids.size(); ++i)
-        bindings[i] = dynamic_cast<ParameterBase*> (parameters.get (ids[i].first, ids[i].second));
-
     stealCandidates.ensureStorageAllocated (numVoices);
     setMinimumRenderingSubdivisionSize (minimumRenderSubdivision, false);
 }
@@ -193,8 +162,7 @@ juce::SynthesiserSound* Synth::getLayerSound() const
 
 float Synth::value (Binding binding) const noexcept
 {
-    const auto* parameter = bindings[static_cast<size_t> (binding)];
-    return parameter != nullptr ? parameter->getEngineValue() : 0.0f;
+    return bindings[static_cast<size_t> (binding)]->getEngineValue();
 }
 
 //======================================================================================================
@@ -240,6 +208,12 @@ void Synth::layerPatchChanged (int layer)
     fadeRequests.fetch_or (fadeInRequest);
 }
 
+void Synth::patchChanged (kelvra::vorn::PatchManager*)
+{
+    // A fade-in on a layer that never faded out ends at once, so asking every time is harmless.
+    fadeRequests.fetch_or (fadeInRequest);
+}
+
 //======================================================================================================
 void Synth::renderNextBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer& midi, int startSample, int numSamples)
 {
@@ -261,6 +235,7 @@ void Synth::renderNextBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer&
 
     midiCopy.clear();
     midiCopy.addEvents (midi, 0, numSamples, 0);
+    releaseRequestedMpeNotes();
     feedMpeInstrument (false);
 
     // Chord generator and arpeggiator rewrite `midi` here, in the order the chord position selects.
@@ -275,6 +250,7 @@ void Synth::renderNextBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer&
         voiceBuffer.clear();
 
     juce::Synthesiser::renderNextBlock (voiceBuffer, midi, 0, numSamples);
+    releaseRequestedMpeNotes(); // controllers 120 and 123 of this block
 
     const auto solo = static_cast<int> (soloedLayer.get());
     layerGain.setGainLinear (solo == 0 || solo == layerNumber ? 1.0f : 0.0f);
@@ -744,7 +720,13 @@ void Synth::allNotesOff (int, bool allowTailOff)
     if (! allowTailOff)
         resetRequest.exchange (true);
 
-    mpeInstrument.releaseAllNotes();
+    mpeReleaseRequest.store (true);
+}
+
+void Synth::releaseRequestedMpeNotes()
+{
+    if (mpeReleaseRequest.exchange (false))
+        mpeInstrument.releaseAllNotes();
 }
 
 void Synth::handleMidiEvent (const juce::MidiMessage& message)
@@ -764,7 +746,7 @@ void Synth::handleMidiEvent (const juce::MidiMessage& message)
             if (cut)
                 resetRequest.exchange (true);
 
-            mpeInstrument.releaseAllNotes();
+            mpeReleaseRequest.store (true);
             return;
         }
     }
@@ -919,8 +901,11 @@ void Synth::polyModeChanged (float newValue)
     const auto mode = static_cast<int> (newValue);
     polyMode.store (mode);
 
-    if (mode == Parameters::Enums::Poly && unison.load() && unisonAttachment != nullptr)
-        unisonAttachment->setValueAsCompleteGesture (0.0f);
+    if (mode == Parameters::Enums::Poly && unison.load())
+    {
+        pendingVoicingCorrection.store (VoicingCorrection::clearUnison);
+        voicingExclusion.triggerAsyncUpdate();
+    }
 }
 
 void Synth::unisonChanged (float newValue)
@@ -928,7 +913,23 @@ void Synth::unisonChanged (float newValue)
     const auto on = ! juce::approximatelyEqual (newValue, 0.0f);
     unison.store (on);
 
-    if (on && polyMode.load() == Parameters::Enums::Poly && polyModeAttachment != nullptr)
+    if (on && polyMode.load() == Parameters::Enums::Poly)
+    {
+        pendingVoicingCorrection.store (VoicingCorrection::setLegato);
+        voicingExclusion.triggerAsyncUpdate();
+    }
+}
+
+void Synth::applyVoicingExclusion()
+{
+    const auto correction = pendingVoicingCorrection.exchange (VoicingCorrection::none);
+    if (! (unison.load() && polyMode.load() == Parameters::Enums::Poly))
+        return;
+
+    // The later of the two changes wins.
+    if (correction == VoicingCorrection::clearUnison && unisonAttachment != nullptr)
+        unisonAttachment->setValueAsCompleteGesture (0.0f);
+    else if (correction == VoicingCorrection::setLegato && polyModeAttachment != nullptr)
         polyModeAttachment->setValueAsCompleteGesture (static_cast<float> (Parameters::Enums::Legato));
 }
 

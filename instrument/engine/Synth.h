@@ -1,13 +1,16 @@
 #pragma once
 
+#include "EngineBinding.h"
 #include "ModulationDestinations.h"
 #include "ModulationSource.h"
 #include "MpeInstrument.h"
 #include "NoiseGenerator.h"
+#include "PatchListener.h"
 #include "Vintage.h"
 #include "WheelMod.h"
 
 #include <KV_Shared_Lib/utils/KV_AtomicWrapper.h>
+#include <constants/ParameterIds.h>
 #include <dsp/ControlLaws.h>
 #include <midi/Note.h>
 #include <parameters/Parameters.h>
@@ -25,11 +28,6 @@
 #include <vector>
 
 class GlobalTuningProvider;
-
-namespace kelvra::vorn
-{
-class PatchManager;
-}
 
 namespace torvane
 {
@@ -52,7 +50,7 @@ class Voice;
     stealing), the layer's modulation sources (LFO, wheel modulation, noise, vintage spread, expression),
     the layer gain that solos, the fades around patch loads, and the effect chain. The processor builds
     one for layer A and one for layer B and renders them into the same output. */
-class Synth : public juce::Synthesiser, public juce::MPEInstrument::Listener
+class Synth : public juce::Synthesiser, public juce::MPEInstrument::Listener, public PatchListener
 {
 public:
     static constexpr int numVoices = 10;
@@ -91,9 +89,11 @@ public:
     void updateMpeMode();
 
     /** A patch load starts: fade out (message thread). */
-    void prePatchChange (kelvra::vorn::PatchManager*);
+    void prePatchChange (kelvra::vorn::PatchManager*) override;
     /** A layer was loaded: reset and fade in when it is this one (message thread). */
-    void layerPatchChanged (int layer);
+    void layerPatchChanged (int layer) override;
+    /** The patch is current: a layer the patch held no node for fades back in as it was. */
+    void patchChanged (kelvra::vorn::PatchManager*) override;
 
     //==================================================================================================
     // Note handling (audio thread, under the synthesiser's lock).
@@ -183,6 +183,35 @@ private:
         numBindings
     };
 
+    // Resolved once for the layer; the effect switches exist once per layer under two IDs.
+    inline static const std::array<BindingRow, numBindings> bindingRows { {
+        { LayerMode, parameter::ids::layers::Mode },
+        { VintageAmount, parameter::ids::voicing::Vintage },
+        { Polyphony, parameter::ids::voicing::Polyphony },
+        { PortaGliss, parameter::ids::voicing::PortaGliss },
+        { Slot1Type, parameter::ids::fx::Slot1 },
+        { Slot1Switch, parameter::ids::fx::Slot1EnableA, &parameter::ids::fx::Slot1EnableB },
+        { Slot2Type, parameter::ids::fx::Slot2 },
+        { Slot2Switch, parameter::ids::fx::Slot2EnableA, &parameter::ids::fx::Slot2EnableB },
+        { DelaySwitch, parameter::ids::fx::DelayEnableA, &parameter::ids::fx::DelayEnableB },
+        { ReverbSwitch, parameter::ids::fx::ReverbEnableA, &parameter::ids::fx::ReverbEnableB },
+        { ChordPosition, parameter::ids::chords::Position },
+        { SourceMix, parameter::ids::wheelmod::SourceMix },
+        { WheelFreq1, parameter::ids::wheelmod::Freq1 },
+        { WheelFreq2, parameter::ids::wheelmod::Freq2 },
+        { WheelPulseWidth1, parameter::ids::wheelmod::PulseWidth1 },
+        { WheelPulseWidth2, parameter::ids::wheelmod::PulseWidth2 },
+        { WheelFilter, parameter::ids::wheelmod::Filter },
+        { LfoInitialAmount, parameter::ids::lfo::InitialAmount },
+        { LfoFrequency, parameter::ids::lfo::Frequency },
+        { LfoSawtooth, parameter::ids::lfo::Sawtooth },
+        { LfoTriangle, parameter::ids::lfo::Triangle },
+        { LfoSquare, parameter::ids::lfo::Square },
+        { LfoSampleAndHold, parameter::ids::lfo::SampleAndHold },
+        { LfoSampleAndHoldRate, parameter::ids::lfo::SampleAndHoldRate },
+        { LfoSync, parameter::ids::lfo::Sync },
+    } };
+
     float value (Binding binding) const noexcept;
     juce::SynthesiserSound* getLayerSound() const;
     juce::MPENote findMpeNote (int channel, int note);
@@ -205,6 +234,25 @@ private:
 
     void polyModeChanged (float newValue);
     void unisonChanged (float newValue);
+    void applyVoicingExclusion();
+    void releaseRequestedMpeNotes();
+
+    /** Poly mode and unison exclude each other, but each attachment is called inside its own parameter's
+        listener lock: setting the other parameter there would take the two locks in opposite orders. The
+        correction is made from a message of its own instead. */
+    struct VoicingExclusion : juce::AsyncUpdater
+    {
+        explicit VoicingExclusion (Synth& owner) : synth (owner) {}
+        ~VoicingExclusion() override { cancelPendingUpdate(); }
+        void handleAsyncUpdate() override { synth.applyVoicingExclusion(); }
+        Synth& synth;
+    };
+    enum class VoicingCorrection
+    {
+        none,
+        clearUnison,
+        setLegato
+    };
 
     Parameters& parameters;
     std::atomic<bool> resetRequest { false };
@@ -233,8 +281,13 @@ private:
     const ModulationDestinations& modulationDestinations;
     std::array<std::atomic<float>, Parameters::numModDestinations>* publishedValues = nullptr;
 
+    std::atomic<VoicingCorrection> pendingVoicingCorrection { VoicingCorrection::none };
+    VoicingExclusion voicingExclusion { *this };
     std::unique_ptr<juce::ParameterAttachment> polyModeAttachment;
     std::unique_ptr<juce::ParameterAttachment> unisonAttachment;
+    // Set where the synthesiser's lock is held; the MPE instrument's lock is taken first when rendering, so
+    // its notes are released at the next render, outside that lock.
+    std::atomic<bool> mpeReleaseRequest { false };
     Watcher portaGlissWatcher;
     Watcher polyphonyWatcher;
     Watcher arpEnableWatcher;
@@ -250,7 +303,7 @@ private:
     double fadeSampleRate = 44100.0;
 
     juce::MidiBuffer midiCopy;
-    std::array<ParameterBase*, numBindings> bindings {};
+    const std::array<ParameterBase*, numBindings> bindings;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Synth)
 };

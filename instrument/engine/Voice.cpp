@@ -20,22 +20,6 @@ namespace torvane::synth
 {
 namespace
 {
-    const char* const polyBindingIds[] = {
-        "Osc1Freq",        "Osc1PulseWidth",  "MixerOsc1Level",   "Osc2Freq",         "Osc2Fine",       "Osc2PulseWidth",
-        "MixerOsc2Level",  "MixerNoiseLevel", "FilterCutoff",     "FilterResonance",  "FilterKeyboard", "FilterAttack",
-        "FilterDecay",     "FilterSustain",   "FilterRelease",    "FilterEnvAmount",  "PolyModVolume",  "PolyModOsc2Amount",
-        "AmplifierAttack", "AmplifierDecay",  "AmplifierSustain", "AmplifierRelease", "LayerVolume",
-    };
-
-    const char* const bindingIds[] = {
-        "LayersPanA",         "LayersPanB",     "PanMode",          "PanSpread",     "OctaveTranspose",
-        "PitchBendLower",     "PitchBendUpper", "Osc1Sawtooth",     "Osc1Square",    "Osc1Sync",
-        "Osc2Sawtooth",       "Osc2Square",     "Osc2Triangle",     "Osc2LowFreq",   "Osc2KeyboardTracking",
-        "ControlsDetune",     "ControlsGlide",  "FilterRev",        "PolyModFilter", "PolyModFreq1",
-        "PolyModPulseWidth1", "ControlsUnison", "ControlsPolyMode", "ControlsPoly",  "ControlsPortaGliss",
-        "FilterQComp",
-    };
-
     // The destinations a voice evaluates itself; the layer evaluates LFO amount, LFO frequency and source mix.
     constexpr int voiceDestinations[] = { ModDestination::Osc1PulseWidth,     ModDestination::Osc2PulseWidth,
                                           ModDestination::Osc1Level,          ModDestination::Osc2Level,
@@ -58,9 +42,6 @@ namespace
         return kelvra::ProcessorParameterBool::isOn (x);
     }
 } // namespace
-
-static_assert (std::size (polyBindingIds) == 23);
-static_assert (std::size (bindingIds) == 26);
 
 //======================================================================================================
 void Voice::GlideRamp::jumpTo (float value) noexcept
@@ -109,6 +90,8 @@ Voice::Voice (int index, Parameters& parametersToUse, dsp::WheelMod& wheelModToU
       wheelMod (wheelModToUse),
       noise (noiseToUse),
       panner (index),
+      polyBindings (resolveBindings<XmoddedParameterPoly> (parametersToUse, polyBindingRows, layerToUse)),
+      bindings (resolveBindings<ParameterBase> (parametersToUse, bindingRows, layerToUse)),
       expression (destinations, instanceSettings, parametersToUse, layerToUse)
 {
     rev12Filter.setVoiceIndex (index);
@@ -124,7 +107,7 @@ Voice::Voice (int index, Parameters& parametersToUse, dsp::WheelMod& wheelModToU
     mpeSwitch.referTo (instanceSettings.getTree(), InstanceSettings::EnableMpe, nullptr, false);
 
     if (parameters.mainState != nullptr)
-        releaseSwitch = parameters.mainState->getRawParameterValue ("GlobalRel");
+        releaseSwitch = parameters.mainState->getRawParameterValue (parameter::ids::global::Release);
 
     unisonDetuneFactor = unisonDetuneFor (voiceIndex, unisonActive);
 
@@ -143,27 +126,20 @@ void Voice::setSound (const Sound* newSound)
     if (newSound == nullptr)
         return;
 
+    // A layer's voices play only its own sound; the bindings were resolved for that layer.
+    jassert (newSound->getLayer() == layer);
     sound = newSound;
-    const auto soundLayer = newSound->getLayer();
-
-    for (size_t i = 0; i < polyBindings.size(); ++i)
-        polyBindings[i] = dynamic_cast<XmoddedParameterPoly*> (parameters.get (polyBindingIds[i], soundLayer));
-
-    for (size_t i = 0; i < bindings.size(); ++i)
-        bindings[i] = dynamic_cast<ParameterBase*> (parameters.get (bindingIds[i], soundLayer));
 }
 
 float Voice::perVoice (PolyBinding binding) const noexcept
 {
-    const auto* parameter = polyBindings[static_cast<size_t> (binding)];
-    return parameter != nullptr ? parameter->voiceValues[static_cast<size_t> (voiceIndex)].load (std::memory_order_relaxed)
-                                : 0.0f;
+    return polyBindings[static_cast<size_t> (binding)]->voiceValues[static_cast<size_t> (voiceIndex)].load (
+        std::memory_order_relaxed);
 }
 
 float Voice::value (Binding binding) const noexcept
 {
-    const auto* parameter = bindings[static_cast<size_t> (binding)];
-    return parameter != nullptr ? parameter->getEngineValue() : 0.0f;
+    return bindings[static_cast<size_t> (binding)]->getEngineValue();
 }
 
 bool Voice::canPlaySound (juce::SynthesiserSound* soundToTest)

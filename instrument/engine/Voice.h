@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EngineBinding.h"
 #include "ModulationSource.h"
 #include "OscTorvane.h"
 #include "PolyModSource.h"
@@ -12,6 +13,7 @@
 #include "GlobalTuningProvider.h"
 #include <KV_Shared_Lib/midi/KV_MidiNumbers.h>
 #include <KV_Shared_Lib/utils/KV_AtomicWrapper.h>
+#include <constants/ParameterIds.h>
 #include <dsp/ControlLaws.h>
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -201,6 +203,33 @@ private:
         numPolyBindings
     };
 
+    // Resolved once for the voice's layer; a row out of place or an ID that does not resolve throws.
+    inline static const std::array<BindingRow, numPolyBindings> polyBindingRows { {
+        { Osc1Freq, parameter::ids::osc1::Frequency },
+        { Osc1PulseWidth, parameter::ids::osc1::PulseWidth },
+        { MixerOsc1Level, parameter::ids::mixer::Osc1Level },
+        { Osc2Freq, parameter::ids::osc2::Frequency },
+        { Osc2Fine, parameter::ids::osc2::Fine },
+        { Osc2PulseWidth, parameter::ids::osc2::PulseWidth },
+        { MixerOsc2Level, parameter::ids::mixer::Osc2Level },
+        { MixerNoiseLevel, parameter::ids::mixer::NoiseLevel },
+        { FilterCutoff, parameter::ids::filter::Cutoff },
+        { FilterResonance, parameter::ids::filter::Resonance },
+        { FilterKeyboard, parameter::ids::filter::Keyboard },
+        { FilterAttack, parameter::ids::filter::Attack },
+        { FilterDecay, parameter::ids::filter::Decay },
+        { FilterSustain, parameter::ids::filter::Sustain },
+        { FilterRelease, parameter::ids::filter::Release },
+        { FilterEnvAmount, parameter::ids::filter::EnvelopeAmount },
+        { PolyModVolume, parameter::ids::polymod::FiltEnvAmount },
+        { PolyModOsc2Amount, parameter::ids::polymod::Osc2Amount },
+        { AmplifierAttack, parameter::ids::amplifier::Attack },
+        { AmplifierDecay, parameter::ids::amplifier::Decay },
+        { AmplifierSustain, parameter::ids::amplifier::Sustain },
+        { AmplifierRelease, parameter::ids::amplifier::Release },
+        { LayerVolume, parameter::ids::controls::Volume },
+    } };
+
     enum Binding
     {
         LayersPanA,
@@ -231,6 +260,36 @@ private:
         FilterQComp,
         numBindings
     };
+
+    // Resolved once for the voice's layer; a row out of place or an ID that does not resolve throws.
+    inline static const std::array<BindingRow, numBindings> bindingRows { {
+        { LayersPanA, parameter::ids::layers::PanA },
+        { LayersPanB, parameter::ids::layers::PanB },
+        { PanMode, parameter::ids::controls::PanMode },
+        { PanSpread, parameter::ids::controls::PanSpread },
+        { OctaveTranspose, parameter::ids::controls::OctaveTranspose },
+        { PitchBendLower, parameter::ids::controls::PitchBendLower },
+        { PitchBendUpper, parameter::ids::controls::PitchBendUpper },
+        { Osc1Sawtooth, parameter::ids::osc1::Sawtooth },
+        { Osc1Square, parameter::ids::osc1::Square },
+        { Osc1Sync, parameter::ids::osc1::Sync },
+        { Osc2Sawtooth, parameter::ids::osc2::Sawtooth },
+        { Osc2Square, parameter::ids::osc2::Square },
+        { Osc2Triangle, parameter::ids::osc2::Triangle },
+        { Osc2LowFreq, parameter::ids::osc2::LowFrequency },
+        { Osc2KeyboardTracking, parameter::ids::osc2::KeyboardTracking },
+        { ControlsDetune, parameter::ids::voicing::Detune },
+        { ControlsGlide, parameter::ids::voicing::Glide },
+        { FilterRev, parameter::ids::filter::Rev },
+        { PolyModFilter, parameter::ids::polymod::Filter },
+        { PolyModFreq1, parameter::ids::polymod::Freq1 },
+        { PolyModPulseWidth1, parameter::ids::polymod::PulseWidth1 },
+        { ControlsUnison, parameter::ids::voicing::Unison },
+        { ControlsPolyMode, parameter::ids::voicing::PolyMode },
+        { ControlsPoly, parameter::ids::voicing::Polyphony },
+        { ControlsPortaGliss, parameter::ids::voicing::PortaGliss },
+        { FilterQComp, parameter::ids::filter::QComp },
+    } };
 
     /** Calls the listeners first to last without copying the list; a listener may remove itself. */
     template <typename Callback>
@@ -299,8 +358,8 @@ private:
 
     std::atomic<float>* releaseSwitch = nullptr;
     const Sound* sound = nullptr;
-    std::array<XmoddedParameterPoly*, numPolyBindings> polyBindings {};
-    std::array<ParameterBase*, numBindings> bindings {};
+    const std::array<XmoddedParameterPoly*, numPolyBindings> polyBindings;
+    const std::array<ParameterBase*, numBindings> bindings;
 
     ListenerListType listeners;
     ModulationSource expression;

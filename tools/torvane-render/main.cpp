@@ -6,7 +6,8 @@
 //
 // --set takes the parameter's real value in its own range (an index for choices); a per-layer base ID
 // sets both layers, a layered ID ("L2FilterCutoff") one. Times are in seconds, velocities 1 to 127
-// (default 100). --seed makes the engine's shared random generator repeatable.
+// (default 100). --seed makes the engine's shared random generator repeatable. --patch loads a patch file
+// before the --set values apply; the render starts once the layers have faded back in after the load.
 // --cc-layout replaces the controller mappings with a saved controller layout; each --map then assigns a
 // controller (0 to 127) to a parameter (a per-layer base ID drives the edited layer), so controller
 // messages of --midi move mapped parameters.
@@ -18,6 +19,7 @@
 #include "OutputFigures.h"
 
 #include <PluginProcessor.h>
+#include <engine/Synth.h>
 #include <midi/MidiCCManager.h>
 
 #include <KV_Shared_Lib/dsp/KV_Random.h>
@@ -80,6 +82,7 @@ struct Options
     std::vector<ParameterRequest> parameters;
     std::vector<NoteRequest> notes;
     std::optional<juce::File> midiFile;
+    std::optional<juce::File> patch;
     bool referenceTone = false;
     std::optional<std::uint64_t> seed;
     std::optional<juce::File> ccLayout;
@@ -110,7 +113,7 @@ int parseInteger (const juce::String& text, const juce::String& what, int minimu
         throw UsageError (what.toStdString() + " outside " + std::to_string (minimum) + " to " + std::to_string (maximum) + ": '"
                           + text.toStdString() + "'");
 
-    return (int) value;
+    return static_cast<int> (value);
 }
 
 NoteRequest parseNote (const juce::String& text)
@@ -145,7 +148,14 @@ ParameterRequest parseSet (const juce::String& text)
         throw UsageError ("--set wants ID=VALUE: '" + text.toStdString() + "'");
 
     return { text.substring (0, equals).trim(),
-             (float) parseNumber (text.substring (equals + 1), "--set " + text.substring (0, equals)) };
+             static_cast<float> (parseNumber (text.substring (equals + 1), "--set " + text.substring (0, equals))) };
+}
+
+void loadPatch (PluginProcessor& processor, const juce::File& file)
+{
+    const auto xml = processor.patchManager.getLibraryManager().getPatchFromFile (file);
+    if (xml == nullptr || ! xml->hasTagName ("patch") || ! processor.patchManager.handlePatchLoad (file.getFullPathName()))
+        throw UsageError ("cannot read patch file '" + file.getFullPathName().toStdString() + "'");
 }
 
 MappingRequest parseMap (const juce::String& text)
@@ -181,17 +191,14 @@ Options parseOptions (const juce::StringArray& args)
         {
             options.seconds = parseNumber (value(), "--seconds");
             if (options.seconds < 0.0 || options.seconds > maximumSeconds)
-                throw UsageError ("--seconds outside 0 to " + std::to_string ((int) maximumSeconds));
+                throw UsageError ("--seconds outside 0 to " + std::to_string (static_cast<int> (maximumSeconds)));
         }
         else if (option == "--sr")
             options.sampleRate = parseInteger (value(), "--sr", 8000, 384000);
         else if (option == "--block")
             options.blockSize = parseInteger (value(), "--block", 1, maximumBlockSize);
         else if (option == "--patch")
-        {
-            value();
-            throw UsageError ("--patch: patch files cannot be read by this build yet");
-        }
+            options.patch = juce::File::getCurrentWorkingDirectory().getChildFile (value());
         else if (option == "--set")
             options.parameters.push_back (parseSet (value()));
         else if (option == "--note")
@@ -205,7 +212,7 @@ Options parseOptions (const juce::StringArray& args)
         else if (option == "--map")
             options.mappings.push_back (parseMap (value()));
         else if (option == "--seed")
-            options.seed = (std::uint64_t) parseInteger (value(), "--seed", 0, std::numeric_limits<int>::max());
+            options.seed = static_cast<std::uint64_t> (parseInteger (value(), "--seed", 0, std::numeric_limits<int>::max()));
         else
             throw UsageError ("unknown option '" + option.toStdString() + "'");
     }
@@ -270,7 +277,7 @@ juce::MidiBuffer scheduleMidi (const Options& options)
 {
     juce::MidiBuffer schedule;
     const auto isWithinRender = [&] (double seconds) { return std::isfinite (seconds) && seconds <= options.seconds; };
-    const auto toSample = [&] (double seconds) { return (int) std::llround (seconds * options.sampleRate); };
+    const auto toSample = [&] (double seconds) { return static_cast<int> (std::llround (seconds * options.sampleRate)); };
 
     for (const auto& note : options.notes)
     {
@@ -278,7 +285,8 @@ juce::MidiBuffer scheduleMidi (const Options& options)
             throw UsageError ("note start " + juce::String (note.start).toStdString() + " s lies past the render's end ("
                               + juce::String (options.seconds).toStdString() + " s)");
 
-        schedule.addEvent (juce::MidiMessage::noteOn (1, note.note, (juce::uint8) note.velocity), toSample (note.start));
+        schedule.addEvent (juce::MidiMessage::noteOn (1, note.note, static_cast<juce::uint8> (note.velocity)),
+                           toSample (note.start));
         if (const auto end = note.start + note.duration; isWithinRender (end))
             schedule.addEvent (juce::MidiMessage::noteOff (1, note.note), toSample (end));
     }
@@ -308,9 +316,20 @@ int run (const juce::StringArray& args)
         kelvra::random::setSeed (*options.seed);
 
     PluginProcessor processor;
+    if (options.patch.has_value())
+        loadPatch (processor, *options.patch);
+
     for (const auto& request : options.parameters)
         applyParameter (processor.parameters, request);
-    applyMappings (*processor.parameters.midiCCManager, processor.parameters, options);
+    // The render's own mappings are not the user's: the stored ones come back before the processor writes
+    // its properties file.
+    struct MappingRestorer
+    {
+        ~MappingRestorer() { manager.state.copyPropertiesAndChildrenFrom (saved, nullptr); }
+        torvane::midi::MidiCCManager& manager;
+        juce::ValueTree saved;
+    } restorer { *processor.parameters.midiCCManager, processor.parameters.midiCCManager->state.createCopy() };
+    applyMappings (restorer.manager, processor.parameters, options);
 
     auto schedule = scheduleMidi (options);
     if (options.referenceTone)
@@ -328,25 +347,37 @@ int run (const juce::StringArray& args)
     std::unique_ptr<juce::AudioFormatWriter> writer (
         wav.createWriterFor (stream.get(), options.sampleRate, numOutputChannels, wavBitsPerSample, {}, 0));
     if (writer == nullptr)
-        throw UsageError ("cannot write a WAV file at " + std::to_string ((int) options.sampleRate) + " Hz");
+        throw UsageError ("cannot write a WAV file at " + std::to_string (static_cast<int> (options.sampleRate)) + " Hz");
     stream.release(); // the writer owns it now
 
-    const auto totalFrames = (juce::int64) std::llround (options.seconds * options.sampleRate);
+    const auto totalFrames = static_cast<juce::int64> (std::llround (options.seconds * options.sampleRate));
     juce::AudioBuffer<float> buffer (numOutputChannels, options.blockSize);
     juce::MidiBuffer midi;
     midi.ensureSize (4096);
+
+    // A patch load fades the layers out and back in; the render starts once they sound again.
+    if (options.patch.has_value())
+    {
+        const auto fadeFrames = (juce::int64) std::ceil ((torvane::synth::Synth::fadeOutTime + torvane::synth::Synth::fadeInTime)
+                                                         * options.sampleRate);
+        for (juce::int64 position = 0; position <= fadeFrames; position += options.blockSize)
+        {
+            buffer.clear();
+            processor.processBlock (buffer, midi);
+        }
+    }
 
     torvane::tools::OutputFigures figures;
 
     for (juce::int64 position = 0; position < totalFrames; position += options.blockSize)
     {
-        const auto numSamples = (int) std::min<juce::int64> (options.blockSize, totalFrames - position);
+        const auto numSamples = static_cast<int> (std::min<juce::int64> (options.blockSize, totalFrames - position));
         buffer.setSize (numOutputChannels, numSamples, false, false, true);
 
         midi.clear();
         for (const auto metadata : schedule)
             if (metadata.samplePosition >= position && metadata.samplePosition < position + numSamples)
-                midi.addEvent (metadata.data, metadata.numBytes, (int) (metadata.samplePosition - position));
+                midi.addEvent (metadata.data, metadata.numBytes, static_cast<int> (metadata.samplePosition - position));
 
         processor.processBlock (buffer, midi);
 

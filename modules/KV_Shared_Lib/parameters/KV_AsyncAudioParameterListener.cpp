@@ -86,8 +86,9 @@ void AsyncAudioParameterListener::setValueInternal (float normalisedValue)
 
     auto realValue = parameter->getNormalisableRange().convertFrom0to1 (normalisedValue);
 
+    // The parameter's own rounding: an integer parameter takes a half to even, and the engine reads it so.
     if (roundToInteger)
-        realValue = std::round (realValue);
+        realValue = parameter->getNormalisableRange().snapToLegalValue (realValue);
 
     lastValue.exchange (realValue);
 }

@@ -1,11 +1,21 @@
 #pragma once
 
+#include "KV_VORN_AuditionProcessor.h"
+#include "KV_VORN_MDL_Manager.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
+
+#include <functional>
+#include <memory>
 
 namespace kelvra::vorn
 {
-/** Loads, saves, renames and restores patches. */
-class PatchManager
+/** Loads, saves, renames and restores patches: the one road from a patch file to the instrument's state
+    and back. Owns the patch library, keeps the current patch and its file, the browser's per-user state,
+    and tells its listeners before and after every patch change. Message thread only. */
+class PatchManager : public juce::AsyncUpdater, public MDL_Manager::Listener
 {
 public:
     /** Component names of the header's patch-step buttons. */
@@ -14,5 +24,113 @@ public:
         inline static const juce::Identifier PrevPatch { "PrevPatch" };
         inline static const juce::Identifier NextPatch { "NextPatch" };
     };
+
+    /** Where the manager finds its files. */
+    struct Locations
+    {
+        juce::File propertiesFile;
+        juce::File factoryPatchFolder;
+        juce::File userPatchFolder;
+    };
+
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        /** A patch restore starts (never during an undo or redo), before any parameter changes. */
+        virtual void prePatchChange (PatchManager*) {}
+        /** A patch became current. */
+        virtual void patchChanged (PatchManager*) {}
+        /** A save wrote over the current patch's file. */
+        virtual void patchOverwritten (PatchManager*) {}
+    };
+
+    /** Takes ownership of the library, which has loaded its files already. */
+    PatchManager (juce::AudioProcessorValueTreeState& parameterState, Locations locations, std::unique_ptr<MDL_Manager> library);
+    ~PatchManager() override;
+
+    void addListener (Listener* listener) { listeners.add (listener); }
+    void removeListener (Listener* listener) { listeners.remove (listener); }
+
+    //==================================================================================================
+    void handleAsyncUpdate() override;
+    virtual void getDataNodesForPatchSave (juce::ValueTree&, juce::ValueTree&) {}
+    virtual juce::ValueTree getParameterDataFromTreeState();
+    virtual void appendStateInformation (juce::ValueTree& state);
+    virtual void setDataNodesFromPatchLoad (juce::ValueTree&) {}
+    virtual void restoreParameters (juce::ValueTree parameterData);
+    virtual void restoreStateInformation (juce::ValueTree& state);
+    /** Loads the patch file; false (nothing changed, nobody told) when it is missing or unreadable. */
+    virtual bool handlePatchLoad (juce::String path);
+    virtual void loadDefaultPatch();
+    virtual juce::File getFactoryPatchDirectory() const { return locations.factoryPatchFolder; }
+    virtual juce::File getUserPatchDirectory() const { return locations.userPatchFolder; }
+    virtual juce::String getPathToInitPatch() const;
+    virtual juce::StringArray getFactoryCollectionOrder() const { return {}; }
+    virtual std::shared_ptr<juce::ValueTree> generateDefaultPerUserState();
+    virtual juce::ValueTree& getPerUserState();
+    void nodeSelected (juce::ValueTree& node) override;
+    /** Writes a patch file from the current state. The new file is complete before anything else is
+        touched; false (the old file, the library and the current patch as they were) when it cannot be
+        written or the name cannot be a file name. */
+    virtual bool savePatch (juce::ValueTree metadata, juce::String directory, bool quickSave);
+    virtual void setParameter (juce::String id, float value);
+
+    //==================================================================================================
+    void restoreState (juce::ValueTree& patch, juce::String path);
+    void setCurrentPatch (juce::ValueTree patch);
+    std::shared_ptr<juce::ValueTree> restorePerUserState();
+    /** Joins the indexed tag properties and copies the non-empty metadata into the patch's metadata. */
+    void parseUserInputtedMetadata (juce::ValueTree& patch, juce::ValueTree metadata);
+    /** Rewrites the patch under the node's name. Never replaces another existing patch; the old file goes
+        only once the new one is written. False when nothing was renamed. */
+    bool renamePatch (juce::ValueTree node, juce::String directory, juce::String oldPath);
+    /** Rewrites the patch with the node's collection; false when it was not written. */
+    bool renameColForPatch (juce::ValueTree node, juce::String directory);
+    void triggerPrePatchChangeMessage();
+    void triggerPatchOverwrittenMessage();
+
+    static juce::ValueTree createPatchTemplate();
+
+    const juce::ValueTree& getCurrentPatch() const noexcept { return currentPatch; }
+    const juce::File& getCurrentPatchFile() const noexcept { return currentPatchFile; }
+    MDL_Manager& getLibraryManager() const noexcept { return *libraryManager; }
+    juce::UndoManager* getUndoManager() const noexcept { return undoManager; }
+
+    //==================================================================================================
+    juce::File propertiesFile;
+    juce::Array<juce::File> directories;
+    juce::Array<juce::File> rescanDirectories;
+    std::shared_ptr<juce::ValueTree> perUserState;
+    juce::UndoManager* undoManager = nullptr;
+
+protected:
+    /** Calls `callback` on every listener in the order they were added. */
+    void callListeners (const std::function<void (Listener&)>& callback);
+    bool isUndoingOrRedoing() const;
+    /** The restore rule of `setParameter` against any tree state: unknown IDs are skipped, an unchanged
+        value is re-sent to the views, a locked parameter keeps its value. */
+    static void setParameterIn (juce::AudioProcessorValueTreeState& state, const juce::String& id, float value);
+    /** The patch file of that name in `directory` (dots in the name are kept); invalid for a name that
+        cannot be a file name. */
+    juce::File getPatchFileFor (const juce::String& directory, const juce::String& name) const;
+
+    Locations locations;
+    std::unique_ptr<MDL_Manager> libraryManager;
+
+public:
+    AuditionProcessor auditionProcessor;
+    ProgramChangeProcessor programChangeProcessor;
+
+protected:
+    juce::ListenerList<Listener> listeners;
+    juce::AudioProcessorValueTreeState& parameterState;
+    juce::ValueTree currentPatch;
+    juce::File currentPatchFile;
+    juce::ValueTree libraryTree;
+    std::function<bool (juce::File)> rescanFilter;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PatchManager)
 };
 } // namespace kelvra::vorn

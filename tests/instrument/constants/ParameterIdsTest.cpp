@@ -52,6 +52,7 @@ const std::vector<IdCase>& allParameterIds()
         { ids::wheelmod::PulseWidth1, "WheelModPulseWidth1" },
         { ids::wheelmod::PulseWidth2, "WheelModPulseWidth2" },
         { ids::wheelmod::Filter, "WheelModFilter" },
+        { ids::osc1::Frequency, "Osc1Freq" },
         { ids::osc1::Sawtooth, "Osc1Sawtooth" },
         { ids::osc1::Square, "Osc1Square" },
         { ids::osc1::PulseWidth, "Osc1PulseWidth" },
@@ -211,9 +212,6 @@ const std::vector<IdCase>& allParameterIds()
     return cases;
 }
 
-// The oscillator-1 frequency has no constant but shares the ID space.
-const juce::String oscillator1Frequency { "Osc1Freq" };
-
 const std::vector<IdCase> xlfoSuffixes {
     { ids::xmod::xlfo::Retrigger, "Rtrg" },   { ids::xmod::xlfo::Sync, "Sync" }, { ids::xmod::xlfo::Amount, "Amnt" },
     { ids::xmod::xlfo::Rate, "Rate" },        { ids::xmod::xlfo::Shape, "Shp" }, { ids::xmod::xlfo::Intro, "Int" },
@@ -239,7 +237,7 @@ TEST (ParameterIds, EveryConstantHoldsItsStoredId)
 
 TEST (ParameterIds, NoTwoParametersShareAnId)
 {
-    std::set<juce::String> seen { oscillator1Frequency };
+    std::set<juce::String> seen;
 
     for (const auto& c : allParameterIds())
         EXPECT_TRUE (seen.insert (c.constant).second) << "duplicate ID " << c.constant;
@@ -268,7 +266,7 @@ TEST (ParameterIds, XmodSuffixesInInletOrder)
 
 TEST (ParameterIds, XmodSubParameterIdsCollideWithNothing)
 {
-    std::set<juce::String> parameterIds { oscillator1Frequency };
+    std::set<juce::String> parameterIds;
     for (const auto& c : allParameterIds())
         parameterIds.insert (c.constant);
 

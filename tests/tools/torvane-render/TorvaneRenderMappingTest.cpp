@@ -3,6 +3,9 @@
 
 #include <PluginProcessor.h>
 #include <midi/MidiCCManager.h>
+#include <utils/Paths.h>
+
+#include <KV_Shared_Lib/utils/KV_GzipHandler.h>
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -52,6 +55,8 @@ TEST_F (RenderMappingTest, MappedControllersOfTheMidiFileMoveTheirParameters)
     const auto mapped = render ({ "--map", "7=MasterVolume" });
     ASSERT_EQ (mapped.exitCode, 0) << mapped.output;
     EXPECT_TRUE (mapped.output.startsWith ("peak_dbfs=-inf")) << mapped.output;
+    const auto stored = KV_GzipHandler::getValueTreeFromFile (torvane::utils::paths::getPluginPropertiesFile());
+    EXPECT_EQ (stored.getChildWithName ("MIDICC").getNumChildren(), 0) << "a render leaves the user's mappings alone";
 
     // The same mapping from a saved controller layout.
     const auto layout = home.getFolder().getChildFile ("volume.kvcc");

@@ -17,8 +17,28 @@ torvane::test::ToolResult render (const juce::StringArray& arguments)
     return torvane::test::runTool (TORVANE_RENDER_PATH, arguments);
 }
 
+juce::String peakOf (const torvane::test::ToolResult& result)
+{
+    return result.output.fromFirstOccurrenceOf ("peak_dbfs=", false, false).upToFirstOccurrenceOf (" ", false, false);
+}
+
 struct TorvaneRenderTest : ::testing::Test
 {
+    /** Renders the same arguments into two files: the first run's result, and whether both runs wrote the
+        same bytes. */
+    std::pair<torvane::test::ToolResult, bool> renderTwice (const juce::StringArray& arguments) const
+    {
+        const auto second = home.getFolder().getChildFile ("second.wav");
+        juce::StringArray first { "--out", wavFile.getFullPathName() };
+        first.addArray (arguments);
+        juce::StringArray again { "--out", second.getFullPathName() };
+        again.addArray (arguments);
+
+        const auto result = render (first);
+        const auto repeated = render (again);
+        return { result, result.exitCode == 0 && repeated.exitCode == 0 && wavFile.hasIdenticalContentTo (second) };
+    }
+
     torvane::test::ScopedTestHome home;
     juce::File wavFile = home.getFolder().getChildFile ("out.wav");
 };
@@ -60,23 +80,33 @@ TEST_F (TorvaneRenderTest, TakesNotesParameterValuesAndASeed)
 
 TEST_F (TorvaneRenderTest, NotesSoundAndTheSameSeedRendersTheSameFile)
 {
-    const auto second = home.getFolder().getChildFile ("second.wav");
-    const juce::StringArray arguments { "--seconds",   "0.5",    "--seed",   "11",     "--set",
-                                        "LayerMode=2", "--note", "60@0:0.3", "--note", "67@0.1:0.3" };
-
-    juce::StringArray first { "--out", wavFile.getFullPathName() };
-    first.addArray (arguments);
-    juce::StringArray again { "--out", second.getFullPathName() };
-    again.addArray (arguments);
-
-    const auto result = render (first);
+    const auto [result, repeated] = renderTwice (
+        { "--seconds", "0.5", "--seed", "11", "--set", "LayerMode=2", "--note", "60@0:0.3", "--note", "67@0.1:0.3" });
     ASSERT_EQ (result.exitCode, 0) << result.output;
-    const auto peak = result.output.fromFirstOccurrenceOf ("peak_dbfs=", false, false).upToFirstOccurrenceOf (" ", false, false);
-    EXPECT_GT (peak.getDoubleValue(), -40.0) << result.output;
-    EXPECT_NE (peak, "-inf");
+    EXPECT_GT (peakOf (result).getDoubleValue(), -40.0) << result.output;
+    EXPECT_NE (peakOf (result), "-inf");
+    EXPECT_TRUE (repeated) << "every random source follows the seed";
+}
 
-    ASSERT_EQ (render (again).exitCode, 0);
-    EXPECT_TRUE (wavFile.hasIdenticalContentTo (second)) << "every random source follows the seed";
+TEST_F (TorvaneRenderTest, LoadsAPatchBeforeRendering)
+{
+    const auto patch = home.getFolder().getChildFile ("Quiet.xml");
+    patch.replaceWithText (R"(<?xml version="1.0" encoding="UTF-8"?>
+<patch><metadata name="Quiet" instrument="Torvane"/><parameter_data><PARAM id="MasterVolume" value="0"/></parameter_data></patch>)");
+
+    const juce::StringArray notes { "--seconds", "0.3", "--set", "LayerMode=2", "--note", "60@0:0.2" };
+    auto plain = juce::StringArray { "--out", wavFile.getFullPathName() };
+    plain.addArray (notes);
+    auto withPatch = juce::StringArray { "--out", wavFile.getFullPathName(), "--patch", patch.getFullPathName() };
+    withPatch.addArray (notes);
+
+    const auto loud = render (plain);
+    ASSERT_EQ (loud.exitCode, 0) << loud.output;
+    EXPECT_FALSE (loud.output.contains ("peak_dbfs=-inf")) << loud.output;
+
+    const auto quiet = render (withPatch);
+    ASSERT_EQ (quiet.exitCode, 0) << quiet.output;
+    EXPECT_TRUE (quiet.output.contains ("peak_dbfs=-inf")) << "the patch's master volume 0 silences the note: " << quiet.output;
 }
 
 TEST_F (TorvaneRenderTest, TheSameSeedRendersTheSameFileWithEveryXlfoShapeActive)
@@ -94,17 +124,10 @@ TEST_F (TorvaneRenderTest, TheSameSeedRendersTheSameFileWithEveryXlfoShapeActive
                               target + "XlfoRate=0.3" });
     }
 
-    const auto second = home.getFolder().getChildFile ("second.wav");
-    juce::StringArray first { "--out", wavFile.getFullPathName() };
-    first.addArray (arguments);
-    juce::StringArray again { "--out", second.getFullPathName() };
-    again.addArray (arguments);
-
-    const auto result = render (first);
+    const auto [result, repeated] = renderTwice (arguments);
     ASSERT_EQ (result.exitCode, 0) << result.output;
-    EXPECT_FALSE (result.output.contains ("peak_dbfs=-inf")) << result.output;
-    ASSERT_EQ (render (again).exitCode, 0);
-    EXPECT_TRUE (wavFile.hasIdenticalContentTo (second));
+    EXPECT_NE (peakOf (result), "-inf") << result.output;
+    EXPECT_TRUE (repeated);
 }
 
 TEST_F (TorvaneRenderTest, RefusesBadInputWithOneLine)
@@ -132,7 +155,8 @@ TEST_F (TorvaneRenderTest, RefusesBadInputWithOneLine)
         { { "--out", "x.wav", "--block" }, "needs a value" },
         { { "--out", "x.wav", "--midi", missingMidi }, "cannot read MIDI file" },
         { { "--out", "x.wav", "--midi", notMidi.getFullPathName() }, "cannot read MIDI file" },
-        { { "--out", "x.wav", "--patch", "Init.xml" }, "patch files" },
+        { { "--out", "x.wav", "--patch", "NoSuchPatch.xml" }, "cannot read patch file" },
+        { { "--out", "x.wav", "--patch", notMidi.getFullPathName() }, "cannot read patch file" },
         // Past the end: the sample position used to wrap to the start of the render.
         { { "--out", "x.wav", "--note", "60@89478.5:0.3" }, "past the render's end" },
         { { "--out", "x.wav", "--seconds", "1", "--note", "60@1.5:0.1" }, "past the render's end" },
@@ -152,7 +176,7 @@ TEST_F (TorvaneRenderTest, RefusesBadInputWithOneLine)
 TEST_F (TorvaneRenderTest, PlaysAMidiFile)
 {
     juce::MidiMessageSequence track;
-    track.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0.0);
+    track.addEvent (juce::MidiMessage::noteOn (1, 60, static_cast<juce::uint8> (100)), 0.0);
     track.addEvent (juce::MidiMessage::noteOff (1, 60), 480.0);
     juce::MidiFile midiFile;
     midiFile.setTicksPerQuarterNote (480);
@@ -171,9 +195,6 @@ TEST_F (TorvaneRenderTest, PlaysAMidiFile)
 
 TEST_F (TorvaneRenderTest, TimesPastTheEndNeitherWrapNorSilenceTheRender)
 {
-    const auto peakOf = [] (const torvane::test::ToolResult& result)
-    { return result.output.fromFirstOccurrenceOf ("peak_dbfs=", false, false).upToFirstOccurrenceOf (" ", false, false); };
-
     // A note held past the end sounds to the end; its note-off used to land at the start.
     const auto held = render ({ "--out", wavFile.getFullPathName(), "--seconds", "0.3", "--seed", "1", "--note", "60@0:1e308" });
     ASSERT_EQ (held.exitCode, 0) << held.output;
@@ -183,7 +204,7 @@ TEST_F (TorvaneRenderTest, TimesPastTheEndNeitherWrapNorSilenceTheRender)
     // A MIDI-file note far past the end is left out instead of wrapping into the render.
     juce::MidiMessageSequence track;
     const double ticksPerSecond = 960.0; // 480 ticks a quarter note at the default 120 beats a minute
-    track.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 89478.5 * ticksPerSecond);
+    track.addEvent (juce::MidiMessage::noteOn (1, 60, static_cast<juce::uint8> (100)), 89478.5 * ticksPerSecond);
     track.addEvent (juce::MidiMessage::noteOff (1, 60), 89479.0 * ticksPerSecond);
     juce::MidiFile midiFile;
     midiFile.setTicksPerQuarterNote (480);

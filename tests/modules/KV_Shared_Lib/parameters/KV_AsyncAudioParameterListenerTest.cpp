@@ -79,6 +79,34 @@ TEST_F (AsyncAudioParameterListenerTest, SteppedParametersDeliverWholeNumbers)
     }
 }
 
+// A host value of exactly one half on an integer parameter: the editor must show the value the engine
+// plays ("FilterRev" 0..1, "ChorusMode" 0..5), not the next one up.
+TEST_F (AsyncAudioParameterListenerTest, IntegerParametersRoundAHalfAsTheParameterDoes)
+{
+    auto& model = processor.add<kelvra::ProcessorParameterInt> (juce::ParameterID { "Model", 1 }, "Model", 0, 1, 0);
+    auto& mode = processor.add<kelvra::ProcessorParameterInt> (juce::ParameterID { "Mode", 1 }, "Mode", 0, 5, 0);
+
+    for (auto* parameter : { &model, &mode })
+    {
+        for (const auto normalised : { 0.5f, 0.1f, 0.3f, 0.7f, 0.9f })
+        {
+            kelvra::AsyncAudioParameterListener listener;
+            listener.attachToValueTreeParameter (parameter, recorder());
+            delivered.clear();
+
+            parameter->setValueNotifyingHost (normalised);
+            ASSERT_EQ (delivered.size(), 1u);
+            EXPECT_EQ (delivered[0], static_cast<float> (parameter->get()))
+                << parameter->getParameterID() << " at " << normalised;
+        }
+    }
+
+    model.setValueNotifyingHost (0.5f);
+    mode.setValueNotifyingHost (0.5f);
+    EXPECT_EQ (model.get(), 0);
+    EXPECT_EQ (mode.get(), 2);
+}
+
 TEST_F (AsyncAudioParameterListenerTest, MessageThreadChangeIsDeliveredBeforeTheSetterReturns)
 {
     kelvra::AsyncAudioParameterListener listener;

@@ -1,0 +1,481 @@
+#include "KV_VORN_PatchManager.h"
+
+#include "KV_VORN_Identifiers.h"
+
+#include <KV_Shared_Lib/core/KV_ListenerListCall.h>
+#include <KV_Shared_Lib/parameters/KV_ProcessorParameterBase.h>
+#include <KV_Shared_Lib/utils/KV_GzipHandler.h>
+#include <KV_Shared_Lib/utils/KV_Trash.h>
+
+namespace kelvra::vorn
+{
+namespace ids = Identifiers;
+
+namespace
+{
+    const juce::Identifier patchRootID { "patch" };
+    const juce::Identifier parameterIdID { "id" };
+    const juce::Identifier parameterValueID { "value" };
+    const juce::Identifier slotPrefix { "Slot" };
+    const juce::Identifier stateID { "state" };
+    const juce::String directoryPrefix { "Dir" };
+    const juce::String emptySlotName { "Empty" };
+    const juce::String orState { "or" };
+    constexpr int numProgramSlots = 128;
+    constexpr int maximumTags = 10;
+    constexpr int defaultPatchSortState = 4;
+    constexpr int defaultSearchBarState = 1;
+
+    juce::File fileOfPath (const juce::String& path)
+    {
+        return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+    }
+
+    bool isMessageThread()
+    {
+        // Headless tools and tests without a message manager count as the message thread.
+        auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+        return manager == nullptr || manager->isThisTheMessageThread();
+    }
+
+    bool hasEntry (const juce::ValueTree& library, const juce::String& path)
+    {
+        for (const auto& entry : library)
+            if (entry[ids::pathID].toString() == path)
+                return true;
+        return false;
+    }
+} // namespace
+
+PatchManager::PatchManager (juce::AudioProcessorValueTreeState& state, Locations locationsToUse,
+                            std::unique_ptr<MDL_Manager> library)
+    : propertiesFile (locationsToUse.propertiesFile),
+      locations (std::move (locationsToUse)),
+      programChangeProcessor (nullptr),
+      parameterState (state)
+{
+    const auto stored = KV_GzipHandler::getValueTreeFromFile (propertiesFile);
+    if (stored.isValid())
+    {
+        const auto list = stored.getChildWithName (ids::UserSettingsID).getChildWithName (ids::GlobalDirectoryListStateID);
+        for (int i = 0; i < list.getNumProperties(); ++i)
+            if (const auto directory = fileOfPath (list[juce::Identifier (directoryPrefix + juce::String (i))].toString());
+                directory != juce::File())
+                directories.add (directory);
+    }
+    else
+    {
+        directories.add (getFactoryPatchDirectory());
+        directories.add (getUserPatchDirectory());
+    }
+
+    perUserState = restorePerUserState();
+    undoManager = parameterState.undoManager;
+    libraryManager = std::move (library);
+    jassert (libraryManager != nullptr);
+
+    programChangeProcessor.perUserState = perUserState;
+    programChangeProcessor.loadCallback = [this] (juce::String path)
+    {
+        if (path.isNotEmpty() && path != currentPatchFile.getFullPathName())
+            libraryManager->selectPatch (path, true);
+    };
+
+    libraryManager->patchDirectories = &directories;
+    if (libraryManager->libraryFile.existsAsFile())
+        libraryManager->populateVTFromFile();
+    else
+        libraryManager->rescanFromPatchFiles (nullptr, rescanDirectories, rescanFilter);
+
+    if (! libraryManager->listeners.contains (this))
+        libraryManager->listeners.add (this);
+    libraryTree = libraryManager->mdLib;
+}
+
+PatchManager::~PatchManager()
+{
+    cancelPendingUpdate();
+    libraryManager->listeners.remove (this);
+    libraryManager->patchDirectories = nullptr;
+}
+
+//======================================================================================================
+void PatchManager::callListeners (const std::function<void (Listener&)>& callback)
+{
+    kelvra::callListenersInOrder (listeners, callback);
+}
+
+bool PatchManager::isUndoingOrRedoing() const
+{
+    return undoManager != nullptr && undoManager->isPerformingUndoRedo();
+}
+
+void PatchManager::handleAsyncUpdate()
+{
+    callListeners ([this] (Listener& listener) { listener.patchChanged (this); });
+}
+
+void PatchManager::triggerPrePatchChangeMessage()
+{
+    callListeners ([this] (Listener& listener) { listener.prePatchChange (this); });
+}
+
+void PatchManager::triggerPatchOverwrittenMessage()
+{
+    callListeners ([this] (Listener& listener) { listener.patchOverwritten (this); });
+}
+
+juce::ValueTree PatchManager::createPatchTemplate()
+{
+    juce::ValueTree metadata { ids::metaDataID };
+    for (const auto* key :
+         { &ids::nameID, &ids::authorID, &ids::collectionID, &ids::notesID, &ids::categoryID, &ids::typesID, &ids::timbresID })
+        metadata.setProperty (*key, juce::String(), nullptr);
+    metadata.setProperty (ids::favID, "0", nullptr);
+    metadata.setProperty (ids::instrumentID, MDL_Manager::productName, nullptr);
+    metadata.setProperty (ids::instrumentVersionID, MDL_Manager::formatVersion, nullptr);
+
+    juce::ValueTree patch { patchRootID };
+    patch.appendChild (metadata, nullptr);
+    patch.appendChild (juce::ValueTree { ids::paramDataID }, nullptr);
+    return patch;
+}
+
+juce::String PatchManager::getPathToInitPatch() const
+{
+    return getFactoryPatchDirectory().getChildFile ("Init.xml").getFullPathName();
+}
+
+juce::File PatchManager::getPatchFileFor (const juce::String& directory, const juce::String& name) const
+{
+    return libraryManager->getPatchFile (fileOfPath (directory), name);
+}
+
+//======================================================================================================
+void PatchManager::nodeSelected (juce::ValueTree& node)
+{
+    handlePatchLoad (node[ids::pathID].toString());
+}
+
+bool PatchManager::handlePatchLoad (juce::String path)
+{
+    const auto file = fileOfPath (path);
+    if (! file.existsAsFile())
+        return false;
+
+    const auto xml = libraryManager->getPatchFromFile (file);
+    if (xml == nullptr)
+        return false;
+
+    auto patch = juce::ValueTree::fromXml (*xml);
+    restoreState (patch, path);
+
+    if (auditionProcessor.auditionActive)
+        auditionProcessor.playNote();
+    return true;
+}
+
+void PatchManager::restoreState (juce::ValueTree& patch, juce::String path)
+{
+    cancelPendingUpdate();
+
+    // An undo or redo restores the values and the current patch itself; only the file follows.
+    if (! isUndoingOrRedoing())
+    {
+        triggerPrePatchChangeMessage();
+        restoreParameters (patch.getChildWithName (ids::paramDataID).createCopy());
+        setDataNodesFromPatchLoad (patch);
+        setCurrentPatch (patch);
+    }
+
+    currentPatchFile = fileOfPath (path);
+}
+
+void PatchManager::setCurrentPatch (juce::ValueTree patch)
+{
+    if (! currentPatch.isValid())
+        currentPatch = createPatchTemplate();
+
+    currentPatch.copyPropertiesAndChildrenFrom (patch, undoManager);
+
+    if (isMessageThread())
+        handleAsyncUpdate();
+    else
+        triggerAsyncUpdate();
+}
+
+void PatchManager::loadDefaultPatch()
+{
+    for (const auto& entry : libraryManager->mdLib)
+    {
+        if (entry.hasProperty (ids::alphaID) && (int) entry[ids::alphaID] == 1)
+        {
+            libraryManager->selectPatch (entry[ids::pathID].toString(), true);
+            return;
+        }
+    }
+}
+
+void PatchManager::restoreParameters (juce::ValueTree parameterData)
+{
+    if (isUndoingOrRedoing())
+        return;
+
+    for (const auto& child : parameterData)
+        setParameter (child[parameterIdID].toString(), (float) child[parameterValueID]);
+}
+
+void PatchManager::setParameter (juce::String id, float value)
+{
+    setParameterIn (parameterState, id, value);
+}
+
+void PatchManager::setParameterIn (juce::AudioProcessorValueTreeState& state, const juce::String& id, float value)
+{
+    auto* parameter = state.getParameter (id);
+    if (parameter == nullptr)
+        return;
+
+    auto stateValue = state.getParameterAsValue (id);
+    if ((double) stateValue.getValue() == (double) value)
+    {
+        // Unchanged: the views still hear it, so every control shows the loaded patch.
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
+        return;
+    }
+
+    if (auto* lockable = dynamic_cast<kelvra::ProcessorParameterBase*> (parameter))
+        if (! lockable->restoreEnabled.load() || lockable->locked.load())
+            return;
+
+    stateValue.setValue (value);
+}
+
+//======================================================================================================
+juce::ValueTree PatchManager::getParameterDataFromTreeState()
+{
+    return parameterState.copyState();
+}
+
+void PatchManager::appendStateInformation (juce::ValueTree& state)
+{
+    if (const auto metadata = currentPatch.getChildWithName (ids::metaDataID); metadata.isValid())
+    {
+        auto copy = metadata.createCopy();
+        copy.setProperty (ids::pathID, currentPatchFile.getFullPathName(), nullptr);
+        state.appendChild (copy, nullptr);
+    }
+
+    state.appendChild (getParameterDataFromTreeState(), nullptr);
+}
+
+void PatchManager::restoreStateInformation (juce::ValueTree& state)
+{
+    const auto path = state.getChildWithName (ids::metaDataID)[ids::pathID].toString();
+    if (fileOfPath (path).existsAsFile())
+    {
+        libraryManager->selectPatch (path, false);
+        restoreState (state, path);
+    }
+    else
+    {
+        restoreState (state, {});
+    }
+}
+
+//======================================================================================================
+std::shared_ptr<juce::ValueTree> PatchManager::generateDefaultPerUserState()
+{
+    auto state = std::make_shared<juce::ValueTree> (ids::UserSettingsID);
+
+    juce::ValueTree slots { ids::programChangeID };
+    for (int i = 1; i <= numProgramSlots; ++i)
+    {
+        juce::ValueTree slot { slotPrefix.toString() + juce::String (i) };
+        slot.setProperty (ids::assignedPatchID, emptySlotName, nullptr);
+        slot.setProperty (ids::pathID, juce::String(), nullptr);
+        slots.appendChild (slot, nullptr);
+    }
+    state->appendChild (slots, nullptr);
+
+    state->appendChild (juce::ValueTree { ids::andOrStateID, { { ids::typeAndFilterStateID, orState } } }, nullptr);
+    state->appendChild (juce::ValueTree { ids::qsConfirmationStateID, { { stateID, true } } }, nullptr);
+    state->appendChild (juce::ValueTree { ids::progChangeOverwriteStateID, { { stateID, true } } }, nullptr);
+    state->appendChild (juce::ValueTree { ids::patchSortStateID, { { parameterIdID, defaultPatchSortState } } }, nullptr);
+    state->appendChild (juce::ValueTree { ids::searchBarStateID, { { parameterIdID, defaultSearchBarState } } }, nullptr);
+    state->appendChild (juce::ValueTree { ids::lastDirectorySavedID, { { stateID, getUserPatchDirectory().getFullPathName() } } },
+                        nullptr);
+    return state;
+}
+
+std::shared_ptr<juce::ValueTree> PatchManager::restorePerUserState()
+{
+    auto state = generateDefaultPerUserState();
+    const auto stored = KV_GzipHandler::getValueTreeFromFile (propertiesFile).getChildWithName (ids::UserSettingsID);
+
+    for (int i = 0; i < stored.getNumChildren(); ++i)
+    {
+        const auto child = stored.getChild (i);
+        const auto existing = state->getChildWithName (child.getType());
+        if (! existing.isValid())
+            continue;
+
+        state->removeChild (existing, nullptr);
+        state->addChild (child.createCopy(), juce::jmin (i, state->getNumChildren()), nullptr);
+    }
+
+    return state;
+}
+
+juce::ValueTree& PatchManager::getPerUserState()
+{
+    juce::ValueTree list { ids::GlobalDirectoryListStateID };
+    for (int i = 0; i < directories.size(); ++i)
+        list.setProperty (juce::Identifier (directoryPrefix + juce::String (i)), directories[i].getFullPathName(), nullptr);
+
+    for (int i = perUserState->getNumChildren(); --i >= 0;)
+        if (perUserState->getChild (i).hasType (ids::GlobalDirectoryListStateID))
+            perUserState->removeChild (i, nullptr);
+
+    perUserState->appendChild (list, nullptr);
+    return *perUserState;
+}
+
+//======================================================================================================
+void PatchManager::parseUserInputtedMetadata (juce::ValueTree& patch, juce::ValueTree metadata)
+{
+    auto meta = metadata.createCopy();
+
+    for (const auto* tagName : { &ids::typesID, &ids::timbresID })
+    {
+        juce::String joined;
+        for (int i = 0; i < maximumTags; ++i)
+        {
+            const juce::Identifier indexed { tagName->toString() + juce::String (i) };
+            if (const auto tag = meta[indexed].toString(); tag.isNotEmpty())
+                joined << tag << ",";
+            meta.removeProperty (indexed, nullptr);
+        }
+        meta.setProperty (*tagName, joined, nullptr);
+    }
+
+    auto patchMetadata = patch.getChildWithName (ids::metaDataID);
+    for (int i = 0; i < meta.getNumProperties(); ++i)
+    {
+        const auto name = meta.getPropertyName (i);
+        if (name != ids::pathID && meta[name].toString().isNotEmpty())
+            patchMetadata.setProperty (name, meta[name], nullptr);
+    }
+}
+
+bool PatchManager::savePatch (juce::ValueTree metadata, juce::String directory, bool quickSave)
+{
+    const auto target = getPatchFileFor (directory, metadata[ids::nameID].toString());
+    if (target == juce::File() || target.isDirectory())
+        return false;
+
+    const auto targetPath = target.getFullPathName();
+    const auto isCurrentFile =
+        currentPatchFile != juce::File() && targetPath.equalsIgnoreCase (currentPatchFile.getFullPathName());
+
+    auto patch = createPatchTemplate();
+    parseUserInputtedMetadata (patch, metadata);
+    if (! quickSave)
+        patch.getChildWithName (ids::metaDataID).removeProperty (ids::alphaID, nullptr);
+
+    patch.getChildWithName (ids::paramDataID).copyPropertiesAndChildrenFrom (getParameterDataFromTreeState(), nullptr);
+    getDataNodesForPatchSave (patch, metadata);
+
+    // The new patch is complete beside the target before the old file or the library is touched, so a
+    // failed write loses nothing.
+    const juce::TemporaryFile pending (target, juce::TemporaryFile::useHiddenFile);
+    if (! libraryManager->writePatchToFile (patch, pending.getFile()))
+        return false;
+
+    const auto hadEntry = hasEntry (libraryManager->mdLib, targetPath);
+    if ((quickSave || isCurrentFile) && undoManager != nullptr)
+        undoManager->clearUndoHistory();
+
+    // A quick save keeps the previous version in the trash; where there is no trash it is replaced.
+    if (quickSave && hadEntry && target.existsAsFile())
+        kelvra::moveFileToTrash (target);
+
+    if (! pending.overwriteTargetFileWithTemporary())
+        return false;
+
+    if (hadEntry)
+        libraryManager->removePatch (targetPath, false, false);
+
+    setCurrentPatch (patch);
+
+    auto saved = target;
+    libraryManager->scanAndAddPatch (saved);
+
+    if (isCurrentFile)
+    {
+        cancelPendingUpdate();
+        triggerPatchOverwrittenMessage();
+    }
+    else
+    {
+        currentPatchFile = target;
+    }
+
+    return true;
+}
+
+bool PatchManager::renamePatch (juce::ValueTree node, juce::String directory, juce::String oldPath)
+{
+    const auto oldFile = fileOfPath (oldPath);
+    if (! oldFile.existsAsFile())
+        return false;
+
+    const auto xml = libraryManager->getPatchFromFile (oldFile);
+    if (xml == nullptr)
+        return false;
+
+    auto patch = juce::ValueTree::fromXml (*xml);
+    const auto name = node[ids::nameID].toString();
+    patch.getOrCreateChildWithName (ids::metaDataID, nullptr).setProperty (ids::nameID, name, nullptr);
+
+    const auto target = getPatchFileFor (directory, name);
+    if (target == juce::File())
+        return false;
+
+    if (target.getFullPathName() == oldFile.getFullPathName())
+        return libraryManager->writePatchToFile (patch, target);
+
+    const auto sameFile = target.existsAsFile() && target.getFileIdentifier() == oldFile.getFileIdentifier();
+    if (target.exists() && ! sameFile)
+        return false; // another patch already has that name
+
+    if (target.getFullPathName().equalsIgnoreCase (oldFile.getFullPathName()))
+    {
+        // Only the letter case changes: rewrite in place, then move, so no moment holds neither file.
+        return libraryManager->writePatchToFile (patch, oldFile) && oldFile.moveFileTo (target);
+    }
+
+    if (! libraryManager->writePatchToFile (patch, target))
+        return false;
+
+    oldFile.deleteFile();
+    return true;
+}
+
+bool PatchManager::renameColForPatch (juce::ValueTree node, juce::String directory)
+{
+    const auto file = fileOfPath (node[ids::pathID].toString());
+    if (! file.existsAsFile())
+        return false;
+
+    const auto xml = libraryManager->getPatchFromFile (file);
+    if (xml == nullptr)
+        return false;
+
+    auto patch = juce::ValueTree::fromXml (*xml);
+    patch.getOrCreateChildWithName (ids::metaDataID, nullptr).setProperty (ids::collectionID, node[ids::collectionID], nullptr);
+
+    const auto target = getPatchFileFor (directory, node[ids::nameID].toString());
+    return target != juce::File() && libraryManager->writePatchToFile (patch, target);
+}
+} // namespace kelvra::vorn

@@ -1,0 +1,523 @@
+#include "modules/KV_Shared_Lib/vorn/PatchFixtures.h"
+#include "support/HeadlessProcessor.h"
+#include "support/ScopedTestHome.h"
+
+#include <PluginProcessor.h>
+#include <constants/ParameterIds.h>
+#include <engine/Synth.h>
+#include <utils/Paths.h>
+
+#include <KV_Shared_Lib/parameters/KV_ProcessorParameterBase.h>
+#include <KV_Shared_Lib/utils/KV_GzipHandler.h>
+#include <KV_Shared_Lib/vorn/KV_VORN_Identifiers.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+
+namespace
+{
+namespace vornIds = kelvra::vorn::Identifiers;
+using Ids = torvane::LibraryManager::Identifiers;
+
+/** Records every patch notification in order, as short words. */
+struct RecordingListener : torvane::PatchManager::Listener
+{
+    void prePatchChange (kelvra::vorn::PatchManager*) override { events.add ("pre"); }
+    void patchChanged (kelvra::vorn::PatchManager*) override { events.add ("changed"); }
+    void patchOverwritten (kelvra::vorn::PatchManager*) override { events.add ("overwritten"); }
+    void layerPatchChanged (int layer) override { events.add ("layer" + juce::String (layer)); }
+    void layerCopied (int layer) override { events.add ("copied" + juce::String (layer)); }
+
+    juce::StringArray events;
+};
+
+juce::ValueTree param (const juce::String& id, double value)
+{
+    return juce::ValueTree ("PARAM").setProperty ("id", id, nullptr).setProperty ("value", value, nullptr);
+}
+
+/** Patch files are written before the processor exists, so its first rescan finds them. */
+struct PatchManagerTest : ::testing::Test
+{
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    torvane::test::ScopedTestHome home;
+    juce::File userFolder = torvane::utils::paths::getUserPatchFolder();
+    std::unique_ptr<PluginProcessor> processor;
+    RecordingListener recorder;
+
+    ~PatchManagerTest() override
+    {
+        if (processor != nullptr)
+            processor->patchManager.removeListener (&recorder);
+    }
+
+    juce::File writePatch (const juce::ValueTree& patch, const juce::String& fileName)
+    {
+        auto file = userFolder.getChildFile (fileName);
+        file.getParentDirectory().createDirectory();
+        // Straight into the file: a temporary sibling of a very long name would not fit.
+        file.deleteFile();
+        juce::FileOutputStream stream (file);
+        EXPECT_TRUE (stream.openedOk());
+        patch.createXml()->writeTo (stream);
+        return file;
+    }
+
+    /** A patch of the fixture with its own master volume and layer cutoffs. */
+    juce::File writeNamedPatch (const juce::String& name, double volume, bool alpha = false)
+    {
+        auto patch = torvane::test::makePatch (name, "Tests");
+        patch.getChildWithName (vornIds::paramDataID).addChild (param ("MasterVolume", volume), 0, nullptr);
+        if (alpha)
+            patch.getChildWithName (vornIds::metaDataID).setProperty (vornIds::alphaID, 1, nullptr);
+        return writePatch (patch, name + ".xml");
+    }
+
+    /** Only the test's own patches: the factory set stays out of the library. */
+    PluginProcessor& makeProcessor()
+    {
+        if (! torvane::utils::paths::getPluginPropertiesFile().exists())
+            torvane::test::usePatchFolders ({ userFolder });
+        processor = std::make_unique<PluginProcessor>();
+        processor->patchManager.addListener (&recorder);
+        return *processor;
+    }
+
+    torvane::PatchManager& manager() { return processor->patchManager; }
+    float value (const juce::String& id, int layer = 0) { return processor->parameters.getValue (id, layer); }
+
+    juce::ValueTree metadataNamed (const juce::String& name)
+    {
+        return juce::ValueTree (vornIds::metaDataID)
+            .setProperty (vornIds::nameID, name, nullptr)
+            .setProperty (vornIds::categoryID, "Bass", nullptr)
+            .setProperty (vornIds::collectionID, "Tests", nullptr);
+    }
+};
+} // namespace
+
+//======================================================================================================
+TEST_F (PatchManagerTest, EveryParameterSurvivesASaveAndALoadIntoAFreshInstance)
+{
+    makeProcessor();
+    auto& parameters = processor->parameters;
+
+    std::mt19937 random (1234);
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+    std::vector<juce::AudioProcessorParameter*> all;
+    for (auto* state : { parameters.mainState.get(), parameters.internalState.get() })
+        for (auto* parameter : state->processor.getParameters())
+            all.push_back (parameter);
+
+    for (auto* parameter : all)
+        parameter->setValueNotifyingHost (unit (random));
+
+    ASSERT_TRUE (manager().savePatch (metadataNamed ("Round Trip"), userFolder.getFullPathName(), false));
+    const auto saved = userFolder.getChildFile ("Round Trip.xml");
+    ASSERT_TRUE (saved.existsAsFile());
+
+    PluginProcessor fresh;
+    ASSERT_TRUE (fresh.patchManager.handlePatchLoad (saved.getFullPathName()));
+
+    int compared = 0;
+    for (auto* state : { parameters.mainState.get(), parameters.internalState.get() })
+    {
+        auto* freshState =
+            state == parameters.mainState.get() ? fresh.parameters.mainState.get() : fresh.parameters.internalState.get();
+        for (auto* parameter : state->processor.getParameters())
+        {
+            const auto id = dynamic_cast<juce::RangedAudioParameter*> (parameter)->getParameterID();
+            auto* other = freshState->getParameter (id);
+            ASSERT_NE (other, nullptr) << id;
+            EXPECT_NEAR (other->getValue(), parameter->getValue(), 1.0e-5f) << id;
+            ++compared;
+        }
+    }
+    EXPECT_EQ (compared, 2423);
+}
+
+TEST_F (PatchManagerTest, SelectingAPatchTellsListenersInOrderBeforeTheCallReturns)
+{
+    const auto file = writeNamedPatch ("Ordered", 0.4);
+    auto reversed = torvane::test::makePatch ("Reversed", "Tests");
+    auto data = reversed.getChildWithName (vornIds::paramDataID);
+    data.moveChild (data.getNumChildren() - 1, data.getNumChildren() - 2, nullptr);
+    const auto reversedFile = writePatch (reversed, "Reversed.xml");
+    makeProcessor();
+
+    manager().getLibrary().selectPatch (file.getFullPathName(), true);
+    EXPECT_EQ (recorder.events.joinIntoString (" "), "pre layer1 layer2 changed");
+    EXPECT_FLOAT_EQ (value ("MasterVolume"), 0.4f);
+    EXPECT_FLOAT_EQ (value ("FilterCutoff", 2), 0.5f);
+    EXPECT_EQ (manager().getCurrentPatchFile(), file);
+
+    recorder.events.clear();
+    manager().getLibrary().selectPatch (reversedFile.getFullPathName(), true);
+    EXPECT_EQ (recorder.events.joinIntoString (" "), "pre layer2 layer1 changed") << "layers report in file order";
+}
+
+TEST_F (PatchManagerTest, ALoadedLayerTakesThePatchAsItsSource)
+{
+    const auto file = writeNamedPatch ("Source", 0.5);
+    makeProcessor();
+    manager().getLibrary().selectPatch (file.getFullPathName(), true);
+
+    for (int layer = 1; layer <= 2; ++layer)
+    {
+        const auto& node = manager().getCurrentLayer (layer);
+        EXPECT_EQ (node[Ids::sourceLayerPath].toString(), file.getFullPathName());
+        EXPECT_EQ ((int) node[Ids::sourceLayerId], layer);
+        EXPECT_EQ (node[Ids::sourceLayerName].toString(), "Source");
+    }
+}
+
+TEST_F (PatchManagerTest, UndoingASelectionRestoresValuesWithoutTellingListeners)
+{
+    const auto first = writeNamedPatch ("First", 0.2);
+    const auto second = writeNamedPatch ("Second", 0.9);
+    makeProcessor();
+    auto& library = manager().getLibrary();
+
+    library.selectPatch (first.getFullPathName(), true);
+    library.selectPatch (second.getFullPathName(), true);
+    ASSERT_FLOAT_EQ (value ("MasterVolume"), 0.9f);
+
+    recorder.events.clear();
+    ASSERT_TRUE (processor->undoManager.undo());
+    EXPECT_TRUE (recorder.events.isEmpty()) << recorder.events.joinIntoString (" ");
+    EXPECT_FLOAT_EQ (value ("MasterVolume"), 0.2f);
+    EXPECT_EQ (manager().getCurrentPatchFile().getFullPathName(), first.getFullPathName());
+    EXPECT_EQ (manager().getCurrentPatch().getChildWithName (vornIds::metaDataID)[vornIds::nameID].toString(), "First");
+
+    ASSERT_TRUE (processor->undoManager.redo());
+    EXPECT_TRUE (recorder.events.isEmpty());
+    EXPECT_FLOAT_EQ (value ("MasterVolume"), 0.9f);
+}
+
+TEST_F (PatchManagerTest, ALayerMissingFromAPatchFadesBackIn)
+{
+    auto patch = torvane::test::makePatch ("One Layer", "Tests");
+    auto data = patch.getChildWithName (vornIds::paramDataID);
+    data.removeChild (data.getNumChildren() - 1, nullptr);
+    const auto file = writePatch (patch, "One Layer.xml");
+    makeProcessor();
+    processor->prepareToPlay (48000.0, 512);
+
+    manager().getLibrary().selectPatch (file.getFullPathName(), true);
+    EXPECT_EQ (recorder.events.joinIntoString (" "), "pre layer1 changed");
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 100; ++block)
+        processor->processBlock (buffer, midi);
+
+    for (auto* layer : { processor->synthA.get(), processor->synthB.get() })
+    {
+        auto* synth = dynamic_cast<torvane::synth::Synth*> (layer->getVoiceHost());
+        ASSERT_NE (synth, nullptr);
+        EXPECT_EQ (synth->getFadeState(), torvane::synth::Synth::FadeState::Idle) << "layer " << synth->getLayerNumber();
+        EXPECT_FLOAT_EQ (synth->getFadeGain(), 1.0f);
+    }
+}
+
+TEST_F (PatchManagerTest, AuditionPlaysAfterALoadAndAfterAnUndoButNotAfterAFailedLoad)
+{
+    const auto first = writeNamedPatch ("First", 0.2);
+    const auto second = writeNamedPatch ("Second", 0.9);
+    makeProcessor();
+    auto& audition = manager().auditionProcessor;
+    audition.auditionActive = true;
+
+    EXPECT_FALSE (manager().handlePatchLoad (userFolder.getChildFile ("Missing.xml").getFullPathName()));
+    EXPECT_FALSE (audition.notePlaying.load());
+
+    manager().getLibrary().selectPatch (first.getFullPathName(), true);
+    EXPECT_TRUE (audition.auditionKeyboardState.isNoteOn (1, audition.auditionNote));
+
+    manager().getLibrary().selectPatch (second.getFullPathName(), true);
+    audition.stopNote();
+    audition.auditionActive = true;
+    ASSERT_TRUE (processor->undoManager.undo());
+    EXPECT_TRUE (audition.notePlaying.load()) << "the undo loads the patch again, and auditions it";
+
+    // The note reaches the audio through the processor's merge.
+    processor->prepareToPlay (48000.0, 64);
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    processor->processBlock (buffer, midi);
+    audition.stopNote();
+}
+
+TEST_F (PatchManagerTest, TheFirstAlphaMarkedPatchLoadsAtStartUp)
+{
+    writeNamedPatch ("Plain", 0.1);
+    const auto marked = writeNamedPatch ("Marked", 0.3, true);
+    makeProcessor();
+
+    EXPECT_FLOAT_EQ (value ("MasterVolume"), 0.3f);
+    EXPECT_EQ (manager().getCurrentPatchFile(), marked);
+}
+
+TEST_F (PatchManagerTest, WithoutAnAlphaMarkNothingLoadsAtStartUp)
+{
+    writeNamedPatch ("Plain", 0.1);
+    makeProcessor();
+
+    EXPECT_FALSE (manager().getCurrentPatch().isValid());
+    EXPECT_EQ (manager().getCurrentPatchFile(), juce::File());
+    EXPECT_TRUE (recorder.events.isEmpty());
+}
+
+TEST_F (PatchManagerTest, EffectSlotsKeepTheirLocks)
+{
+    makeProcessor();
+    auto& state = *processor->parameters.internalState;
+    auto* slot1 = dynamic_cast<kelvra::ProcessorParameterBase*> (state.getParameter ("FxSlot1"));
+    auto* slot2 = dynamic_cast<kelvra::ProcessorParameterBase*> (state.getParameter ("FxSlot2"));
+    ASSERT_TRUE (slot1 != nullptr && slot2 != nullptr);
+
+    struct Case
+    {
+        bool locked1, locked2;
+        int current1, current2, stored1, stored2, expected1, expected2;
+    };
+    const Case cases[] {
+        { true, false, 3, 0, 3, 5, 3, 5 },  { true, false, 3, 0, 4, 3, 3, 0 }, { false, true, 0, 2, 2, 4, 0, 2 },
+        { false, false, 1, 2, 4, 5, 4, 5 }, { true, true, 1, 2, 4, 5, 1, 2 },  { false, false, 1, 2, -1, 5, 1, 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        slot1->locked = false;
+        slot2->locked = false;
+        state.getParameterAsValue ("FxSlot1").setValue (c.current1);
+        state.getParameterAsValue ("FxSlot2").setValue (c.current2);
+        slot1->locked = c.locked1;
+        slot2->locked = c.locked2;
+
+        juce::ValueTree internal ("internal_parameters");
+        if (c.stored1 >= 0)
+            internal.appendChild (param ("FxSlot1", c.stored1), nullptr);
+        internal.appendChild (param ("FxSlot2", c.stored2), nullptr);
+        manager().handleFxSlotLoad (internal);
+
+        EXPECT_EQ ((int) state.getParameterAsValue ("FxSlot1").getValue(), c.expected1) << c.stored1 << "/" << c.stored2;
+        EXPECT_EQ ((int) state.getParameterAsValue ("FxSlot2").getValue(), c.expected2) << c.stored1 << "/" << c.stored2;
+    }
+    slot1->locked = false;
+    slot2->locked = false;
+}
+
+TEST_F (PatchManagerTest, AnUnchangedSlotIsStillClearedAndSetAgain)
+{
+    makeProcessor();
+    auto& state = *processor->parameters.internalState;
+    state.getParameterAsValue ("FxSlot1").setValue (3);
+    state.getParameterAsValue ("FxSlot2").setValue (4);
+
+    struct Counter : juce::AudioProcessorValueTreeState::Listener
+    {
+        void parameterChanged (const juce::String&, float) override { ++changes; }
+        int changes = 0;
+    } counter1, counter2;
+    state.addParameterListener ("FxSlot1", &counter1);
+    state.addParameterListener ("FxSlot2", &counter2);
+
+    juce::ValueTree internal ("internal_parameters");
+    internal.appendChild (param ("FxSlot1", 3), nullptr);
+    internal.appendChild (param ("FxSlot2", 4), nullptr);
+    manager().handleFxSlotLoad (internal);
+
+    EXPECT_EQ (counter1.changes, 2);
+    EXPECT_EQ (counter2.changes, 2);
+    state.removeParameterListener ("FxSlot1", &counter1);
+    state.removeParameterListener ("FxSlot2", &counter2);
+}
+
+TEST_F (PatchManagerTest, CopyingALayerCopiesItsParametersAndSource)
+{
+    const auto file = writeNamedPatch ("Copied", 0.5);
+    makeProcessor();
+    manager().getLibrary().selectPatch (file.getFullPathName(), true);
+
+    recorder.events.clear();
+    manager().copyLayerFromTreeState (1, 2);
+    EXPECT_EQ (recorder.events.joinIntoString (" "), "layer2 copied2");
+    EXPECT_FLOAT_EQ (value ("FilterCutoff", 2), value ("FilterCutoff", 1));
+
+    const auto& node = manager().getCurrentLayer (2);
+    EXPECT_EQ ((int) node[Ids::layerId], 2);
+    EXPECT_EQ ((int) node[Ids::sourceLayerId], 1);
+    EXPECT_EQ (node[Ids::sourceLayerName].toString(), "Copied");
+}
+
+TEST_F (PatchManagerTest, ALayerBrowserLoadGoesIntoTheEditedLayerWithoutAPatchChange)
+{
+    const auto file = writeNamedPatch ("Layers", 0.5);
+    makeProcessor();
+    processor->parameters.get ("SelectedLayer")->setValueNotifyingHost (1.0f);
+    ASSERT_EQ (processor->parameters.activeLayerManager.selectedLayer.load(), 2);
+    processor->patchManager.auditionProcessor.auditionActive = true;
+
+    manager().getLibrary().selectLayer (1, file.getFullPathName(), 1, true);
+
+    EXPECT_EQ (recorder.events.joinIntoString (" "), "layer2") << "no patch change and no fade-out";
+    EXPECT_FLOAT_EQ (value ("FilterCutoff", 2), 0.25f) << "source layer 1 of the file went into the edited layer B";
+    EXPECT_FALSE (processor->patchManager.auditionProcessor.notePlaying.load()) << "a layer load auditions nothing";
+    EXPECT_EQ ((int) manager().getCurrentLayer (2)[Ids::sourceLayerId], 1);
+}
+
+//======================================================================================================
+TEST_F (PatchManagerTest, SavingWritesTheLayersAsTheirOwnSource)
+{
+    makeProcessor();
+    processor->parameters.get ("LayerMode")->setValueNotifyingHost (0.0f);
+
+    ASSERT_TRUE (manager().savePatch (metadataNamed ("Saved"), userFolder.getFullPathName(), false));
+    const auto file = userFolder.getChildFile ("Saved.xml");
+    const auto xml = juce::XmlDocument::parse (file);
+    ASSERT_NE (xml, nullptr);
+
+    int layers = 0;
+    for (auto* node : xml->getChildByName ("parameter_data")->getChildWithTagNameIterator ("parameter_layer"))
+    {
+        ++layers;
+        EXPECT_EQ (node->getStringAttribute ("source_path"), "");
+        EXPECT_EQ (node->getIntAttribute ("source_id"), 0);
+        EXPECT_EQ (node->getStringAttribute ("category"), "Bass");
+        EXPECT_EQ (node->getBoolAttribute ("empty"), node->getIntAttribute ("id") == 2) << "mode A leaves layer B silent";
+    }
+    EXPECT_EQ (layers, 2);
+    EXPECT_FALSE (xml->getChildByName ("metadata")->hasAttribute ("path"));
+
+    int entries = 0;
+    for (const auto& entry : manager().getLibrary().layersMetadata)
+        entries += entry[Ids::layerPathId].toString() == file.getFullPathName() ? 1 : 0;
+    EXPECT_EQ (entries, 2);
+    EXPECT_EQ (manager().getCurrentPatchFile(), file);
+}
+
+TEST_F (PatchManagerTest, NamesWithDotsKeepThem)
+{
+    makeProcessor();
+    ASSERT_TRUE (manager().savePatch (metadataNamed ("Pad v1.2"), userFolder.getFullPathName(), false));
+
+    const auto file = userFolder.getChildFile ("Pad v1.2.xml");
+    EXPECT_TRUE (file.existsAsFile());
+    EXPECT_EQ (manager().getCurrentPatchFile(), file);
+    EXPECT_EQ (manager().getPatchNameFromFile (file.getFullPathName()), "Pad v1.2");
+    EXPECT_FALSE (userFolder.getChildFile ("Pad v1.xml").exists());
+}
+
+TEST_F (PatchManagerTest, SavingOverTheCurrentFileOverwritesAndDropsAlphaOnSaveAs)
+{
+    const auto file = writeNamedPatch ("Current", 0.5, true);
+    makeProcessor();
+    ASSERT_EQ (manager().getCurrentPatchFile(), file);
+
+    auto metadata = metadataNamed ("Current").setProperty (vornIds::alphaID, 1, nullptr);
+    recorder.events.clear();
+    ASSERT_TRUE (manager().savePatch (metadata, userFolder.getFullPathName(), false));
+    EXPECT_TRUE (recorder.events.joinIntoString (" ").endsWith ("changed overwritten")) << recorder.events.joinIntoString (" ");
+    EXPECT_FALSE (juce::XmlDocument::parse (file)->getChildByName ("metadata")->hasAttribute ("alpha"));
+
+    ASSERT_TRUE (manager().savePatch (metadata, userFolder.getFullPathName(), true));
+    EXPECT_EQ (juce::XmlDocument::parse (file)->getChildByName ("metadata")->getIntAttribute ("alpha"), 1)
+        << "a quick save keeps it";
+}
+
+TEST_F (PatchManagerTest, AFailedQuickSaveLosesNothing)
+{
+    // A name this long still fits a file name, but the temporary sibling the save writes first does not,
+    // so the write fails the way a full disk would.
+    const auto name = juce::String::repeatedString ("n", 240);
+    auto patch = torvane::test::makePatch (name, "Tests");
+    const auto file = writePatch (patch, name + ".xml");
+    const auto before = file.loadFileAsString();
+    makeProcessor();
+    manager().getLibrary().selectPatch (file.getFullPathName(), true);
+    ASSERT_EQ (manager().getCurrentPatchFile(), file);
+
+    processor->parameters.get ("MasterVolume")->setValueNotifyingHost (0.1f);
+    EXPECT_FALSE (manager().savePatch (metadataNamed (name), userFolder.getFullPathName(), true));
+
+    EXPECT_EQ (file.loadFileAsString(), before);
+    EXPECT_EQ (manager().getCurrentPatchFile(), file);
+    bool listed = false;
+    for (const auto& entry : manager().getLibrary().mdLib)
+        listed = listed || entry[vornIds::pathID].toString() == file.getFullPathName();
+    EXPECT_TRUE (listed);
+    EXPECT_EQ (manager().getCurrentLayer (1)[Ids::sourceLayerPath].toString(), file.getFullPathName())
+        << "the layers' sources change only with a written patch";
+}
+
+TEST_F (PatchManagerTest, RenamingNeverReplacesAnotherPatch)
+{
+    const auto first = writeNamedPatch ("First", 0.2);
+    const auto second = writeNamedPatch ("Second", 0.8);
+    const auto secondText = second.loadFileAsString();
+    makeProcessor();
+
+    const auto node = juce::ValueTree ("Patch").setProperty (vornIds::nameID, "Second", nullptr);
+    EXPECT_FALSE (manager().renamePatch (node, userFolder.getFullPathName(), first.getFullPathName()));
+    EXPECT_TRUE (first.existsAsFile());
+    EXPECT_EQ (second.loadFileAsString(), secondText);
+}
+
+TEST_F (PatchManagerTest, ARenameThatCannotWriteKeepsTheOldFile)
+{
+    const auto first = writeNamedPatch ("First", 0.2);
+    makeProcessor();
+
+    const auto node = juce::ValueTree ("Patch").setProperty (vornIds::nameID, juce::String::repeatedString ("r", 240), nullptr);
+    EXPECT_FALSE (manager().renamePatch (node, userFolder.getFullPathName(), first.getFullPathName()));
+    EXPECT_TRUE (first.existsAsFile());
+}
+
+TEST_F (PatchManagerTest, RenamingMovesTheFileAndACaseOnlyRenameIsAMove)
+{
+    const auto old = writeNamedPatch ("pad", 0.2);
+    makeProcessor();
+
+    const auto node = juce::ValueTree ("Patch").setProperty (vornIds::nameID, "Pad", nullptr);
+    ASSERT_TRUE (manager().renamePatch (node, userFolder.getFullPathName(), old.getFullPathName()));
+
+    const auto renamed = userFolder.getChildFile ("Pad.xml");
+    ASSERT_TRUE (renamed.existsAsFile());
+    EXPECT_EQ (juce::XmlDocument::parse (renamed)->getChildByName ("metadata")->getStringAttribute ("name"), "Pad");
+    EXPECT_EQ (userFolder.findChildFiles (juce::File::findFiles, false, "*.xml").size(), 1);
+
+    const auto moved = juce::ValueTree ("Patch").setProperty (vornIds::nameID, "Warm Pad", nullptr);
+    ASSERT_TRUE (manager().renamePatch (moved, userFolder.getFullPathName(), renamed.getFullPathName()));
+    EXPECT_TRUE (userFolder.getChildFile ("Warm Pad.xml").existsAsFile());
+    EXPECT_FALSE (renamed.exists());
+}
+
+TEST_F (PatchManagerTest, TheUsersBrowserStateComesFromThePropertiesFile)
+{
+    juce::ValueTree props ("props");
+    juce::ValueTree stored (vornIds::UserSettingsID);
+    stored.appendChild (juce::ValueTree (vornIds::patchSortStateID).setProperty ("id", 2, nullptr), nullptr);
+    stored.appendChild (juce::ValueTree ("UnknownState"), nullptr);
+    props.appendChild (stored, nullptr);
+    ASSERT_TRUE (KV_GzipHandler::writeValueTreeToFile (props, torvane::utils::paths::getPluginPropertiesFile()));
+    makeProcessor();
+
+    const auto& state = *manager().perUserState;
+    EXPECT_EQ ((int) state.getChild (0).getProperty ("id"), 2);
+    EXPECT_TRUE (state.getChild (0).hasType (vornIds::patchSortStateID));
+    EXPECT_FALSE (state.getChildWithName ("UnknownState").isValid());
+    EXPECT_TRUE (state.getChildWithName (vornIds::programChangeID).isValid());
+    EXPECT_TRUE (state.getChildWithName (Ids::layerSortStateId).isValid());
+    EXPECT_TRUE (manager().directories.isEmpty()) << "a stored state without a directory list names none";
+}
+
+TEST_F (PatchManagerTest, WithoutAPropertiesFileTheFactoryAndUserFoldersAreScanned)
+{
+    processor = std::make_unique<PluginProcessor>();
+    EXPECT_EQ (manager().directories,
+               (juce::Array<juce::File> { torvane::utils::paths::getFactoryPatchFolder(),
+                                          torvane::utils::paths::getUserPatchFolder() }));
+}

@@ -1,0 +1,135 @@
+#include "support/HeadlessProcessor.h"
+
+#include <utils/Paths.h>
+
+#include <KV_Shared_Lib/utils/KV_GzipHandler.h>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace
+{
+using torvane::InstanceSettings;
+
+juce::MemoryBlock stateOf (PluginProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+juce::MemoryBlock blockOf (const juce::ValueTree& state)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*state.createXml(), block);
+    return block;
+}
+
+juce::ValueTree treeOf (const juce::MemoryBlock& block)
+{
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9);
+    return juce::ValueTree::fromXml (text);
+}
+} // namespace
+
+TEST (PluginProcessorState, TheHostStateIsABinaryXmlBlockWithItsChildrenInOrder)
+{
+    torvane::test::HeadlessProcessor instrument { 48000.0 };
+    const auto block = stateOf (*instrument);
+
+    ASSERT_GT (block.getSize(), 9u);
+    const auto* bytes = static_cast<const char*> (block.getData());
+    EXPECT_EQ (juce::String (bytes, 4), "VC2!");
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (juce::uint32) block.getSize() - 9);
+    EXPECT_EQ (bytes[block.getSize() - 1], 0);
+
+    const auto state = treeOf (block);
+    ASSERT_TRUE (state.hasType ("state"));
+    juce::StringArray children;
+    for (const auto& child : state)
+        children.add (child.getType().toString());
+    // No patch is current in a fresh test instance, so there is no metadata to store.
+    EXPECT_EQ (children.joinIntoString (" "), "parameter_data instanceSettings dawSyncHandler");
+    EXPECT_DOUBLE_EQ ((double) state.getChildWithName ("instanceSettings")[InstanceSettings::ReferenceToneTuning], 440.0);
+    EXPECT_DOUBLE_EQ ((double) state.getChildWithName ("dawSyncHandler")["tempo"], 120.0);
+
+    const auto props = KV_GzipHandler::getValueTreeFromFile (torvane::utils::paths::getPluginPropertiesFile());
+    ASSERT_EQ (props.getNumChildren(), 3);
+    EXPECT_TRUE (props.getChild (0).hasType ("userSettings"));
+    EXPECT_TRUE (props.getChild (1).hasType ("VORN_Props"));
+    EXPECT_TRUE (props.getChild (2).hasType ("MIDICC"));
+}
+
+TEST (PluginProcessorState, AStateRestoresIntoAnotherInstance)
+{
+    torvane::test::HeadlessProcessor source { 48000.0 };
+    source->parameters.get ("MasterVolume")->setValueNotifyingHost (0.25f);
+    source->parameters.get ("FilterCutoff", 2)->setValueNotifyingHost (0.75f);
+    source->parameters.get ("FxSlot2")->setValueNotifyingHost (0.5f);
+    source->instanceSettings.getTree().setProperty (InstanceSettings::SelectedXmodParamId, "FilterCutoff", nullptr);
+    auto state = treeOf (stateOf (*source));
+    state.getChildWithName ("instanceSettings").removeProperty (InstanceSettings::SoloedLayer, nullptr);
+    state.getChildWithName ("instanceSettings").setProperty ("notASetting", 1, nullptr);
+
+    torvane::test::HeadlessProcessor target { 48000.0 };
+    target->instanceSettings.getTree().setProperty (InstanceSettings::SoloedLayer, 2, nullptr);
+    const auto block = blockOf (state);
+    target->setStateInformation (block.getData(), (int) block.getSize());
+
+    for (const auto* id : { "MasterVolume", "L2FilterCutoff", "FxSlot2", "L1FilterCutoff" })
+        EXPECT_FLOAT_EQ (target->parameters.get (id)->getValue(), source->parameters.get (id)->getValue()) << id;
+    const auto& settings = target->instanceSettings.getTree();
+    EXPECT_EQ (settings[InstanceSettings::SelectedXmodParamId].toString(), "FilterCutoff");
+    EXPECT_FALSE (settings.hasProperty ("notASetting"));
+    EXPECT_EQ ((int) settings[InstanceSettings::SoloedLayer], 0) << "the restored patch ends the solo";
+}
+
+TEST (PluginProcessorState, RestoredTempoAndTuningAreRangeChecked)
+{
+    torvane::test::HeadlessProcessor instrument { 48000.0 };
+    auto base = treeOf (stateOf (*instrument));
+
+    struct Case
+    {
+        double tempo, tuning, expectedTempo;
+        float expectedTuning;
+    };
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    const auto inf = std::numeric_limits<double>::infinity();
+    const Case cases[] {
+        { 90.0, 442.0, 90.0, 442.0f }, { nan, 1000.0, 90.0, 450.0f }, { -5.0, 100.0, 90.0, 430.0f },
+        { 0.0, inf, 90.0, 430.0f },    { inf, -440.0, 90.0, 430.0f }, { 140.0, 0.0, 140.0, 430.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto state = base.createCopy();
+        state.getChildWithName ("dawSyncHandler").setProperty ("tempo", c.tempo, nullptr);
+        state.getChildWithName ("instanceSettings").setProperty (InstanceSettings::ReferenceToneTuning, c.tuning, nullptr);
+        const auto block = blockOf (state);
+        instrument->setStateInformation (block.getData(), (int) block.getSize());
+
+        EXPECT_DOUBLE_EQ (instrument->dawSyncHandler.getTempo(), c.expectedTempo) << c.tempo;
+        EXPECT_FLOAT_EQ (instrument->globalTuningProvider.getInfo().frequency, c.expectedTuning) << c.tuning;
+    }
+}
+
+TEST (PluginProcessorState, ABrokenBlockChangesNothing)
+{
+    torvane::test::HeadlessProcessor instrument { 48000.0 };
+    instrument->parameters.get ("MasterVolume")->setValueNotifyingHost (0.3f);
+    const auto before = instrument->parameters.get ("MasterVolume")->getValue();
+
+    juce::MemoryBlock wrongRoot;
+    juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("other"), wrongRoot);
+    const juce::String garbage ("VC2!\xff\xff\xff\x7fnot xml");
+
+    instrument->setStateInformation (wrongRoot.getData(), (int) wrongRoot.getSize());
+    instrument->setStateInformation (garbage.toRawUTF8(), (int) garbage.getNumBytesAsUTF8());
+    instrument->setStateInformation (garbage.toRawUTF8(), 6);
+    instrument->setStateInformation (nullptr, 0);
+
+    EXPECT_FLOAT_EQ (instrument->parameters.get ("MasterVolume")->getValue(), before);
+    EXPECT_DOUBLE_EQ (instrument->dawSyncHandler.getTempo(), 120.0);
+}
