@@ -165,8 +165,9 @@ void PluginProcessor::writePropertiesToFile()
     juce::ValueTree properties { propertiesTreeType };
     properties.appendChild (userSettings.getTree().createCopy(), nullptr);
     properties.appendChild (patchManager.getPerUserState().createCopy(), nullptr);
-    // The controller mapping keeps no stored state yet: its node holds nothing.
-    properties.appendChild (juce::ValueTree { controllerMappingTreeType }, nullptr);
+    properties.appendChild (parameters.midiCCManager != nullptr ? parameters.midiCCManager->state.createCopy()
+                                                                : juce::ValueTree { controllerMappingTreeType },
+                            nullptr);
 
     KV_GzipHandler::writeValueTreeToFile (properties, torvane::utils::paths::getPluginPropertiesFile());
 }
@@ -252,8 +253,6 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     referenceTone.prepare (static_cast<double> (static_cast<float> (sampleRate)));
 
-    // The controller mapping takes the sample rate here once it learns.
-
     // Every parameter of both trees, then each X-Mod parameter bound to its sub-parameters and the voices.
     parameters.prepareXmod (static_cast<double> (static_cast<float> (sampleRate)));
     if (auto* voicesA = synthA->getVoiceHost())
@@ -326,7 +325,14 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
             subBlockMidi.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition - start);
         }
 
-        // Controller learn and controller play go to the MIDI controller mapping here once it exists.
+        // Learning only collects controllers; otherwise each one moves its mapped parameters now. The
+        // messages go on to the layers either way.
+        midiCCManager->processMidiBuffer (subBlockMidi);
+        if (! midiCCManager->isLearning())
+            for (const auto metadata : subBlockMidi)
+                if (metadata.numBytes >= 3
+                    && (metadata.data[0] & kelvra::midi::status::kindMask) == kelvra::midi::status::controlChange)
+                    midiCCManager->handleControllerMessage ((metadata.data[0] & 0x0F) + 1, metadata.data[1], metadata.data[2]);
 
         synthA->updateMpeMode();
         synthB->updateMpeMode();

@@ -46,7 +46,7 @@ Parameters::Parameters (juce::AudioProcessor& processor, InstanceSettings& insta
         std::make_unique<juce::AudioProcessorValueTreeState> (processor, &undoManager, StateNode, createParameterLayout());
 
     midiCCManager = std::make_unique<midi::MidiCCManager> (
-        *this, *mainState, utils::paths::getPluginPropertiesFile().getFullPathName(), juce::String());
+        *this, *mainState, utils::paths::getPluginPropertiesFile().getFullPathName(), utils::paths::getControllerLayoutsFolder());
 
     for (auto& layerValues : midiModValues)
         for (auto& value : layerValues)
@@ -60,6 +60,8 @@ Parameters::Parameters (juce::AudioProcessor& processor, InstanceSettings& insta
     setDefaults();
     registerParameters (processor);
     buildLookup();
+    // The mapping was restored before the lookup existed: resolve its IDs now.
+    midiCCManager->rebuildMappingTables();
 
     if (auto* selectedLayer = get (ids::global::SelectedLayer))
         activeLayerManager.bindLayerParameter (selectedLayer);

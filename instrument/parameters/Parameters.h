@@ -3,6 +3,7 @@
 // Included first: StateNode copies paramDataID, which must be initialised before it.
 #include <KV_Shared_Lib/vorn/KV_VORN_Identifiers.h>
 
+#include <midi/MappingTargets.h>
 #include <parameters/ActiveLayerManager.h>
 #include <parameters/InternalProcessor.h>
 #include <parameters/OffsetEditManager.h>
@@ -47,7 +48,7 @@ namespace xmod
     tree state "internal_parameters" on a do-nothing processor (preset steps, edited layer, effect slot
     types). Hands out parameters by base or layered ID, locks them, owns the change queue, the edited-layer
     and both-layer edit state and the instrument's MIDI controller mapping. */
-class Parameters
+class Parameters : public midi::MappingTargets
 {
 public:
     /** Type of the main parameter tree: the same key as a patch's parameter child. */
@@ -88,7 +89,7 @@ public:
 
     Parameters (juce::AudioProcessor& processor, InstanceSettings& instanceSettings, UserSettings& userSettings,
                 juce::UndoManager& undoManager, dsp::DawSyncHandler& dawSyncHandler);
-    ~Parameters();
+    ~Parameters() override;
 
     //==================================================================================================
     /** The parameter with the layered form of `id` (layer below 1: the edited layer), from the main tree,
@@ -96,6 +97,17 @@ public:
     juce::RangedAudioParameter* get (juce::StringRef id, int layer = 0) const;
     /** The real value the owning tree state caches for that parameter; 0 for an unknown ID. */
     float getValue (juce::StringRef id, int layer = 0) const;
+
+    // The controller mapping's view of the set.
+    juce::RangedAudioParameter* findMappedParameter (juce::StringRef id, int layer) const override { return get (id, layer); }
+    bool isPerLayerId (const juce::String& baseId) const override { return isLayeredParamId (baseId); }
+    juce::String makeLayeredId (const juce::String& baseId, int layer) const override
+    {
+        return getLayeredParamId (baseId, layer);
+    }
+    std::pair<int, juce::String> splitLayeredId (const juce::String& id) const override { return parseLayeredParamId (id); }
+    int getEditedLayer() const noexcept override { return activeLayerManager.selectedLayer.load(); }
+    bool isEditingBothLayers() const noexcept override { return offsetEditManager.isOffsetEditActive(); }
 
     /** "L" + layer + id for a per-layer base ID (layer below 1: the edited layer), else id unchanged. */
     juce::String getLayeredParamId (juce::String id, int layer) const;

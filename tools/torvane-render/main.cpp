@@ -2,13 +2,16 @@
 //
 //   torvane-render --out FILE.wav [--seconds S] [--sr RATE] [--block N] [--patch FILE.xml]
 //                  [--set ID=VALUE]... [--note NOTE@START:DURATION[:VELOCITY]]... [--midi FILE.mid]
-//                  [--ref-tone] [--seed N]
+//                  [--ref-tone] [--seed N] [--cc-layout FILE.kvcc] [--map CC=PARAMETER_ID]...
 //
 // --set takes the parameter's real value in its own range (an index for choices); a per-layer base ID
 // sets both layers, a layered ID ("L2FilterCutoff") one. Times are in seconds, velocities 1 to 127
 // (default 100). --seed makes the engine's shared random generator repeatable. The instrument starts as it
 // does for a player, with the default patch of the user's library when one is marked; --patch loads a patch
 // file over it before the --set values apply. The render starts once the layers have faded back in.
+// --cc-layout replaces the controller mappings with a saved controller layout; each --map then assigns a
+// controller (0 to 127) to a parameter (a per-layer base ID drives the edited layer), so controller
+// messages of --midi move mapped parameters.
 // Prints one line: peak_dbfs=<x> rms_dbfs=<x> frames=<n>. A bad option, an unknown parameter ID, a note
 // starting past the end or an unreadable file exits with status 1 and a one-line message on stderr; an
 // output with samples that are not finite prints nonfinite=<count> frames=<n> and exits with status 2.
@@ -18,6 +21,7 @@
 
 #include <PluginProcessor.h>
 #include <engine/Synth.h>
+#include <midi/MidiCCManager.h>
 
 #include <KV_Shared_Lib/dsp/KV_Random.h>
 
@@ -64,6 +68,12 @@ struct ParameterRequest
     float value = 0.0f;
 };
 
+struct MappingRequest
+{
+    int ccNumber = 0;
+    juce::String id;
+};
+
 struct Options
 {
     juce::File out;
@@ -76,6 +86,8 @@ struct Options
     std::optional<juce::File> patch;
     bool referenceTone = false;
     std::optional<std::uint64_t> seed;
+    std::optional<juce::File> ccLayout;
+    std::vector<MappingRequest> mappings;
 };
 
 double parseNumber (const juce::String& text, const juce::String& what)
@@ -147,6 +159,15 @@ void loadPatch (PluginProcessor& processor, const juce::File& file)
         throw UsageError ("cannot read patch file '" + file.getFullPathName().toStdString() + "'");
 }
 
+MappingRequest parseMap (const juce::String& text)
+{
+    const auto equals = text.indexOfChar ('=');
+    if (equals <= 0 || text.substring (equals + 1).trim().isEmpty())
+        throw UsageError ("--map wants CC=PARAMETER_ID: '" + text.toStdString() + "'");
+
+    return { parseInteger (text.substring (0, equals), "--map controller", 0, 127), text.substring (equals + 1).trim() };
+}
+
 Options parseOptions (const juce::StringArray& args)
 {
     Options options;
@@ -187,6 +208,10 @@ Options parseOptions (const juce::StringArray& args)
             options.midiFile = juce::File::getCurrentWorkingDirectory().getChildFile (value());
         else if (option == "--ref-tone")
             options.referenceTone = true;
+        else if (option == "--cc-layout")
+            options.ccLayout = juce::File::getCurrentWorkingDirectory().getChildFile (value());
+        else if (option == "--map")
+            options.mappings.push_back (parseMap (value()));
         else if (option == "--seed")
             options.seed = static_cast<std::uint64_t> (parseInteger (value(), "--seed", 0, std::numeric_limits<int>::max()));
         else
@@ -222,6 +247,28 @@ void applyParameter (const torvane::Parameters& parameters, const ParameterReque
                               + juce::String (range.end).toStdString());
 
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (request.value));
+    }
+}
+
+void applyMappings (torvane::midi::MidiCCManager& manager, const torvane::Parameters& parameters, const Options& options)
+{
+    if (options.ccLayout.has_value())
+    {
+        const auto layout = manager.validateFile (*options.ccLayout);
+        if (! layout.isValid())
+            throw UsageError ("not a controller layout of this instrument: '" + options.ccLayout->getFullPathName().toStdString()
+                              + "'");
+
+        manager.applyLayout (layout);
+    }
+
+    for (const auto& mapping : options.mappings)
+    {
+        if (! parameters.isLayeredParamId (mapping.id) && parameters.get (mapping.id, 1) == nullptr)
+            throw UsageError ("unknown parameter ID '" + mapping.id.toStdString() + "'");
+
+        manager.setFocussedParam (mapping.id);
+        manager.createMapping (mapping.ccNumber);
     }
 }
 
@@ -275,6 +322,15 @@ int run (const juce::StringArray& args)
 
     for (const auto& request : options.parameters)
         applyParameter (processor.parameters, request);
+    // The render's own mappings are not the user's: the stored ones come back before the processor writes
+    // its properties file.
+    struct MappingRestorer
+    {
+        ~MappingRestorer() { manager.state.copyPropertiesAndChildrenFrom (saved, nullptr); }
+        torvane::midi::MidiCCManager& manager;
+        juce::ValueTree saved;
+    } restorer { *processor.parameters.midiCCManager, processor.parameters.midiCCManager->state.createCopy() };
+    applyMappings (restorer.manager, processor.parameters, options);
 
     auto schedule = scheduleMidi (options);
     if (options.referenceTone)

@@ -1,0 +1,502 @@
+#include "KV_MidiCCManager.h"
+
+#include <KV_Shared_Lib/core/KV_ApproximatelyEqual.h>
+#include <KV_Shared_Lib/core/KV_ListenerListCall.h>
+#include <KV_Shared_Lib/midi/KV_MidiNumbers.h>
+#include <KV_Shared_Lib/utils/KV_GzipHandler.h>
+
+#include <iostream>
+
+namespace kelvra
+{
+namespace
+{
+    constexpr int controllerMiddle = 64;
+    constexpr float controllerMaximum = (float) midi::dataMaximum;
+    constexpr std::array<float, 4> modWheelSensitivityFactors { 0.1f, 0.25f, 1.0f, 0.0f };
+
+    bool isController (const juce::uint8* data, int numBytes) noexcept
+    {
+        return numBytes >= 3 && (data[0] & midi::status::kindMask) == midi::status::controlChange;
+    }
+} // namespace
+
+//======================================================================================================
+MidiCCManager::MidiCCManager (juce::AudioProcessorValueTreeState& parameterStateToUse, const juce::String& propertiesFilePath,
+                              const juce::File& layoutsFolderToUse)
+    : parameterState (parameterStateToUse),
+      undoManager (parameterStateToUse.undoManager),
+      layoutsFolder (layoutsFolderToUse)
+{
+    pendingCallTimer.callback = [this]
+    {
+        handlePendingCalls();
+        return false;
+    };
+
+    setDefaultState (DefaultFocussedParam);
+    state.addListener (this);
+    restoreFromPropertiesFile (propertiesFilePath);
+    scanAvailableLayouts();
+    state.setProperty (StateNodes::MidiLearn, false, nullptr);
+    rebuildMappingTables();
+}
+
+MidiCCManager::~MidiCCManager()
+{
+    stopTimer();
+    pendingCallTimer.stopTimer();
+    state.removeListener (this);
+}
+
+void MidiCCManager::restoreFromPropertiesFile (const juce::String& propertiesFilePath)
+{
+    if (! juce::File::isAbsolutePath (propertiesFilePath))
+        return;
+
+    const auto stored =
+        KV_GzipHandler::getValueTreeFromFile (juce::File (propertiesFilePath)).getChildWithName (StateNodes::Root);
+    if (! stored.isValid())
+        return;
+
+    // Assigned property by property and child by child, so the tree (and its listener) stays the same.
+    state.copyPropertiesAndChildrenFrom (stored, nullptr);
+}
+
+void MidiCCManager::setDefaultState (juce::String parameterID)
+{
+    state.setProperty (StateNodes::Instrument, InstrumentName, nullptr);
+    state.setProperty (StateNodes::MidiLearn, false, nullptr);
+    state.setProperty (StateNodes::FocussedParam, parameterID, nullptr);
+}
+
+//======================================================================================================
+juce::ValueTree MidiCCManager::findMapping (const juce::String& id) const
+{
+    return state.getChildWithProperty (StateNodes::ParameterID, id);
+}
+
+void MidiCCManager::setFocussedParam (juce::String parameterID)
+{
+    state.setProperty (StateNodes::FocussedParam, parameterID, nullptr);
+}
+
+void MidiCCManager::setLearnMode (bool shouldLearn)
+{
+    if (undoManager != nullptr)
+        undoManager->beginNewTransaction();
+
+    state.setProperty (StateNodes::MidiLearn, shouldLearn, undoManager);
+}
+
+void MidiCCManager::createMapping (int ccNumber)
+{
+    if (undoManager != nullptr)
+        undoManager->beginNewTransaction();
+
+    const auto id = state[StateNodes::FocussedParam].toString();
+    if (auto mapping = findMapping (id); mapping.isValid())
+    {
+        mapping.setProperty (StateNodes::MidiCCNumber, ccNumber, undoManager);
+        return;
+    }
+
+    juce::ValueTree mapping (StateNodes::Mapping);
+    mapping.setProperty (StateNodes::ParameterID, id, nullptr);
+    mapping.setProperty (StateNodes::MidiCCNumber, ccNumber, nullptr);
+    state.appendChild (mapping, undoManager);
+}
+
+void MidiCCManager::removeMapping (juce::String parameterID)
+{
+    if (undoManager != nullptr)
+        undoManager->beginNewTransaction();
+
+    if (const auto mapping = findMapping (parameterID); mapping.isValid())
+        state.removeChild (mapping, undoManager);
+}
+
+void MidiCCManager::removeAllMappings()
+{
+    if (undoManager != nullptr)
+        undoManager->beginNewTransaction();
+
+    for (auto i = state.getNumChildren(); --i >= 0;)
+        state.removeChild (i, undoManager);
+}
+
+int MidiCCManager::getCCNumberForParam (juce::String parameterID)
+{
+    const auto mapping = findMapping (parameterID);
+    return mapping.isValid() ? (int) mapping[StateNodes::MidiCCNumber] : -1;
+}
+
+//======================================================================================================
+void MidiCCManager::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    if (tree == state)
+    {
+        if (property == StateNodes::MidiLearn)
+            learnModeChanged ((bool) state[StateNodes::MidiLearn]);
+        else if (property == StateNodes::FocussedParam)
+        {
+            const auto id = state[StateNodes::FocussedParam].toString();
+            kelvra::callListenersInOrder (listeners, [&] (Listener& l) { l.onFocussedParamChange (id); });
+        }
+        else if (property == StateNodes::ModWheelSensitivity)
+        {
+            const auto index = (int) state[StateNodes::ModWheelSensitivity];
+            if (juce::isPositiveAndBelow (index, (int) modWheelSensitivityFactors.size()))
+                modWheelSensitivityFactor.store (modWheelSensitivityFactors[(size_t) index]);
+        }
+        return;
+    }
+
+    if (tree.getParent() != state)
+        return;
+
+    rebuildMappingTables();
+
+    if (property == StateNodes::MidiCCNumber)
+    {
+        const auto id = tree[StateNodes::ParameterID].toString();
+        const auto cc = (int) tree[StateNodes::MidiCCNumber];
+        kelvra::callListenersInOrder (listeners, [&] (Listener& l) { l.onMappingChanged (id, cc); });
+    }
+}
+
+void MidiCCManager::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
+{
+    if (parent != state)
+        return;
+
+    rebuildMappingTables();
+
+    const auto id = child[StateNodes::ParameterID].toString();
+    const auto cc = (int) child[StateNodes::MidiCCNumber];
+    kelvra::callListenersInOrder (listeners, [&] (Listener& l) { l.onMappingCreated (id, cc); });
+}
+
+void MidiCCManager::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
+{
+    if (parent != state)
+        return;
+
+    rebuildMappingTables();
+
+    const auto id = child[StateNodes::ParameterID].toString();
+    kelvra::callListenersInOrder (listeners, [&] (Listener& l) { l.onMappingRemoved (id); });
+}
+
+void MidiCCManager::learnModeChanged (bool isOn)
+{
+    // Whatever the audio thread queued around a switch belongs to no learn session.
+    discardLearnedControllers();
+    learning.store (isOn);
+
+    if (isOn)
+        startTimer (learnTimerMilliseconds);
+    else
+    {
+        stopTimer();
+        discardLearnedControllers();
+        collectedCount.store (0);
+    }
+
+    kelvra::callListenersInOrder (listeners, [isOn] (Listener& l) { l.onLearnModeChange (isOn); });
+}
+
+void MidiCCManager::discardLearnedControllers()
+{
+    learnQueue.finishedRead (learnQueue.getNumReady());
+}
+
+void MidiCCManager::timerCallback()
+{
+    if (collectedCount.load() == 0)
+        return;
+
+    // Each controller becomes its own mapping edit, in arrival order; one taken from the queue at a time
+    // so that a listener switching learn off stops the rest.
+    while (learning.load() && learnQueue.getNumReady() > 0)
+    {
+        int ccNumber = 0;
+        {
+            const auto scope = learnQueue.read (1);
+            ccNumber = learnedControllers[(size_t) scope.startIndex1];
+        }
+        createMapping (ccNumber);
+    }
+}
+
+//======================================================================================================
+bool MidiCCManager::registerSpecialHandler (const juce::String& id, std::function<void (float)> handler)
+{
+    if (id.isEmpty() || ! handler || hasSpecialHandler (id))
+        return false;
+
+    specialHandlers.emplace (id, std::move (handler));
+    rebuildMappingTables();
+    return true;
+}
+
+void MidiCCManager::removeSpecialHandler (const juce::String& id)
+{
+    if (specialHandlers.erase (id) != 0)
+        rebuildMappingTables();
+}
+
+void MidiCCManager::handlePendingCalls()
+{
+    for (auto count = pendingCalls.getNumWaiting(); --count >= 0;)
+    {
+        const auto call = pendingCalls.read();
+
+        if (call.unresolved)
+        {
+            std::cerr << "MIDI CC: no parameter or handler for mapped ID '" << call.id << "'" << std::endl;
+            continue;
+        }
+
+        // A handler removed after the call was queued (its control went) is not called.
+        // A copy: the handler may remove itself while it runs.
+        if (const auto found = specialHandlers.find (call.id); found != specialHandlers.end())
+        {
+            const auto handler = found->second;
+            handler (call.value);
+        }
+    }
+}
+
+void MidiCCManager::updatePendingCallTimer (bool anythingCanQueue)
+{
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        return;
+
+    if (anythingCanQueue && ! pendingCallTimer.isTimerRunning())
+        pendingCallTimer.startTimer (pendingCallTimerMilliseconds);
+    else if (! anythingCanQueue && pendingCalls.getNumWaiting() == 0)
+        pendingCallTimer.stopTimer();
+}
+
+void MidiCCManager::rebuildMappingTables()
+{
+    std::vector<GenericEntry> entries;
+    entries.reserve ((size_t) state.getNumChildren());
+    bool anythingCanQueue = false;
+
+    for (const auto& mapping : state)
+    {
+        if (! mapping.hasType (StateNodes::Mapping))
+            continue;
+
+        GenericEntry entry;
+        entry.ccNumber = (int) mapping[StateNodes::MidiCCNumber];
+        entry.id = mapping[StateNodes::ParameterID].toString();
+        entry.parameter = findParameter (entry.id);
+        entry.hasHandler = hasSpecialHandler (entry.id);
+        anythingCanQueue = anythingCanQueue || entry.hasHandler || entry.parameter == nullptr;
+
+        if (juce::isPositiveAndBelow (entry.ccNumber, numControllers))
+            entries.push_back (std::move (entry));
+    }
+
+    genericTable.publish (ControllerTable<GenericEntry>::build (std::move (entries)));
+    updatePendingCallTimer (anythingCanQueue);
+}
+
+//======================================================================================================
+void MidiCCManager::processMidiBuffer (const juce::MidiBuffer& buffer) noexcept
+{
+    if (! learning.load())
+        return;
+
+    for (const auto metadata : buffer)
+    {
+        if (! isController (metadata.data, metadata.numBytes))
+            continue;
+
+        // Dropped when the message thread has fallen a whole queue behind.
+        if (learnQueue.getFreeSpace() > 0)
+        {
+            const auto scope = learnQueue.write (1);
+            learnedControllers[(size_t) scope.startIndex1] = metadata.data[1];
+        }
+
+        collectedCount.store (collectedCount.load() + 1);
+    }
+}
+
+void MidiCCManager::handleControllerMessage (int, int ccNumber, int value) noexcept
+{
+    const PublishedSnapshot<ControllerTable<GenericEntry>>::Reader table (genericTable);
+    if (! table)
+        return;
+
+    const auto continuousValue = (float) value / controllerMaximum;
+    table->forEachOf (ccNumber,
+                      [&] (const GenericEntry& entry)
+                      {
+                          if (entry.hasHandler || entry.parameter == nullptr)
+                              pendingCalls.write ({ entry.id, continuousValue, ! entry.hasHandler });
+                          else
+                              setParameterFromController (
+                                  *entry.parameter,
+                                  convertControllerValue (entry.parameter->getNormalisableRange(), value, continuousValue));
+                          return true;
+                      });
+}
+
+void MidiCCManager::queueSpecialHandlers (int ccNumber, int value) noexcept
+{
+    const PublishedSnapshot<ControllerTable<GenericEntry>>::Reader table (genericTable);
+    if (! table)
+        return;
+
+    table->forEachOf (ccNumber,
+                      [&] (const GenericEntry& entry)
+                      {
+                          if (entry.hasHandler)
+                              pendingCalls.write ({ entry.id, (float) value / controllerMaximum, false });
+                          return true;
+                      });
+}
+
+float MidiCCManager::convertControllerValue (const juce::NormalisableRange<float>& range, int value,
+                                             float continuousValue) noexcept
+{
+    if (approximatelyEqual (range.interval, 1.0f) && approximatelyEqual (range.start, 0.0f)
+        && approximatelyEqual (range.end, 1.0f))
+        return value >= controllerMiddle ? 1.0f : 0.0f;
+
+    if (approximatelyEqual (range.start + range.end, 0.0f) && value == controllerMiddle)
+        return 0.5f;
+
+    return continuousValue;
+}
+
+void MidiCCManager::setParameterFromController (juce::RangedAudioParameter& parameter, float normalisedValue) noexcept
+{
+    parameter.setValue (normalisedValue);
+    parameter.sendValueChangedMessageToListeners (normalisedValue);
+}
+
+//======================================================================================================
+juce::Result MidiCCManager::createLayoutsFolder() const
+{
+    if (layoutsFolder.getFullPathName().isEmpty())
+        return juce::Result::fail ("No folder for controller layouts.");
+
+    if (layoutsFolder.isDirectory())
+        return juce::Result::ok();
+
+    return layoutsFolder.createDirectory();
+}
+
+juce::ValueTree MidiCCManager::validateFile (juce::File file) const
+{
+    if (! file.hasFileExtension (LayoutFileExtension))
+        return {};
+
+    auto tree = KV_GzipHandler::getValueTreeFromFile (file);
+    if (! tree.isValid() || tree[StateNodes::Instrument].toString() != InstrumentName)
+        return {};
+
+    return tree;
+}
+
+void MidiCCManager::scanAvailableLayouts()
+{
+    availableLayouts.removeAllProperties (nullptr);
+    availableLayouts.removeAllChildren (nullptr);
+
+    if (! layoutsFolder.isDirectory())
+        return;
+
+    auto files = layoutsFolder.findChildFiles (juce::File::findFiles, false, "*" + LayoutFileExtension);
+    std::sort (files.begin(), files.end(),
+               [] (const juce::File& a, const juce::File& b)
+               { return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0; });
+
+    for (const auto& file : files)
+        if (auto layout = validateFile (file); layout.isValid())
+            availableLayouts.appendChild (layout, nullptr);
+}
+
+juce::Result MidiCCManager::saveLayout (juce::File file)
+{
+    if (file.getFullPathName().isEmpty() || file.getFileName().isEmpty())
+        return juce::Result::fail (Messages::saveFailed);
+
+    if (! file.hasFileExtension (LayoutFileExtension))
+        file = file.getSiblingFile (file.getFileName() + LayoutFileExtension);
+
+    const auto name = file.getFileNameWithoutExtension();
+    auto layout = state.createCopy();
+    layout.setProperty (StateNodes::LayoutName, name, nullptr);
+    layout.setProperty (StateNodes::Instrument, InstrumentName, nullptr);
+
+    if (! KV_GzipHandler::writeValueTreeToFile (layout, file))
+        return juce::Result::fail (Messages::saveFailed);
+
+    state.setProperty (StateNodes::LayoutName, name, nullptr);
+    state.setProperty (StateNodes::Instrument, InstrumentName, nullptr);
+    scanAvailableLayouts();
+    return juce::Result::ok();
+}
+
+juce::Result MidiCCManager::applyLayout (int index)
+{
+    return applyLayout (availableLayouts.getChild (index));
+}
+
+juce::Result MidiCCManager::applyLayout (const juce::ValueTree& layout)
+{
+    if (! layout.isValid())
+        return juce::Result::fail (Messages::invalidFile);
+
+    if (undoManager != nullptr)
+        undoManager->beginNewTransaction();
+
+    state.setProperty (StateNodes::LayoutName, layout[StateNodes::LayoutName], nullptr);
+
+    for (auto i = state.getNumChildren(); --i >= 0;)
+        state.removeChild (i, undoManager);
+
+    for (const auto& mapping : layout)
+        state.appendChild (mapping.createCopy(), undoManager);
+
+    return juce::Result::ok();
+}
+
+juce::Result MidiCCManager::importLayout (const juce::File& file)
+{
+    if (! validateFile (file).isValid())
+        return juce::Result::fail (Messages::invalidFile);
+
+    if (createLayoutsFolder().failed())
+        return juce::Result::fail (Messages::importFailed);
+
+    const auto target = layoutsFolder.getChildFile (file.getFileName());
+    if (target.exists())
+        return juce::Result::fail (Messages::alreadyImported);
+
+    if (! file.copyFileTo (target))
+        return juce::Result::fail (Messages::importFailed);
+
+    scanAvailableLayouts();
+    return juce::Result::ok();
+}
+
+bool MidiCCManager::isCurrentLayout (const juce::ValueTree& layout) const
+{
+    if (state.getNumChildren() == 0 || state.getNumChildren() != layout.getNumChildren())
+        return false;
+
+    for (int i = 0; i < state.getNumChildren(); ++i)
+        if (! state.getChild (i).isEquivalentTo (layout.getChild (i)))
+            return false;
+
+    return state[StateNodes::LayoutName] == layout[StateNodes::LayoutName];
+}
+} // namespace kelvra

@@ -1,0 +1,214 @@
+#include <KV_Shared_Lib/midi/KV_MidiCCManager.h>
+#include <KV_Shared_Lib/utils/KV_GzipHandler.h>
+
+#include <PluginProcessor.h>
+#include <midi/MidiCCManager.h>
+#include <utils/Paths.h>
+
+#include "support/HeadlessProcessor.h"
+
+#include <gtest/gtest.h>
+
+// The mapping state across runs (the properties file) and the controller layout files.
+namespace
+{
+using Manager = kelvra::MidiCCManager;
+using Nodes = Manager::StateNodes;
+
+void writeCompressed (const juce::ValueTree& tree, const juce::File& file)
+{
+    ASSERT_TRUE (KV_GzipHandler::writeValueTreeToFile (tree, file));
+}
+
+juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return bytes;
+}
+
+struct LayoutFiles : ::testing::Test
+{
+    Manager& manager() const { return *instrument->parameters.midiCCManager; }
+    juce::File folder() const { return manager().getLayoutsFolder(); }
+
+    void map (int cc, const juce::String& id) const
+    {
+        manager().setFocussedParam (id);
+        manager().createMapping (cc);
+    }
+
+    juce::StringArray listedNames() const
+    {
+        juce::StringArray names;
+        for (const auto& layout : manager().availableLayouts)
+            names.add (layout[Nodes::LayoutName].toString());
+        return names;
+    }
+
+    torvane::test::HeadlessProcessor instrument { 48000.0 };
+};
+} // namespace
+
+TEST (MidiCCManagerState, MappingsComeBackFromThePropertiesFileWithLearnOff)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const torvane::test::ScopedTestHome home;
+
+    // Stored as the processor stores it: a copy of the whole state, learn flag and focus included.
+    {
+        PluginProcessor processor;
+        auto& manager = *processor.parameters.midiCCManager;
+        for (const auto& [cc, id] : { std::pair { 74, "L2FilterCutoff" }, { 7, "MasterVolume" } })
+        {
+            manager.setFocussedParam (id);
+            manager.createMapping (cc);
+        }
+        manager.setFocussedParam ("LayersPanA");
+        manager.setLearnMode (true);
+
+        juce::ValueTree props ("props");
+        props.appendChild (processor.userSettings.getTree().createCopy(), nullptr);
+        props.appendChild (manager.state.createCopy(), nullptr);
+        writeCompressed (props, torvane::utils::paths::getPluginPropertiesFile());
+    }
+
+    {
+        PluginProcessor processor;
+        auto& manager = *processor.parameters.midiCCManager;
+        EXPECT_FALSE (manager.isLearning());
+        EXPECT_FALSE ((bool) manager.state[Nodes::MidiLearn]);
+        EXPECT_EQ (manager.state[Nodes::FocussedParam].toString(), "LayersPanA");
+        EXPECT_EQ (manager.getCCNumberForParam ("L2FilterCutoff"), 74);
+        EXPECT_EQ (manager.getCCNumberForParam ("MasterVolume"), 7);
+
+        // Restored mappings play at once: their IDs are resolved once the parameters exist.
+        processor.prepareToPlay (48000.0, 64);
+        juce::AudioBuffer<float> audio (2, 64);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 0), 0);
+        processor.processBlock (audio, midi);
+        EXPECT_EQ (processor.parameters.get ("MasterVolume")->getValue(), 0.0f);
+    }
+
+    // A damaged file, or a folder in its place, leaves the fresh state.
+    for (const auto damage : { 0, 1 })
+    {
+        const auto file = torvane::utils::paths::getPluginPropertiesFile();
+        file.deleteRecursively();
+        if (damage == 0)
+            file.replaceWithText ("not a tree");
+        else
+            file.createDirectory();
+
+        PluginProcessor processor;
+        auto& manager = *processor.parameters.midiCCManager;
+        EXPECT_EQ (manager.state.getNumChildren(), 0) << damage;
+        EXPECT_EQ (manager.state[Nodes::FocussedParam].toString(), "MasterVolume") << damage;
+    }
+}
+
+TEST_F (LayoutFiles, SavedLayoutsAreListedByPathIgnoringCaseUnderTheirStoredName)
+{
+    map (74, "FilterCutoff");
+    ASSERT_TRUE (manager().saveLayout (folder().getChildFile ("b")).wasOk()) << "the folder is made when missing";
+    EXPECT_TRUE (folder().getChildFile ("b.kvcc").existsAsFile()) << "the extension is appended";
+    EXPECT_EQ (manager().state[Nodes::LayoutName].toString(), "b");
+
+    ASSERT_TRUE (manager().saveLayout (folder().getChildFile ("A.kvcc")).wasOk());
+    ASSERT_TRUE (manager().saveLayout (folder().getChildFile ("c.map")).wasOk());
+    EXPECT_TRUE (folder().getChildFile ("c.map.kvcc").existsAsFile());
+
+    // Files that are no layout of this instrument are not listed.
+    folder().getChildFile ("junk.kvcc").replaceWithText ("junk");
+    auto foreign = manager().state.createCopy();
+    foreign.setProperty (Nodes::Instrument, "Other", nullptr);
+    writeCompressed (foreign, folder().getChildFile ("foreign.kvcc"));
+    writeCompressed (manager().state, folder().getChildFile ("plain.txt"));
+
+    // A renamed file keeps its menu text, the name stored inside.
+    folder().getChildFile ("b.kvcc").moveFileTo (folder().getChildFile ("z.kvcc"));
+    manager().scanAvailableLayouts();
+    EXPECT_EQ (listedNames(), (juce::StringArray { "A", "c.map", "b" }));
+}
+
+TEST_F (LayoutFiles, AFailedSaveIsReportedAndChangesNothing)
+{
+    map (74, "FilterCutoff");
+    ASSERT_TRUE (manager().saveLayout (folder().getChildFile ("kept")).wasOk());
+    const auto before = bytesOf (folder().getChildFile ("kept.kvcc"));
+
+    const auto aFile = instrument.home.getFolder().getChildFile ("a-file");
+    aFile.replaceWithText ("x");
+    folder().getChildFile ("dir.kvcc").createDirectory();
+    for (const auto& target : { aFile.getChildFile ("inside.kvcc"), folder().getChildFile ("dir.kvcc") })
+    {
+        EXPECT_TRUE (manager().saveLayout (target).failed()) << target.getFullPathName();
+        EXPECT_EQ (manager().state[Nodes::LayoutName].toString(), "kept");
+    }
+    EXPECT_EQ (bytesOf (folder().getChildFile ("kept.kvcc")), before);
+    EXPECT_EQ (listedNames(), (juce::StringArray { "kept" }));
+}
+
+TEST_F (LayoutFiles, ApplyingALayoutReplacesTheMappingsAsOneUndoStep)
+{
+    map (74, "FilterCutoff");
+    map (7, "MasterVolume");
+    ASSERT_TRUE (manager().saveLayout (folder().getChildFile ("Studio")).wasOk());
+    ASSERT_TRUE (manager().isCurrentLayout (manager().availableLayouts.getChild (0)));
+
+    manager().removeAllMappings();
+    map (20, "LayersPanA");
+    EXPECT_FALSE (manager().isCurrentLayout (manager().availableLayouts.getChild (0)));
+
+    ASSERT_TRUE (manager().applyLayout (0).wasOk());
+    EXPECT_EQ (manager().getCCNumberForParam ("L1FilterCutoff"), 74);
+    EXPECT_EQ (manager().getCCNumberForParam ("MasterVolume"), 7);
+    EXPECT_EQ (manager().getCCNumberForParam ("LayersPanA"), -1);
+    EXPECT_TRUE (manager().isCurrentLayout (manager().availableLayouts.getChild (0)));
+
+    ASSERT_TRUE (instrument->undoManager.undo());
+    EXPECT_EQ (manager().getCCNumberForParam ("LayersPanA"), 20);
+    EXPECT_EQ (manager().getCCNumberForParam ("MasterVolume"), -1);
+    ASSERT_TRUE (instrument->undoManager.redo());
+
+    // Order counts for the tick.
+    auto reordered = manager().availableLayouts.getChild (0).createCopy();
+    reordered.moveChild (0, 1, nullptr);
+    EXPECT_FALSE (manager().isCurrentLayout (reordered));
+
+    EXPECT_TRUE (manager().applyLayout (5).failed());
+}
+
+TEST_F (LayoutFiles, ImportCopiesAValidLayoutAndNeverReplacesOne)
+{
+    map (74, "FilterCutoff");
+    const auto desktop = instrument.home.getFolder().getChildFile ("Desktop");
+    ASSERT_TRUE (manager().saveLayout (desktop.getChildFile ("Live")).wasOk());
+    const auto chosen = desktop.getChildFile ("Live.kvcc");
+
+    ASSERT_TRUE (manager().importLayout (chosen).wasOk());
+    EXPECT_TRUE (chosen.existsAsFile()) << "the user's file stays where it was";
+    EXPECT_EQ (listedNames(), (juce::StringArray { "Live" }));
+
+    const auto imported = bytesOf (folder().getChildFile ("Live.kvcc"));
+    map (75, "FilterCutoff");
+    ASSERT_TRUE (manager().saveLayout (chosen).wasOk());
+    const auto again = manager().importLayout (chosen);
+    EXPECT_EQ (again.getErrorMessage(), Manager::Messages::alreadyImported);
+    EXPECT_EQ (bytesOf (folder().getChildFile ("Live.kvcc")), imported);
+
+    auto foreign = manager().state.createCopy();
+    foreign.setProperty (Nodes::Instrument, "Other", nullptr);
+    writeCompressed (foreign, desktop.getChildFile ("foreign.kvcc"));
+    writeCompressed (manager().state, desktop.getChildFile ("mine.xml"));
+    desktop.getChildFile ("text.kvcc").replaceWithText ("text");
+
+    for (const auto* name : { "foreign.kvcc", "mine.xml", "text.kvcc", "missing.kvcc" })
+    {
+        EXPECT_EQ (manager().importLayout (desktop.getChildFile (name)).getErrorMessage(), Manager::Messages::invalidFile)
+            << name;
+        EXPECT_FALSE (folder().getChildFile (name).exists()) << name;
+    }
+    EXPECT_EQ (listedNames(), (juce::StringArray { "Live" }));
+}
