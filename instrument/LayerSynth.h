@@ -7,6 +7,11 @@
 #include <functional>
 #include <memory>
 
+namespace torvane::synth
+{
+class MpeInstrument;
+}
+
 namespace torvane
 {
 /** What the processor asks of one layer's synthesiser. The processor owns one per layer and calls
@@ -31,7 +36,7 @@ public:
     virtual juce::Synthesiser* getVoiceHost() noexcept { return nullptr; }
 
     /** The layer's MPE note tracking, which tells whether MPE is on; null when the layer has none. */
-    virtual const juce::MPEInstrument* getMpeInstrument() noexcept { return nullptr; }
+    virtual const synth::MpeInstrument* getMpeInstrument() noexcept { return nullptr; }
 };
 
 /** Builds the synthesiser of one layer (1 = A, 2 = B). */

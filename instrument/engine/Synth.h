@@ -51,7 +51,7 @@ class Voice;
     stealing), the layer's modulation sources (LFO, wheel modulation, noise, vintage spread, expression),
     the layer gain that solos, the fades around patch loads, and the effect chain. The processor builds
     one for layer A and one for layer B and renders them into the same output. */
-class Synth : public juce::Synthesiser, public juce::MPEInstrument::Listener
+class Synth : public juce::Synthesiser, public MpeInstrument::Listener
 {
 public:
     static constexpr int numVoices = 10;

@@ -12,7 +12,12 @@
 namespace torvane
 {
 class Parameters;
+
+namespace synth
+{
+    class MpeInstrument;
 }
+} // namespace torvane
 
 namespace torvane::midi
 {
@@ -45,7 +50,7 @@ public:
 
     /** `mpeInstrument` is layer A's, which tells whether MPE is on and which zones exist; without one
         the router works as with MPE off. */
-    LayerRouter (Parameters& parameters, const juce::MPEInstrument* mpeInstrument);
+    LayerRouter (Parameters& parameters, const synth::MpeInstrument* mpeInstrument);
 
     /** Audio thread, once per sub-block: clears both layer buffers and fills them with this sub-block's
         MIDI for each layer, the queued wheel moves and the note-offs of a released Hold. */
@@ -77,7 +82,7 @@ private:
     std::vector<Note> sustainedNotesB;
     std::atomic<bool> holdReleasePending { false };
     std::atomic<bool> holdOn { false };
-    const juce::MPEInstrument* mpeInstrument;
+    const synth::MpeInstrument* mpeInstrument;
     juce::AbstractFifo wheelFifo { wheelQueueSize };
     std::vector<WheelEvent> wheelEvents;
     juce::ParameterAttachment modWheelAttachment;
