@@ -140,8 +140,6 @@ void VcfBase::clearIfQuiet() noexcept
 void VcfBase::clearState() noexcept
 {
     zeroLadder();
-    dcPreviousInput = 0.0f;
-    dcPreviousOutput = 0.0f;
     oversampler.reset();
     cleared = true;
 }
