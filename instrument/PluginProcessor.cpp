@@ -7,7 +7,7 @@
 #include <utils/Paths.h>
 
 #include <KV_Shared_Lib/core/KV_ApproximatelyEqual.h>
-#include <KV_Shared_Lib/gui/KV_AudioMidiSettingsWindow.h>
+#include <KV_Shared_Lib/utils/KV_GuiSettingsKeys.h>
 
 #include <algorithm>
 #include <cmath>
@@ -96,8 +96,8 @@ PluginProcessor::PluginProcessor (torvane::LayerSynthFactory layerFactory)
 
     globalTuningProvider.addListener (this);
     masterGain.setRampDurationSeconds (masterGainRampSeconds);
-    activeMidiChannel.referTo (userSettings.getTree(), kelvra::gui::AudioMidiSettingsWindow::StateNodes::ActiveMIDIChannel,
-                               nullptr, 0);
+    activeMidiChannel.referTo (userSettings.getTree(), kelvra::gui::AudioMidiSettingsWindowStateNodes::ActiveMIDIChannel, nullptr,
+                               0);
 }
 
 PluginProcessor::~PluginProcessor()

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <GlobalTuningProvider.h>
 #include <LayerSynth.h>
 #include <constants/Settings.h>
-#include <engine/DawSyncHandler.h>
+#include <dsp/DawSyncHandler.h>
+#include <engine/GlobalTuningProvider.h>
+#include <engine/LayerRouter.h>
 #include <engine/ModulationDestinations.h>
 #include <engine/ReferenceTone.h>
-#include <midi/LayerRouter.h>
 #include <parameters/Parameters.h>
 
 #include <KV_Shared_Lib/midi/KV_MidiKeyboardState.h>

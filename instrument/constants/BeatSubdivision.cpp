@@ -1,6 +1,6 @@
 #include "BeatSubdivision.h"
 
-#include <parameters/Scaling.h>
+#include "ArpPatterns.h"
 
 namespace torvane::utils::mappings
 {

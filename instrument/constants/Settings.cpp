@@ -16,12 +16,12 @@ namespace
 UserSettings::UserSettings()
     : tree (StateNode,
             { { kelvra::vorn::PatchBrowserStateNodes::VORNFontSize, 1 },
-              { kelvra::gui::TooltipHandler::TimeoutLength, 1 },
+              { kelvra::gui::TooltipHandlerStateNodes::TimeoutLength, 1 },
               { ExtendedMode, true },
               { ScaleFactor, defaultScaleFactor },
               { EnableMpeByDefault, false },
               { VoiceAllocationMode, false },
-              { kelvra::gui::AudioMidiSettingsWindow::StateNodes::ActiveMIDIChannel, 0 } })
+              { kelvra::gui::AudioMidiSettingsWindowStateNodes::ActiveMIDIChannel, 0 } })
 {
 }
 

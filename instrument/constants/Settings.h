@@ -1,9 +1,8 @@
 #pragma once
 
 // The shared library's keys come first: the trees are built from them.
-#include <KV_Shared_Lib/gui/KV_AudioMidiSettingsWindow.h>
-#include <KV_Shared_Lib/gui/KV_TooltipHandler.h>
-#include <KV_Shared_Lib/vorn/views/KV_VORN_PatchBrowser.h>
+#include <KV_Shared_Lib/utils/KV_GuiSettingsKeys.h>
+#include <KV_Shared_Lib/vorn/KV_VORN_Identifiers.h>
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -13,8 +12,8 @@ namespace torvane
 
     Constructing one creates the tree with every setting at its default. The owner (the processor) keeps
     the one object and hands out references; readers and listeners work on getTree(). Besides the keys
-    below it holds kelvra::vorn::PatchBrowserStateNodes::VORNFontSize, kelvra::gui::TooltipHandler::TimeoutLength
-    and kelvra::gui::AudioMidiSettingsWindow::StateNodes::ActiveMIDIChannel. */
+    below it holds kelvra::vorn::PatchBrowserStateNodes::VORNFontSize, kelvra::gui::TooltipHandlerStateNodes::TimeoutLength
+    and kelvra::gui::AudioMidiSettingsWindowStateNodes::ActiveMIDIChannel. */
 class UserSettings
 {
 public:

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CCLookupBase.h"
 #include "Vintage.h"
+#include <dsp/CCLookupBase.h>
 
 namespace torvane::dsp
 {

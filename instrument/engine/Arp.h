@@ -1,6 +1,6 @@
 #pragma once
 
-#include <vector>
+#include <constants/ArpPatterns.h>
 
 namespace torvane::midi
 {
@@ -8,34 +8,7 @@ namespace torvane::midi
 class Arp
 {
 public:
-    /** The 25 rhythm patterns: pattern p (1 to 25) is element p - 1, one entry per step, 1 sounds the
-        step and 0 leaves it silent. Every pattern starts on a sounding step. */
-    inline static const std::vector<std::vector<int>> Patterns {
-        { 1 },
-        { 1, 0 },
-        { 1, 0, 0 },
-        { 1, 0, 1 },
-        { 1, 1, 0 },
-        { 1, 0, 0, 0 },
-        { 1, 1, 0, 0 },
-        { 1, 0, 0, 1 },
-        { 1, 0, 1, 1 },
-        { 1, 1, 0, 1 },
-        { 1, 0, 0, 0, 0, 0 },
-        { 1, 1, 1, 1, 1, 0 },
-        { 1, 1, 1, 1, 0, 0 },
-        { 1, 0, 0, 0, 1, 0 },
-        { 1, 0, 1, 1, 1, 0 },
-        { 1, 0, 0, 0, 0, 0, 0, 0 },
-        { 1, 1, 1, 1, 1, 1, 1, 0 },
-        { 1, 1, 1, 1, 1, 1, 0, 0 },
-        { 1, 1, 1, 1, 0, 0, 0, 0 },
-        { 1, 1, 1, 0, 1, 1, 0, 0 },
-        { 1, 1, 0, 0, 1, 0, 1, 0 },
-        { 1, 0, 0, 1, 0, 0, 1, 0 },
-        { 1, 1, 0, 1, 1, 0, 1, 0 },
-        { 1, 0, 1, 0, 1, 0, 1, 1 },
-        { 1, 0, 0, 0, 1, 1, 1, 1 },
-    };
+    /** The rhythm patterns live with the shared constants: the pattern texts read them too. */
+    inline static const std::vector<std::vector<int>>& Patterns = utils::mappings::arp::Patterns;
 };
 } // namespace torvane::midi

@@ -1,6 +1,6 @@
 #include "LFO.h"
 
-#include "ResponseCurves.h"
+#include <dsp/ResponseCurves.h>
 
 #include <KV_Shared_Lib/core/KV_ApproximatelyEqual.h>
 

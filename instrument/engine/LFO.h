@@ -1,6 +1,7 @@
 #pragma once
 
-#include "DawSyncHandler.h"
+#include <dsp/DawSyncHandler.h>
+#include <dsp/RateRanges.h>
 
 #include <juce_core/juce_core.h>
 
@@ -14,19 +15,7 @@ namespace torvane::dsp
 class LFO : public DawSyncHandler::Listener
 {
 public:
-    struct Range
-    {
-        /** The layer LFO's tempo divisions in quarter notes, longest first. Each is the same float as
-            its key in the beat-subdivision labels, so lookups may compare exactly. */
-        struct BeatDivisions : juce::Array<float>
-        {
-            BeatDivisions()
-                : juce::Array<float> (16.0f, 8.0f, 4.0f, 3.0f, 8.0f / 3.0f, 2.0f, 1.5f, 4.0f / 3.0f, 1.0f, 0.75f, 2.0f / 3.0f,
-                                      0.5f, 0.375f, 1.0f / 3.0f, 0.25f, 0.1875f, 1.0f / 6.0f, 0.125f)
-            {
-            }
-        };
-    };
+    using Range = LfoRange;
 
     static constexpr int tableSize = 65536;
     static constexpr float smoothingCoefficient = 0.125f;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <GlobalTuningProvider.h>
+#include "GlobalTuningProvider.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

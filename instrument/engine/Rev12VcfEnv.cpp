@@ -1,6 +1,6 @@
 #include "Rev12VcfEnv.h"
 
-#include "ResponseCurves.h"
+#include <dsp/ResponseCurves.h>
 
 namespace torvane::dsp
 {

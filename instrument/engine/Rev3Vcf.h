@@ -2,9 +2,9 @@
 
 #include "FilterLanes.h"
 #include "FrequencyLookup.h"
-#include "LookupTable.h"
 #include "Rev3VcfEnv.h"
 #include "VcfBase.h"
+#include <dsp/LookupTable.h>
 
 namespace torvane::dsp
 {

@@ -1,6 +1,6 @@
 #include "Rev3VcfEnv.h"
 
-#include "ResponseCurves.h"
+#include <dsp/ResponseCurves.h>
 
 namespace torvane::dsp
 {

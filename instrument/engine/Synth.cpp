@@ -1,10 +1,10 @@
 #include "Synth.h"
 
-#include "DawSyncHandler.h"
 #include "Sound.h"
 #include "Voice.h"
+#include <dsp/DawSyncHandler.h>
 
-#include <GlobalTuningProvider.h>
+#include "GlobalTuningProvider.h"
 #include <KV_Shared_Lib/core/KV_ApproximatelyEqual.h>
 #include <constants/Settings.h>
 #include <parameters/ParameterBase.h>

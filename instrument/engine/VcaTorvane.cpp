@@ -1,6 +1,6 @@
 #include "VcaTorvane.h"
 
-#include "ResponseCurves.h"
+#include <dsp/ResponseCurves.h>
 
 namespace torvane::dsp
 {

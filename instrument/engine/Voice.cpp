@@ -1,10 +1,10 @@
 #include "Voice.h"
 
-#include "Glider.h"
 #include "NoiseGenerator.h"
 #include "Sound.h"
 #include "Vintage.h"
 #include "WheelMod.h"
+#include <dsp/Glider.h>
 
 #include <KV_Shared_Lib/core/KV_ApproximatelyEqual.h>
 #include <constants/Settings.h>

@@ -6,10 +6,10 @@
 #include "Rev12Vcf.h"
 #include "Rev3Vcf.h"
 #include "VcaTorvane.h"
-#include "VoiceListener.h"
 #include "VoicePanner.h"
+#include <xmod/VoiceListener.h>
 
-#include <GlobalTuningProvider.h>
+#include "GlobalTuningProvider.h"
 #include <KV_Shared_Lib/utils/KV_AtomicWrapper.h>
 
 #include <juce_audio_basics/juce_audio_basics.h>

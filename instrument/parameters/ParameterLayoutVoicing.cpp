@@ -5,7 +5,7 @@
 
 #include <constants/Mappings.h>
 #include <constants/ParameterIds.h>
-#include <engine/ResponseCurves.h>
+#include <dsp/ResponseCurves.h>
 #include <parameters/Scaling.h>
 
 namespace torvane

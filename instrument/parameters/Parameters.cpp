@@ -4,7 +4,7 @@
 
 #include <constants/Mappings.h>
 #include <constants/ParameterIds.h>
-#include <engine/DawSyncHandler.h>
+#include <dsp/DawSyncHandler.h>
 #include <midi/MidiCCManager.h>
 #include <parameters/InternalParameters.h>
 #include <parameters/Scaling.h>

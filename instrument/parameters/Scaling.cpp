@@ -1,16 +1,13 @@
 #include "Scaling.h"
 
 #include <constants/Mappings.h>
-#include <engine/Arp.h>
 
 #include <KV_Shared_Lib/core/KV_ApproximatelyEqual.h>
 #include <KV_Shared_Lib/dsp/kvlMath.h>
 #include <KV_Shared_Lib/parameters/KV_TimebaseProcessorParameterFloat.h>
-#include <engine/Glider.h>
-#include <engine/LFO.h>
-#include <engine/ResponseCurves.h>
-#include <engine/fx/PhaserFx.h>
-#include <engine/fx/Tremolo.h>
+#include <dsp/Glider.h>
+#include <dsp/RateRanges.h>
+#include <dsp/ResponseCurves.h>
 
 #include <algorithm>
 #include <array>
@@ -162,9 +159,9 @@ namespace
         return RangeBase<Divisions>::normaliseDivision (*beats);
     }
 
-    using PhaserRange = RangeBaseLinear<dsp::PhaserFx::Range, dsp::PhaserFx::PhaserBeatDivisions>;
-    using TremoloRange = RangeBaseHz<dsp::Tremolo::Range, dsp::Tremolo::TremoloBeatDivisions>;
-    using LfoDivisions = RangeBase<dsp::LFO::Range::BeatDivisions>;
+    using PhaserRateRange = RangeBaseLinear<dsp::PhaserRange, dsp::PhaserBeatDivisions>;
+    using TremoloRateRange = RangeBaseHz<dsp::TremoloRange, dsp::TremoloBeatDivisions>;
+    using LfoDivisions = RangeBase<dsp::LfoRange::BeatDivisions>;
 } // namespace
 
 ValueFromText keepCurrentValueOnFailure (OptionalValueFromText parse, std::function<float()> currentValue)
@@ -610,7 +607,7 @@ namespace lfo
     std::optional<float> getRateValueFromString (const juce::String& text, bool synced)
     {
         if (synced)
-            return syncedRateValue<dsp::LFO::Range::BeatDivisions> (text);
+            return syncedRateValue<dsp::LfoRange::BeatDivisions> (text);
 
         const auto hertz = readFinite (text);
 
@@ -721,28 +718,28 @@ namespace fx
     juce::String getPhaserRateString (float value, bool synced)
     {
         if (synced)
-            return detail::labelOfBeats (PhaserRange::denormalise (value, true));
+            return detail::labelOfBeats (PhaserRateRange::denormalise (value, true));
 
-        return fixed (PhaserRange::denormalise (value, false), 2) + " Hz";
+        return fixed (PhaserRateRange::denormalise (value, false), 2) + " Hz";
     }
 
     std::optional<float> getPhaserRateValue (const juce::String& text, bool synced)
     {
         if (synced)
-            return syncedRateValue<dsp::PhaserFx::PhaserBeatDivisions> (text);
+            return syncedRateValue<dsp::PhaserBeatDivisions> (text);
 
         const auto hertz = readFinite (text);
 
         if (! hertz)
             return std::nullopt;
 
-        return *hertz > 0.0f ? (*hertz - dsp::PhaserFx::Range::offset) / dsp::PhaserFx::Range::scale : 0.0f;
+        return *hertz > 0.0f ? (*hertz - dsp::PhaserRange::offset) / dsp::PhaserRange::scale : 0.0f;
     }
 
     juce::String getTremoloRateString (float value, bool synced)
     {
         if (synced)
-            return detail::labelOfBeats (TremoloRange::denormalise (value, true));
+            return detail::labelOfBeats (TremoloRateRange::denormalise (value, true));
 
         return fixed (tremoloLowestHz + tremoloSpanHz * value * value, 2) + " Hz";
     }
@@ -750,7 +747,7 @@ namespace fx
     std::optional<float> getTremoloRateValue (const juce::String& text, bool synced)
     {
         if (synced)
-            return syncedRateValue<dsp::Tremolo::TremoloBeatDivisions> (text);
+            return syncedRateValue<dsp::TremoloBeatDivisions> (text);
 
         const auto hertz = readFinite (text);
 
@@ -1014,24 +1011,3 @@ namespace xmod
     }
 } // namespace xmod
 } // namespace torvane::utils::scaling
-
-namespace torvane::utils::mappings::arp
-{
-juce::String getPatternStringFromValue (int value, int)
-{
-    const auto& patterns = torvane::midi::Arp::Patterns;
-
-    if (value < 1 || value > static_cast<int> (patterns.size()))
-        return {};
-
-    static const auto soundingStep = juce::String::charToString (static_cast<juce::juce_wchar> (0x25cf));
-    static const auto silentStep = juce::String::charToString (static_cast<juce::juce_wchar> (0x25cb));
-
-    auto label = juce::String (value) + " ";
-
-    for (auto step : patterns[static_cast<size_t> (value - 1)])
-        label << (step != 0 ? soundingStep : silentStep);
-
-    return label;
-}
-} // namespace torvane::utils::mappings::arp

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <constants/ArpPatterns.h>
 #include <constants/Mappings.h>
 
 #include <constants/BeatSubdivision.h>
@@ -374,10 +375,3 @@ namespace xmod
     }
 } // namespace xmod
 } // namespace torvane::utils::scaling
-
-namespace torvane::utils::mappings::arp
-{
-/** Pattern number 1..25 as its number and one mark per step ("●" sounds, "○" rests); empty text
-    for any other value. */
-juce::String getPatternStringFromValue (int value, int maximumLength = 0);
-} // namespace torvane::utils::mappings::arp

@@ -7,7 +7,7 @@
 #include "XmodParameters.h"
 
 #include <KV_Shared_Lib/parameters/KV_AsyncAudioParameterListener.h>
-#include <engine/VoiceListener.h>
+#include <xmod/VoiceListener.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

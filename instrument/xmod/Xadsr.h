@@ -1,7 +1,7 @@
 #pragma once
 
-#include <engine/Dadsr.h>
-#include <engine/DawSyncHandler.h>
+#include "Dadsr.h"
+#include <dsp/DawSyncHandler.h>
 #include <utils/XmodRanges.h>
 
 #include <juce_core/juce_core.h>

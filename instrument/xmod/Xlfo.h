@@ -1,7 +1,7 @@
 #pragma once
 
 #include <KV_Shared_Lib/dsp/kvlLfoModule.h>
-#include <engine/DawSyncHandler.h>
+#include <dsp/DawSyncHandler.h>
 #include <utils/XmodRanges.h>
 #include <xmod/DisplayFeed.h>
 

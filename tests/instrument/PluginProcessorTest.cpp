@@ -6,7 +6,7 @@
 #include <parameters/XmoddedParameter.h>
 #include <utils/Paths.h>
 
-#include <KV_Shared_Lib/gui/KV_AudioMidiSettingsWindow.h>
+#include <KV_Shared_Lib/utils/KV_GuiSettingsKeys.h>
 
 #include "support/AllocationCounter.h"
 #include "support/HeadlessProcessor.h"
@@ -26,7 +26,7 @@ namespace torvane
 namespace
 {
     constexpr double sampleRate = 48000.0;
-    const auto& activeChannelKey = kelvra::gui::AudioMidiSettingsWindow::StateNodes::ActiveMIDIChannel;
+    const auto& activeChannelKey = kelvra::gui::AudioMidiSettingsWindowStateNodes::ActiveMIDIChannel;
 
     /** Makes the process look like the stand-alone application while it exists. */
     struct ScopedStandaloneMarker

@@ -3,9 +3,9 @@
 #include "ParameterSetModel.h"
 #include "support/TestProcessor.h"
 
-#include <GlobalTuningProvider.h>
 #include <constants/Settings.h>
-#include <engine/DawSyncHandler.h>
+#include <dsp/DawSyncHandler.h>
+#include <engine/GlobalTuningProvider.h>
 #include <engine/ModulationDestinations.h>
 #include <engine/Synth.h>
 #include <engine/Voice.h>

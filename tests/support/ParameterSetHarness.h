@@ -5,7 +5,7 @@
 #include "TestProcessor.h"
 
 #include <constants/Settings.h>
-#include <engine/DawSyncHandler.h>
+#include <dsp/DawSyncHandler.h>
 #include <parameters/Parameters.h>
 #include <parameters/XmoddedParameter.h>
 

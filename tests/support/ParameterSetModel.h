@@ -3,7 +3,7 @@
 #include "TestProcessor.h"
 
 #include <constants/Settings.h>
-#include <engine/DawSyncHandler.h>
+#include <dsp/DawSyncHandler.h>
 #include <parameters/Parameters.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <engine/VoiceListener.h>
+#include <xmod/VoiceListener.h>
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

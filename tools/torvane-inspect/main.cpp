@@ -11,7 +11,7 @@
 // Unknown IDs and bad arguments exit with status 1 and a one-line message on stderr.
 
 #include <constants/Settings.h>
-#include <engine/DawSyncHandler.h>
+#include <dsp/DawSyncHandler.h>
 #include <parameters/InternalProcessor.h>
 #include <parameters/ParameterBase.h>
 #include <parameters/Parameters.h>

@@ -7,8 +7,12 @@
 // --set takes the parameter's real value in its own range (an index for choices); a per-layer base ID
 // sets both layers, a layered ID ("L2FilterCutoff") one. Times are in seconds, velocities 1 to 127
 // (default 100). --seed makes the engine's shared random generator repeatable.
-// Prints one line: peak_dbfs=<x> rms_dbfs=<x> frames=<n>. A bad option, an unknown parameter ID or an
-// unreadable file exits with status 1 and a one-line message on stderr.
+// Prints one line: peak_dbfs=<x> rms_dbfs=<x> frames=<n>. A bad option, an unknown parameter ID, a note
+// starting past the end or an unreadable file exits with status 1 and a one-line message on stderr; an
+// output with samples that are not finite prints nonfinite=<count> frames=<n> and exits with status 2.
+// A note still held at the end sounds to the end; MIDI-file events past the end are left out.
+
+#include "OutputFigures.h"
 
 #include <PluginProcessor.h>
 
@@ -36,6 +40,7 @@ constexpr int maximumBlockSize = 1 << 16;
 constexpr double maximumSeconds = 3600.0;
 constexpr int numOutputChannels = 2;
 constexpr int wavBitsPerSample = 32; // float samples
+constexpr int exitNonFiniteOutput = 2;
 
 struct UsageError : std::runtime_error
 {
@@ -212,16 +217,23 @@ void applyParameter (const torvane::Parameters& parameters, const ParameterReque
     }
 }
 
-/** Every note and MIDI-file event, at its sample position. */
+/** Every note and MIDI-file event, at its sample position. Only times within the render become positions:
+    a time past the end would overflow the position or wrap to the start. */
 juce::MidiBuffer scheduleMidi (const Options& options)
 {
     juce::MidiBuffer schedule;
-    auto toSample = [&] (double seconds) { return (int) std::llround (seconds * options.sampleRate); };
+    const auto isWithinRender = [&] (double seconds) { return std::isfinite (seconds) && seconds <= options.seconds; };
+    const auto toSample = [&] (double seconds) { return (int) std::llround (seconds * options.sampleRate); };
 
     for (const auto& note : options.notes)
     {
+        if (! isWithinRender (note.start))
+            throw UsageError ("note start " + juce::String (note.start).toStdString() + " s lies past the render's end ("
+                              + juce::String (options.seconds).toStdString() + " s)");
+
         schedule.addEvent (juce::MidiMessage::noteOn (1, note.note, (juce::uint8) note.velocity), toSample (note.start));
-        schedule.addEvent (juce::MidiMessage::noteOff (1, note.note), toSample (note.start + note.duration));
+        if (const auto end = note.start + note.duration; isWithinRender (end))
+            schedule.addEvent (juce::MidiMessage::noteOff (1, note.note), toSample (end));
     }
 
     if (options.midiFile.has_value())
@@ -234,21 +246,11 @@ juce::MidiBuffer scheduleMidi (const Options& options)
         midiFile.convertTimestampTicksToSeconds();
         for (int track = 0; track < midiFile.getNumTracks(); ++track)
             for (const auto* holder : *midiFile.getTrack (track))
-                if (! holder->message.isMetaEvent())
+                if (! holder->message.isMetaEvent() && isWithinRender (holder->message.getTimeStamp()))
                     schedule.addEvent (holder->message, toSample (holder->message.getTimeStamp()));
     }
 
     return schedule;
-}
-
-double toDecibels (double gain)
-{
-    return gain > 0.0 ? 20.0 * std::log10 (gain) : -INFINITY;
-}
-
-juce::String formatDecibels (double decibels)
-{
-    return std::isfinite (decibels) ? juce::String (decibels, 2) : juce::String ("-inf");
 }
 
 int run (const juce::StringArray& args)
@@ -286,7 +288,7 @@ int run (const juce::StringArray& args)
     juce::MidiBuffer midi;
     midi.ensureSize (4096);
 
-    double peak = 0.0, sumOfSquares = 0.0;
+    torvane::tools::OutputFigures figures;
 
     for (juce::int64 position = 0; position < totalFrames; position += options.blockSize)
     {
@@ -301,14 +303,7 @@ int run (const juce::StringArray& args)
         processor.processBlock (buffer, midi);
 
         for (int channel = 0; channel < numOutputChannels; ++channel)
-        {
-            const auto* samples = buffer.getReadPointer (channel);
-            for (int i = 0; i < numSamples; ++i)
-            {
-                peak = std::max (peak, (double) std::abs (samples[i]));
-                sumOfSquares += (double) samples[i] * samples[i];
-            }
-        }
+            figures.add (buffer.getReadPointer (channel), numSamples);
 
         if (! writer->writeFromAudioSampleBuffer (buffer, 0, numSamples))
             throw UsageError ("cannot write '" + options.out.getFullPathName().toStdString() + "'");
@@ -316,10 +311,8 @@ int run (const juce::StringArray& args)
 
     writer.reset();
 
-    const auto rms = totalFrames > 0 ? std::sqrt (sumOfSquares / (double) (totalFrames * numOutputChannels)) : 0.0;
-    std::cout << "peak_dbfs=" << formatDecibels (toDecibels (peak)) << " rms_dbfs=" << formatDecibels (toDecibels (rms))
-              << " frames=" << totalFrames << std::endl;
-    return 0;
+    std::cout << figures.describe (totalFrames) << std::endl;
+    return figures.allFinite() ? 0 : exitNonFiniteOutput;
 }
 } // namespace
 

@@ -5,7 +5,7 @@
 // Usage: torvane-xmod-bench [seconds of audio, default 10]
 
 #include <constants/Settings.h>
-#include <engine/DawSyncHandler.h>
+#include <dsp/DawSyncHandler.h>
 #include <parameters/Parameters.h>
 #include <parameters/XmoddedParameter.h>
 #include <xmod/Xadsr.h>

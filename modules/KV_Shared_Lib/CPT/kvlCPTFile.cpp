@@ -31,16 +31,23 @@ namespace
         return base.getChildFile ("Kelvra").getChildFile ("CPT");
     }
 
-    /** 64-bit FNV-1a: a stable name for an archive's identity, the same in every run. */
-    uint64_t hashIdentity (const juce::String& identity)
+    constexpr uint64_t hashStart = 0xCBF29CE484222325ull;
+    constexpr size_t fingerprintChunkSize = 65536;
+
+    /** 64-bit FNV-1a, continued over more bytes: stable in every run. */
+    uint64_t hashBytes (uint64_t hash, const uint8_t* bytes, size_t numBytes) noexcept
     {
-        uint64_t hash = 0xCBF29CE484222325ull;
-        for (auto* p = identity.toRawUTF8(); *p != 0; ++p)
+        for (size_t i = 0; i < numBytes; ++i)
         {
-            hash ^= uint8_t (*p);
+            hash ^= bytes[i];
             hash *= 0x100000001B3ull;
         }
         return hash;
+    }
+
+    uint64_t hashIdentity (const juce::String& identity)
+    {
+        return hashBytes (hashStart, reinterpret_cast<const uint8_t*> (identity.toRawUTF8()), identity.getNumBytesAsUTF8());
     }
 
     /** Information text: plain ASCII as it is; otherwise valid UTF-8, else nothing. */
@@ -305,10 +312,28 @@ juce::String CPTFile::getCopyName (const juce::String& entryName)
     return stem + copyExtension;
 }
 
+uint64_t CPTFile::getContentFingerprint() const
+{
+    // Read once through the handle opened with the table, so a file replaced since still names this content.
+    if (! contentFingerprint.has_value())
+    {
+        auto hash = hashStart;
+        std::vector<uint8_t> chunk (fingerprintChunkSize);
+        if (fseeko (handle.get(), 0, SEEK_SET) == 0)
+            while (const auto numRead = std::fread (chunk.data(), 1, chunk.size(), handle.get()))
+                hash = hashBytes (hash, chunk.data(), numRead);
+        contentFingerprint = hash;
+    }
+    return *contentFingerprint;
+}
+
 juce::File CPTFile::getCopyFolder() const
 {
+    // Size and time alone let an archive replaced by another of the same size and time (block padding makes
+    // equal sizes usual; cp -p, tar and package installs keep times) serve the old one's copies.
     const auto identity = archiveFile.getFullPathName() + "|" + juce::String (int64_t (fileSize)) + "|"
-        + juce::String (archiveFile.getLastModificationTime().toMilliseconds());
+        + juce::String (archiveFile.getLastModificationTime().toMilliseconds()) + "|"
+        + juce::String::toHexString (int64_t (getContentFingerprint()));
     return cacheRoot.getChildFile ("archive-" + juce::String::toHexString (int64_t (hashIdentity (identity))));
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kelvra::kvl
@@ -47,7 +48,7 @@ public:
     bool isEnciphered() const noexcept { return enciphered; }
 
     /** The folder that holds this archive's entry copies: the cache folder + a name made from the
-        archive's path, size and modification time. */
+        archive's path, size, modification time and a fingerprint of its whole content. */
     juce::File getCopyFolder() const;
 
     /** True for a relative path of non-empty segments without "." or "..", backslashes or a leading "/":
@@ -70,6 +71,7 @@ private:
     juce::String readName (uint32_t length);
     const CPTTOCEntry* findEntry (const juce::String& path) const;
     [[noreturn]] void fail (const char* message, int line, int code) const;
+    uint64_t getContentFingerprint() const;
 
     juce::String archivePath;
     juce::File archiveFile;
@@ -91,6 +93,7 @@ private:
     std::vector<CPTTOCEntry> entries;
     uint8_t block[cptformat::blockSize] {};
     int blockIndex = -1;
+    mutable std::optional<uint64_t> contentFingerprint; // hashed on the first copy
     uint32_t readPosition = 0;
 };
 } // namespace kelvra::kvl

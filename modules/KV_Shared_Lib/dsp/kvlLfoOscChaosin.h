@@ -38,7 +38,7 @@ private:
     float dx = 0.0f;
     float offset = 0.0f;
     float depth = 1.0f;
-    std::uint32_t seed = lfo::seedFromAddress (this);
+    std::uint32_t seed = lfo::initialSeed (this);
     int mode = 0;
     int invert = 0;
     bool active = false;

@@ -23,7 +23,7 @@ public:
 
 private:
     lfo::PhaseAccumulator accumulator;
-    std::uint32_t seed = lfo::seedFromAddress (this);
+    std::uint32_t seed = lfo::initialSeed (this);
     float value = 0.0f;
 };
 
@@ -38,7 +38,7 @@ public:
     /** Samples per random draw. */
     static constexpr int DrawInterval = 256;
 
-    explicit LfoOscFilteredNoise (std::uint32_t initialSeed) : seed (initialSeed) {}
+    explicit LfoOscFilteredNoise (std::uint32_t startSeed) : seed (startSeed) {}
 
     void do_set_sample_freq (float sampleFreq) override;
     void do_set_period (float period) override;
@@ -69,7 +69,7 @@ private:
 class LfoOscNoiseBrown final : public LfoOscFilteredNoise<1>
 {
 public:
-    LfoOscNoiseBrown() : LfoOscFilteredNoise<1> (lfo::seedFromAddress (this)) {}
+    LfoOscNoiseBrown() : LfoOscFilteredNoise<1> (lfo::initialSeed (this)) {}
 };
 
 class LfoOscNoiseRed final : public LfoOscFilteredNoise<2>

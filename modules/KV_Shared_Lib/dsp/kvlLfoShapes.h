@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KV_Random.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -87,6 +89,16 @@ inline std::uint32_t nextSeed (std::uint32_t seed) noexcept
 inline std::uint32_t seedFromAddress (const void* object) noexcept
 {
     return static_cast<std::uint32_t> (reinterpret_cast<std::uintptr_t> (object)) & 0x7fffffffu;
+}
+
+/** Where an oscillator's noise sequence starts: the object's own address, unless the engine runs with a
+    fixed seed, whose sequence then decides so that seeded renders repeat. */
+inline std::uint32_t initialSeed (const void* object) noexcept
+{
+    if (const auto fixed = kelvra::random::nextFixedSeed())
+        return static_cast<std::uint32_t> (*fixed >> 32) & 0x7fffffffu;
+
+    return seedFromAddress (object);
 }
 
 static constexpr double TwoToMinus30 = 1.0 / 1073741824.0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_data_structures/juce_data_structures.h>
+#include <KV_Shared_Lib/utils/KV_GuiSettingsKeys.h>
 
 namespace kelvra::gui
 {
@@ -8,10 +8,6 @@ namespace kelvra::gui
 class AudioMidiSettingsWindow
 {
 public:
-    struct StateNodes
-    {
-        /** User setting ("userSettings"): 0 passes every channel, 1 to 16 only that MIDI channel. */
-        inline static const juce::Identifier ActiveMIDIChannel { "activeMidiChannel" };
-    };
+    using StateNodes = AudioMidiSettingsWindowStateNodes;
 };
 } // namespace kelvra::gui

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_data_structures/juce_data_structures.h>
+#include <KV_Shared_Lib/utils/KV_GuiSettingsKeys.h>
 
 namespace kelvra::gui
 {
@@ -8,7 +8,6 @@ namespace kelvra::gui
 class TooltipHandler
 {
 public:
-    /** User setting ("userSettings"): the chosen item of the value-tip timeout. */
-    inline static const juce::Identifier TimeoutLength { "TimeoutLength" };
+    inline static const juce::Identifier& TimeoutLength = TooltipHandlerStateNodes::TimeoutLength;
 };
 } // namespace kelvra::gui

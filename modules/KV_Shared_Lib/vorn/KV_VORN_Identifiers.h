@@ -99,3 +99,17 @@ inline const juce::Identifier EditTypeListboxID { "typEditLBState" };
 inline const juce::Identifier EditTimbreListboxID { "timEditLBState" };
 inline const juce::Identifier IVTState { "IVT_State" };
 } // namespace kelvra::vorn::Identifiers
+
+namespace kelvra::vorn
+{
+/** The settings through which a patch browser's owner drives it. Kept outside the browser template so
+    that every instantiation shares the one pair of identifiers, and headless code (the settings trees)
+    reaches them without the browser's views; the template names it `StateNodes`. */
+struct PatchBrowserStateNodes
+{
+    /** Per-instance setting ("instanceSettings"): the browser is shown. */
+    inline static const juce::Identifier BrowserVisible { "isBrowserVisible" };
+    /** Per-user setting ("userSettings"): the browser's font-scale choice. */
+    inline static const juce::Identifier VORNFontSize { "vornFontSize" };
+};
+} // namespace kelvra::vorn

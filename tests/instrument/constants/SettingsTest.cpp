@@ -64,12 +64,12 @@ TEST (Settings, FreshUserSettingsHoldTheSevenDefaults)
     expectTree (settings.getTree(), "userSettings",
                 {
                     { kelvra::vorn::PatchBrowserStateNodes::VORNFontSize, "vornFontSize", Kind::Int, 1 },
-                    { kelvra::gui::TooltipHandler::TimeoutLength, "TimeoutLength", Kind::Int, 1 },
+                    { kelvra::gui::TooltipHandlerStateNodes::TimeoutLength, "TimeoutLength", Kind::Int, 1 },
                     { UserSettings::ExtendedMode, "extendedMode", Kind::Bool, true },
                     { UserSettings::ScaleFactor, "scaleFactor", Kind::Double, 0.5 },
                     { UserSettings::EnableMpeByDefault, "enableMpeByDefault", Kind::Bool, false },
                     { UserSettings::VoiceAllocationMode, "voiceAllocationMode", Kind::Bool, false },
-                    { kelvra::gui::AudioMidiSettingsWindow::StateNodes::ActiveMIDIChannel, "activeMidiChannel", Kind::Int, 0 },
+                    { kelvra::gui::AudioMidiSettingsWindowStateNodes::ActiveMIDIChannel, "activeMidiChannel", Kind::Int, 0 },
                 });
 }
 

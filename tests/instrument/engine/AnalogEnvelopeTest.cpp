@@ -1,4 +1,4 @@
-#include <engine/ResponseCurves.h>
+#include <dsp/ResponseCurves.h>
 #include <engine/Rev12VcfEnv.h>
 #include <engine/Rev3VcfEnv.h>
 #include <engine/VcaTorvane.h>

@@ -1,6 +1,6 @@
-#include <engine/DawSyncHandler.h>
+#include <dsp/DawSyncHandler.h>
+#include <dsp/ResponseCurves.h>
 #include <engine/LFO.h>
-#include <engine/ResponseCurves.h>
 
 #include "support/AllocationCounter.h"
 

@@ -1,4 +1,4 @@
-#include <engine/DawSyncHandler.h>
+#include <dsp/DawSyncHandler.h>
 #include <engine/OscTorvane.h>
 #include <engine/PolyModSource.h>
 #include <engine/Vintage.h>

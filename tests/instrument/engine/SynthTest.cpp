@@ -2,7 +2,7 @@
 #include "support/LayerSynthHarness.h"
 #include "support/SignalMeasure.h"
 
-#include <engine/Glider.h>
+#include <dsp/Glider.h>
 #include <engine/MpeInstrument.h>
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include <parameters/XmoddedParameter.h>
 
 #include <constants/Settings.h>
-#include <engine/DawSyncHandler.h>
+#include <dsp/DawSyncHandler.h>
 
 #include "support/MessagePump.h"
 #include "support/TestProcessor.h"

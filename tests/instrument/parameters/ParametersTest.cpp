@@ -4,7 +4,7 @@
 
 #include <constants/ParameterIds.h>
 #include <constants/Settings.h>
-#include <engine/DawSyncHandler.h>
+#include <dsp/DawSyncHandler.h>
 
 #include <KV_Shared_Lib/parameters/KV_ProcessorParameterBase.h>
 #include <KV_Shared_Lib/parameters/KV_ProcessorParameterBool.h>

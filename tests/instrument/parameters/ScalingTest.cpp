@@ -1,4 +1,4 @@
-#include <engine/ResponseCurves.h>
+#include <dsp/ResponseCurves.h>
 #include <parameters/Scaling.h>
 #include <utils/XmodRanges.h>
 

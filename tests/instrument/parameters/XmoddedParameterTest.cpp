@@ -3,7 +3,7 @@
 #include <parameters/XmoddedParameter.h>
 
 #include <constants/Settings.h>
-#include <engine/DawSyncHandler.h>
+#include <dsp/DawSyncHandler.h>
 #include <xmod/Xadsr.h>
 #include <xmod/Xlfo.h>
 

@@ -79,6 +79,34 @@ TEST_F (TorvaneRenderTest, NotesSoundAndTheSameSeedRendersTheSameFile)
     EXPECT_TRUE (wavFile.hasIdenticalContentTo (second)) << "every random source follows the seed";
 }
 
+TEST_F (TorvaneRenderTest, TheSameSeedRendersTheSameFileWithEveryXlfoShapeActive)
+{
+    // The noise shapes ("Brown Noise", "Random Sine") used to seed from their own address, so two seeded
+    // runs differed.
+    const char* targets[] { "Osc2Fine",  "FilterResonance", "MixerOsc2Level", "Osc1PulseWidth",
+                            "PanSpread", "LayerVolume",     "FilterCutoff",   "Osc1Freq" };
+    juce::StringArray arguments { "--seconds", "0.6",          "--seed", "5",        "--set",  "MixerNoiseLevel=0.5",
+                                  "--set",     "Osc1Square=1", "--note", "60@0:0.5", "--note", "64@0.1:0.4" };
+    for (int shape = 0; shape < 8; ++shape)
+    {
+        const juce::String target (targets[shape]);
+        arguments.addArray ({ "--set", target + "XlfoShp=" + juce::String (shape), "--set", target + "XlfoAmnt=0.6", "--set",
+                              target + "XlfoRate=0.3" });
+    }
+
+    const auto second = home.getFolder().getChildFile ("second.wav");
+    juce::StringArray first { "--out", wavFile.getFullPathName() };
+    first.addArray (arguments);
+    juce::StringArray again { "--out", second.getFullPathName() };
+    again.addArray (arguments);
+
+    const auto result = render (first);
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_FALSE (result.output.contains ("peak_dbfs=-inf")) << result.output;
+    ASSERT_EQ (render (again).exitCode, 0);
+    EXPECT_TRUE (wavFile.hasIdenticalContentTo (second));
+}
+
 TEST_F (TorvaneRenderTest, RefusesBadInputWithOneLine)
 {
     const auto missingMidi = home.getFolder().getChildFile ("missing.mid").getFullPathName();
@@ -105,6 +133,9 @@ TEST_F (TorvaneRenderTest, RefusesBadInputWithOneLine)
         { { "--out", "x.wav", "--midi", missingMidi }, "cannot read MIDI file" },
         { { "--out", "x.wav", "--midi", notMidi.getFullPathName() }, "cannot read MIDI file" },
         { { "--out", "x.wav", "--patch", "Init.xml" }, "patch files" },
+        // Past the end: the sample position used to wrap to the start of the render.
+        { { "--out", "x.wav", "--note", "60@89478.5:0.3" }, "past the render's end" },
+        { { "--out", "x.wav", "--seconds", "1", "--note", "60@1.5:0.1" }, "past the render's end" },
     };
 
     for (const auto& c : cases)
@@ -136,6 +167,36 @@ TEST_F (TorvaneRenderTest, PlaysAMidiFile)
         { "--out", wavFile.getFullPathName(), "--seconds", "0.1", "--sr", "44100", "--midi", midiPath.getFullPathName() });
     EXPECT_EQ (result.exitCode, 0) << result.output;
     EXPECT_TRUE (result.output.trim().endsWith ("frames=4410")) << result.output;
+}
+
+TEST_F (TorvaneRenderTest, TimesPastTheEndNeitherWrapNorSilenceTheRender)
+{
+    const auto peakOf = [] (const torvane::test::ToolResult& result)
+    { return result.output.fromFirstOccurrenceOf ("peak_dbfs=", false, false).upToFirstOccurrenceOf (" ", false, false); };
+
+    // A note held past the end sounds to the end; its note-off used to land at the start.
+    const auto held = render ({ "--out", wavFile.getFullPathName(), "--seconds", "0.3", "--seed", "1", "--note", "60@0:1e308" });
+    ASSERT_EQ (held.exitCode, 0) << held.output;
+    EXPECT_GT (peakOf (held).getDoubleValue(), -40.0) << held.output;
+    EXPECT_NE (peakOf (held), "-inf");
+
+    // A MIDI-file note far past the end is left out instead of wrapping into the render.
+    juce::MidiMessageSequence track;
+    const double ticksPerSecond = 960.0; // 480 ticks a quarter note at the default 120 beats a minute
+    track.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 89478.5 * ticksPerSecond);
+    track.addEvent (juce::MidiMessage::noteOff (1, 60), 89479.0 * ticksPerSecond);
+    juce::MidiFile midiFile;
+    midiFile.setTicksPerQuarterNote (480);
+    midiFile.addTrack (track);
+    const auto midiPath = home.getFolder().getChildFile ("late.mid");
+    {
+        juce::FileOutputStream stream (midiPath);
+        ASSERT_TRUE (midiFile.writeTo (stream));
+    }
+
+    const auto late = render ({ "--out", wavFile.getFullPathName(), "--seconds", "0.3", "--midi", midiPath.getFullPathName() });
+    ASSERT_EQ (late.exitCode, 0) << late.output;
+    EXPECT_EQ (peakOf (late), "-inf") << late.output;
 }
 
 #endif

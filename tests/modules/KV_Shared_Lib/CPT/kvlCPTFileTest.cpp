@@ -48,12 +48,12 @@ std::optional<kelvra::kvl::Exception> openingFailure (const juce::File& file)
 class CPTFileTest : public ::testing::TestWithParam<bool>
 {
 protected:
-    CPTWriter makeWriter() const
+    CPTWriter makeWriter (const char* menuText = "menu") const
     {
         CPTWriter writer;
         writer.setInformation ("Torvane skin");
         EXPECT_TRUE (writer.addFile ("sliders/knob-black-centre.png", patternData (multiBlockSize)).wasOk());
-        EXPECT_TRUE (writer.addFile ("buttons/menu.png", textData ("menu")).wasOk());
+        EXPECT_TRUE (writer.addFile ("buttons/menu.png", textData (menuText)).wasOk());
         EXPECT_TRUE (writer.addFile ("buttons/empty.png", {}).wasOk());
         EXPECT_TRUE (writer.addFile ("keyboard/deep/nest/config.xml", textData ("<keyboard/>\nsecond line\n")).wasOk());
         EXPECT_TRUE (writer.addFile ("misc/exact.bin", patternData (512, 7)).wasOk()); // a multiple of 256
@@ -163,6 +163,26 @@ TEST_P (CPTFileTest, ARegeneratedArchiveNeverServesStaleCopies)
     const auto secondCopy = archive.GetJuceFileForPath ("buttons/menu.png");
     EXPECT_NE (secondCopy, firstCopy);
     EXPECT_EQ (secondCopy.loadFileAsString(), "a new menu image");
+}
+
+TEST_P (CPTFileTest, AnArchiveReplacedByOneOfTheSameSizeAndTimeServesItsOwnCopies)
+{
+    const auto file = makeArchive();
+    const auto time = file.getLastModificationTime();
+    {
+        CPTFile archive (file.getFullPathName(), cacheFolder());
+        EXPECT_EQ (archive.GetJuceFileForPath ("buttons/menu.png").loadFileAsString(), "menu");
+    }
+
+    // One entry's bytes differ; size and time stay, as after cp -p or a package install.
+    const auto sizeBefore = file.getSize();
+    ASSERT_TRUE (file.deleteFile());
+    torvane::test::writeArchive (makeWriter ("MENU"), file);
+    ASSERT_TRUE (file.setLastModificationTime (time));
+    ASSERT_EQ (file.getSize(), sizeBefore);
+
+    CPTFile archive (file.getFullPathName(), cacheFolder());
+    EXPECT_EQ (archive.GetJuceFileForPath ("buttons/menu.png").loadFileAsString(), "MENU");
 }
 
 TEST_P (CPTFileTest, TheDefaultCacheFolderIsTheUsersCache)

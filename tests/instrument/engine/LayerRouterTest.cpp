@@ -1,9 +1,9 @@
 #include "support/ParameterSetModel.h"
-#include <midi/LayerRouter.h>
+#include <engine/LayerRouter.h>
 
 #include <constants/ParameterIds.h>
 #include <constants/Settings.h>
-#include <engine/DawSyncHandler.h>
+#include <dsp/DawSyncHandler.h>
 #include <engine/MpeInstrument.h>
 #include <parameters/Parameters.h>
 

@@ -1,4 +1,4 @@
-#include <engine/Glider.h>
+#include <dsp/Glider.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <engine/Dadsr.h>
+#include <xmod/Dadsr.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <engine/ResponseCurves.h>
+#include <dsp/ResponseCurves.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <engine/DawSyncHandler.h>
+#include <dsp/DawSyncHandler.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <GlobalTuningProvider.h>
+#include <engine/GlobalTuningProvider.h>
 
 #include "support/AllocationCounter.h"
 

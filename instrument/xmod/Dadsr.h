@@ -1,6 +1,6 @@
 #pragma once
 
-#include <xmod/DisplayFeed.h>
+#include "DisplayFeed.h"
 
 #include <limits>
 

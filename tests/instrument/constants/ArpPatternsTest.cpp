@@ -1,3 +1,4 @@
+#include <constants/ArpPatterns.h>
 #include <engine/Arp.h>
 
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ TEST (ArpPatterns, TwentyFivePatternsInParameterOrder)
         { 1, 0, 0, 0, 1, 1, 1, 1 },
     };
 
-    const auto& patterns = torvane::midi::Arp::Patterns;
+    const auto& patterns = torvane::utils::mappings::arp::Patterns;
     ASSERT_EQ (patterns.size(), 25u);
 
     for (size_t p = 0; p < expected.size(); ++p)
@@ -44,7 +45,7 @@ TEST (ArpPatterns, TwentyFivePatternsInParameterOrder)
 
 TEST (ArpPatterns, EveryPatternStartsOnASoundingStep)
 {
-    for (const auto& pattern : torvane::midi::Arp::Patterns)
+    for (const auto& pattern : torvane::utils::mappings::arp::Patterns)
     {
         ASSERT_FALSE (pattern.empty());
         EXPECT_EQ (pattern.front(), 1);
@@ -58,12 +59,17 @@ TEST (ArpPatterns, SoundingStepsPerCycle)
 {
     const auto sounding = [] (int number)
     {
-        const auto& pattern = torvane::midi::Arp::Patterns[static_cast<size_t> (number - 1)];
+        const auto& pattern = torvane::utils::mappings::arp::Patterns[static_cast<size_t> (number - 1)];
         return std::accumulate (pattern.begin(), pattern.end(), 0);
     };
 
     EXPECT_EQ (sounding (1), 1); // every step
     EXPECT_EQ (sounding (16), 1); // one step in eight
     EXPECT_EQ (sounding (12), 5); // five steps, one rest
-    EXPECT_EQ (torvane::midi::Arp::Patterns[11].size(), 6u);
+    EXPECT_EQ (torvane::utils::mappings::arp::Patterns[11].size(), 6u);
+}
+
+TEST (ArpPatterns, TheArpeggiatorStepsTheListThePatternTextsDraw)
+{
+    EXPECT_EQ (&torvane::midi::Arp::Patterns, &torvane::utils::mappings::arp::Patterns);
 }
