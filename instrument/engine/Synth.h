@@ -140,6 +140,10 @@ protected:
                                            bool stealIfAllBusy) const override;
     juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound* sound, int midiChannel, int midiNoteNumber) const override;
     void handleMidiEvent (const juce::MidiMessage& message) override;
+    /** Every voice's work before its filter ladder, then the ladders of up to four voices at a time
+        side by side, then every voice's work after it. */
+    void renderVoices (juce::AudioBuffer<float>& output, int startSample, int numSamples) override;
+    using juce::Synthesiser::renderVoices;
 
 private:
     /** Reads a parameter's raw value once per block and calls its function when the value moved. */

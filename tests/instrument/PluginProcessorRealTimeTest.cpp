@@ -5,7 +5,7 @@
 #include "support/AllocationCounter.h"
 #include "support/HeadlessProcessor.h"
 
-#include <GlobalTuningProvider.h>
+#include <engine/GlobalTuningProvider.h>
 #include <parameters/XmodParameters.h>
 #include <xmod/Xadsr.h>
 #include <xmod/Xlfo.h>
