@@ -627,6 +627,11 @@ void Voice::advanceIdleFilter (dsp::VcfBase& model, int numSamples) noexcept
 
 void Voice::advanceGains (int numSamples) noexcept
 {
+    // A gain that is not ramping has nothing to advance.
+    if (! (oscillator1Gain.isSmoothing() || oscillator2Gain.isSmoothing() || noiseGain.isSmoothing()
+           || amplifierGain.isSmoothing()))
+        return;
+
     for (int i = 0; i < numSamples; ++i)
     {
         oscillator1Gain.processSample (0.0f);
