@@ -1,13 +1,19 @@
 #pragma once
 
+#include <KV_Shared_Lib/vorn/KV_VORN_MDL_Manager.h>
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <array>
+#include <functional>
 
 namespace torvane
 {
-/** The instrument's metadata library: the patch library and the layer library. */
-class LibraryManager
+/** The instrument's metadata library: the patch library plus the layer library "layers_metadata", one entry
+    per layer of each library patch, cached in the layer library file. Keeps on the patch library's entries
+    which patch and source layer provide layers A and B, and starts single-layer loads through
+    `nodeSelected` ("load_layer_id" turning true). */
+class LibraryManager : public kelvra::vorn::MDL_Manager
 {
 public:
     /** Keys of the layer library "layers_metadata" (one "layer_metadata" node per layer of each patch)
@@ -29,12 +35,41 @@ public:
         inline static const juce::Identifier layerFavouriteId { "favourite" };
         inline static const juce::Identifier layerLibraryListItem { "layer_library_list_item" };
         inline static const juce::Identifier layerSortStateId { "layer_sort_state" };
-        /** On the layer node selected last: the layer it is loaded into (0 = A, 1 = B). */
+        /** On the patch entry selected last for a layer load: the layer it loads into (1 = A, 2 = B). */
         inline static const juce::Identifier loadLayerId { "load_layer_id" };
         /** Entry 0 for layer A, entry 1 for layer B: the source layer's number in the selected patch. */
         inline static const std::array<juce::Identifier, 2> selectedPatchLayerId {
             juce::Identifier { "selected_patch_layer_id_1" }, juce::Identifier { "selected_patch_layer_id_2" }
         };
     };
+
+    LibraryManager (juce::UndoManager* undoManager, juce::File patchLibraryFile, juce::File layerLibraryFile);
+    ~LibraryManager() override;
+
+    bool writeToFile() override;
+    void populateVTFromFile() override;
+    void rescanFromPatchFiles (kelvra::TaskProgress* progress, juce::Array<juce::File>& files,
+                               std::function<bool (juce::File)>& skip) override;
+    void selectPatch (juce::String path, bool notify) override;
+
+    /** The layer entries of one patch file ("layers_metadata" holding "layer_metadata" children); only
+        layers whose id `acceptLayer` (when set) accepts. Invalid when the file is missing or not XML. */
+    juce::ValueTree getLayersMetadataFromFile (const juce::String& path, std::function<bool (int)> acceptLayer) const;
+    /** Makes the patch entry with that path the provider of `layer` (1 = A, 2 = B) with its layer
+        `sourceLayer`, as one undoable transaction; with `notify` the layer loads. */
+    void selectLayer (int layer, juce::String path, int sourceLayer, bool notify);
+    /** The first patch entry providing `layer`; invalid when none does. */
+    juce::ValueTree findSelectedPatch (int layer) const;
+
+    juce::ValueTree layersMetadata { Identifiers::layersMetadataId };
+
+protected:
+    bool isSelectionProperty (const juce::Identifier& property) const override;
+
+private:
+    /** The layer entries of every patch of `library`, layers 1 and 2 only, in library order. */
+    juce::ValueTree buildLayerLibrary (const juce::ValueTree& library) const;
+
+    juce::File layerLibraryFile;
 };
 } // namespace torvane

@@ -7,7 +7,9 @@
 #include <utils/Paths.h>
 
 #include <KV_Shared_Lib/core/KV_ApproximatelyEqual.h>
+#include <KV_Shared_Lib/midi/KV_MidiNumbers.h>
 #include <KV_Shared_Lib/utils/KV_GuiSettingsKeys.h>
+#include <KV_Shared_Lib/utils/KV_GzipHandler.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,22 +20,7 @@ namespace ids = torvane::parameter::ids;
 namespace
 {
 constexpr int numMidiChannels = 16;
-constexpr juce::uint8 firstSystemStatus = 0xF0;
-
-/** The tree stored in a compressed value-tree file; invalid when the file is missing or not one. */
-juce::ValueTree readCompressedTree (const juce::File& file)
-{
-    if (! file.existsAsFile())
-        return {};
-
-    juce::FileInputStream fileStream (file);
-    if (! fileStream.openedOk())
-        return {};
-
-    juce::GZIPDecompressorInputStream zipStream (&fileStream, false, juce::GZIPDecompressorInputStream::zlibFormat);
-    const auto tree = juce::ValueTree::readFromStream (zipStream);
-    return tree.isValid() ? tree.createCopy() : juce::ValueTree();
-}
+constexpr juce::uint8 firstSystemStatus = kelvra::midi::status::firstSystem;
 
 /** The instrument's own layer: one layer synthesiser. */
 class SynthLayer : public torvane::LayerSynth
@@ -92,7 +79,8 @@ PluginProcessor::PluginProcessor (torvane::LayerSynthFactory layerFactory)
     copyStoredUserSettings();
 
     instanceSettings.getTree().setProperty (torvane::InstanceSettings::EnableMpe,
-                                            (bool) userSettings.getTree()[torvane::UserSettings::EnableMpeByDefault], nullptr);
+                                            static_cast<bool> (userSettings.getTree()[torvane::UserSettings::EnableMpeByDefault]),
+                                            nullptr);
 
     globalTuningProvider.addListener (this);
     masterGain.setRampDurationSeconds (masterGainRampSeconds);
@@ -109,7 +97,7 @@ PluginProcessor::~PluginProcessor()
 
 void PluginProcessor::copyStoredUserSettings()
 {
-    const auto stored = readCompressedTree (torvane::utils::paths::getPluginPropertiesFile());
+    const auto stored = KV_GzipHandler::getValueTreeFromFile (torvane::utils::paths::getPluginPropertiesFile());
     const auto storedSettings = stored.getChildWithName (userSettings.getTree().getType());
 
     auto& tree = userSettings.getTree();
@@ -158,7 +146,7 @@ int PluginProcessor::getEffectiveMidiChannel() const noexcept
     if (juce::PluginHostType::jucePlugInClientCurrentWrapperType != wrapperType_Standalone)
         return 0;
 
-    const auto channel = (int) activeMidiChannel.get();
+    const auto channel = static_cast<int> (activeMidiChannel.get());
     return juce::isPositiveAndNotGreaterThan (channel, numMidiChannels) ? channel : 0;
 }
 
@@ -168,22 +156,23 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     blockSize = samplesPerBlock;
     subBlockSize = std::min (samplesPerBlock, maximumSubBlockSize);
 
-    referenceTone.prepare ((double) (float) sampleRate);
+    referenceTone.prepare (static_cast<double> (static_cast<float> (sampleRate)));
 
     // The controller mapping takes the sample rate here once it learns.
 
     // Every parameter of both trees, then each X-Mod parameter bound to its sub-parameters and the voices.
-    parameters.prepareXmod ((double) (float) sampleRate);
+    parameters.prepareXmod (static_cast<double> (static_cast<float> (sampleRate)));
     if (auto* voicesA = synthA->getVoiceHost())
         if (auto* voicesB = synthB->getVoiceHost())
             parameters.connectXmodToSynths (*voicesA, *voicesB);
 
-    incomingMidi.ensureSize ((size_t) std::max (0, samplesPerBlock) * midiBytesPerBlockSample);
+    incomingMidi.ensureSize (static_cast<size_t> (std::max (0, samplesPerBlock)) * midiBytesPerBlockSample);
     for (auto* buffer : { &subBlockMidi, &layerMidiA, &layerMidiB })
         buffer->ensureSize (subBlockMidiBytes);
 
-    const juce::dsp::ProcessSpec spec { (double) (float) sampleRate, (juce::uint32) std::max<juce::int64> (0, subBlockSize),
-                                        (juce::uint32) getTotalNumOutputChannels() };
+    const juce::dsp::ProcessSpec spec { static_cast<double> (static_cast<float> (sampleRate)),
+                                        static_cast<juce::uint32> (std::max<juce::int64> (0, subBlockSize)),
+                                        static_cast<juce::uint32> (getTotalNumOutputChannels()) };
     synthA->prepare (spec);
     synthB->prepare (spec);
 
@@ -269,6 +258,6 @@ void PluginProcessor::applyMasterVolume (juce::AudioBuffer<float>& buffer, int s
         masterGain.setGainLinear (volume);
 
     juce::dsp::AudioBlock<float> block (buffer);
-    auto subBlock = block.getSubBlock ((size_t) startSample, (size_t) numSamples);
+    auto subBlock = block.getSubBlock (static_cast<size_t> (startSample), static_cast<size_t> (numSamples));
     masterGain.process (juce::dsp::ProcessContextReplacing<float> (subBlock));
 }

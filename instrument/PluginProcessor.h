@@ -40,7 +40,7 @@ public:
     static constexpr int maximumSubBlockSize = 32;
     /** +4 dB after the master volume, below the reference tone. */
     static constexpr float outputGainDecibels = 4.0f;
-    static constexpr double masterGainRampSeconds = (double) 0.05f;
+    static constexpr double masterGainRampSeconds = static_cast<double> (0.05f);
     static constexpr int undoMaxUnits = 30000;
     static constexpr int undoMinTransactions = 30;
     static constexpr int midiBytesPerBlockSample = 64;

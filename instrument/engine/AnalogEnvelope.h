@@ -2,6 +2,7 @@
 
 #include "Vintage.h"
 #include <dsp/CCLookupBase.h>
+#include <dsp/ControlLaws.h>
 
 namespace torvane::dsp
 {
@@ -34,7 +35,7 @@ public:
     static constexpr int firstAttackStage = 1;
     static constexpr float minimumTime = 0.001f;
     static constexpr float fastFadeTime = 0.0075f;
-    static constexpr float sustainScale = 127.0f / 120.0f;
+    static constexpr float sustainScale = levelTravelScale;
     static constexpr float timeSpreadScale = 0.9375f;
     static constexpr float sustainSpreadScale = 2.125f;
 

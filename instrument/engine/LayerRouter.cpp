@@ -5,6 +5,8 @@
 #include <parameters/Parameters.h>
 
 #include <KV_Shared_Lib/core/KV_ApproximatelyEqual.h>
+#include <KV_Shared_Lib/midi/KV_MidiNumbers.h>
+#include <KV_Shared_Lib/parameters/KV_ProcessorParameterBool.h>
 
 #include <algorithm>
 
@@ -14,9 +16,11 @@ namespace
 {
     namespace ids = parameter::ids;
 
-    constexpr int modWheelController = 1;
-    constexpr float maximumDataValue = 127.0f;
-    constexpr float maximumPitchWheelValue = 16383.0f;
+    namespace status = kelvra::midi::status;
+
+    constexpr int modWheelController = kelvra::midi::controllers::modWheel;
+    constexpr float maximumDataValue = kelvra::midi::dataMaximum;
+    constexpr float maximumPitchWheelValue = kelvra::midi::fourteenBitMaximum;
     constexpr int lowerZoneMasterChannel = 1;
     constexpr int upperZoneMasterChannel = 16;
 
@@ -51,7 +55,7 @@ namespace
 LayerRouter::LayerRouter (Parameters& parametersToUse, const synth::MpeInstrument* mpeInstrumentToUse)
     : parameters (parametersToUse),
       mpeInstrument (mpeInstrumentToUse),
-      wheelEvents ((size_t) wheelQueueSize),
+      wheelEvents (static_cast<size_t> (wheelQueueSize)),
       modWheelAttachment (findParameter (parameters, ids::global::ModWheel),
                           [this] (float value) {
                               queueWheelEvent ({ WheelEvent::modWheel, value * maximumDataValue });
@@ -63,7 +67,7 @@ LayerRouter::LayerRouter (Parameters& parametersToUse, const synth::MpeInstrumen
       holdAttachment (findParameter (parameters, ids::global::Hold),
                       [this] (float value)
                       {
-                          holdOn.store (value > 0.5f);
+                          holdOn.store (kelvra::ProcessorParameterBool::isOn (value));
                           if (! holdOn.load())
                               holdReleasePending.store (true);
                       }),
@@ -73,12 +77,12 @@ LayerRouter::LayerRouter (Parameters& parametersToUse, const synth::MpeInstrumen
     jassert (splitNoteValue != nullptr && layerModeValue != nullptr);
 
     for (auto* notes : { &heldNotesA, &sustainedNotesA, &heldNotesB, &sustainedNotesB })
-        notes->reserve ((size_t) reservedNotes);
+        notes->reserve (static_cast<size_t> (reservedNotes));
 
     onLayerModeChanged = [this] (float mode)
     {
         // The first note after entering "Alternate" goes to layer A.
-        if ((int) mode == Parameters::Enums::Alternate)
+        if (static_cast<int> (mode) == Parameters::Enums::Alternate)
             alternateLayer.store (Parameters::Enums::B);
     };
 }
@@ -88,9 +92,9 @@ void LayerRouter::queueWheelEvent (WheelEvent event)
     // The fifo keeps one slot free, so at most 127 events wait; further moves are dropped.
     const auto scope = wheelFifo.write (1);
     if (scope.blockSize1 > 0)
-        wheelEvents[(size_t) scope.startIndex1] = event;
+        wheelEvents[static_cast<size_t> (scope.startIndex1)] = event;
     else if (scope.blockSize2 > 0)
-        wheelEvents[(size_t) scope.startIndex2] = event;
+        wheelEvents[static_cast<size_t> (scope.startIndex2)] = event;
 }
 
 void LayerRouter::addWheelEvents (juce::MidiBuffer& layerA, juce::MidiBuffer& layerB)
@@ -101,10 +105,11 @@ void LayerRouter::addWheelEvents (juce::MidiBuffer& layerA, juce::MidiBuffer& la
     scope.forEach (
         [&] (int index)
         {
-            const auto& event = wheelEvents[(size_t) index];
-            const auto value = (int) event.value;
-            const auto message = event.kind == WheelEvent::modWheel ? juce::MidiMessage (0xB0, modWheelController, value & 0x7F)
-                                                                    : juce::MidiMessage (0xE0, value & 0x7F, (value >> 7) & 0x7F);
+            const auto& event = wheelEvents[static_cast<size_t> (index)];
+            const auto value = static_cast<int> (event.value);
+            const auto message = event.kind == WheelEvent::modWheel
+                ? juce::MidiMessage (status::controlChange, modWheelController, value & 0x7F)
+                : juce::MidiMessage (status::pitchBend, value & 0x7F, (value >> 7) & 0x7F);
             layerA.addEvent (message, 0);
             layerB.addEvent (message, 0);
         });
@@ -137,31 +142,31 @@ void LayerRouter::routeMidiBuffer (const juce::MidiBuffer& input, juce::MidiBuff
     for (const auto metadata : input)
     {
         const auto* data = metadata.data;
-        const auto status = metadata.numBytes > 0 ? (int) data[0] : 0;
-        const auto kind = status & 0xF0;
-        const auto channel = (status & 0x0F) + 1;
-        const auto isChannelMessage = status >= 0x80 && status < 0xF0 && metadata.numBytes >= 3;
+        const auto statusByte = metadata.numBytes > 0 ? static_cast<int> (data[0]) : 0;
+        const auto kind = statusByte & status::kindMask;
+        const auto channel = (statusByte & 0x0F) + 1;
+        const auto isChannelMessage = statusByte >= status::noteOff && statusByte < status::firstSystem && metadata.numBytes >= 3;
 
-        if (isChannelMessage && kind == 0x90 && data[2] > 0)
+        if (isChannelMessage && kind == status::noteOn && data[2] > 0)
         {
             routeNoteOn (metadata, layerA, layerB);
         }
-        else if (isChannelMessage && (kind == 0x80 || kind == 0x90))
+        else if (isChannelMessage && (kind == status::noteOff || kind == status::noteOn))
         {
-            const auto releaseVelocity = kind == 0x80 ? (float) data[2] / maximumDataValue : 0.0f;
-            const Note note { (int) data[1], releaseVelocity, channel };
+            const auto releaseVelocity = kind == status::noteOff ? static_cast<float> (data[2]) / maximumDataValue : 0.0f;
+            const Note note { static_cast<int> (data[1]), releaseVelocity, channel };
             const auto hold = holdOn.load();
             noteOff (heldNotesA, sustainedNotesA, layerA, metadata, note, hold);
             noteOff (heldNotesB, sustainedNotesB, layerB, metadata, note, hold);
         }
-        else if (isChannelMessage && kind == 0xB0 && data[1] == modWheelController)
+        else if (isChannelMessage && kind == status::controlChange && data[1] == modWheelController)
         {
-            modWheelAttachment.setValueAsCompleteGesture ((float) data[2] / maximumDataValue);
+            modWheelAttachment.setValueAsCompleteGesture (static_cast<float> (data[2]) / maximumDataValue);
         }
-        else if (isChannelMessage && kind == 0xE0 && isWheelChannel (channel))
+        else if (isChannelMessage && kind == status::pitchBend && isWheelChannel (channel))
         {
-            const auto wheel = (int) data[2] * 128 + (int) data[1];
-            pitchBendAttachment.setValueAsCompleteGesture ((float) wheel / maximumPitchWheelValue * 2.0f - 1.0f);
+            const auto wheel = static_cast<int> (data[2]) * 128 + static_cast<int> (data[1]);
+            pitchBendAttachment.setValueAsCompleteGesture (static_cast<float> (wheel) / maximumPitchWheelValue * 2.0f - 1.0f);
         }
         else
         {
@@ -180,10 +185,11 @@ void LayerRouter::routeMidiBuffer (const juce::MidiBuffer& input, juce::MidiBuff
 
 void LayerRouter::routeNoteOn (const juce::MidiMessageMetadata& metadata, juce::MidiBuffer& layerA, juce::MidiBuffer& layerB)
 {
-    const auto mode = (int) layerModeValue->load();
-    const auto splitNote = (int) splitNoteValue->load();
+    const auto mode = static_cast<int> (layerModeValue->load());
+    const auto splitNote = static_cast<int> (splitNoteValue->load());
     const auto alternate = alternateLayer.load();
-    const Note note { (int) metadata.data[1], (float) metadata.data[2] / maximumDataValue, (metadata.data[0] & 0x0F) + 1 };
+    const Note note { static_cast<int> (metadata.data[1]), static_cast<float> (metadata.data[2]) / maximumDataValue,
+                      (metadata.data[0] & 0x0F) + 1 };
 
     if (sendsToLayerA (mode, note.note, splitNote, alternate))
     {
@@ -226,7 +232,8 @@ void LayerRouter::releaseSustained (std::vector<Note>& sustained, juce::MidiBuff
 {
     for (const auto& note : sustained)
     {
-        const auto velocity = (juce::uint8) juce::jlimit (0, 127, juce::roundToInt (note.velocity * maximumDataValue));
+        const auto velocity = static_cast<juce::uint8> (
+            juce::jlimit (0, kelvra::midi::dataMaximum, juce::roundToInt (note.velocity * maximumDataValue)));
         buffer.addEvent (juce::MidiMessage::noteOff (juce::jlimit (1, 16, note.channel), note.note, velocity), 0);
     }
 

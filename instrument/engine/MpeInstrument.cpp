@@ -1,5 +1,7 @@
 #include "MpeInstrument.h"
 
+#include <KV_Shared_Lib/midi/KV_MidiNumbers.h>
+
 #include <algorithm>
 
 namespace torvane::synth
@@ -62,10 +64,16 @@ void MpeInstrument::setMpeEnabled (bool shouldBeEnabled)
 
 int MpeInstrument::widenPolyPressure (int value) noexcept
 {
-    if (value <= 64)
-        return value * 128;
+    // 0..64 scale onto 0..8192 by 128; 64..127 stretch onto the upper half so 127 reaches the top.
+    constexpr int centre = (kelvra::midi::dataMaximum + 1) / 2;
+    constexpr int scale = kelvra::midi::fourteenBitCentre / centre;
+    constexpr auto upperSpan = static_cast<float> (kelvra::midi::fourteenBitMaximum - kelvra::midi::fourteenBitCentre);
+    constexpr auto upperSteps = static_cast<float> (kelvra::midi::dataMaximum - centre);
 
-    return static_cast<int> (static_cast<float> (value - 64) * 8191.0f / 63.0f) + 8192;
+    if (value <= centre)
+        return value * scale;
+
+    return static_cast<int> (static_cast<float> (value - centre) * upperSpan / upperSteps) + kelvra::midi::fourteenBitCentre;
 }
 
 //======================================================================================================

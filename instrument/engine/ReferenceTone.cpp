@@ -17,7 +17,7 @@ ReferenceTone::ReferenceTone (GlobalTuningProvider& tuningProvider) : provider (
     // three quarters. Filled before registering, so a failed allocation leaves no dangling listener.
     table.resize (tableSize);
     for (int i = 0; i < tableSize; ++i)
-        table[(size_t) i] = std::asin (std::sin ((float) i * twoPi / phaseWrap - pi)) * minusTwoOverPi;
+        table[static_cast<size_t> (i)] = std::asin (std::sin (static_cast<float> (i) * twoPi / phaseWrap - pi)) * minusTwoOverPi;
 
     provider.addListener (this);
 
@@ -44,13 +44,13 @@ void ReferenceTone::prepare (double newSampleRate)
     if (! (std::isfinite (newSampleRate) && newSampleRate > 0.0))
         return;
 
-    sampleRate = (float) newSampleRate;
+    sampleRate = static_cast<float> (newSampleRate);
     updatePhaseIncrement();
 }
 
 void ReferenceTone::updatePhaseIncrement() noexcept
 {
-    phaseIncrement.store ((float) tableSize / sampleRate * frequency.load());
+    phaseIncrement.store (static_cast<float> (tableSize) / sampleRate * frequency.load());
 }
 
 void ReferenceTone::render (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
@@ -65,7 +65,7 @@ void ReferenceTone::render (juce::AudioBuffer<float>& buffer, int numSamples) no
     for (int i = 0; i < numSamples; ++i)
     {
         phase = std::fmod (phase + increment, phaseWrap);
-        const auto sample = table[(size_t) phase] * peakLevel;
+        const auto sample = table[static_cast<size_t> (phase)] * peakLevel;
 
         for (int channel = 0; channel < numChannels; ++channel)
             buffer.addSample (channel, i, sample);

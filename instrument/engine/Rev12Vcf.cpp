@@ -41,7 +41,7 @@ namespace
     const LookupTable<float, float>& resonanceCurve()
     {
         static const LookupTable<float, float> curve ({ 0.0f, 0.9592f, 1.76f, 2.056f, 2.1252f, 2.1f, 2.1f },
-                                                      { 0.0f, 0.25f, 0.5f, 0.64f, 0.75f, 120.0f / 127.0f, 1.0f }, 0.0f, 1.0f);
+                                                      { 0.0f, 0.25f, 0.5f, 0.64f, 0.75f, levelTravelTop, 1.0f }, 0.0f, 1.0f);
         return curve;
     }
 
@@ -51,7 +51,7 @@ namespace
     constexpr float feedbackOffset = 0.9f;
 } // namespace
 
-const VcfBase::Constants Rev12Vcf::constants { 12735.0f, 10.474f, 6.7553196f, 20.0f, 0.64f };
+const VcfBase::Constants Rev12Vcf::constants { rev12CutoffLaw.topHz, rev12CutoffLaw.octaves, 6.7553196f, 20.0f, 0.64f };
 
 Rev12Vcf::Rev12Vcf() : VcfBase (constants, filterEnvelope)
 {

@@ -42,7 +42,7 @@ namespace
     const LookupTable<float, float>& resonanceCurve()
     {
         static const LookupTable<float, float> curve ({ 0.0f, 0.29f, 0.609f, 0.82f, 0.93f, 1.0f, 1.0f },
-                                                      { 0.0f, 0.25f, 0.5f, 0.62f, 0.75f, 120.0f / 127.0f, 1.0f }, 0.0f, 1.0f);
+                                                      { 0.0f, 0.25f, 0.5f, 0.62f, 0.75f, levelTravelTop, 1.0f }, 0.0f, 1.0f);
         return curve;
     }
 } // namespace
@@ -51,7 +51,7 @@ Rev3Vcf::LookupBase::LookupBase (std::vector<float> values) : FrequencyLookup (s
 {
 }
 
-const VcfBase::Constants Rev3Vcf::constants { 13300.0f, 10.566f, 6.318408f, 27.0f, 0.62f };
+const VcfBase::Constants Rev3Vcf::constants { rev3CutoffLaw.topHz, rev3CutoffLaw.octaves, 6.318408f, 27.0f, 0.62f };
 
 Rev3Vcf::Rev3Vcf() : VcfBase (constants, filterEnvelope)
 {

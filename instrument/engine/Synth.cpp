@@ -6,6 +6,8 @@
 
 #include "GlobalTuningProvider.h"
 #include <KV_Shared_Lib/core/KV_ApproximatelyEqual.h>
+#include <KV_Shared_Lib/midi/KV_MidiNumbers.h>
+#include <KV_Shared_Lib/parameters/KV_ProcessorParameterBool.h>
 #include <constants/Settings.h>
 #include <parameters/ParameterBase.h>
 
@@ -16,11 +18,12 @@ namespace torvane::synth
 {
 namespace
 {
-    constexpr float switchThreshold = 0.5f;
     constexpr float maximumVintage = 127.0f;
-    constexpr int modWheelController = 1;
-    constexpr int allSoundOffController = 120;
-    constexpr int allNotesOffController = 123;
+    constexpr int modWheelController = kelvra::midi::controllers::modWheel;
+    constexpr int allSoundOffController = kelvra::midi::controllers::allSoundOff;
+    constexpr int allNotesOffController = kelvra::midi::controllers::allNotesOff;
+    constexpr auto dataMaximum = static_cast<float> (kelvra::midi::dataMaximum);
+    constexpr auto fourteenBitMaximum = static_cast<float> (kelvra::midi::fourteenBitMaximum);
     constexpr float fullStopVelocity = 1.0f;
 
     float unit (float x) noexcept
@@ -29,7 +32,7 @@ namespace
     }
     bool isOn (float x) noexcept
     {
-        return x > switchThreshold;
+        return kelvra::ProcessorParameterBool::isOn (x);
     }
 
     bool isNoteOffMessage (const juce::MidiMessage& message) noexcept
@@ -258,6 +261,7 @@ void Synth::renderNextBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer&
 
     midiCopy.clear();
     midiCopy.addEvents (midi, 0, numSamples, 0);
+    releaseRequestedMpeNotes();
     feedMpeInstrument (false);
 
     // Chord generator and arpeggiator rewrite `midi` here, in the order the chord position selects.
@@ -272,6 +276,7 @@ void Synth::renderNextBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer&
         voiceBuffer.clear();
 
     juce::Synthesiser::renderNextBlock (voiceBuffer, midi, 0, numSamples);
+    releaseRequestedMpeNotes(); // controllers 120 and 123 of this block
 
     const auto solo = static_cast<int> (soloedLayer.get());
     layerGain.setGainLinear (solo == 0 || solo == layerNumber ? 1.0f : 0.0f);
@@ -783,7 +788,13 @@ void Synth::allNotesOff (int, bool allowTailOff)
     if (! allowTailOff)
         resetRequest.exchange (true);
 
-    mpeInstrument.releaseAllNotes();
+    mpeReleaseRequest.store (true);
+}
+
+void Synth::releaseRequestedMpeNotes()
+{
+    if (mpeReleaseRequest.exchange (false))
+        mpeInstrument.releaseAllNotes();
 }
 
 void Synth::handleMidiEvent (const juce::MidiMessage& message)
@@ -803,7 +814,7 @@ void Synth::handleMidiEvent (const juce::MidiMessage& message)
             if (cut)
                 resetRequest.exchange (true);
 
-            mpeInstrument.releaseAllNotes();
+            mpeReleaseRequest.store (true);
             return;
         }
     }
@@ -836,7 +847,7 @@ void Synth::handlePitchWheel (int, int wheelValue)
 void Synth::handleController (int, int controllerNumber, int controllerValue)
 {
     if (controllerNumber == modWheelController)
-        wheelMod.modWheelAmount = static_cast<float> (controllerValue) / 127.0f;
+        wheelMod.modWheelAmount = static_cast<float> (controllerValue) / dataMaximum;
 
     const juce::ScopedLock sl (lock);
 
@@ -848,7 +859,7 @@ void Synth::handleChannelPressure (int channel, int channelPressureValue)
 {
     const juce::ScopedLock sl (lock);
 
-    const auto p = static_cast<float> (channelPressureValue) / 127.0f;
+    const auto p = static_cast<float> (channelPressureValue) / dataMaximum;
 
     if (mpeSwitch.get())
         expression.pressureInput = p;
@@ -857,7 +868,7 @@ void Synth::handleChannelPressure (int channel, int channelPressureValue)
 
     juce::MPENote note;
     note.midiChannel = static_cast<juce::uint8> (channel);
-    note.pressure = juce::MPEValue::from14BitInt (juce::roundToInt (p * 16383.0f));
+    note.pressure = juce::MPEValue::from14BitInt (juce::roundToInt (p * fourteenBitMaximum));
     note.pitchbend = juce::MPEValue::centreValue();
     note.timbre = juce::MPEValue::centreValue();
 
@@ -958,8 +969,11 @@ void Synth::polyModeChanged (float newValue)
     const auto mode = static_cast<int> (newValue);
     polyMode.store (mode);
 
-    if (mode == Parameters::Enums::Poly && unison.load() && unisonAttachment != nullptr)
-        unisonAttachment->setValueAsCompleteGesture (0.0f);
+    if (mode == Parameters::Enums::Poly && unison.load())
+    {
+        pendingVoicingCorrection.store (VoicingCorrection::clearUnison);
+        voicingExclusion.triggerAsyncUpdate();
+    }
 }
 
 void Synth::unisonChanged (float newValue)
@@ -967,7 +981,23 @@ void Synth::unisonChanged (float newValue)
     const auto on = ! juce::approximatelyEqual (newValue, 0.0f);
     unison.store (on);
 
-    if (on && polyMode.load() == Parameters::Enums::Poly && polyModeAttachment != nullptr)
+    if (on && polyMode.load() == Parameters::Enums::Poly)
+    {
+        pendingVoicingCorrection.store (VoicingCorrection::setLegato);
+        voicingExclusion.triggerAsyncUpdate();
+    }
+}
+
+void Synth::applyVoicingExclusion()
+{
+    const auto correction = pendingVoicingCorrection.exchange (VoicingCorrection::none);
+    if (! (unison.load() && polyMode.load() == Parameters::Enums::Poly))
+        return;
+
+    // The later of the two changes wins.
+    if (correction == VoicingCorrection::clearUnison && unisonAttachment != nullptr)
+        unisonAttachment->setValueAsCompleteGesture (0.0f);
+    else if (correction == VoicingCorrection::setLegato && polyModeAttachment != nullptr)
         polyModeAttachment->setValueAsCompleteGesture (static_cast<float> (Parameters::Enums::Legato));
 }
 
@@ -984,7 +1014,7 @@ void Synth::notePressureChanged (juce::MPENote note)
 {
     const juce::ScopedLock sl (lock);
 
-    const auto p = static_cast<float> (note.pressure.as14BitInt()) / 16383.0f;
+    const auto p = static_cast<float> (note.pressure.as14BitInt()) / fourteenBitMaximum;
 
     if (mpeSwitch.get())
         expression.pressureInput = p;

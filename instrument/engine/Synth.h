@@ -8,6 +8,7 @@
 #include "WheelMod.h"
 
 #include <KV_Shared_Lib/utils/KV_AtomicWrapper.h>
+#include <dsp/ControlLaws.h>
 #include <midi/Note.h>
 #include <parameters/Parameters.h>
 
@@ -59,7 +60,7 @@ public:
     static constexpr double layerGainRampTime = 0.05;
     static constexpr double fadeOutTime = 0.013;
     static constexpr double fadeInTime = 0.5;
-    static constexpr float levelScale = 127.0f / 120.0f;
+    static constexpr float levelScale = dsp::levelTravelScale;
     static constexpr int midiCopyBytes = 2048;
     static constexpr int minimumRenderSubdivision = 32;
     /** Held notes are unique by note and channel, so this many never reallocate. */
@@ -208,6 +209,25 @@ private:
 
     void polyModeChanged (float newValue);
     void unisonChanged (float newValue);
+    void applyVoicingExclusion();
+    void releaseRequestedMpeNotes();
+
+    /** Poly mode and unison exclude each other, but each attachment is called inside its own parameter's
+        listener lock: setting the other parameter there would take the two locks in opposite orders. The
+        correction is made from a message of its own instead. */
+    struct VoicingExclusion : juce::AsyncUpdater
+    {
+        explicit VoicingExclusion (Synth& owner) : synth (owner) {}
+        ~VoicingExclusion() override { cancelPendingUpdate(); }
+        void handleAsyncUpdate() override { synth.applyVoicingExclusion(); }
+        Synth& synth;
+    };
+    enum class VoicingCorrection
+    {
+        none,
+        clearUnison,
+        setLegato
+    };
 
     Parameters& parameters;
     std::atomic<bool> resetRequest { false };
@@ -236,8 +256,13 @@ private:
     const ModulationDestinations& modulationDestinations;
     std::array<std::atomic<float>, Parameters::numModDestinations>* publishedValues = nullptr;
 
+    std::atomic<VoicingCorrection> pendingVoicingCorrection { VoicingCorrection::none };
+    VoicingExclusion voicingExclusion { *this };
     std::unique_ptr<juce::ParameterAttachment> polyModeAttachment;
     std::unique_ptr<juce::ParameterAttachment> unisonAttachment;
+    // Set where the synthesiser's lock is held; the MPE instrument's lock is taken first when rendering, so
+    // its notes are released at the next render, outside that lock.
+    std::atomic<bool> mpeReleaseRequest { false };
     Watcher portaGlissWatcher;
     Watcher polyphonyWatcher;
     Watcher arpEnableWatcher;

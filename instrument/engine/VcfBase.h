@@ -2,6 +2,7 @@
 
 #include "AnalogEnvelope.h"
 #include "Oversampler.h"
+#include <dsp/ControlLaws.h>
 
 #include <array>
 #include <cmath>
@@ -29,7 +30,7 @@ public:
     static constexpr float qCompSlope = 0.35f;
     static constexpr float dcCornerFrequency = 5.0f;
     /** Controls above this give the same cutoff. */
-    static constexpr float maximumCutoffControl = 120.0f / 127.0f;
+    static constexpr float maximumCutoffControl = levelTravelTop;
     /** The modulation exponent stops at this many octaves either way. */
     static constexpr float modulationLimit = 16.0f;
     static constexpr float modulationSmoothing = 0.9f;

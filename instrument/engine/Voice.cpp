@@ -7,6 +7,8 @@
 #include <dsp/Glider.h>
 
 #include <KV_Shared_Lib/core/KV_ApproximatelyEqual.h>
+#include <KV_Shared_Lib/midi/KV_MidiNumbers.h>
+#include <KV_Shared_Lib/parameters/KV_ProcessorParameterBool.h>
 #include <constants/Settings.h>
 #include <parameters/ParameterBase.h>
 #include <parameters/Parameters.h>
@@ -45,7 +47,7 @@ namespace
     constexpr float semitonesPerOctave = 12.0f;
     constexpr float keyboardTop = 127.0f;
     constexpr float pitchCurveDepth = 2.0f;
-    constexpr float switchThreshold = 0.5f;
+    constexpr auto fourteenBitMaximum = static_cast<float> (kelvra::midi::fourteenBitMaximum);
 
     float unit (float x) noexcept
     {
@@ -53,7 +55,7 @@ namespace
     }
     bool isOn (float x) noexcept
     {
-        return x > switchThreshold;
+        return kelvra::ProcessorParameterBool::isOn (x);
     }
 } // namespace
 
@@ -323,7 +325,7 @@ void Voice::stopNote (float velocity, bool allowTailOff)
 
     if (allowTailOff)
     {
-        if (releaseSwitch != nullptr && releaseSwitch->load() < switchThreshold)
+        if (releaseSwitch != nullptr && ! isOn (releaseSwitch->load()))
         {
             rev12Filter.getEnvelope().startFastFade();
             rev3Filter.getEnvelope().startFastFade();
@@ -390,7 +392,7 @@ void Voice::silenceAtOnce() noexcept
 
 void Voice::pitchWheelMoved (int newValue)
 {
-    wheelBend = static_cast<float> (newValue - 8192) * pitchWheelScale;
+    wheelBend = static_cast<float> (newValue - kelvra::midi::fourteenBitCentre) * pitchWheelScale;
 
     if (! mpeSwitch.get())
         mpeNoteBend = 0.0f;
@@ -404,7 +406,7 @@ void Voice::applyPitchOffset() noexcept
 
 void Voice::notePressureChanged (const juce::MPENote& note)
 {
-    const auto p = static_cast<float> (note.pressure.as14BitInt()) / 16383.0f;
+    const auto p = static_cast<float> (note.pressure.as14BitInt()) / fourteenBitMaximum;
 
     if (! mpeSwitch.get())
     {
@@ -551,7 +553,7 @@ void Voice::renderSettings()
     }
 
     // Filter choice: the poly-mod record reads the envelope of the model in use.
-    const auto rev12Now = value (FilterRev) < switchThreshold;
+    const auto rev12Now = ! isOn (value (FilterRev));
 
     if (rev12Now != filterChoiceRev12)
     {
@@ -806,7 +808,7 @@ void Voice::renderFromLadder (juce::AudioBuffer<float>& output, int startSample,
     {
         voiceStopped();
     }
-    else if (amplifierEnvelope.isReleasing() && releaseSwitch != nullptr && releaseSwitch->load() < switchThreshold)
+    else if (amplifierEnvelope.isReleasing() && releaseSwitch != nullptr && ! isOn (releaseSwitch->load()))
     {
         amplifierEnvelope.startFastFade();
     }

@@ -10,7 +10,9 @@
 #include <xmod/VoiceListener.h>
 
 #include "GlobalTuningProvider.h"
+#include <KV_Shared_Lib/midi/KV_MidiNumbers.h>
 #include <KV_Shared_Lib/utils/KV_AtomicWrapper.h>
+#include <dsp/ControlLaws.h>
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
@@ -53,12 +55,12 @@ public:
     using ListenerListType = juce::ListenerList<Listener, juce::Array<Listener*, juce::DummyCriticalSection>>;
 
     static constexpr int numVoices = 10;
-    static constexpr float levelScale = 127.0f / 120.0f;
+    static constexpr float levelScale = dsp::levelTravelScale;
     static constexpr float mixerRampTime = 0.0005f;
     static constexpr float oscillatorGainDecibels = -3.0f;
     static constexpr float noiseGainDecibels = -6.0f;
     static constexpr float minimumNoiseGain = 0.001f;
-    static constexpr float pitchWheelScale = 1.0f / 8192.0f;
+    static constexpr float pitchWheelScale = 1.0f / kelvra::midi::fourteenBitCentre;
     static constexpr int defaultBendRange = 12;
     /** Below this resonance an idle model's state is cleared: Rev1/2 compares its control, Rev3 its
         curved value. */

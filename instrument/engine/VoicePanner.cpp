@@ -12,7 +12,7 @@ VoicePanner::VoicePanner (int index) : voiceIndex (index)
     panner.setPan (0.0f);
     panner.prepare ({ sampleRate, 1, 2 });
     if (const auto seed = kelvra::random::nextFixedSeed())
-        generator.setSeed ((juce::int64) *seed);
+        generator.setSeed (static_cast<juce::int64> (*seed));
     else
         generator.setSeedRandomly();
     updatePanOffset();

@@ -88,9 +88,10 @@ std::unique_ptr<juce::RangedAudioParameter>
             intParse = [parse] (const juce::String& text)
             {
                 const auto value = parse (text);
-                return std::isfinite (value) ? static_cast<int> (
-                           juce::jlimit ((float) std::numeric_limits<int>::min(), (float) std::numeric_limits<int>::max(), value))
-                                             : 0;
+                return std::isfinite (value)
+                    ? static_cast<int> (juce::jlimit (static_cast<float> (std::numeric_limits<int>::min()),
+                                                      static_cast<float> (std::numeric_limits<int>::max()), value))
+                    : 0;
             };
 
         if (isMeta)
@@ -141,8 +142,8 @@ void Parameter<T>::addToLayerGroups (const juce::String& id, const juce::String&
     parameters.addLayeredParamId (id);
 
     for (int layer = 1; layer <= 2; ++layer)
-        addParameterToGroup (id, name, range, defaultValue, *groups[(size_t) layer - 1], textFromValue, valueFromText, layer,
-                             isMeta);
+        addParameterToGroup (id, name, range, defaultValue, *groups[static_cast<size_t> (layer) - 1], textFromValue,
+                             valueFromText, layer, isMeta);
 }
 
 //======================================================================================================

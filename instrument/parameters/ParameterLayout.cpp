@@ -60,7 +60,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout Parameters::createParameterL
     const std::array<LayerGroups*, 13> sectionOrder { &osc1, &osc2,     &filter,     &amplifier, &mixer,  &voicing, &polyMod,
                                                       &lfo,  &wheelMod, &modulation, &arp,       &chords, &controls };
 
-    for (size_t layerIndex = 0; layerIndex < (size_t) numLayers; ++layerIndex)
+    for (size_t layerIndex = 0; layerIndex < static_cast<size_t> (numLayers); ++layerIndex)
         for (auto* section : sectionOrder)
             layout.add (std::move ((*section)[layerIndex]));
 

@@ -28,8 +28,8 @@ namespace
     constexpr int middleCOctave = 5;
 
     /** A gain of -3 dB at the mixer's full-scale position 120 of 127. */
-    const float mixerDefaultLevel = (float) (std::pow (10.0, -0.15) * 120.0 / 127.0);
-    const float noiseDefaultLevel = (float) (std::sqrt (std::pow (10.0, -0.3)) * 120.0 / 127.0);
+    const float mixerDefaultLevel = static_cast<float> (std::pow (10.0, -0.15) * 120.0 / 127.0);
+    const float noiseDefaultLevel = static_cast<float> (std::sqrt (std::pow (10.0, -0.3)) * 120.0 / 127.0);
 
     juce::String section (const char* sectionName, const char* label)
     {
@@ -38,7 +38,8 @@ namespace
 
     juce::String semitoneText (float value, int)
     {
-        const auto semitones = juce::jlimit (0, semitoneSpan, juce::roundToInt (value * (float) semitoneSpan)) - semitoneOffset;
+        const auto semitones =
+            juce::jlimit (0, semitoneSpan, juce::roundToInt (value * static_cast<float> (semitoneSpan))) - semitoneOffset;
         return semitones > 0 ? "+" + juce::String (semitones) : juce::String (semitones);
     }
 
@@ -46,7 +47,7 @@ namespace
     {
         const auto semitones =
             juce::jlimit (-semitoneOffset, semitoneOffset, scaling::osc::parseSemitoneOffsetText (text).value_or (0));
-        return (float) (semitones + semitoneOffset) / (float) semitoneSpan;
+        return static_cast<float> (semitones + semitoneOffset) / static_cast<float> (semitoneSpan);
     }
 
     /** Switch values of the layer being edited; both off once the parameter set is gone. */
@@ -86,7 +87,7 @@ void Parameters::addOsc2 (LayerGroups& groups)
         if (switches.tracking)
             return semitoneText (value, maximumLength);
 
-        const auto step = juce::roundToInt (value * (float) noteSteps);
+        const auto step = juce::roundToInt (value * static_cast<float> (noteSteps));
         const auto note =
             (step > lastSemitoneNote || ! switches.low) ? step + 1 : (step * lowNoteScale) / lowNoteDivisor + lowNoteOffset;
         return juce::MidiMessage::getMidiNoteName (note, false, true, middleCOctave);
@@ -101,7 +102,7 @@ void Parameters::addOsc2 (LayerGroups& groups)
         // The leading whole number, as atoi reads it, without atoi's overflow.
         const auto number = std::strtol (text.toRawUTF8(), nullptr, 10);
         const auto steps = switches.low ? lowFrequencySteps : noteSteps;
-        return (float) juce::jlimit (0L, (long) steps, number) / (float) steps;
+        return static_cast<float> (juce::jlimit (0L, static_cast<long> (steps), number)) / static_cast<float> (steps);
     };
 
     XmoddedParameter::addToLayerGroups<XmoddedParameterPoly> (ids::osc2::Frequency, section ("Osc 2", "Frequency"),
@@ -154,7 +155,7 @@ void Parameters::addFilter (LayerGroups& groups)
     addLayeredParamId (ids::filter::Cutoff);
     for (int layer = 1; layer <= numLayers; ++layer)
     {
-        auto& group = *groups[(size_t) layer - 1];
+        auto& group = *groups[static_cast<size_t> (layer) - 1];
         XmoddedParameter::addParameterToGroup<XmoddedParameterPoly> (
             ids::filter::Cutoff, "Cutoff", { 0.0f, 1.0f }, 1.0f, *this, group, layer,
             scaling::vcf::getCutoffStringFromValue (group, ids::filter::Rev),

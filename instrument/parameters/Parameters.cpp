@@ -209,8 +209,8 @@ void Parameters::buildLookup()
         for (int layer = 1; layer <= numLayers; ++layer)
         {
             const auto layeredId = getLayerPrefix (layer) + baseId;
-            entry.layerParameters[(size_t) layer - 1] = mainState->getParameter (layeredId);
-            entry.layerValues[(size_t) layer - 1] = mainState->getRawParameterValue (layeredId);
+            entry.layerParameters[static_cast<size_t> (layer) - 1] = mainState->getParameter (layeredId);
+            entry.layerValues[static_cast<size_t> (layer) - 1] = mainState->getRawParameterValue (layeredId);
         }
     }
 
@@ -253,7 +253,7 @@ juce::RangedAudioParameter* Parameters::get (juce::StringRef id, int layer) cons
         return entry->parameter;
 
     const auto slot = layerSlot (layer);
-    return slot >= 0 ? entry->layerParameters[(size_t) slot] : nullptr;
+    return slot >= 0 ? entry->layerParameters[static_cast<size_t> (slot)] : nullptr;
 }
 
 float Parameters::getValue (juce::StringRef id, int layer) const
@@ -266,7 +266,7 @@ float Parameters::getValue (juce::StringRef id, int layer) const
     if (entry->layered)
     {
         const auto slot = layerSlot (layer);
-        value = slot >= 0 ? entry->layerValues[(size_t) slot] : nullptr;
+        value = slot >= 0 ? entry->layerValues[static_cast<size_t> (slot)] : nullptr;
     }
 
     return value != nullptr ? value->load() : 0.0f;
@@ -391,7 +391,7 @@ LayerGroups Parameters::createLayerGroups (const juce::String& id, const juce::S
     LayerGroups groups;
 
     for (int layer = 1; layer <= numLayers; ++layer)
-        groups[(size_t) layer - 1] = std::make_unique<kelvra::ProcessorParameterGroup> (
+        groups[static_cast<size_t> (layer) - 1] = std::make_unique<kelvra::ProcessorParameterGroup> (
             id + getLayerPrefix (layer), getLayerNamePrefix (layer) + SubgroupSeparator + name, SubgroupSeparator);
 
     return groups;

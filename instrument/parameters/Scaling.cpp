@@ -5,6 +5,7 @@
 #include <KV_Shared_Lib/core/KV_ApproximatelyEqual.h>
 #include <KV_Shared_Lib/dsp/kvlMath.h>
 #include <KV_Shared_Lib/parameters/KV_TimebaseProcessorParameterFloat.h>
+#include <dsp/ControlLaws.h>
 #include <dsp/Glider.h>
 #include <dsp/RateRanges.h>
 #include <dsp/ResponseCurves.h>
@@ -26,9 +27,8 @@ namespace
     constexpr float millisecondsPerSecond = 1000.0f;
     constexpr float secondsPerMillisecond = 0.001f;
 
-    // The top 7/127 of a level control's travel already gives full level.
-    constexpr float levelTravelScale = 1.0583333f; // 127 / 120
-    constexpr float levelTravelScaleInverse = 0.9448819f; // 120 / 127
+    constexpr float levelTravelScale = dsp::levelTravelScale;
+    constexpr float levelTravelScaleInverse = dsp::levelTravelTop;
 
     constexpr float ccScaleMaximum = 127.0f;
 
@@ -50,13 +50,15 @@ namespace
 
     constexpr float compressorRatioWholeFrom = 10.0f;
 
+    /** The filter's own cutoff law and the span the knob's text shows. */
     struct CutoffModel
     {
-        float topHz, octaves, lowestHz, highestHz;
+        dsp::CutoffLaw law;
+        float lowestHz, highestHz;
     };
 
-    constexpr CutoffModel cutoffModel3 { 13300.0f, 10.566f, 25.0f, 8400.0f };
-    constexpr CutoffModel cutoffModel12 { 12735.0f, 10.474f, 10.0f, 8800.0f };
+    constexpr CutoffModel cutoffModel3 { dsp::rev3CutoffLaw, 25.0f, 8400.0f };
+    constexpr CutoffModel cutoffModel12 { dsp::rev12CutoffLaw, 10.0f, 8800.0f };
 
     constexpr float lfoLowestTypedHz = 0.04763f;
     constexpr float lfoHighestTypedHz = 28.0f;
@@ -642,7 +644,7 @@ namespace vcf
     {
         const auto& model = cutoffModel (model3);
         const auto hertz =
-            juce::jlimit (model.lowestHz, model.highestHz, model.topHz * std::exp2 ((value - 1.0f) * model.octaves));
+            juce::jlimit (model.lowestHz, model.highestHz, model.law.topHz * std::exp2 ((value - 1.0f) * model.law.octaves));
         return juce::String (static_cast<int> (hertz)) + " Hz";
     }
 
@@ -655,8 +657,8 @@ namespace vcf
 
         const auto& model = cutoffModel (model3);
         const auto ratio =
-            *hertz < model.lowestHz ? model.lowestHz / model.topHz : std::min (*hertz, model.highestHz) / model.topHz;
-        return std::log2 (ratio) / model.octaves + 1.0f;
+            *hertz < model.lowestHz ? model.lowestHz / model.law.topHz : std::min (*hertz, model.highestHz) / model.law.topHz;
+        return std::log2 (ratio) / model.law.octaves + 1.0f;
     }
 
     TextFromValue getCutoffStringFromValue (const juce::AudioProcessorParameterGroup& group, juce::String modelParameterId)

@@ -112,14 +112,16 @@ XmodParameters::XmodParameters (const juce::String& id, const juce::String& disp
 
 juce::String XmodParameters::getXlfoParamId (const juce::String& id, int inlet)
 {
-    const auto suffix = juce::isPositiveAndBelow (inlet, numLfoParameters) ? *suffixTable()[(size_t) inlet] : juce::String();
+    const auto suffix =
+        juce::isPositiveAndBelow (inlet, numLfoParameters) ? *suffixTable()[static_cast<size_t> (inlet)] : juce::String();
     return id + xlfoInfix + suffix;
 }
 
 juce::String XmodParameters::getXadsrParamId (const juce::String& id, int inlet)
 {
-    const auto suffix = juce::isPositiveAndBelow (inlet, numAdsrParameters) ? *suffixTable()[(size_t) (numLfoParameters + inlet)]
-                                                                            : juce::String();
+    const auto suffix = juce::isPositiveAndBelow (inlet, numAdsrParameters)
+        ? *suffixTable()[static_cast<size_t> (numLfoParameters + inlet)]
+        : juce::String();
     return id + xadsrInfix + suffix;
 }
 
@@ -143,7 +145,7 @@ XmodParameters::LfoParameterArray XmodParameters::createLfoParameterLayout()
             idOf (Inlet::Shape), nameOf ("Shape"), 0, utils::mappings::xmod::XlfoShapes.size() - 1, 0,
             [] (int value, int) { return scaling::xmod::getXlfoShapeStringFromValue (utils::mappings::xmod::XlfoShapes, value); },
             [] (const juce::String& text)
-            { return (int) scaling::xmod::getXlfoShapeValueFromString (utils::mappings::xmod::XlfoShapes, text); }),
+            { return static_cast<int> (scaling::xmod::getXlfoShapeValueFromString (utils::mappings::xmod::XlfoShapes, text)); }),
         makeFloat (idOf (Inlet::Intro), nameOf ("Intro"), 0.0f, 1.0f, 0.0f, introText,
                    makeValueFromSyncableTimeString<XlfoIntroRange> (isSynced, valueOf (group, idOf (Inlet::Intro)))),
         makePercentage (idOf (Inlet::SampleAndHold), nameOf ("S&H"), 0.0f),

@@ -169,8 +169,8 @@ void XmoddedParameter::addToLayerGroups (const juce::String& id, const juce::Str
     parameters.addLayeredParamId (id);
 
     for (int layer = 1; layer <= 2; ++layer)
-        addParameterToGroup<T> (id, name, range, defaultValue, parameters, *groups[(size_t) layer - 1], layer, textFromValue,
-                                valueFromText, true);
+        addParameterToGroup<T> (id, name, range, defaultValue, parameters, *groups[static_cast<size_t> (layer) - 1], layer,
+                                textFromValue, valueFromText, true);
 }
 
 template void XmoddedParameter::addParameterToGroup<XmoddedParameterPoly> (const juce::String&, const juce::String&,

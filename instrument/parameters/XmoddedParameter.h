@@ -151,7 +151,10 @@ public:
     void voiceStopped (int voice) override;
 
     /** The modulated real value that the voice of a slot reads. */
-    float getVoiceValue (int voice) const noexcept { return voiceValues[(size_t) voice].load (std::memory_order_relaxed); }
+    float getVoiceValue (int voice) const noexcept
+    {
+        return voiceValues[static_cast<size_t> (voice)].load (std::memory_order_relaxed);
+    }
     bool isPhaseLocked() const noexcept;
 
     juce::AudioProcessorParameter* phaseLock = nullptr;

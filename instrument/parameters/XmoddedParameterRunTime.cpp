@@ -131,11 +131,11 @@ void XmoddedParameterPoly::tick (int numSamples)
 
     for (int slot = 0; slot < numVoiceSlots; ++slot)
     {
-        const auto sounding = voiceSounding[(size_t) slot];
+        const auto sounding = voiceSounding[static_cast<size_t> (slot)];
         const auto lfo = locked ? sharedLfo : (lfoOn && sounding ? runFor (xlfos[slot], numSamples) : 0.0f);
         const auto adsr = adsrOn && sounding ? runFor (xadsrs[slot], numSamples) : 0.0f;
 
-        voiceValues[(size_t) slot].store (modulatedValue (base, lfo, adsr), std::memory_order_relaxed);
+        voiceValues[static_cast<size_t> (slot)].store (modulatedValue (base, lfo, adsr), std::memory_order_relaxed);
     }
 
     if (rampRemaining > 0 || needsModulatorTicks())
@@ -157,7 +157,7 @@ void XmoddedParameterPoly::noteOn (int voice, int, float velocity)
     if (auto* xadsr = xadsrs[voice])
         xadsr->noteOn (velocity);
 
-    voiceSounding[(size_t) voice] = true;
+    voiceSounding[static_cast<size_t> (voice)] = true;
     markIfModulating();
 }
 
@@ -175,7 +175,7 @@ void XmoddedParameterPoly::voiceStopped (int voice)
         return;
 
     soundingVoices = std::max (soundingVoices - 1, 0);
-    voiceSounding[(size_t) voice] = false;
+    voiceSounding[static_cast<size_t> (voice)] = false;
 
     if (auto* xadsr = xadsrs[voice])
         xadsr->reset();

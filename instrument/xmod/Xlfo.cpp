@@ -40,7 +40,7 @@ namespace
 Xlfo::Xlfo (torvane::dsp::DawSyncHandler& handler) : dawSyncHandler (handler)
 {
     if (const auto seed = kelvra::random::nextFixedSeed())
-        random.setSeed ((juce::int64) *seed);
+        random.setSeed (static_cast<juce::int64> (*seed));
     else
         random.setSeedRandomly();
     tempo = static_cast<float> (dawSyncHandler.getTempo());

@@ -94,7 +94,7 @@ namespace
 
         void noteOn (int note, int channel = 1, int position = 0)
         {
-            midi.addEvent (juce::MidiMessage::noteOn (channel, note, (juce::uint8) 100), position);
+            midi.addEvent (juce::MidiMessage::noteOn (channel, note, static_cast<juce::uint8> (100)), position);
         }
 
         void controller (int number, int value, int position = 0)
@@ -152,11 +152,11 @@ TEST (PluginProcessorPlaying, A4SoundsAt440HzInEitherLayerAtBothRates)
         {
             PlayingInstrument player { rate };
             player.setPlainPatch();
-            player.set (ids::layers::Mode, (float) mode);
+            player.set (ids::layers::Mode, static_cast<float> (mode));
             player.noteOn (A4);
-            const auto out = player.render ((int) rate);
+            const auto out = player.render (static_cast<int> (rate));
 
-            const auto skip = (int) rate / 10;
+            const auto skip = static_cast<int> (rate) / 10;
             const auto pitch = test::pitchByZeroCrossings (out.getReadPointer (0) + skip, out.getNumSamples() - skip, rate);
             EXPECT_NEAR (semitonesBetween (pitch, 440.0), 0.0, 0.1)
                 << rate << " Hz, layer mode " << mode << ": " << pitch << " Hz";
@@ -182,7 +182,7 @@ TEST (PluginProcessorPlaying, NoteOnsReachTheLayersOfTheLayerMode)
         player.setPlainPatch();
         player.set (ids::layers::PanA, -1.0f);
         player.set (ids::layers::PanB, 1.0f);
-        player.set (ids::layers::Mode, (float) c.mode);
+        player.set (ids::layers::Mode, static_cast<float> (c.mode));
         player.noteOn (60);
         player.noteOn (64);
         const auto out = player.render (9600);
@@ -216,7 +216,7 @@ TEST (PluginProcessorPlaying, AllSoundOffSilencesTheNextBlockWhileAllNotesOffKee
     {
         PlayingInstrument player { 44100.0 };
         player.setPlainPatch (0.9f);
-        player.set (ids::layers::Mode, (float) LayerMode::Stack);
+        player.set (ids::layers::Mode, static_cast<float> (LayerMode::Stack));
 
         for (const auto note : { 60, 64, 67 })
             player.noteOn (note);
@@ -269,9 +269,9 @@ TEST (PluginProcessorPlaying, NoStuckNotesAfterThousandsOfRandomMidiEvents)
     {
         PlayingInstrument player { rate };
         player.setPlainPatch (0.3f);
-        player.set (ids::layers::Mode, (float) LayerMode::Stack);
-        player.set (ids::voicing::PolyMode, (float) c.modeA, 1);
-        player.set (ids::voicing::PolyMode, (float) c.modeB, 2);
+        player.set (ids::layers::Mode, static_cast<float> (LayerMode::Stack));
+        player.set (ids::voicing::PolyMode, static_cast<float> (c.modeA), 1);
+        player.set (ids::voicing::PolyMode, static_cast<float> (c.modeB), 2);
         player.set (ids::voicing::Unison, c.unisonB ? 1.0f : 0.0f, 2);
 
         std::mt19937 random (20261216);
@@ -286,7 +286,7 @@ TEST (PluginProcessorPlaying, NoStuckNotesAfterThousandsOfRandomMidiEvents)
         {
             const auto length = pick (1, blockSize);
             // In time order, so that the keys tracked as down are the keys the instrument holds.
-            std::vector<int> positions ((size_t) pick (0, 8));
+            std::vector<int> positions (static_cast<size_t> (pick (0, 8)));
             for (auto& position : positions)
                 position = pick (0, length - 1);
             std::sort (positions.begin(), positions.end());
@@ -302,7 +302,7 @@ TEST (PluginProcessorPlaying, NoStuckNotesAfterThousandsOfRandomMidiEvents)
                     // Velocity 0 is a note-off.
                     const auto note = pick (0, 127);
                     const auto velocity = pick (0, 127);
-                    midi.addEvent (juce::MidiMessage::noteOn (channel, note, (juce::uint8) velocity), position);
+                    midi.addEvent (juce::MidiMessage::noteOn (channel, note, static_cast<juce::uint8> (velocity)), position);
 
                     if (velocity > 0)
                         down.insert ({ channel, note });
@@ -315,9 +315,10 @@ TEST (PluginProcessorPlaying, NoStuckNotesAfterThousandsOfRandomMidiEvents)
                     auto key = std::pair { channel, pick (0, 127) };
 
                     if (! down.empty() && pick (0, 3) > 0)
-                        key = *std::next (down.begin(), pick (0, (int) down.size() - 1));
+                        key = *std::next (down.begin(), pick (0, static_cast<int> (down.size()) - 1));
 
-                    midi.addEvent (juce::MidiMessage::noteOff (key.first, key.second, (juce::uint8) pick (0, 127)), position);
+                    midi.addEvent (juce::MidiMessage::noteOff (key.first, key.second, static_cast<juce::uint8> (pick (0, 127))),
+                                   position);
                     down.erase (key);
                 }
                 else if (kind < 91)
@@ -332,7 +333,7 @@ TEST (PluginProcessorPlaying, NoStuckNotesAfterThousandsOfRandomMidiEvents)
                 else if (kind < 97)
                 {
                     // The instrument's own sustain: held keys released while Hold is on sound until it is off.
-                    player.set (ids::global::Hold, (float) pick (0, 1));
+                    player.set (ids::global::Hold, static_cast<float> (pick (0, 1)));
                 }
                 else
                 {
@@ -350,14 +351,14 @@ TEST (PluginProcessorPlaying, NoStuckNotesAfterThousandsOfRandomMidiEvents)
 
         // Every key still down comes up, and every sustain pedal and Hold.
         for (const auto& [channel, note] : down)
-            midi.addEvent (juce::MidiMessage::noteOff (channel, note, (juce::uint8) 64), 0);
+            midi.addEvent (juce::MidiMessage::noteOff (channel, note, static_cast<juce::uint8> (64)), 0);
 
         for (int channel = 1; channel <= 16; ++channel)
             midi.addEvent (juce::MidiMessage::controllerEvent (channel, 64, 0), 0);
 
         player.set (ids::global::Hold, 0.0f);
 
-        const auto tail = player.render ((int) rate * 3);
+        const auto tail = player.render (static_cast<int> (rate) * 3);
         finite = finite && allFinite (tail);
 
         EXPECT_TRUE (finite);
@@ -389,7 +390,7 @@ TEST (PluginProcessorPlaying, EveryParameterAtItsEndsGivesFiniteBoundedOutput)
     for (const auto end : { 0, 1, randomValues })
     {
         for (auto* p : player.instrument->getParameters())
-            p->setValueNotifyingHost (end == randomValues ? anywhere (random) : (float) end);
+            p->setValueNotifyingHost (end == randomValues ? anywhere (random) : static_cast<float> (end));
 
         for (const auto note : { 36, 60, 64, 67, 71, 96 })
             player.noteOn (note);

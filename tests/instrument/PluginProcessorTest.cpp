@@ -54,7 +54,7 @@ namespace
             instrument->processBlock (buffer, midi);
         }
 
-        static juce::uint8 noteOnStatus (int channel) { return (juce::uint8) (0x90 | (channel - 1)); }
+        static juce::uint8 noteOnStatus (int channel) { return static_cast<juce::uint8> (0x90 | (channel - 1)); }
     };
 
     /** A layer that adds a constant to every sample it renders. */
@@ -178,10 +178,10 @@ TEST (PluginProcessor, CopiesStoredUserSettingsAndTakesTheMpeDefault)
 
     PluginProcessor processor;
     const auto& settings = processor.userSettings.getTree();
-    EXPECT_DOUBLE_EQ ((double) settings[UserSettings::ScaleFactor], 0.75);
+    EXPECT_DOUBLE_EQ (static_cast<double> (settings[UserSettings::ScaleFactor]), 0.75);
     EXPECT_FALSE (settings.hasProperty ("notASetting"));
     EXPECT_EQ (settings.getNumProperties(), 7);
-    EXPECT_TRUE ((bool) processor.instanceSettings.getTree()[InstanceSettings::EnableMpe]);
+    EXPECT_TRUE (static_cast<bool> (processor.instanceSettings.getTree()[InstanceSettings::EnableMpe]));
 }
 
 TEST (PluginProcessor, UnreadablePropertiesFileLeavesTheDefaults)
@@ -193,14 +193,14 @@ TEST (PluginProcessor, UnreadablePropertiesFileLeavesTheDefaults)
     file.replaceWithText ("<props><userSettings scaleFactor=\"0.9\"/></props>");
 
     PluginProcessor processor;
-    EXPECT_DOUBLE_EQ ((double) processor.userSettings.getTree()[UserSettings::ScaleFactor], 0.5);
-    EXPECT_FALSE ((bool) processor.instanceSettings.getTree()[InstanceSettings::EnableMpe]);
+    EXPECT_DOUBLE_EQ (static_cast<double> (processor.userSettings.getTree()[UserSettings::ScaleFactor]), 0.5);
+    EXPECT_FALSE (static_cast<bool> (processor.instanceSettings.getTree()[InstanceSettings::EnableMpe]));
 }
 
 //======================================================================================================
 TEST_F (ProcessorBlockTest, ABlockIsRenderedInSubBlocksOfAtMost32Samples)
 {
-    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 40);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, static_cast<juce::uint8> (100)), 40);
     process (100);
 
     for (auto* layer : { layers.layerA, layers.layerB })
@@ -229,7 +229,7 @@ TEST_F (ProcessorBlockTest, ABlockIsRenderedInSubBlocksOfAtMost32Samples)
 
 TEST_F (ProcessorBlockTest, EmptyBlockRendersNothingAndStillClearsTheMidi)
 {
-    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, static_cast<juce::uint8> (100)), 0);
     process (0);
     EXPECT_TRUE (layers.layerA->renderCalls.empty());
     EXPECT_TRUE (midi.isEmpty());
@@ -238,11 +238,12 @@ TEST_F (ProcessorBlockTest, EmptyBlockRendersNothingAndStillClearsTheMidi)
 TEST_F (ProcessorBlockTest, NoteOnsFollowTheLayerModeAndNoteOffsReachBothLayers)
 {
     auto* mode = instrument->parameters.get (parameter::ids::layers::Mode);
-    auto setMode = [&] (Parameters::Enums::LayerMode m) { mode->setValueNotifyingHost (mode->convertTo0to1 ((float) m)); };
+    auto setMode = [&] (Parameters::Enums::LayerMode m)
+    { mode->setValueNotifyingHost (mode->convertTo0to1 (static_cast<float> (m))); };
 
     setMode (Parameters::Enums::Split);
-    midi.addEvent (juce::MidiMessage::noteOn (1, 59, (juce::uint8) 100), 0);
-    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 1);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 59, static_cast<juce::uint8> (100)), 0);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, static_cast<juce::uint8> (100)), 1);
     midi.addEvent (juce::MidiMessage::noteOff (1, 59), 2);
     process (32);
 
@@ -260,7 +261,7 @@ TEST_F (ProcessorBlockTest, NoteOnsFollowTheLayerModeAndNoteOffsReachBothLayers)
     layers.clear();
     setMode (Parameters::Enums::Alternate);
     for (int i = 0; i < 3; ++i)
-        midi.addEvent (juce::MidiMessage::noteOn (1, 64 + i, (juce::uint8) 100), i);
+        midi.addEvent (juce::MidiMessage::noteOn (1, 64 + i, static_cast<juce::uint8> (100)), i);
     process (32);
     EXPECT_EQ (notes (*layers.layerA), (Notes { { 0x90, 64 }, { 0x90, 66 } }));
     EXPECT_EQ (notes (*layers.layerB), (Notes { { 0x90, 65 } }));
@@ -274,8 +275,8 @@ TEST_F (ProcessorBlockTest, ActiveMidiChannelFiltersTheStandaloneInputAndAChange
     settings.setProperty (activeChannelKey, 3, nullptr);
 
     const juce::uint8 sysex[] = { 0x7D, 0x01 };
-    midi.addEvent (juce::MidiMessage::noteOn (3, 60, (juce::uint8) 100), 0);
-    midi.addEvent (juce::MidiMessage::noteOn (4, 62, (juce::uint8) 100), 1);
+    midi.addEvent (juce::MidiMessage::noteOn (3, 60, static_cast<juce::uint8> (100)), 0);
+    midi.addEvent (juce::MidiMessage::noteOn (4, 62, static_cast<juce::uint8> (100)), 1);
     midi.addEvent (juce::MidiMessage::createSysExMessage (sysex, 2), 2);
     process (32);
 
@@ -288,7 +289,7 @@ TEST_F (ProcessorBlockTest, ActiveMidiChannelFiltersTheStandaloneInputAndAChange
 
     layers.clear();
     settings.setProperty (activeChannelKey, 0, nullptr);
-    midi.addEvent (juce::MidiMessage::noteOn (4, 62, (juce::uint8) 100), 0);
+    midi.addEvent (juce::MidiMessage::noteOn (4, 62, static_cast<juce::uint8> (100)), 0);
     process (32);
     process (32);
     EXPECT_EQ (layers.layerA->allNotesOffCount, 1);
@@ -312,7 +313,7 @@ TEST_F (ProcessorBlockTest, ActiveMidiChannelOutsideItsRangeOrOutsideTheStandalo
         EXPECT_EQ (instrument->getEffectiveMidiChannel(), 0) << stored;
     }
 
-    midi.addEvent (juce::MidiMessage::noteOn (9, 60, (juce::uint8) 100), 0);
+    midi.addEvent (juce::MidiMessage::noteOn (9, 60, static_cast<juce::uint8> (100)), 0);
     process (32);
     EXPECT_EQ (layers.layerA->allEvents().size(), 1u);
 }
@@ -331,7 +332,7 @@ TEST_F (ProcessorBlockTest, KeyboardNotesAreMergedIntoTheNextBlock)
     EXPECT_EQ (events[0].bytes[2], 127);
 
     // Incoming notes light the on-screen keys.
-    midi.addEvent (juce::MidiMessage::noteOn (2, 70, (juce::uint8) 90), 5);
+    midi.addEvent (juce::MidiMessage::noteOn (2, 70, static_cast<juce::uint8> (90)), 5);
     process (64);
     EXPECT_TRUE (instrument->keyboardState.isNoteOn (2, 70));
     EXPECT_TRUE (instrument->keyboardState.isNoteOn (1, 64));
@@ -422,10 +423,10 @@ TEST (PluginProcessor, ReferenceToneIsAddedAfterTheOutputGain)
         right.insert (right.end(), buffer.getReadPointer (1), buffer.getReadPointer (1) + 480);
     }
 
-    EXPECT_NEAR (test::peakAbsolute (left.data(), (int) left.size()), 0.5, 1e-4);
+    EXPECT_NEAR (test::peakAbsolute (left.data(), static_cast<int> (left.size())), 0.5, 1e-4);
     EXPECT_EQ (left, right);
     const auto expectedPitch = 440.0 * 65536.0 / 65535.0;
-    EXPECT_NEAR (test::pitchByZeroCrossings (left.data(), (int) left.size(), sampleRate), expectedPitch, 0.05);
+    EXPECT_NEAR (test::pitchByZeroCrossings (left.data(), static_cast<int> (left.size()), sampleRate), expectedPitch, 0.05);
 }
 
 TEST (PluginProcessor, ProcessBlockAllocatesNothingOncePrepared)
@@ -445,14 +446,14 @@ TEST (PluginProcessor, ProcessBlockAllocatesNothingOncePrepared)
 
     // A warm-up block plays the measured notes once; replayed, each note replaces itself.
     for (int i = 0; i < 20; ++i)
-        midi.addEvent (juce::MidiMessage::noteOn (1 + i % 3, 40 + i, (juce::uint8) 100), i * 20);
+        midi.addEvent (juce::MidiMessage::noteOn (1 + i % 3, 40 + i, static_cast<juce::uint8> (100)), i * 20);
     instrument->processBlock (buffer, midi);
 
     std::size_t allocations = 0;
     for (int block = 0; block < 8; ++block)
     {
         for (int i = 0; i < 20; ++i)
-            midi.addEvent (juce::MidiMessage::noteOn (1 + i % 3, 40 + i, (juce::uint8) 100), i * 20);
+            midi.addEvent (juce::MidiMessage::noteOn (1 + i % 3, 40 + i, static_cast<juce::uint8> (100)), i * 20);
 
         test::ScopedAllocationCounter counter;
         instrument->processBlock (buffer, midi);
@@ -474,18 +475,18 @@ TEST (PluginProcessor, PlayingChordsWithBendAndSustainAllocatesNothing)
     const auto playChord = [&midi] (int bend)
     {
         for (int note : { 60, 64, 67 })
-            midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 10);
+            midi.addEvent (juce::MidiMessage::noteOn (1, note, static_cast<juce::uint8> (100)), 10);
         midi.addEvent (juce::MidiMessage::pitchWheel (1, bend), 100);
         midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, bend / 128), 120);
         midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, 127), 150);
         for (int note : { 60, 64, 67 })
-            midi.addEvent (juce::MidiMessage::noteOff (1, note, (juce::uint8) 64), 200);
+            midi.addEvent (juce::MidiMessage::noteOff (1, note, static_cast<juce::uint8> (64)), 200);
         midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, 0), 300);
         midi.addEvent (juce::MidiMessage::pitchWheel (1, 8192), 400);
     };
 
     for (int note : { 36, 43, 48, 55 })
-        midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 90), 0);
+        midi.addEvent (juce::MidiMessage::noteOn (1, note, static_cast<juce::uint8> (90)), 0);
     playChord (12000);
     instrument->processBlock (buffer, midi);
     midi.clear();

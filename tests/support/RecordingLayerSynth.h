@@ -34,7 +34,7 @@ public:
         {
             Event event { metadata.samplePosition, {} };
             for (int i = 0; i < std::min (metadata.numBytes, 3); ++i)
-                event.bytes[(size_t) i] = metadata.data[i];
+                event.bytes[static_cast<size_t> (i)] = metadata.data[i];
             call.events.push_back (event);
         }
         renderCalls.push_back (std::move (call));

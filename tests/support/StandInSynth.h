@@ -84,10 +84,10 @@ public:
     StandInSynth()
     {
         for (int i = 0; i < numVoiceSlots; ++i)
-            slots[(size_t) i] = static_cast<StandInVoice*> (addVoice (new StandInVoice (i)));
+            slots[static_cast<size_t> (i)] = static_cast<StandInVoice*> (addVoice (new StandInVoice (i)));
     }
 
-    StandInVoice& voice (int slot) const { return *slots[(size_t) slot]; }
+    StandInVoice& voice (int slot) const { return *slots[static_cast<size_t> (slot)]; }
 
     /** The events of the voice in a slot, without the synthesiser's voice allocation. */
     void startSlot (int slot, int midiNote = 60, float velocity = 1.0f) { voice (slot).fireNoteOn (midiNote, velocity); }

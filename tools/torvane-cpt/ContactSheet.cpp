@@ -1,6 +1,7 @@
 #include "ContactSheet.h"
 
 #include <KV_Shared_Lib/CPT/kvlCPTFileInput.h>
+#include <KV_Shared_Lib/CPT/kvlImageDecoder.h>
 #include <constants/KeyboardLayout.h>
 #include <constants/PanelLayout.h>
 #include <constants/SkinCatalogue.h>
@@ -35,7 +36,7 @@ namespace
     juce::Image loadImage (kelvra::kvl::CPTFile& archive, const juce::String& path)
     {
         const auto data = readEntry (archive, path);
-        return juce::ImageFileFormat::loadFrom (data.getData(), data.getSize());
+        return kelvra::kvl::decodeImage (data.getData(), data.getSize(), path);
     }
 
     struct Cell

@@ -63,7 +63,7 @@ juce::String number (float value)
 {
     std::array<char, 32> buffer {};
     const auto result = std::to_chars (buffer.data(), buffer.data() + buffer.size(), value);
-    return juce::String (buffer.data(), (size_t) (result.ptr - buffer.data()));
+    return juce::String (buffer.data(), static_cast<size_t> (result.ptr - buffer.data()));
 }
 
 juce::RangedAudioParameter& findParameter (const torvane::Parameters& parameters, const juce::String& id)
@@ -97,7 +97,7 @@ int parseIndex (const juce::String& text, int size)
     if (index >= size)
         throw UsageError ("index out of range 0 to " + std::to_string (size - 1) + ": '" + text.toStdString() + "'");
 
-    return (int) index;
+    return static_cast<int> (index);
 }
 
 void requireArguments (const juce::StringArray& arguments, int count, const char* usage)

@@ -98,7 +98,7 @@ int parseInteger (const juce::String& text, const juce::String& what, int minimu
         throw UsageError (what.toStdString() + " outside " + std::to_string (minimum) + " to " + std::to_string (maximum) + ": '"
                           + text.toStdString() + "'");
 
-    return (int) value;
+    return static_cast<int> (value);
 }
 
 NoteRequest parseNote (const juce::String& text)
@@ -133,7 +133,7 @@ ParameterRequest parseSet (const juce::String& text)
         throw UsageError ("--set wants ID=VALUE: '" + text.toStdString() + "'");
 
     return { text.substring (0, equals).trim(),
-             (float) parseNumber (text.substring (equals + 1), "--set " + text.substring (0, equals)) };
+             static_cast<float> (parseNumber (text.substring (equals + 1), "--set " + text.substring (0, equals))) };
 }
 
 Options parseOptions (const juce::StringArray& args)
@@ -160,7 +160,7 @@ Options parseOptions (const juce::StringArray& args)
         {
             options.seconds = parseNumber (value(), "--seconds");
             if (options.seconds < 0.0 || options.seconds > maximumSeconds)
-                throw UsageError ("--seconds outside 0 to " + std::to_string ((int) maximumSeconds));
+                throw UsageError ("--seconds outside 0 to " + std::to_string (static_cast<int> (maximumSeconds)));
         }
         else if (option == "--sr")
             options.sampleRate = parseInteger (value(), "--sr", 8000, 384000);
@@ -180,7 +180,7 @@ Options parseOptions (const juce::StringArray& args)
         else if (option == "--ref-tone")
             options.referenceTone = true;
         else if (option == "--seed")
-            options.seed = (std::uint64_t) parseInteger (value(), "--seed", 0, std::numeric_limits<int>::max());
+            options.seed = static_cast<std::uint64_t> (parseInteger (value(), "--seed", 0, std::numeric_limits<int>::max()));
         else
             throw UsageError ("unknown option '" + option.toStdString() + "'");
     }
@@ -223,7 +223,7 @@ juce::MidiBuffer scheduleMidi (const Options& options)
 {
     juce::MidiBuffer schedule;
     const auto isWithinRender = [&] (double seconds) { return std::isfinite (seconds) && seconds <= options.seconds; };
-    const auto toSample = [&] (double seconds) { return (int) std::llround (seconds * options.sampleRate); };
+    const auto toSample = [&] (double seconds) { return static_cast<int> (std::llround (seconds * options.sampleRate)); };
 
     for (const auto& note : options.notes)
     {
@@ -231,7 +231,8 @@ juce::MidiBuffer scheduleMidi (const Options& options)
             throw UsageError ("note start " + juce::String (note.start).toStdString() + " s lies past the render's end ("
                               + juce::String (options.seconds).toStdString() + " s)");
 
-        schedule.addEvent (juce::MidiMessage::noteOn (1, note.note, (juce::uint8) note.velocity), toSample (note.start));
+        schedule.addEvent (juce::MidiMessage::noteOn (1, note.note, static_cast<juce::uint8> (note.velocity)),
+                           toSample (note.start));
         if (const auto end = note.start + note.duration; isWithinRender (end))
             schedule.addEvent (juce::MidiMessage::noteOff (1, note.note), toSample (end));
     }
@@ -280,10 +281,10 @@ int run (const juce::StringArray& args)
     std::unique_ptr<juce::AudioFormatWriter> writer (
         wav.createWriterFor (stream.get(), options.sampleRate, numOutputChannels, wavBitsPerSample, {}, 0));
     if (writer == nullptr)
-        throw UsageError ("cannot write a WAV file at " + std::to_string ((int) options.sampleRate) + " Hz");
+        throw UsageError ("cannot write a WAV file at " + std::to_string (static_cast<int> (options.sampleRate)) + " Hz");
     stream.release(); // the writer owns it now
 
-    const auto totalFrames = (juce::int64) std::llround (options.seconds * options.sampleRate);
+    const auto totalFrames = static_cast<juce::int64> (std::llround (options.seconds * options.sampleRate));
     juce::AudioBuffer<float> buffer (numOutputChannels, options.blockSize);
     juce::MidiBuffer midi;
     midi.ensureSize (4096);
@@ -292,13 +293,13 @@ int run (const juce::StringArray& args)
 
     for (juce::int64 position = 0; position < totalFrames; position += options.blockSize)
     {
-        const auto numSamples = (int) std::min<juce::int64> (options.blockSize, totalFrames - position);
+        const auto numSamples = static_cast<int> (std::min<juce::int64> (options.blockSize, totalFrames - position));
         buffer.setSize (numOutputChannels, numSamples, false, false, true);
 
         midi.clear();
         for (const auto metadata : schedule)
             if (metadata.samplePosition >= position && metadata.samplePosition < position + numSamples)
-                midi.addEvent (metadata.data, metadata.numBytes, (int) (metadata.samplePosition - position));
+                midi.addEvent (metadata.data, metadata.numBytes, static_cast<int> (metadata.samplePosition - position));
 
         processor.processBlock (buffer, midi);
 

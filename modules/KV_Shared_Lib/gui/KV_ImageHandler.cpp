@@ -2,6 +2,7 @@
 
 #include <KV_Shared_Lib/CPT/kvlCPTFile.h>
 #include <KV_Shared_Lib/CPT/kvlException.h>
+#include <KV_Shared_Lib/CPT/kvlImageDecoder.h>
 
 #include <iostream>
 
@@ -47,10 +48,31 @@ juce::File ImageHandler::getFile (const juce::String& path)
 
 juce::Image ImageHandler::getImage (const juce::String& path)
 {
+    if (rejectedPaths.contains (path))
+        return {};
+
     const auto file = getFile (path);
     if (file == juce::File())
         return {};
 
-    return juce::ImageCache::getFromFile (file);
+    // Cached under the key JUCE's getFromFile uses, but decoded without JUCE's PNG loader (a damaged image
+    // would crash it).
+    const auto hashCode = file.hashCode64();
+    if (auto cached = juce::ImageCache::getFromHashCode (hashCode); cached.isValid())
+        return cached;
+
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes))
+        return {};
+
+    auto image = kvl::decodeImage (bytes.getData(), bytes.getSize(), path);
+    if (image.isNull())
+    {
+        rejectedPaths.add (path); // reported once
+        return {};
+    }
+
+    juce::ImageCache::addImageToCache (image, hashCode);
+    return image;
 }
 } // namespace kelvra::gui

@@ -22,7 +22,8 @@ public:
     bool isArchiveMissing() const noexcept { return archiveMissing; }
     kvl::FileSystemProvider* getProvider() const noexcept { return provider.get(); }
 
-    /** The entry decoded through JUCE's image cache; null when missing or not an image. */
+    /** The entry decoded and kept in JUCE's image cache; null when missing or not an image. A damaged image
+        is reported once on standard error and stays null. */
     juce::Image getImage (const juce::String& path);
 
     /** The entry's plain-file copy; an empty file when it cannot be had. */
@@ -31,6 +32,7 @@ public:
 private:
     bool archiveMissing = false;
     std::unique_ptr<kvl::FileSystemProvider> provider;
+    juce::StringArray rejectedPaths;
 
     JUCE_DECLARE_NON_COPYABLE (ImageHandler)
 };

@@ -1,24 +1,27 @@
 #include "KV_MidiKeyboardState.h"
 
+#include "KV_MidiNumbers.h"
+
 namespace kelvra
 {
 namespace
 {
-    constexpr std::uint8_t noteOnStatus = 0x90;
-    constexpr std::uint8_t noteOffStatus = 0x80;
-    constexpr int maximumDataByte = 127;
-    constexpr int allNotesOffController = 123;
+    constexpr std::uint8_t noteOnStatus = midi::status::noteOn;
+    constexpr std::uint8_t noteOffStatus = midi::status::noteOff;
+    constexpr int maximumDataByte = midi::dataMaximum;
+    constexpr int allNotesOffController = midi::controllers::allNotesOff;
     constexpr int initialQueueBytes = 4096;
     constexpr int maximumShortMessageBytes = 3;
 
     std::uint8_t statusFor (std::uint8_t kind, int midiChannel) noexcept
     {
-        return (std::uint8_t) (kind | juce::jlimit (0, 15, midiChannel - 1));
+        return static_cast<std::uint8_t> (kind | juce::jlimit (0, 15, midiChannel - 1));
     }
 
     std::uint8_t velocityByte (float velocity) noexcept
     {
-        return (std::uint8_t) juce::jlimit (0, maximumDataByte, juce::roundToInt (velocity * (float) maximumDataByte));
+        return static_cast<std::uint8_t> (
+            juce::jlimit (0, maximumDataByte, juce::roundToInt (velocity * static_cast<float> (maximumDataByte))));
     }
 } // namespace
 
@@ -30,7 +33,7 @@ MidiKeyboardState::MidiKeyboardState()
 
 std::uint16_t MidiKeyboardState::channelBit (int midiChannel) noexcept
 {
-    return (std::uint16_t) (1u << (unsigned) (midiChannel - 1));
+    return static_cast<std::uint16_t> (1u << static_cast<unsigned> (midiChannel - 1));
 }
 
 bool MidiKeyboardState::isNoteOn (int midiChannel, int midiNoteNumber) const noexcept
@@ -42,7 +45,7 @@ bool MidiKeyboardState::isNoteOn (int midiChannel, int midiNoteNumber) const noe
 bool MidiKeyboardState::isNoteOnForChannels (int midiChannelMask, int midiNoteNumber) const noexcept
 {
     return juce::isPositiveAndBelow (midiNoteNumber, numNotes)
-        && (noteStates[(size_t) midiNoteNumber].load() & midiChannelMask) != 0;
+        && (noteStates[static_cast<size_t> (midiNoteNumber)].load() & midiChannelMask) != 0;
 }
 
 void MidiKeyboardState::noteOn (int midiChannel, int midiNoteNumber, float velocity)
@@ -64,7 +67,7 @@ void MidiKeyboardState::noteOnAt (int midiChannel, int midiNoteNumber, float vel
     midiChannel = juce::jlimit (1, numChannels, midiChannel);
 
     const juce::ScopedLock sl (lock);
-    const std::uint8_t bytes[] = { statusFor (noteOnStatus, midiChannel), (std::uint8_t) midiNoteNumber,
+    const std::uint8_t bytes[] = { statusFor (noteOnStatus, midiChannel), static_cast<std::uint8_t> (midiNoteNumber),
                                    velocityByte (velocity) };
     queueEvent (bytes, 3, timeMs);
     noteOnInternal (midiChannel, midiNoteNumber, velocity);
@@ -79,7 +82,7 @@ void MidiKeyboardState::noteOffAt (int midiChannel, int midiNoteNumber, float ve
     if (! isNoteOn (midiChannel, midiNoteNumber))
         return;
 
-    const std::uint8_t bytes[] = { statusFor (noteOffStatus, midiChannel), (std::uint8_t) midiNoteNumber, 0 };
+    const std::uint8_t bytes[] = { statusFor (noteOffStatus, midiChannel), static_cast<std::uint8_t> (midiNoteNumber), 0 };
     queueEvent (bytes, 3, timeMs);
     noteOffInternal (midiChannel, midiNoteNumber, velocity);
 }
@@ -90,7 +93,7 @@ void MidiKeyboardState::queueEvent (const juce::uint8* bytes, int numBytes, juce
     if (eventsToAdd.isEmpty())
         queueStartMs = timeMs;
 
-    const auto stamp = (int) (timeMs - queueStartMs);
+    const auto stamp = static_cast<int> (timeMs - queueStartMs);
     eventsToAdd.addEvent (bytes, numBytes, stamp);
 
     const auto oldestKept = stamp - maximumQueueAgeMs;
@@ -111,7 +114,7 @@ void MidiKeyboardState::noteOnInternal (int midiChannel, int midiNoteNumber, flo
         || ! juce::isPositiveAndNotGreaterThan (midiChannel - 1, numChannels - 1))
         return;
 
-    auto& state = noteStates[(size_t) midiNoteNumber];
+    auto& state = noteStates[static_cast<size_t> (midiNoteNumber)];
     const auto bit = channelBit (midiChannel);
     if ((state.load() & bit) != 0)
         return;
@@ -125,7 +128,7 @@ void MidiKeyboardState::noteOffInternal (int midiChannel, int midiNoteNumber, fl
     if (! isNoteOn (midiChannel, midiNoteNumber))
         return;
 
-    noteStates[(size_t) midiNoteNumber].fetch_and ((std::uint16_t) ~channelBit (midiChannel));
+    noteStates[static_cast<size_t> (midiNoteNumber)].fetch_and ((std::uint16_t) ~channelBit (midiChannel));
     listeners.call ([&] (Listener& l) { l.handleNoteOff (this, midiChannel, midiNoteNumber, velocity); });
 }
 
@@ -168,7 +171,7 @@ void MidiKeyboardState::processNextMidiBuffer (juce::MidiBuffer& buffer, int sta
     if (injectIndirectEvents && ! eventsToAdd.isEmpty())
     {
         const auto first = eventsToAdd.getFirstEventTime();
-        const auto scale = numSamples / (double) (eventsToAdd.getLastEventTime() - first + 1);
+        const auto scale = numSamples / static_cast<double> (eventsToAdd.getLastEventTime() - first + 1);
 
         for (const auto metadata : eventsToAdd)
         {

@@ -58,7 +58,7 @@ void ProcessorParameterBool::setValue (float newValue)
         return;
 
     value = convertFrom0to1 (newValue);
-    valueChanged (value.load() >= 0.5f);
+    valueChanged (get());
 }
 
 float ProcessorParameterBool::getDefaultValue() const
@@ -83,7 +83,7 @@ bool ProcessorParameterBool::isBoolean() const
 
 juce::String ProcessorParameterBool::getText (float normalisedValue, int maximumLength) const
 {
-    return stringFromBool (normalisedValue >= 0.5f, maximumLength);
+    return stringFromBool (isOn (normalisedValue), maximumLength);
 }
 
 float ProcessorParameterBool::getValueForText (const juce::String& text) const

@@ -33,7 +33,11 @@ public:
     virtual void valueChanged (bool newState);
 
     /** The current state. */
-    bool get() const noexcept { return value.load() >= 0.5f; }
+    bool get() const noexcept { return isOn (value.load()); }
+
+    /** The one rule by which a switch's value, normalised or real (both 0..1), reads as on. */
+    static constexpr bool isOn (float switchValue) noexcept { return switchValue >= onThreshold; }
+    static constexpr float onThreshold = 0.5f;
 
 protected:
     juce::NormalisableRange<float> range { 0.0f, 1.0f, 1.0f, 1.0f };

@@ -1,5 +1,6 @@
 #include <KV_Shared_Lib/CPT/kvlCPTFile.h>
 #include <KV_Shared_Lib/CPT/kvlCPTFileInput.h>
+#include <KV_Shared_Lib/CPT/kvlImageDecoder.h>
 #include <constants/KeyboardLayout.h>
 #include <constants/PanelLayout.h>
 #include <constants/SkinCatalogue.h>
@@ -157,8 +158,7 @@ protected:
     static juce::Image readImage (const juce::String& path)
     {
         const auto data = read (path);
-        juce::MemoryInputStream stream (data, false);
-        return juce::PNGImageFormat().decodeImage (stream);
+        return kelvra::kvl::decodeImage (data.getData(), data.getSize(), path);
     }
 
     static inline std::unique_ptr<torvane::test::ScopedTestHome> home;

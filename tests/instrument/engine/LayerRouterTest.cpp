@@ -59,7 +59,7 @@ namespace
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (realValue));
         }
 
-        void setMode (Parameters::Enums::LayerMode mode) { set (ids::layers::Mode, (float) mode); }
+        void setMode (Parameters::Enums::LayerMode mode) { set (ids::layers::Mode, static_cast<float> (mode)); }
 
         /** Routes the messages as one sub-block, each at its own position. */
         void route (const std::vector<Routed>& messages)
@@ -68,7 +68,7 @@ namespace
             for (const auto& message : messages)
             {
                 std::vector<juce::uint8> bytes (message.bytes.begin(), message.bytes.end());
-                input.addEvent (bytes.data(), (int) bytes.size(), message.position);
+                input.addEvent (bytes.data(), static_cast<int> (bytes.size()), message.position);
             }
             router.routeMidiBuffer (input, layerA, layerB);
         }
@@ -175,7 +175,7 @@ TEST_F (LayerRouterTest, TheWheelQueueKeeps127MovesAndDropsTheRest)
 {
     auto* wheel = parameters.get (ids::global::ModWheel, 0);
     for (int i = 1; i <= 200; ++i)
-        wheel->setValueNotifyingHost ((float) i / 200.0f);
+        wheel->setValueNotifyingHost (static_cast<float> (i) / 200.0f);
 
     EXPECT_EQ (router.getNumQueuedWheelEvents(), 127);
     route ({});
@@ -203,8 +203,9 @@ TEST_F (LayerRouterTest, RoutingNotesAndHoldAllocatesNothing)
         input.clear();
         for (const auto& message : messages)
         {
-            const juce::uint8 bytes[] = { (juce::uint8) message.bytes[0], (juce::uint8) message.bytes[1],
-                                          (juce::uint8) message.bytes[2] };
+            const juce::uint8 bytes[] = { static_cast<juce::uint8> (message.bytes[0]),
+                                          static_cast<juce::uint8> (message.bytes[1]),
+                                          static_cast<juce::uint8> (message.bytes[2]) };
             input.addEvent (bytes, 3, message.position);
         }
         test::ScopedAllocationCounter counter;

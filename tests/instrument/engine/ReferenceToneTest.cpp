@@ -20,11 +20,11 @@ double frequencyFromZeroCrossings (const std::vector<float>& signal, double rate
     std::vector<double> crossings;
     for (size_t i = 1; i < signal.size(); ++i)
         if (signal[i - 1] < 0.0f && signal[i] >= 0.0f)
-            crossings.push_back ((double) (i - 1) + signal[i - 1] / (signal[i - 1] - signal[i]));
+            crossings.push_back (static_cast<double> (i - 1) + signal[i - 1] / (signal[i - 1] - signal[i]));
 
     if (crossings.size() < 2)
         return 0.0;
-    return (double) (crossings.size() - 1) * rate / (crossings.back() - crossings.front());
+    return static_cast<double> (crossings.size() - 1) * rate / (crossings.back() - crossings.front());
 }
 
 /** A provider with the tone switched on and delivered, as the processor's first block would. */
@@ -45,7 +45,7 @@ struct ToneFixture : ::testing::Test
     std::vector<float> renderSeconds (double seconds)
     {
         std::vector<float> left;
-        const auto blocks = (int) std::lround (seconds * sampleRate / blockSize);
+        const auto blocks = static_cast<int> (std::lround (seconds * sampleRate / blockSize));
         for (int b = 0; b < blocks; ++b)
         {
             buffer.clear();

@@ -1,5 +1,6 @@
 #include "support/AllocationCounter.h"
 #include "support/LayerSynthHarness.h"
+#include "support/MessagePump.h"
 #include "support/SignalMeasure.h"
 
 #include <dsp/Glider.h>
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <random>
 #include <set>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -372,20 +374,88 @@ namespace
     //==================================================================================================
     TEST_F (SynthFixture, UnisonAndPolyExcludeEachOther)
     {
+        // The correction comes in a message of its own, outside the changed parameter's listener lock.
         h.set ("ControlsUnison", 1.0f);
+        EXPECT_TRUE (test::MessagePump::runUntil ([this] { return h.synth->getPolyMode() == Parameters::Enums::Legato; }));
         EXPECT_EQ (static_cast<int> (h.parameters.getValue ("ControlsPolyMode", 1)), Parameters::Enums::Legato);
         EXPECT_TRUE (h.synth->isUnison());
-        EXPECT_EQ (h.synth->getPolyMode(), Parameters::Enums::Legato);
 
         h.set ("ControlsPolyMode", static_cast<float> (Parameters::Enums::Poly));
+        EXPECT_TRUE (test::MessagePump::runUntil ([this] { return ! h.synth->isUnison(); }));
         EXPECT_EQ (h.parameters.getValue ("ControlsUnison", 1), 0.0f);
-        EXPECT_FALSE (h.synth->isUnison());
+        EXPECT_EQ (h.synth->getPolyMode(), Parameters::Enums::Poly);
+    }
+
+    /** A parameter listener that, on another thread, sits inside a change of its parameter (and so inside
+        that parameter's listener lock) until released or two seconds have passed. */
+    struct LockHolder : juce::AudioProcessorParameter::Listener, MpeInstrument::Listener
+    {
+        void parameterValueChanged (int, float) override { hold(); }
+        void parameterGestureChanged (int, bool) override {}
+        void noteAdded (juce::MPENote) override { hold(); }
+
+        void hold()
+        {
+            if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+                return;
+            entered.signal();
+            releasedInTime = release.wait (2000);
+        }
+
+        juce::WaitableEvent entered, release;
+        std::atomic<bool> releasedInTime { false };
+    };
+
+    TEST_F (SynthFixture, ChangingPolyModeNeverWaitsForUnisonsListeners)
+    {
+        // Poly mode used to set unison from inside its own listener lock, and unison poly mode from inside
+        // its: two changes on two threads could each hold one lock and wait for the other.
+        h.set ("ControlsUnison", 1.0f);
+        h.set ("ControlsPolyMode", static_cast<float> (Parameters::Enums::Legato));
+        auto& unisonParameter = h.parameter ("ControlsUnison");
+        LockHolder holder;
+        unisonParameter.addListener (&holder);
+
+        std::thread other ([&] { unisonParameter.setValueNotifyingHost (1.0f); });
+        ASSERT_TRUE (holder.entered.wait (2000));
+        h.set ("ControlsPolyMode", static_cast<float> (Parameters::Enums::Poly));
+        holder.release.signal();
+        other.join();
+        unisonParameter.removeListener (&holder);
+
+        EXPECT_TRUE (holder.releasedInTime);
+        EXPECT_TRUE (test::MessagePump::runUntil ([this] { return ! h.synth->isUnison(); }));
+    }
+
+    TEST_F (SynthFixture, AllNotesOffNeverWaitsForTheMpeInstrument)
+    {
+        // Rendering takes the MPE instrument's lock and then the synthesiser's (its callbacks); all notes
+        // off, with the synthesiser's lock held, used to take the MPE instrument's.
+        h.noteOn (C);
+        h.render (64);
+        LockHolder holder;
+        h.synth->getMpeInstrument().addListener (&holder);
+
+        std::thread other ([&] { h.synth->getMpeInstrument().processNextMidiEvent (juce::MidiMessage::noteOn (1, E, 0.5f)); });
+        ASSERT_TRUE (holder.entered.wait (2000));
+        h.synth->allNotesOff (0, false);
+        holder.release.signal();
+        other.join();
+        h.synth->getMpeInstrument().removeListener (&holder);
+        EXPECT_TRUE (holder.releasedInTime);
+
+        // The instrument's notes are released at the next render.
+        h.render (64);
+        EXPECT_EQ (h.synth->getMpeInstrument().getNumPlayingNotes(), 0);
+        for (int i = 0; i < Synth::numVoices; ++i)
+            EXPECT_FALSE (h.voice (i).isVoiceActive()) << i;
     }
 
     TEST_F (SynthFixture, UnisonStartsEveryVoiceInUseWithTheDetuneFan)
     {
         h.set ("ControlsPoly", 6.0f);
-        h.set ("ControlsUnison", 1.0f); // and Legato
+        h.set ("ControlsUnison", 1.0f);
+        h.set ("ControlsPolyMode", static_cast<float> (Parameters::Enums::Legato));
         h.set ("ControlsDetune", 0.5f);
         h.noteOn (C);
         h.render (64);

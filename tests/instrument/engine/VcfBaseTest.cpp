@@ -2,6 +2,7 @@
 #include <engine/Rev12Vcf.h>
 #include <engine/Rev3Vcf.h>
 #include <engine/Vintage.h>
+#include <parameters/Scaling.h>
 
 #include "support/AllocationCounter.h"
 #include "support/SignalMeasure.h"
@@ -246,3 +247,29 @@ TEST (FilterModels, ResonanceCurveEnds)
     EXPECT_NEAR (Rev3Vcf::resonanceCurveAt (120.0f / 127.0f), 1.0f, 1e-3f);
 }
 } // namespace
+
+// The cutoff knob's text and the filter read one law: the text shows the model's base cutoff (whole hertz),
+// and the measured corner (where four poles give -12 dB) sits near it; the ladder's saturation and
+// prewarping pull the corner a few percent down at the top.
+TYPED_TEST (FilterModel, CutoffTextNamesTheBaseCutoffAndTheMeasuredCorner)
+{
+    constexpr bool model3 = std::is_same_v<TypeParam, Rev3Vcf>;
+
+    for (const auto knob : { 0.45f, 0.6f, 0.75f, 0.9f })
+    {
+        const auto shownHz = static_cast<double> (torvane::utils::scaling::vcf::getCutoffString (knob, model3).getFloatValue());
+        Bench<TypeParam> bench (48000.0f, knob);
+        EXPECT_NEAR (shownHz, bench.model.computeBaseCutoffTarget(), 1.0) << "knob " << knob;
+
+        const auto passband = bench.gainAt (shownHz / 16.0);
+        auto low = shownHz / 2.0, high = shownHz * 2.0;
+
+        for (int step = 0; step < 12; ++step)
+        {
+            const auto middle = std::sqrt (low * high);
+            (toDecibels (bench.gainAt (middle) / passband) > -12.0 ? low : high) = middle;
+        }
+
+        EXPECT_NEAR (std::sqrt (low * high) / shownHz, 1.0, 0.1) << "knob " << knob;
+    }
+}

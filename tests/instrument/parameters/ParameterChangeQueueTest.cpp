@@ -105,7 +105,7 @@ TEST (ParameterChangeQueue, ParametersAreTickedInTheOrderTheyWereQueued)
     fixture.drain();
 
     for (int i : { 3, 0, 4, 1 })
-        fixture.parameters[(size_t) i]->setValueNotifyingHost (0.5f);
+        fixture.parameters[static_cast<size_t> (i)]->setValueNotifyingHost (0.5f);
 
     fixture.drain();
     EXPECT_EQ (fixture.tickLog, (std::vector<juce::String> { "P3", "P0", "P4", "P1" }));

@@ -46,7 +46,7 @@ namespace
 
         void selectLayer (int layer) const
         {
-            setReal ("SelectedLayer", (float) layer);
+            setReal ("SelectedLayer", static_cast<float> (layer));
             test::MessagePump::runUntil ([this, layer] { return parameters.activeLayerManager.selectedLayer.load() == layer; });
         }
 
@@ -149,7 +149,7 @@ TEST (ParametersTest, GroupsFollowTheLayoutOrder)
             if (auto* base = dynamic_cast<ParameterBase*> (parameter); base != nullptr && ! base->isXmodSubParameter())
                 ++primaries;
 
-        const auto countIndex = i < 3 ? (size_t) i : (size_t) (3 + (i - 3) % sections.size());
+        const auto countIndex = i < 3 ? static_cast<size_t> (i) : static_cast<size_t> (3 + (i - 3) % sections.size());
         EXPECT_EQ (primaries, primaryCounts[countIndex]) << groups[i]->getID();
     }
 

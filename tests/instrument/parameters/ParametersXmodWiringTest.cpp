@@ -63,7 +63,7 @@ TEST (ParametersXmodWiringTest, PreparationConnectsEveryXmodParameterAndRepeatsW
 {
     test::ParameterSetHarness harness;
     const auto& xmodded = harness.parameters.getXmoddedParameters();
-    ASSERT_EQ (xmodded.size(), (size_t) numXmodParameters);
+    ASSERT_EQ (xmodded.size(), static_cast<size_t> (numXmodParameters));
 
     for (int round = 0; round < 2; ++round)
     {
@@ -72,7 +72,7 @@ TEST (ParametersXmodWiringTest, PreparationConnectsEveryXmodParameterAndRepeatsW
 
         for (auto* parameter : xmodded)
         {
-            EXPECT_FLOAT_EQ (parameter->getSampleRate(), (float) sampleRate);
+            EXPECT_FLOAT_EQ (parameter->getSampleRate(), static_cast<float> (sampleRate));
             EXPECT_NE (parameter->xlfoAmount, nullptr) << parameter->getParameterID();
             EXPECT_NE (parameter->xadsrAmount, nullptr) << parameter->getParameterID();
 
@@ -90,10 +90,10 @@ TEST (ParametersXmodWiringTest, PreparationConnectsEveryXmodParameterAndRepeatsW
     // Every other parameter with an audio face is prepared too.
     auto* plain = dynamic_cast<ParameterBase*> (harness.parameters.get ("PitchBendUpper", 2));
     ASSERT_NE (plain, nullptr);
-    EXPECT_FLOAT_EQ (plain->getSampleRate(), (float) sampleRate);
+    EXPECT_FLOAT_EQ (plain->getSampleRate(), static_cast<float> (sampleRate));
     auto* internal = dynamic_cast<ParameterBase*> (harness.parameters.get ("FxSlot1"));
     ASSERT_NE (internal, nullptr);
-    EXPECT_FLOAT_EQ (internal->getSampleRate(), (float) sampleRate);
+    EXPECT_FLOAT_EQ (internal->getSampleRate(), static_cast<float> (sampleRate));
 
     // A Poly parameter hears its own layer only; the others hear both.
     harness.synthB.startSlot (0);
@@ -170,7 +170,7 @@ TEST (ParametersXmodWiringTest, TicksAndVoiceEventsAllocateNothingFromConstructi
     }
 
     EXPECT_EQ (allocations, 0u);
-    EXPECT_EQ (countQueued (harness->parameters.getChangeQueue()), (size_t) numXmodParameters)
+    EXPECT_EQ (countQueued (harness->parameters.getChangeQueue()), static_cast<size_t> (numXmodParameters))
         << "every modulated parameter stays queued";
 
     harness.reset();

@@ -244,8 +244,9 @@ TEST (Scaling, ChoiceTexts)
         { "velocity dest", intText (mod::getModVelocityDestStringFromValue), 0.0f, "Filter Cutoff" },
         { "release velocity dest", intText (mod::getModReleaseVelocityDestStringFromValue), -1.0f, "" },
         { "aftertouch dest", intText (mod::getModAftertouchTimbreDestStringFromValue), 0.0f, "Filter Cutoff" },
-        { "xlfo shape", [] (float v) { return xmod::getXlfoShapeStringFromValue (xlfoShapes, (int) v); }, 8.0f, "" },
-        { "xlfo shape", [] (float v) { return xmod::getXlfoShapeStringFromValue (xlfoShapes, (int) v); }, 7.0f, "Random Sine" },
+        { "xlfo shape", [] (float v) { return xmod::getXlfoShapeStringFromValue (xlfoShapes, static_cast<int> (v)); }, 8.0f, "" },
+        { "xlfo shape", [] (float v) { return xmod::getXlfoShapeStringFromValue (xlfoShapes, static_cast<int> (v)); }, 7.0f,
+          "Random Sine" },
     });
 
     const auto presetText = fx::reverbPresetStringFromValue();

@@ -267,7 +267,7 @@ namespace
         {
             harness.setReal (id, base);
             harness.setXlfo (id, xmod::Xlfo::Amount, lfoDepth);
-            harness.setXlfo (id, xmod::Xlfo::Shape, (float) squareShape);
+            harness.setXlfo (id, xmod::Xlfo::Shape, static_cast<float> (squareShape));
             harness.setXlfo (id, xmod::Xlfo::PhaseLock, phaseLock ? 1.0f : 0.0f);
             harness.setXadsr (id, xmod::Xadsr::Amount, adsrDepth);
             prepare (harness);

@@ -152,7 +152,7 @@ TEST_F (TorvaneRenderTest, RefusesBadInputWithOneLine)
 TEST_F (TorvaneRenderTest, PlaysAMidiFile)
 {
     juce::MidiMessageSequence track;
-    track.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0.0);
+    track.addEvent (juce::MidiMessage::noteOn (1, 60, static_cast<juce::uint8> (100)), 0.0);
     track.addEvent (juce::MidiMessage::noteOff (1, 60), 480.0);
     juce::MidiFile midiFile;
     midiFile.setTicksPerQuarterNote (480);
@@ -183,7 +183,7 @@ TEST_F (TorvaneRenderTest, TimesPastTheEndNeitherWrapNorSilenceTheRender)
     // A MIDI-file note far past the end is left out instead of wrapping into the render.
     juce::MidiMessageSequence track;
     const double ticksPerSecond = 960.0; // 480 ticks a quarter note at the default 120 beats a minute
-    track.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 89478.5 * ticksPerSecond);
+    track.addEvent (juce::MidiMessage::noteOn (1, 60, static_cast<juce::uint8> (100)), 89478.5 * ticksPerSecond);
     track.addEvent (juce::MidiMessage::noteOff (1, 60), 89479.0 * ticksPerSecond);
     juce::MidiFile midiFile;
     midiFile.setTicksPerQuarterNote (480);

@@ -29,8 +29,8 @@ struct Event
 
 std::ostream& operator<< (std::ostream& os, const Event& e)
 {
-    return os << "{" << e.position << ": " << std::hex << (int) e.status << " " << std::dec << (int) e.data1 << " "
-              << (int) e.data2 << "}";
+    return os << "{" << e.position << ": " << std::hex << static_cast<int> (e.status) << " " << std::dec
+              << static_cast<int> (e.data1) << " " << static_cast<int> (e.data2) << "}";
 }
 
 std::vector<Event> eventsOf (const juce::MidiBuffer& buffer)
@@ -143,9 +143,9 @@ TEST_F (KeyboardFixture, DropsQueuedEventsOlderThanHalfASecondBeforeTheLatest)
 
 TEST_F (KeyboardFixture, IncomingNotesUpdateTheStateAndStayInTheBuffer)
 {
-    block.addEvent (juce::MidiMessage::noteOn (2, 61, (juce::uint8) 100), 3);
-    block.addEvent (juce::MidiMessage::noteOn (1, 61, (juce::uint8) 90), 4);
-    block.addEvent (juce::MidiMessage::noteOn (2, 61, (juce::uint8) 0), 9); // a note-off in disguise
+    block.addEvent (juce::MidiMessage::noteOn (2, 61, static_cast<juce::uint8> (100)), 3);
+    block.addEvent (juce::MidiMessage::noteOn (1, 61, static_cast<juce::uint8> (90)), 4);
+    block.addEvent (juce::MidiMessage::noteOn (2, 61, static_cast<juce::uint8> (0)), 9); // a note-off in disguise
     block.addEvent (juce::MidiMessage::controllerEvent (1, 7, 100), 10);
     const auto incoming = eventsOf (block);
 
@@ -209,8 +209,8 @@ TEST_F (KeyboardFixture, MergeWithReservedStorageDoesNotAllocate)
 {
     block.ensureSize (4096);
     const juce::uint8 sysex[] = { 0xF0, 0x7D, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0xF7 };
-    block.addEvent (sysex, (int) sizeof (sysex), 0);
-    block.addEvent (juce::MidiMessage::noteOn (1, 30, (juce::uint8) 90), 1);
+    block.addEvent (sysex, static_cast<int> (sizeof (sysex)), 0);
+    block.addEvent (juce::MidiMessage::noteOn (1, 30, static_cast<juce::uint8> (90)), 1);
     state.noteOnAt (1, 60, 1.0f, 0);
     state.noteOnAt (1, 64, 1.0f, 5);
     listener.calls.reserve (16);

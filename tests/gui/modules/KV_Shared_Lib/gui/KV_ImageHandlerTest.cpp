@@ -76,3 +76,33 @@ TEST (ImageHandler, AnInvalidArchiveIsReportedAndTreatedAsMissing)
     EXPECT_NE (report.find (archive.getFullPathName().toStdString()), std::string::npos);
     EXPECT_FALSE (handler.getImage ("buttons/menu.png").isValid());
 }
+
+TEST (ImageHandler, DamagedImagesAreMissingImagesReportedOnce)
+{
+    // JUCE's own PNG loader crashed the process on both of these.
+    torvane::test::ScopedTestHome home;
+    auto damaged = pngOf (40, 20, juce::Colours::red);
+    static_cast<uint8_t*> (damaged.getData())[24] = 0x48; // the header's bit depth; its CRC no longer matches
+    const auto whole = pngOf (40, 20, juce::Colours::blue);
+    const juce::MemoryBlock truncated (whole.getData(), whole.getSize() / 2);
+
+    kelvra::kvl::CPTWriter writer;
+    writer.addFile ("buttons/damaged.png", damaged);
+    writer.addFile ("buttons/truncated.png", truncated);
+    writer.addFile ("buttons/menu.png", pngOf (40, 20, juce::Colours::red));
+    const auto archive = home.getFolder().getChildFile ("data.cpt5");
+    writer.write (archive);
+    ImageHandler handler (archive.getFullPathName(), home.getFolder().getChildFile ("cache"));
+
+    for (const auto* path : { "buttons/damaged.png", "buttons/truncated.png" })
+    {
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE (handler.getImage (path).isValid()) << path;
+        EXPECT_FALSE (handler.getImage (path).isValid()) << path;
+        const auto report = juce::String (::testing::internal::GetCapturedStderr()).trimEnd();
+        EXPECT_TRUE (report.contains (path)) << report;
+        EXPECT_FALSE (report.containsChar ('\n')) << "one line, once: " << report;
+    }
+
+    EXPECT_EQ (handler.getImage ("buttons/menu.png").getPixelAt (1, 1), juce::Colours::red);
+}

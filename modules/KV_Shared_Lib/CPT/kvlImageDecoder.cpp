@@ -1,0 +1,192 @@
+#include "kvlImageDecoder.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <vector>
+
+namespace kelvra::kvl
+{
+namespace
+{
+    constexpr int bytesPerPixel = 4; // every image is expanded to 8-bit RGBA rows
+    constexpr png_uint_32 maximumSide = 1u << 16;
+    constexpr size_t messageCapacity = 200;
+
+    struct MemorySource
+    {
+        const uint8_t* bytes = nullptr;
+        size_t size = 0;
+        size_t position = 0;
+    };
+
+    /** What one decode leaves behind; owned outside the function that sets the jump target, so nothing in
+        it is an automatic object changed between setjmp and longjmp. */
+    struct Decoding
+    {
+        MemorySource source;
+        char message[messageCapacity] {};
+        png_uint_32 width = 0;
+        png_uint_32 height = 0;
+        bool hasAlpha = false;
+        std::vector<uint8_t> pixels;
+        std::vector<png_bytep> rows;
+    };
+
+    void readFromMemory (png_structp png, png_bytep destination, size_t length)
+    {
+        auto& source = *static_cast<MemorySource*> (png_get_io_ptr (png));
+        if (length > source.size - source.position)
+            png_error (png, "the image ends early");
+
+        std::memcpy (destination, source.bytes + source.position, length);
+        source.position += length;
+    }
+
+    [[noreturn]] void onError (png_structp png, png_const_charp message)
+    {
+        auto& decoding = *static_cast<Decoding*> (png_get_error_ptr (png));
+        std::snprintf (decoding.message, sizeof (decoding.message), "%s", message != nullptr ? message : "unknown error");
+        png_longjmp (png, 1);
+    }
+
+    void onWarning (png_structp, png_const_charp)
+    {
+    }
+
+    /** Runs libpng over the bytes; false after any error it raises. The jump target is set here and stays
+        valid for as long as libpng runs. */
+    bool readImage (png_structp png, png_infop info, Decoding& decoding)
+    {
+        if (setjmp (png_jmpbuf (png)) != 0)
+            return false;
+
+        png_set_read_fn (png, &decoding.source, readFromMemory);
+        png_set_user_limits (png, maximumSide, maximumSide);
+        png_read_info (png, info);
+
+        png_uint_32 width = 0, height = 0;
+        int bitDepth = 0, colourType = 0;
+        png_get_IHDR (png, info, &width, &height, &bitDepth, &colourType, nullptr, nullptr, nullptr);
+        if (size_t (width) * size_t (height) > maximumPixels)
+            png_error (png, "the image is too large");
+
+        const auto hasTransparency = png_get_valid (png, info, PNG_INFO_tRNS) != 0;
+
+        // Everything becomes 8-bit RGBA.
+        if (bitDepth == 16)
+            png_set_strip_16 (png);
+        if (colourType == PNG_COLOR_TYPE_PALETTE || bitDepth < 8 || hasTransparency)
+            png_set_expand (png);
+        if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
+            png_set_gray_to_rgb (png);
+        png_set_add_alpha (png, 0xff, PNG_FILLER_AFTER);
+        png_set_interlace_handling (png);
+        png_read_update_info (png, info);
+
+        if (png_get_rowbytes (png, info) != size_t (width) * bytesPerPixel)
+            png_error (png, "unexpected row layout");
+
+        decoding.width = width;
+        decoding.height = height;
+        decoding.hasAlpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || hasTransparency;
+        decoding.pixels.resize (size_t (width) * bytesPerPixel * height);
+        decoding.rows.resize (height);
+        for (size_t y = 0; y < height; ++y)
+            decoding.rows[y] = decoding.pixels.data() + y * size_t (width) * bytesPerPixel;
+
+        png_read_image (png, decoding.rows.data());
+        png_read_end (png, nullptr); // checks the chunks up to IEND
+        return true;
+    }
+
+    juce::Image makeImage (const Decoding& decoding)
+    {
+        const auto width = int (decoding.width);
+        const auto height = int (decoding.height);
+        juce::Image image (decoding.hasAlpha ? juce::Image::ARGB : juce::Image::RGB, width, height, false);
+        image.getProperties()->set ("originalImageHadAlpha", image.hasAlphaChannel());
+
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < height; ++y)
+        {
+            const auto* source = decoding.rows[size_t (y)];
+            for (int x = 0; x < width; ++x, source += bytesPerPixel)
+            {
+                auto* destination = pixels.getPixelPointer (x, y);
+                if (image.hasAlphaChannel())
+                {
+                    auto* pixel = reinterpret_cast<juce::PixelARGB*> (destination);
+                    pixel->setARGB (source[3], source[0], source[1], source[2]);
+                    pixel->premultiply();
+                }
+                else
+                {
+                    reinterpret_cast<juce::PixelRGB*> (destination)->setARGB (0xff, source[0], source[1], source[2]);
+                }
+            }
+        }
+        return image;
+    }
+} // namespace
+
+bool looksLikePng (const void* data, size_t numBytes) noexcept
+{
+    // JUCE's PNG format claims any bytes with "PNG" at offset 1.
+    const auto* bytes = static_cast<const char*> (data);
+    return numBytes >= 4 && bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G';
+}
+
+juce::Image decodePng (const void* data, size_t numBytes, juce::String& error)
+{
+    Decoding decoding;
+    decoding.source = { static_cast<const uint8_t*> (data), numBytes, 0 };
+
+    if (numBytes < 8 || png_sig_cmp (static_cast<png_const_bytep> (data), 0, 8) != 0)
+    {
+        error = "not a PNG signature";
+        return {};
+    }
+
+    auto* png = png_create_read_struct (PNG_LIBPNG_VER_STRING, &decoding, onError, onWarning);
+    auto* info = png != nullptr ? png_create_info_struct (png) : nullptr;
+    if (info == nullptr)
+    {
+        png_destroy_read_struct (&png, nullptr, nullptr);
+        error = "out of memory";
+        return {};
+    }
+
+    bool decoded = false;
+    try
+    {
+        decoded = readImage (png, info, decoding);
+    }
+    catch (const std::bad_alloc&)
+    {
+        std::snprintf (decoding.message, sizeof (decoding.message), "out of memory");
+    }
+    png_destroy_read_struct (&png, &info, nullptr);
+
+    if (! decoded)
+    {
+        error = decoding.message;
+        return {};
+    }
+    return makeImage (decoding);
+}
+
+juce::Image decodeImage (const void* data, size_t numBytes, const juce::String& name)
+{
+    if (! looksLikePng (data, numBytes))
+        return juce::ImageFileFormat::loadFrom (data, numBytes);
+
+    juce::String error;
+    auto image = decodePng (data, numBytes, error);
+    if (image.isNull())
+        std::cerr << "Ignoring the damaged image " << name << ": " << error << std::endl;
+    return image;
+}
+} // namespace kelvra::kvl

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <cstddef>
+
+namespace kelvra::kvl
+{
+/** Decodes an archive entry's image bytes. JUCE 7.0.5's PNG loader, built on the system libpng, returns from
+    its error callback, so libpng long-jumps into a dead frame on any PNG it rejects: PNG bytes therefore
+    never reach it and are decoded here through libpng with a jump target that lives while libpng runs.
+    Other formats go to JUCE's loaders. A rejected image comes back null, reported in one line on standard
+    error that names `name`. */
+juce::Image decodeImage (const void* data, size_t numBytes, const juce::String& name);
+
+/** The PNG decoder alone: a null image and the reason in `error` when libpng rejects the bytes or the
+    image is larger than `maximumPixels`. Gives the same pixels as JUCE's loader for a sound PNG. */
+juce::Image decodePng (const void* data, size_t numBytes, juce::String& error);
+
+/** True for bytes that JUCE's image formats would hand to their PNG loader. */
+bool looksLikePng (const void* data, size_t numBytes) noexcept;
+
+/** The largest image decoded, in pixels (8192 x 8192, 256 MB decoded): a damaged header must not ask for more. */
+inline constexpr size_t maximumPixels = size_t (1) << 26;
+} // namespace kelvra::kvl

@@ -1,0 +1,551 @@
+#include "KV_VORN_MDL_Manager.h"
+
+#include "KV_VORN_Identifiers.h"
+
+#include <KV_Shared_Lib/core/KV_ListenerListCall.h>
+#include <KV_Shared_Lib/utils/KV_AtomicFileWrite.h>
+#include <KV_Shared_Lib/utils/KV_GzipHandler.h>
+#include <KV_Shared_Lib/utils/KV_Trash.h>
+
+#include <juce_events/juce_events.h>
+
+namespace kelvra::vorn
+{
+namespace ids = Identifiers;
+
+namespace
+{
+    const juce::Identifier patchRootID { "patch" };
+    const juce::Identifier collectionNameID { "name" };
+    const juce::Identifier collectionInstrumentID { "instrument" };
+
+    juce::ValueTree findEntry (const juce::ValueTree& library, const juce::Identifier& key, const juce::var& value)
+    {
+        for (const auto& entry : library)
+            if (entry[key] == value)
+                return entry;
+        return {};
+    }
+
+    juce::ValueTree findDuplicateIn (const juce::ValueTree& library, const juce::ValueTree& metadata)
+    {
+        for (const auto& entry : library)
+            if (entry[ids::nameID] == metadata[ids::nameID] && entry[ids::collectionID] == metadata[ids::collectionID])
+                return entry;
+        return {};
+    }
+
+    /** The patch files below an existing folder, in listing order. */
+    juce::Array<juce::File> listPatchFiles (const juce::File& folder, const juce::String& wildcard)
+    {
+        return folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, true, wildcard);
+    }
+} // namespace
+
+MDL_Manager::MDL_Manager (juce::UndoManager* undoManagerToUse, juce::File libraryFileToUse)
+    : undoManager (undoManagerToUse),
+      mdLib (ids::MetadataLibraryID),
+      libraryFile (std::move (libraryFileToUse))
+{
+    mdLib.addListener (this);
+}
+
+MDL_Manager::~MDL_Manager()
+{
+    mdLib.removeListener (this);
+}
+
+//======================================================================================================
+bool MDL_Manager::isSelectionProperty (const juce::Identifier& property) const
+{
+    return property == ids::selectedID;
+}
+
+void MDL_Manager::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    // Only a selection turning true loads; a favourite or alpha mark, a rename or a tag edit must not.
+    if (isSelectionProperty (property) && (bool) tree[property])
+        kelvra::callListenersInOrder (listeners, [&tree] (Listener& listener) { listener.nodeSelected (tree); });
+}
+
+bool MDL_Manager::writeToFile()
+{
+    auto copy = mdLib.createCopy();
+    for (auto entry : copy)
+        entry.removeProperty (ids::selectedID, nullptr);
+
+    return KV_GzipHandler::writeValueTreeToFile (copy, libraryFile);
+}
+
+void MDL_Manager::populateVTFromFile()
+{
+    mdLib.removeAllChildren (nullptr);
+
+    const auto stored = KV_GzipHandler::getValueTreeFromFile (libraryFile);
+    if (stored.isValid())
+        mdLib.copyPropertiesAndChildrenFrom (stored, nullptr);
+
+    dropEntriesWithoutFiles (stored);
+
+    if (droppedEntryCount > 0)
+    {
+        writeToFile();
+        droppedEntryCount = 0;
+    }
+}
+
+void MDL_Manager::dropEntriesWithoutFiles (const juce::ValueTree& stored)
+{
+    for (const auto& entry : stored)
+    {
+        const auto path = entry[ids::pathID].toString();
+        if (namesExistingFile (path))
+            continue;
+
+        if (auto live = findEntry (mdLib, ids::pathID, path); live.isValid())
+            mdLib.removeChild (live, nullptr);
+        ++droppedEntryCount;
+    }
+}
+
+bool MDL_Manager::namesExistingFile (const juce::String& path)
+{
+    return juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile();
+}
+
+//======================================================================================================
+MDL_Manager::RescanResult MDL_Manager::scanPatchDirectories (TaskProgress* progress, juce::Array<juce::File>& files,
+                                                             std::function<bool (juce::File)>& skip) const
+{
+    RescanResult result { juce::ValueTree (ids::MetadataLibraryID), {}, {}, {} };
+    if (patchDirectories == nullptr)
+        return result;
+
+    double total = 0.0;
+    for (const auto& directory : *patchDirectories)
+        if (directory.isDirectory())
+            total += (double) listPatchFiles (directory, patchFileWildcard).size();
+
+    double handled = 0.0;
+    bool cancelled = false;
+
+    for (const auto& directory : *patchDirectories)
+    {
+        if (! directory.isDirectory())
+            continue;
+
+        files = listPatchFiles (directory, patchFileWildcard);
+
+        for (const auto& file : files)
+        {
+            if (progress != nullptr)
+            {
+                cancelled = cancelled || progress->shouldExit();
+                if (cancelled)
+                    break;
+
+                if (handled < total)
+                    handled += 1.0;
+                progress->setProgress (handled / total);
+            }
+
+            if (skip && skip (file))
+            {
+                result.skipped.push_back (file);
+                continue;
+            }
+
+            const auto xml = getPatchFromFile (file);
+            if (xml == nullptr || ! xml->hasTagName (patchRootID.toString()))
+                continue;
+
+            auto patch = juce::ValueTree::fromXml (*xml);
+            auto metadata = patch.getChildWithName (ids::metaDataID);
+            if (! metadata.isValid())
+                continue;
+
+            if (testForInvalidPatch (patch, file))
+            {
+                result.invalid.push_back (file);
+                continue;
+            }
+
+            if (findDuplicateIn (result.library, metadata).isValid())
+            {
+                result.duplicates.push_back (file);
+                continue;
+            }
+
+            if (metadata[ids::instrumentID].toString() != productName)
+                continue;
+
+            result.library.appendChild (parsePatchMetadata (patch, file.getFullPathName()), nullptr);
+        }
+    }
+
+    return result;
+}
+
+void MDL_Manager::adoptRescan (RescanResult& result)
+{
+    replaceChildren (mdLib, result.library);
+    invalidPatchFiles = std::move (result.invalid);
+    skippedPatchFiles = std::move (result.skipped);
+    duplicatePatchFiles = std::move (result.duplicates);
+}
+
+void MDL_Manager::replaceChildren (juce::ValueTree& target, juce::ValueTree& source)
+{
+    target.removeAllChildren (nullptr);
+    while (source.getNumChildren() > 0)
+    {
+        auto child = source.getChild (0);
+        source.removeChild (0, nullptr);
+        target.appendChild (child, nullptr);
+    }
+}
+
+void MDL_Manager::callOnMessageThread (const std::function<void()>& function)
+{
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    if (messageManager == nullptr || messageManager->isThisTheMessageThread())
+    {
+        function();
+        return;
+    }
+
+    // Blocking, so the task has finished with the library before its alert reports completion.
+    messageManager->callFunctionOnMessageThread (
+        [] (void* context) -> void*
+        {
+            (*static_cast<const std::function<void()>*> (context))();
+            return nullptr;
+        },
+        const_cast<std::function<void()>*> (&function));
+}
+
+void MDL_Manager::rescanFromPatchFiles (TaskProgress* progress, juce::Array<juce::File>& files,
+                                        std::function<bool (juce::File)>& skip)
+{
+    auto result = scanPatchDirectories (progress, files, skip);
+    callOnMessageThread (
+        [&]
+        {
+            adoptRescan (result);
+            writeToFile();
+        });
+}
+
+void MDL_Manager::scanAndAddPatch (juce::File& file)
+{
+    const auto xml = getPatchFromFile (file);
+    if (xml == nullptr || ! xml->hasTagName (patchRootID.toString()))
+        return;
+
+    const auto patch = juce::ValueTree::fromXml (*xml);
+    if (! patch.getChildWithName (ids::metaDataID).isValid())
+        return;
+
+    auto entry = parsePatchMetadata (patch, file.getFullPathName());
+    if (undoManager != nullptr)
+        undoManager->clearUndoHistory();
+
+    mdLib.appendChild (entry, nullptr);
+    kelvra::callListenersInOrder (listeners, [&entry] (Listener& listener) { listener.nodeAdded (entry); });
+    selectPatch (entry[ids::pathID].toString(), true);
+}
+
+void MDL_Manager::selectPatch (juce::String path, bool notify)
+{
+    auto target = findEntry (mdLib, ids::pathID, path);
+    if (! target.isValid())
+        return;
+
+    auto previous = findEntry (mdLib, ids::selectedID, true);
+
+    if (undoManager != nullptr)
+        undoManager->beginNewTransaction();
+
+    if (previous.isValid())
+        previous.setProperty (ids::selectedID, false, undoManager);
+
+    if (notify)
+        target.setProperty (ids::selectedID, true, undoManager);
+    else
+        target.setPropertyExcludingListener (this, ids::selectedID, true, undoManager);
+}
+
+bool MDL_Manager::removePatch (juce::String path, bool notify, bool moveToTrash)
+{
+    if (undoManager != nullptr)
+        undoManager->clearUndoHistory();
+
+    auto entry = findEntry (mdLib, ids::pathID, path);
+    if (! entry.isValid() || ! namesExistingFile (path))
+        return true;
+
+    if (moveToTrash && ! kelvra::moveFileToTrash (juce::File (path)))
+        return false;
+
+    mdLib.removeChild (entry, nullptr);
+    if (notify)
+        triggerNodeRemovedMessage (entry);
+    return true;
+}
+
+bool MDL_Manager::removePatchArray (juce::Array<juce::String> paths, bool notify, bool moveToTrash)
+{
+    if (undoManager != nullptr)
+        undoManager->clearUndoHistory();
+
+    bool allRemoved = true;
+    for (const auto& path : paths)
+    {
+        auto entry = findEntry (mdLib, ids::pathID, path);
+        if (! entry.isValid() || ! namesExistingFile (path))
+            continue;
+
+        if (moveToTrash && ! kelvra::moveFileToTrash (juce::File (path)))
+        {
+            allRemoved = false;
+            continue;
+        }
+        mdLib.removeChild (entry, nullptr);
+    }
+
+    if (notify)
+    {
+        auto last = paths.isEmpty() ? juce::ValueTree() : findEntry (mdLib, ids::pathID, paths.getLast());
+        triggerNodeRemovedMessage (last);
+    }
+    return allRemoved;
+}
+
+bool MDL_Manager::deleteCollection (juce::String collection)
+{
+    juce::Array<juce::String> paths;
+    for (const auto& entry : mdLib)
+        if (entry[ids::collectionID].toString() == collection)
+            paths.add (entry[ids::pathID].toString());
+
+    return removePatchArray (paths, true, true);
+}
+
+void MDL_Manager::triggerNodeRemovedMessage (juce::ValueTree& entry)
+{
+    kelvra::callListenersInOrder (listeners, [&entry] (Listener& listener) { listener.nodeRemoved (entry); });
+}
+
+//======================================================================================================
+int MDL_Manager::importCollectionFile (TaskProgress* progress, juce::File file, int& imported, int& invalid, int& duplicates)
+{
+    auto fail = [progress] (ErrorFlag flag)
+    {
+        if (progress != nullptr)
+            progress->requestExit();
+        return (int) flag;
+    };
+
+    const auto collection = KV_GzipHandler::getValueTreeFromFile (file);
+    if (! collection.hasType (FileID))
+        return fail (unreadableFile);
+
+    if (collection[collectionInstrumentID].toString() != productName)
+        return fail (otherInstrument);
+
+    // The live library belongs to the message thread; the import works on a snapshot of it.
+    juce::ValueTree library;
+    callOnMessageThread ([this, &library] { library = mdLib.createCopy(); });
+
+    if (findEntry (library, ids::collectionID, collection[collectionNameID]).isValid())
+        return fail (collectionExists);
+
+    if (patchDirectories == nullptr || patchDirectories->size() < 2 || ! (*patchDirectories)[1].isDirectory())
+        return fail (noUserDirectory);
+
+    const auto folder = (*patchDirectories)[1];
+    const auto numChildren = collection.getNumChildren();
+    int handled = 0;
+
+    for (auto child : collection)
+    {
+        if (progress != nullptr)
+        {
+            if (progress->shouldExit())
+                break;
+            progress->setProgress ((double) ++handled / (double) numChildren);
+        }
+
+        if (testForInvalidPatch (child, juce::File()))
+        {
+            ++invalid;
+            continue;
+        }
+
+        const auto metadata = child.getChildWithName (ids::metaDataID);
+        if (findDuplicateIn (library, metadata).isValid())
+        {
+            ++duplicates;
+            continue;
+        }
+
+        const auto target = getPatchFile (folder, metadata[ids::nameID].toString());
+        if (target == juce::File())
+        {
+            ++invalid;
+            continue;
+        }
+
+        // Never write over a patch already there (another collection's patch of the same name).
+        if (target.exists())
+        {
+            ++duplicates;
+            continue;
+        }
+
+        if (writePatchToFile (child, target))
+            ++imported;
+        else
+            ++invalid;
+    }
+
+    return importDone;
+}
+
+bool MDL_Manager::writeExportFile (juce::File file)
+{
+    juce::ValueTree collection (FileID);
+    collection.setProperty (collectionNameID, file.getFileNameWithoutExtension(), nullptr);
+    collection.setProperty (collectionInstrumentID, productName, nullptr);
+
+    for (const auto& path : exportPaths)
+    {
+        if (! juce::File::isAbsolutePath (path))
+            continue;
+
+        if (const auto xml = getPatchFromFile (juce::File (path)))
+            collection.appendChild (juce::ValueTree::fromXml (*xml), nullptr);
+    }
+
+    return KV_GzipHandler::writeValueTreeToFile (collection, file);
+}
+
+//======================================================================================================
+std::unique_ptr<juce::XmlElement> MDL_Manager::getPatchFromFile (juce::File file) const
+{
+    if (patchFileFormat == 1)
+        return KV_GzipHandler::getXmlFromFile (file);
+
+    if (! file.existsAsFile())
+        return nullptr;
+
+    return juce::XmlDocument (file).getDocumentElement (false);
+}
+
+bool MDL_Manager::writePatchToFile (juce::ValueTree patch, juce::File file) const
+{
+    if (patchFileFormat == 1)
+        return KV_GzipHandler::writeValueTreeToFile (patch, file);
+
+    const auto xml = patch.createXml();
+    if (xml == nullptr)
+        return false;
+
+    return kelvra::writeFileAtomically (file,
+                                        [&xml] (juce::OutputStream& stream)
+                                        {
+                                            xml->writeTo (stream);
+                                            return true;
+                                        });
+}
+
+juce::String MDL_Manager::getPatchFileExtension() const
+{
+    return patchFileFormat == 1 ? "kelvra" : "xml";
+}
+
+juce::File MDL_Manager::getPatchFile (const juce::File& folder, const juce::String& name) const
+{
+    if (! isUsablePatchName (name) || folder == juce::File())
+        return {};
+
+    return folder.getChildFile (name + "." + getPatchFileExtension());
+}
+
+//======================================================================================================
+bool MDL_Manager::testForInvalidPatch (juce::ValueTree& patch, juce::File file)
+{
+    if (! patch.isValid())
+        return true;
+
+    const auto metadata = patch.getChildWithName (ids::metaDataID);
+    if (! metadata.isValid() || ! patch.getChildWithName (ids::paramDataID).isValid())
+        return true;
+
+    for (const auto& key : { ids::nameID, ids::authorID, ids::collectionID })
+        if (! metadata.hasProperty (key))
+            return true;
+
+    if (metadata[ids::collectionID].toString().isEmpty())
+        return true;
+
+    for (const auto& key : { ids::notesID, ids::categoryID, ids::favID, ids::instrumentID, ids::typesID, ids::timbresID })
+        if (! metadata.hasProperty (key))
+            return true;
+
+    return file.getFileName().isNotEmpty() && ! file.existsAsFile();
+}
+
+juce::ValueTree MDL_Manager::findDuplicatePatch (juce::ValueTree& metadata) const
+{
+    return findDuplicateIn (mdLib, metadata);
+}
+
+juce::ValueTree MDL_Manager::parsePatchMetadata (juce::ValueTree patch, juce::String path)
+{
+    juce::ValueTree entry (ids::MdlChildID);
+    const auto metadata = patch.getChildWithName (ids::metaDataID);
+    entry.copyPropertiesAndChildrenFrom (metadata, nullptr);
+    entry.setProperty (ids::pathID, path, nullptr);
+
+    convertList (entry, metadata[ids::timbresID].toString(), ids::timbresID);
+    convertList (entry, metadata[ids::typesID].toString(), ids::typesID);
+    return entry;
+}
+
+void MDL_Manager::convertList (juce::ValueTree& entry, juce::String list, juce::Identifier tagName)
+{
+    list = list.trim();
+
+    // Split at every comma; empty pieces are no tag and take no number, blank ones keep theirs unused.
+    int position = 0;
+    int start = 0;
+    while (start <= list.length())
+    {
+        auto end = list.indexOfChar (start, ',');
+        if (end < 0)
+            end = list.length();
+
+        const auto piece = list.substring (start, end);
+        if (piece.isNotEmpty())
+        {
+            if (const auto tag = piece.trim(); tag.isNotEmpty())
+                entry.setProperty (tagName.toString() + juce::String (position), tag, nullptr);
+            ++position;
+        }
+        start = end + 1;
+    }
+
+    entry.removeProperty (tagName, nullptr);
+}
+
+bool MDL_Manager::validatePatchNameString (juce::String name)
+{
+    return ! name.containsAnyOf ("\\/:*?\"<>|");
+}
+
+bool MDL_Manager::isUsablePatchName (const juce::String& name)
+{
+    return name.isNotEmpty() && ! name.startsWithChar ('.') && validatePatchNameString (name);
+}
+} // namespace kelvra::vorn

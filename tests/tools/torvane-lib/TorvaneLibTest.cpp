@@ -1,0 +1,100 @@
+#include <modules/KV_Shared_Lib/vorn/PatchFixtures.h>
+#include <support/RunTool.h>
+#include <support/ScopedTestHome.h>
+
+#include <KV_Shared_Lib/utils/KV_GzipHandler.h>
+#include <KV_Shared_Lib/vorn/KV_VORN_MDL_Manager.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using torvane::test::runTool;
+
+struct TorvaneLibTest : ::testing::Test
+{
+    torvane::test::ToolResult lib (const juce::StringArray& arguments) { return runTool (TORVANE_LIB_PATH, arguments); }
+
+    juce::File writePatch (const juce::File& folder, const juce::String& name, const juce::String& collection)
+    {
+        folder.createDirectory();
+        const auto file = writer.getPatchFile (folder, name);
+        EXPECT_TRUE (writer.writePatchToFile (torvane::test::makePatch (name, collection), file));
+        return file;
+    }
+
+    torvane::test::ScopedTestHome home;
+    const kelvra::vorn::MDL_Manager writer { nullptr, {} };
+    juce::File userPatches = home.getFolder().getChildFile ("data/Kelvra/Torvane/Patches");
+};
+} // namespace
+
+TEST_F (TorvaneLibTest, RescanListExportAndImport)
+{
+    const auto folder = home.getFolder().getChildFile ("mine");
+    writePatch (folder, "Pad 1.5", "Travel");
+    writePatch (folder, "Pad 1.7", "Travel");
+    writePatch (folder, "Bass", "Other");
+    ASSERT_TRUE (folder.getChildFile ("Pad 1.5.xml").copyFileTo (folder.getChildFile ("Pad copy.xml")));
+    writePatch (folder, "Loose", "");
+
+    auto result = lib ({ "rescan", folder.getFullPathName() });
+    EXPECT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_EQ (result.output.trim(), "entries=3 duplicates=1 invalid=1");
+    EXPECT_TRUE (home.getFolder().getChildFile ("config/Kelvra/Torvane/VORN_md_lib.kelvra").existsAsFile());
+    EXPECT_EQ (KV_GzipHandler::getValueTreeFromFile (home.getFolder().getChildFile ("config/Kelvra/Torvane/VORN_lmd_lib.kelvra"))
+                   .getNumChildren(),
+               6);
+
+    result = lib ({ "list" });
+    EXPECT_EQ (result.exitCode, 0);
+    juce::StringArray lines;
+    lines.addLines (result.output.trim());
+    lines.sort (false);
+    EXPECT_EQ (lines.size(), 3);
+    EXPECT_EQ (lines[0], "Bass|Other|Pad|" + folder.getChildFile ("Bass.xml").getFullPathName());
+
+    const auto collectionFile = home.getFolder().getChildFile ("Travel.cpt2");
+    result = lib ({ "export", "Travel", collectionFile.getFullPathName() });
+    EXPECT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.startsWith ("exported=2 "));
+
+    // Importing while the library still knows the collection writes nothing.
+    result = lib ({ "import", collectionFile.getFullPathName() });
+    EXPECT_EQ (result.exitCode, 1);
+    EXPECT_TRUE (result.output.contains ("result=4"));
+
+    // A fresh library: both patches land in the user folder, dots and all.
+    ASSERT_EQ (lib ({ "rescan", home.getFolder().getChildFile ("config").getFullPathName() }).exitCode, 0);
+    result = lib ({ "import", collectionFile.getFullPathName() });
+    EXPECT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_EQ (result.output.trim(), "result=0 imported=2 invalid=0 duplicates=0");
+    EXPECT_TRUE (userPatches.getChildFile ("Pad 1.5.xml").existsAsFile());
+    EXPECT_TRUE (userPatches.getChildFile ("Pad 1.7.xml").existsAsFile());
+}
+
+TEST_F (TorvaneLibTest, BadInputExitsNonZeroWithOneLine)
+{
+    const auto notCollection = home.getFolder().getChildFile ("text.cpt2");
+    notCollection.replaceWithText ("hello");
+
+    const std::vector<juce::StringArray> cases {
+        {},
+        { "frobnicate" },
+        { "rescan" },
+        { "rescan", home.getFolder().getChildFile ("missing").getFullPathName() },
+        { "list", "extra" },
+        { "export", "Nothing" },
+        { "export", "No Such Collection", home.getFolder().getChildFile ("x.cpt2").getFullPathName() },
+        { "import", home.getFolder().getChildFile ("missing.cpt2").getFullPathName() },
+        { "import", notCollection.getFullPathName() },
+    };
+
+    for (const auto& arguments : cases)
+    {
+        const auto result = lib (arguments);
+        EXPECT_EQ (result.exitCode, 1) << arguments.joinIntoString (" ");
+        EXPECT_TRUE (result.output.startsWith ("torvane-lib: ")) << result.output;
+        EXPECT_EQ (result.output.trim().indexOfChar ('\n'), -1) << result.output;
+    }
+}
