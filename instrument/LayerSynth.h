@@ -9,6 +9,11 @@
 #include <functional>
 #include <memory>
 
+namespace torvane::synth
+{
+class MpeInstrument;
+}
+
 namespace torvane
 {
 /** What the processor asks of one layer's synthesiser. The processor owns one per layer and calls
@@ -33,7 +38,7 @@ public:
     virtual juce::Synthesiser* getVoiceHost() noexcept { return nullptr; }
 
     /** The layer's MPE note tracking, which tells whether MPE is on; null when the layer has none. */
-    virtual const juce::MPEInstrument* getMpeInstrument() noexcept { return nullptr; }
+    virtual const synth::MpeInstrument* getMpeInstrument() noexcept { return nullptr; }
 
     /** What hears patch loads (fades and layer resets); null when the layer does not follow them. */
     virtual PatchManager::Listener* getPatchListener() noexcept { return nullptr; }

@@ -52,7 +52,7 @@ public:
     void allNotesOff (int midiChannel, bool allowTailOff) override { synth.allNotesOff (midiChannel, allowTailOff); }
     void updateMpeMode() override { synth.updateMpeMode(); }
     juce::Synthesiser* getVoiceHost() noexcept override { return &synth; }
-    const juce::MPEInstrument* getMpeInstrument() noexcept override { return &synth.getMpeInstrument(); }
+    const torvane::synth::MpeInstrument* getMpeInstrument() noexcept override { return &synth.getMpeInstrument(); }
     torvane::PatchManager::Listener* getPatchListener() noexcept override { return &synth; }
 
 private:

@@ -22,8 +22,8 @@ Arp::Arp (Parameters& parametersToUse, dsp::DawSyncHandler& handler, int layerTo
       bindings (synth::resolveBindings<ParameterBase> (parametersToUse, bindingRows, layerToUse))
 {
     dawSyncHandler.addListener (this);
-    state.heldKeys.ensureStorageAllocated (reservedKeys);
-    state.sortedKeys.ensureStorageAllocated (reservedKeys);
+    state.heldKeys.reserve (reservedKeys);
+    state.sortedKeys.reserve (reservedKeys);
 }
 
 Arp::~Arp()
@@ -46,8 +46,8 @@ void Arp::prepare (double newSampleRate, int maximumBlockSize)
 
 void Arp::reset()
 {
-    state.heldKeys.clearQuick();
-    state.sortedKeys.clearQuick();
+    state.heldKeys.clear();
+    state.sortedKeys.clear();
     clearRunningState();
 }
 
@@ -67,20 +67,22 @@ void Arp::clearRunningState()
 
 void Arp::removeKey (int note, int channel)
 {
-    state.heldKeys.removeIf ([note, channel] (const Note& key) { return key.note == note && key.channel == channel; });
+    auto& keys = state.heldKeys;
+    keys.erase (std::remove_if (keys.begin(), keys.end(),
+                                [note, channel] (const Note& key) { return key.note == note && key.channel == channel; }),
+                keys.end());
 }
 
 void Arp::updateHeldNotes()
 {
-    state.sortedKeys.clearQuick();
-    state.sortedKeys.addArray (state.heldKeys);
+    state.sortedKeys.assign (state.heldKeys.begin(), state.heldKeys.end());
     // std::sort works in place; a stable sort would want a buffer.
     std::sort (state.sortedKeys.begin(), state.sortedKeys.end(),
                [] (const Note& a, const Note& b) { return a.note != b.note ? a.note < b.note : a.channel < b.channel; });
 
-    if (! state.heldKeys.isEmpty())
+    if (! state.heldKeys.empty())
     {
-        state.step %= state.heldKeys.size();
+        state.step %= static_cast<int> (state.heldKeys.size());
         return;
     }
 
@@ -106,8 +108,10 @@ void Arp::renderNextBlock (juce::MidiBuffer& midi, int numSamples)
             if (message.isNoteOn (false))
             {
                 removeKey (message.getNoteNumber(), message.getChannel());
-                state.heldKeys.add ({ message.getNoteNumber(), static_cast<float> (message.getVelocity()) / maximumDataValue,
-                                      message.getChannel() });
+                if (state.heldKeys.size() < reservedKeys) // beyond the reserve a key would allocate
+                    state.heldKeys.push_back ({ message.getNoteNumber(),
+                                                static_cast<float> (message.getVelocity()) / maximumDataValue,
+                                                message.getChannel() });
                 updateHeldNotes();
             }
             else if (message.isNoteOff (true))
@@ -121,12 +125,12 @@ void Arp::renderNextBlock (juce::MidiBuffer& midi, int numSamples)
             }
         }
 
-        if (! state.heldKeys.isEmpty() && numSamples > 0)
+        if (! state.heldKeys.empty() && numSamples > 0)
             runSteps (numSamples);
     }
     else
     {
-        if (state.heldKeys.isEmpty())
+        if (state.heldKeys.empty())
             return;
 
         // Switched off with keys held: the keys are released at the first note message, which then
@@ -147,7 +151,7 @@ void Arp::renderNextBlock (juce::MidiBuffer& midi, int numSamples)
                     noteOffLog.add ({ key.note, key.velocity, key.channel, key.note, key.velocity, key.channel });
                 }
 
-                state.heldKeys.clearQuick();
+                state.heldKeys.clear();
                 updateHeldNotes();
                 released = true;
             }
@@ -229,7 +233,7 @@ void Arp::step (int position, const StepTiming& timing)
     state.samplesToNoteOff = -1;
     state.currentNote = { -1, 0.0f, 1 };
 
-    const auto numKeys = state.sortedKeys.size();
+    const auto numKeys = static_cast<int> (state.sortedKeys.size());
     const auto mode = static_cast<int> (value (ArpMode));
     const auto positions = mode == UpDown && numKeys > 1 ? 2 * numKeys - 2 : numKeys;
     const auto cycle = timing.octaves * positions;
@@ -275,20 +279,20 @@ void Arp::step (int position, const StepTiming& timing)
 const Note& Arp::chooseKey (int index) const
 {
     const auto& sorted = state.sortedKeys;
-    const auto numKeys = sorted.size();
+    const auto numKeys = static_cast<int> (sorted.size());
     const auto wrapped = index % numKeys;
 
     switch (static_cast<int> (value (ArpMode)))
     {
-        case Down: return sorted.getReference (numKeys - 1 - wrapped);
+        case Down: return sorted[static_cast<size_t> (numKeys - 1 - wrapped)];
 
         case UpDown:
         {
             if (numKeys == 1)
-                return sorted.getReference (0);
+                return sorted[static_cast<size_t> (0)];
 
             const auto j = index % (2 * numKeys - 2);
-            return sorted.getReference (j < numKeys ? j : 2 * numKeys - 2 - j);
+            return sorted[static_cast<size_t> (j < numKeys ? j : 2 * numKeys - 2 - j)];
         }
 
         case Random:
@@ -296,13 +300,13 @@ const Note& Arp::chooseKey (int index) const
             // A draw of exactly -0.5 rounds away from zero to -1: keep the index on the keys.
             const auto drawn =
                 static_cast<int> (std::round (kelvra::random::getFloat (-0.5f, static_cast<float> (numKeys) - 0.5f)));
-            return sorted.getReference (juce::jlimit (0, numKeys - 1, drawn));
+            return sorted[static_cast<size_t> (juce::jlimit (0, numKeys - 1, drawn))];
         }
 
-        case Assign: return state.heldKeys.getReference (wrapped);
+        case Assign: return state.heldKeys[static_cast<size_t> (wrapped)];
 
         case Up:
-        default: return sorted.getReference (wrapped);
+        default: return sorted[static_cast<size_t> (wrapped)];
     }
 }
 

@@ -6,7 +6,9 @@
 
 #include <constants/ArpPatterns.h>
 #include <constants/ParameterIds.h>
+
 #include <midi/Note.h>
+#include <vector>
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -41,7 +43,7 @@ public:
     /** The rhythm patterns live with the shared constants: the pattern texts read them too. */
     inline static const std::vector<std::vector<int>>& Patterns = utils::mappings::arp::Patterns;
 
-    static constexpr int reservedKeys = 200;
+    static constexpr size_t reservedKeys = 200;
     static constexpr int midiBytesPerSample = 64;
 
     struct State
@@ -57,8 +59,8 @@ public:
         bool noteSounding = false;
         bool delayedNoteOnPending = false;
         /** Held keys in press order, and the same keys by ascending note. */
-        juce::Array<Note> heldKeys;
-        juce::Array<Note> sortedKeys;
+        std::vector<Note> heldKeys; // std::vector: juce::Array frees its reserve on removal
+        std::vector<Note> sortedKeys;
     };
 
     Arp (Parameters& parameters, dsp::DawSyncHandler& dawSyncHandler, int layer);

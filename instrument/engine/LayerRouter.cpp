@@ -1,6 +1,7 @@
 #include "LayerRouter.h"
 
 #include <constants/ParameterIds.h>
+#include <engine/MpeInstrument.h>
 #include <parameters/Parameters.h>
 
 #include <KV_Shared_Lib/core/KV_ApproximatelyEqual.h>
@@ -52,7 +53,7 @@ namespace
     }
 } // namespace
 
-LayerRouter::LayerRouter (Parameters& parametersToUse, const juce::MPEInstrument* mpeInstrumentToUse)
+LayerRouter::LayerRouter (Parameters& parametersToUse, const synth::MpeInstrument* mpeInstrumentToUse)
     : parameters (parametersToUse),
       mpeInstrument (mpeInstrumentToUse),
       modWheelAttachment (findParameter (parameters, ids::global::ModWheel),

@@ -13,7 +13,12 @@
 namespace torvane
 {
 class Parameters;
+
+namespace synth
+{
+    class MpeInstrument;
 }
+} // namespace torvane
 
 namespace torvane::midi
 {
@@ -43,7 +48,7 @@ public:
 
     /** `mpeInstrument` is layer A's, which tells whether MPE is on and which zones exist; without one
         the router works as with MPE off. */
-    LayerRouter (Parameters& parameters, const juce::MPEInstrument* mpeInstrument);
+    LayerRouter (Parameters& parameters, const synth::MpeInstrument* mpeInstrument);
     ~LayerRouter() override;
 
     /** Audio thread, once per sub-block: clears both layer buffers and fills them with this sub-block's
@@ -83,7 +88,7 @@ private:
     std::vector<Note> sustainedNotesB;
     std::atomic<bool> holdReleasePending { false };
     std::atomic<bool> holdOn { false };
-    const juce::MPEInstrument* mpeInstrument;
+    const synth::MpeInstrument* mpeInstrument;
     WheelQueue<wheelQueueSize> wheelQueue;
     juce::ParameterAttachment modWheelAttachment;
     juce::ParameterAttachment pitchBendAttachment;

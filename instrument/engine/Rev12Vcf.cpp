@@ -71,6 +71,10 @@ void Rev12Vcf::prepare (float newSampleRate, int newMaxBlockSize)
 {
     prepareCommon (newSampleRate, newMaxBlockSize);
     oversampledPeriod = 1.0f / (oversamplingFactor * sampleRate);
+    coefficients.assign (static_cast<size_t> (maxBlockSize), {});
+    cachedCutoff = -1.0f;
+    cachedIndex = 0;
+    cachedK = -1.0f;
 
     const auto target = resonanceRamp.getTargetValue();
     resonanceRamp.reset (static_cast<int> (std::floor (sampleRate * resonanceRampTime)));
@@ -88,86 +92,103 @@ void Rev12Vcf::setResonanceControl (float control) noexcept
 
 void Rev12Vcf::zeroLadder() noexcept
 {
-    s1 = s2 = s3 = s4 = 0.0f;
+    ladder = {};
 }
 
-void Rev12Vcf::updateCoefficients() noexcept
+void Rev12Vcf::updateCoefficients (lanes::Rev12Coefficients& c) noexcept
 {
-    k = resonanceRamp.getNextValue();
+    const auto k = resonanceRamp.getNextValue();
 
-    const auto driveTarget =
-        (1.0f - 0.5f * kelvra::Maths::intPow (k / maximumResonance, static_cast<std::uint32_t> (driveDipExponent)))
-        * driveTable() (cutoffIndex);
+    if (k != cachedK)
+    {
+        cachedK = k;
+        cachedDriveDip =
+            1.0f - 0.5f * kelvra::Maths::intPow (k / maximumResonance, static_cast<std::uint32_t> (driveDipExponent));
+    }
+
+    if (cutoffIndex != cachedIndex)
+    {
+        cachedIndex = cutoffIndex;
+        cachedDriveTable = driveTable() (cutoffIndex);
+        cachedBias = biasTable() (cutoffIndex);
+        cachedAsymmetry = asymmetryTable() (cutoffIndex);
+    }
+
+    const auto driveTarget = cachedDriveDip * cachedDriveTable;
 
     if (! kelvra::approximatelyEqual (driveTarget, smoothedDrive))
         smoothedDrive += (driveTarget - smoothedDrive) * driveCoefficient;
 
-    drive = smoothedDrive;
-    inverseDrive = drive > 0.0f ? 1.0f / drive : 0.0f;
-    bias = biasTable() (cutoffIndex);
-    asymmetry = asymmetryTable() (cutoffIndex);
+    c.drive = smoothedDrive;
+    c.inverseDrive = c.drive > 0.0f ? 1.0f / c.drive : 0.0f;
+    c.bias = cachedBias;
+    c.asymmetryUp = 1.0f + cachedAsymmetry;
+    c.asymmetryDown = 1.0f - cachedAsymmetry;
 
     const auto r = resonanceControl;
-    inputShaping = 0.6f + 0.4f * (2.0f * r - 1.0f) * (2.0f * r - 1.0f);
-    outputGain = 1.0f - 0.5f * r;
+    const auto inputShaping = 0.6f + 0.4f * (2.0f * r - 1.0f) * (2.0f * r - 1.0f);
+    c.outputGain = 1.0f - 0.5f * r;
 
-    const auto t = std::tan (juce::MathConstants<float>::twoPi * cutoff * oversampledPeriod);
-    g = t / (1.0f + t);
-    inputGain = inputShaping * inputLevel * currentQCompGain;
+    if (cutoff != cachedCutoff)
+    {
+        cachedCutoff = cutoff;
+        const auto t = std::tan (juce::MathConstants<float>::twoPi * cutoff * oversampledPeriod);
+        cachedG = t / (1.0f + t);
+    }
+
+    c.g = cachedG;
+    c.k = k;
+    c.h = (std::max (4.0f * c.g, minimumLadderGain) + 1.0f) * std::max (k / maximumResonance, minimumFeedbackShare)
+        + feedbackOffset;
+    c.inputGain = inputShaping * inputLevel * currentQCompGain;
 }
 
-float Rev12Vcf::processFilterOversampled (float x) noexcept
+bool Rev12Vcf::beginBlock (const float* mix, int startSample, int numSamples) noexcept
 {
-    const auto u = fastTanh (x * inputGain * drive);
-    const auto f = fastTanh (k * s4);
-    const auto d = u - f;
-    const auto h =
-        (std::max (4.0f * g, minimumLadderGain) + 1.0f) * std::max (k / maximumResonance, minimumFeedbackShare) + feedbackOffset;
+    oversampledSamples = nullptr;
 
-    s1 = fastTanh (s1 + g * (h * d - s1));
-    s2 = fastTanh (s2 + g * (s1 - s2));
-    s3 = fastTanh (s3 + g * (s2 - s3));
-
-    const auto v = s4 + g * (s3 - s4);
-    s4 = v > 0.0f ? fastTanh (v * (1.0f + asymmetry)) : fastTanh (v * (1.0f - asymmetry));
-
-    // A drive of 0 (inverse 0) only exists before the first sample has moved the smoothed drive.
-    const auto o = fastTanh (s4 * inverseDrive + bias) - bias;
-    return dcBlock (o) * outputGain;
-}
-
-void Rev12Vcf::process (float* mix, int startSample, int numSamples) noexcept
-{
     if (numSamples < 1 || envelopeBuffer == nullptr || startSample < 0 || startSample + numSamples > maxBlockSize)
-        return;
-
-    juce::ScopedNoDenormals noDenormals;
+        return false;
 
     currentQCompGain = updateQCompGain (resonanceControl);
     const auto baseTarget = computeBaseCutoffTarget();
     auto oversampled = oversampler.processSamplesUp (mix + startSample, static_cast<size_t> (numSamples));
-    auto* samples = oversampled.getChannelPointer (0);
+    oversampledSamples = oversampled.getChannelPointer (0);
 
     for (int n = 0; n < numSamples; ++n)
     {
         advanceCutoff (startSample + n, baseTarget, maximumCutoff);
         cutoffIndex = std::max (1ul, static_cast<unsigned long> (cutoff));
         currentQCompGain = qCompGain.getNextValue();
-        updateCoefficients();
-
-        for (int j = 0; j < oversamplingFactor; ++j)
-        {
-            auto& x = samples[n * oversamplingFactor + j];
-            x = processFilterOversampled (x);
-        }
+        updateCoefficients (coefficients[static_cast<size_t> (n)]);
     }
+
+    return true;
+}
+
+void Rev12Vcf::endBlock (float* mix, int startSample, int numSamples) noexcept
+{
+    if (oversampledSamples == nullptr)
+        return;
 
     oversampler.processSamplesDown (mix + startSample, static_cast<size_t> (numSamples));
     flushTinySharedState();
-    flushTiny (s1);
-    flushTiny (s2);
-    flushTiny (s3);
-    flushTiny (s4);
+
+    for (auto* value : { &ladder.s1, &ladder.s2, &ladder.s3, &ladder.s4, &ladder.dcInput, &ladder.dcOutput })
+        flushTiny (*value);
+
+    oversampledSamples = nullptr;
     cleared = false;
+}
+
+void Rev12Vcf::process (float* mix, int startSample, int numSamples) noexcept
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    if (! beginBlock (mix, startSample, numSamples))
+        return;
+
+    lanes::processScalar (getLadderRun(), numSamples, dcCoefficient);
+    endBlock (mix, startSample, numSamples);
 }
 } // namespace torvane::dsp

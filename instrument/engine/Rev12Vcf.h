@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FilterLanes.h"
 #include "FrequencyLookup.h"
 #include "Rev12VcfEnv.h"
 #include "VcfBase.h"
@@ -35,8 +36,12 @@ public:
     /** Filters mix[startSample .. startSample + numSamples - 1] in place through the oversampler. */
     void process (float* mix, int startSample, int numSamples) noexcept;
 
-    /** One oversampled sample of the ladder with the coefficients of the current base sample. */
-    float processFilterOversampled (float x) noexcept;
+    /** process() in three steps, so the layer can run the ladders of several voices side by side:
+        beginBlock up-samples and computes every base sample's coefficients (false: nothing to run),
+        the ladder runs over getLadderRun(), and endBlock down-samples into mix. */
+    bool beginBlock (const float* mix, int startSample, int numSamples) noexcept;
+    lanes::Rev12Run getLadderRun() noexcept { return { &ladder, coefficients.data(), oversampledSamples }; }
+    void endBlock (float* mix, int startSample, int numSamples) noexcept;
 
     Rev12VcfEnv& getEnvelope() noexcept { return filterEnvelope; }
     const Rev12VcfEnv& getEnvelope() const noexcept { return filterEnvelope; }
@@ -48,17 +53,23 @@ public:
 
 private:
     void zeroLadder() noexcept override;
-    void updateCoefficients() noexcept;
+    void updateCoefficients (lanes::Rev12Coefficients& c) noexcept;
 
     Rev12VcfEnv filterEnvelope;
 
     float oversampledPeriod = 1.0f / (4.0f * 44100.0f);
-    float g = 0.0f, k = 0.0f, drive = 1.0f, inverseDrive = 1.0f, bias = 0.0f, asymmetry = 0.0f;
-    float s1 = 0.0f, s2 = 0.0f, s3 = 0.0f, s4 = 0.0f;
+    lanes::Rev12State ladder;
+    std::vector<lanes::Rev12Coefficients> coefficients;
+    float* oversampledSamples = nullptr;
     float resonanceControl = 0.0f;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> resonanceRamp;
-    float inputShaping = 1.0f, outputGain = 1.0f, inputGain = 0.0f;
     float smoothedDrive = 0.0f;
     float driveCoefficient = 1.0f;
+
+    // The last inputs of the costly coefficient terms; a term is recomputed only when its input moved.
+    float cachedCutoff = -1.0f, cachedG = 0.0f;
+    unsigned long cachedIndex = 0;
+    float cachedDriveTable = 0.0f, cachedBias = 0.0f, cachedAsymmetry = 0.0f;
+    float cachedK = -1.0f, cachedDriveDip = 1.0f;
 };
 } // namespace torvane::dsp

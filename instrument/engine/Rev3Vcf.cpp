@@ -71,6 +71,9 @@ void Rev3Vcf::prepare (float newSampleRate, int newMaxBlockSize)
 {
     prepareCommon (newSampleRate, newMaxBlockSize);
     halfSampleRate = 0.5f * sampleRate;
+    coefficients.assign (static_cast<size_t> (maxBlockSize), {});
+    cachedCutoff = -1.0f;
+    cachedIndex = 0;
     clearState();
 }
 
@@ -81,86 +84,93 @@ void Rev3Vcf::setResonanceControl (float control) noexcept
 
 void Rev3Vcf::zeroLadder() noexcept
 {
-    s.fill (0.0f);
+    ladder = {};
 }
 
-void Rev3Vcf::updateCoefficients() noexcept
+void Rev3Vcf::updateCoefficients (lanes::Rev3Coefficients& c) noexcept
 {
-    const auto oversampledRate = static_cast<float> (oversamplingFactor) * sampleRate;
-
-    for (size_t stage = 0; stage < a.size(); ++stage)
+    if (cutoff != cachedCutoff)
     {
-        const auto t = std::tan (juce::MathConstants<float>::pi
-                                 * std::min (maximumStageFrequency, stageFrequencyFactors[stage] * cutoff / oversampledRate));
-        a[stage] = t / (1.0f + t);
+        cachedCutoff = cutoff;
+        const auto oversampledRate = static_cast<float> (oversamplingFactor) * sampleRate;
+
+        for (size_t stage = 0; stage < cachedA.size(); ++stage)
+        {
+            const auto t = std::tan (juce::MathConstants<float>::pi
+                                     * std::min (maximumStageFrequency, stageFrequencyFactors[stage] * cutoff / oversampledRate));
+            cachedA[stage] = t / (1.0f + t);
+        }
     }
 
-    const auto b = feedbackTable() (cutoffIndex) * resonance;
-    k = feedbackRange.convertFrom0to1 (b);
-    compensation = 1.0f / (1.0f - b * compensationTable() (cutoffIndex));
-    drive = driveTable() (cutoffIndex);
-    inverseDrive = 1.0f / drive;
-    asymmetry = asymmetryTable() (cutoffIndex);
+    if (cutoffIndex != cachedIndex)
+    {
+        cachedIndex = cutoffIndex;
+        cachedFeedback = feedbackTable() (cutoffIndex);
+        cachedCompensation = compensationTable() (cutoffIndex);
+        cachedDrive = driveTable() (cutoffIndex);
+        cachedAsymmetry = asymmetryTable() (cutoffIndex);
+    }
 
-    inputGainLevel = inputLevel * currentQCompGain;
-    inputGainDrive = drive * compensation;
+    c.a = cachedA;
+
+    const auto b = cachedFeedback * resonance;
+    c.k = feedbackRange.convertFrom0to1 (b);
+    const auto compensation = 1.0f / (1.0f - b * cachedCompensation);
+    c.inverseDrive = 1.0f / cachedDrive;
+    c.asymmetryUp = 1.0f + cachedAsymmetry;
+    c.asymmetryDown = 1.0f - cachedAsymmetry;
+    c.inputGainLevel = inputLevel * currentQCompGain;
+    c.inputGainDrive = cachedDrive * compensation;
 }
 
-float Rev3Vcf::processOversampled (float x) noexcept
+bool Rev3Vcf::beginBlock (const float* mix, int startSample, int numSamples) noexcept
 {
-    const auto u = fastTanh (x * inputGainLevel * inputGainDrive);
-    const auto d = u - fastTanh (k * s[3]);
+    oversampledSamples = nullptr;
 
-    // Zero-delay one-pole cascade: each stage's output feeds the next within the same sample.
-    const auto w1 = a[0] * (d - s[0]);
-    const auto y1 = s[0] + w1;
-    const auto w2 = a[1] * (y1 - s[1]);
-    const auto y2 = s[1] + w2;
-    const auto w3 = a[2] * (y2 - s[2]);
-    const auto y3 = s[2] + w3;
-    const auto w4 = a[3] * (y3 - s[3]);
-    const auto y4 = s[3] + w4;
-    s[0] = y1 + w1;
-    s[1] = y2 + w2;
-    s[2] = y3 + w3;
-    s[3] = y4 + w4;
-
-    auto o = y4 * inverseDrive;
-    o = o > 0.0f ? fastTanh (o * (1.0f + asymmetry)) : fastTanh (o * (1.0f - asymmetry));
-    return dcBlock (o);
-}
-
-void Rev3Vcf::process (float* mix, int startSample, int numSamples) noexcept
-{
     if (numSamples < 1 || envelopeBuffer == nullptr || startSample < 0 || startSample + numSamples > maxBlockSize)
-        return;
-
-    juce::ScopedNoDenormals noDenormals;
+        return false;
 
     currentQCompGain = updateQCompGain (resonance);
     const auto baseTarget = computeBaseCutoffTarget();
     auto oversampled = oversampler.processSamplesUp (mix + startSample, static_cast<size_t> (numSamples));
-    auto* samples = oversampled.getChannelPointer (0);
+    oversampledSamples = oversampled.getChannelPointer (0);
 
     for (int n = 0; n < numSamples; ++n)
     {
         advanceCutoff (startSample + n, baseTarget, halfSampleRate);
         cutoffIndex = static_cast<unsigned long> (juce::jlimit (1.0f, maximumCutoffIndex, cutoff));
         currentQCompGain = qCompGain.getNextValue();
-        updateCoefficients();
-
-        for (int j = 0; j < oversamplingFactor; ++j)
-        {
-            auto& x = samples[n * oversamplingFactor + j];
-            x = processOversampled (x);
-        }
+        updateCoefficients (coefficients[static_cast<size_t> (n)]);
     }
+
+    return true;
+}
+
+void Rev3Vcf::endBlock (float* mix, int startSample, int numSamples) noexcept
+{
+    if (oversampledSamples == nullptr)
+        return;
 
     oversampler.processSamplesDown (mix + startSample, static_cast<size_t> (numSamples));
     flushTinySharedState();
 
-    for (auto& state : s)
+    for (auto& state : ladder.s)
         flushTiny (state);
+
+    flushTiny (ladder.dcInput);
+    flushTiny (ladder.dcOutput);
+    oversampledSamples = nullptr;
     cleared = false;
+}
+
+void Rev3Vcf::process (float* mix, int startSample, int numSamples) noexcept
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    if (! beginBlock (mix, startSample, numSamples))
+        return;
+
+    lanes::processScalar (getLadderRun(), numSamples, dcCoefficient);
+    endBlock (mix, startSample, numSamples);
 }
 } // namespace torvane::dsp

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FilterLanes.h"
 #include "FrequencyLookup.h"
 #include "Rev3VcfEnv.h"
 #include "VcfBase.h"
@@ -40,6 +41,11 @@ public:
 
     void process (float* mix, int startSample, int numSamples) noexcept;
 
+    /** process() in three steps, as the Rev1/2 model has them. */
+    bool beginBlock (const float* mix, int startSample, int numSamples) noexcept;
+    lanes::Rev3Run getLadderRun() noexcept { return { &ladder, coefficients.data(), oversampledSamples }; }
+    void endBlock (float* mix, int startSample, int numSamples) noexcept;
+
     Rev3VcfEnv& getEnvelope() noexcept { return filterEnvelope; }
     const Rev3VcfEnv& getEnvelope() const noexcept { return filterEnvelope; }
 
@@ -49,17 +55,21 @@ public:
 
 private:
     void zeroLadder() noexcept override;
-    void updateCoefficients() noexcept;
-    float processOversampled (float x) noexcept;
+    void updateCoefficients (lanes::Rev3Coefficients& c) noexcept;
 
     Rev3VcfEnv filterEnvelope;
 
     float halfSampleRate = 22050.0f;
-    float asymmetry = 0.0f, drive = 1.0f, inverseDrive = 1.0f, compensation = 1.0f, k = 0.0f;
-    float inputGainLevel = 0.0f, inputGainDrive = 0.0f;
-    std::array<float, 4> a {};
-    std::array<float, 4> s {};
+    lanes::Rev3State ladder;
+    std::vector<lanes::Rev3Coefficients> coefficients;
+    float* oversampledSamples = nullptr;
     float resonance = 0.0f;
+
+    // The last inputs of the costly coefficient terms; a term is recomputed only when its input moved.
+    float cachedCutoff = -1.0f;
+    std::array<float, 4> cachedA {};
+    unsigned long cachedIndex = 0;
+    float cachedFeedback = 0.0f, cachedCompensation = 0.0f, cachedDrive = 1.0f, cachedAsymmetry = 0.0f;
     juce::NormalisableRange<float> feedbackRange { 0.0f, maximumFeedback, 0.0f, 1.0f };
 };
 } // namespace torvane::dsp

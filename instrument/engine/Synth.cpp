@@ -321,6 +321,48 @@ void Synth::renderNextBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer&
     feedMpeInstrument (true);
 }
 
+void Synth::renderVoices (juce::AudioBuffer<float>& output, int startSample, int numSamples)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    std::array<Voice::Stage, numVoices> stages {};
+    std::array<dsp::lanes::Rev12Run, numVoices> rev12Runs {};
+    std::array<dsp::lanes::Rev3Run, numVoices> rev3Runs {};
+    int numRev12 = 0, numRev3 = 0;
+    float rev12Dc = 0.0f, rev3Dc = 0.0f;
+    const auto count = juce::jmin (getNumVoices(), numVoices);
+
+    for (int i = 0; i < count; ++i)
+    {
+        auto* voice = getTorvaneVoice (i);
+        const auto stage = voice != nullptr ? voice->renderUpToLadder (output, startSample, numSamples) : Voice::Stage::done;
+        stages[static_cast<size_t> (i)] = stage;
+
+        if (stage == Voice::Stage::rev12Ladder)
+        {
+            rev12Runs[static_cast<size_t> (numRev12++)] = voice->getRev12Filter().getLadderRun();
+            rev12Dc = voice->getRev12Filter().getDcCoefficient();
+        }
+        else if (stage == Voice::Stage::rev3Ladder)
+        {
+            rev3Runs[static_cast<size_t> (numRev3++)] = voice->getRev3Filter().getLadderRun();
+            rev3Dc = voice->getRev3Filter().getDcCoefficient();
+        }
+    }
+
+    for (int first = 0; first < numRev12; first += dsp::lanes::width)
+        dsp::lanes::processSideBySide (rev12Runs.data() + first, juce::jmin (dsp::lanes::width, numRev12 - first), numSamples,
+                                       rev12Dc);
+
+    for (int first = 0; first < numRev3; first += dsp::lanes::width)
+        dsp::lanes::processSideBySide (rev3Runs.data() + first, juce::jmin (dsp::lanes::width, numRev3 - first), numSamples,
+                                       rev3Dc);
+
+    for (int i = 0; i < count; ++i)
+        if (stages[static_cast<size_t> (i)] != Voice::Stage::done)
+            getTorvaneVoice (i)->renderFromLadder (output, startSample, numSamples);
+}
+
 void Synth::resetLayer()
 {
     chorus.reset();

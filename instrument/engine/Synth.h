@@ -60,7 +60,7 @@ class Voice;
     stealing), the layer's modulation sources (LFO, wheel modulation, noise, vintage spread, expression),
     the layer gain that solos, the fades around patch loads, and the effect chain. The processor builds
     one for layer A and one for layer B and renders them into the same output. */
-class Synth : public juce::Synthesiser, public juce::MPEInstrument::Listener, public PatchListener
+class Synth : public juce::Synthesiser, public MpeInstrument::Listener, public PatchListener
 {
 public:
     static constexpr int numVoices = 10;
@@ -162,6 +162,10 @@ protected:
                                            bool stealIfAllBusy) const override;
     juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound* sound, int midiChannel, int midiNoteNumber) const override;
     void handleMidiEvent (const juce::MidiMessage& message) override;
+    /** Every voice's work before its filter ladder, then the ladders of up to four voices at a time
+        side by side, then every voice's work after it. */
+    void renderVoices (juce::AudioBuffer<float>& output, int startSample, int numSamples) override;
+    using juce::Synthesiser::renderVoices;
 
 private:
     /** Reads a parameter's raw value once per block and calls its function when the value moved. */

@@ -127,8 +127,25 @@ void VcfBase::prepareSkipSample() noexcept
 
 void VcfBase::skipSamples (int numSamples) noexcept
 {
+    if (numSamples < 1)
+        return;
+
+    // As prepareSkipSample, once per sample: the target's inputs only change between calls, and once the
+    // envelope is idle and the smoothing has arrived, the remaining samples would change nothing.
+    const auto target = computeBaseCutoffTarget() * keyFactor;
+
     for (int i = 0; i < numSamples; ++i)
-        prepareSkipSample();
+    {
+        envelope.processSample();
+
+        if (! kelvra::approximatelyEqual (target, smoothedBaseCutoff))
+            smoothedBaseCutoff += (target - smoothedBaseCutoff) * baseCutoffCoefficient;
+        else if (envelope.isIdle())
+            break;
+    }
+
+    cutoff = smoothedBaseCutoff;
+    cutoffIndex = static_cast<unsigned long> (std::max (0.0f, smoothedBaseCutoff));
 }
 
 void VcfBase::clearIfQuiet() noexcept
@@ -140,8 +157,6 @@ void VcfBase::clearIfQuiet() noexcept
 void VcfBase::clearState() noexcept
 {
     zeroLadder();
-    dcPreviousInput = 0.0f;
-    dcPreviousOutput = 0.0f;
     oversampler.reset();
     cleared = true;
 }

@@ -102,6 +102,7 @@ public:
     float getSmoothedBaseCutoff() const noexcept { return smoothedBaseCutoff; }
     float getQCompGain() const noexcept { return currentQCompGain; }
     float getSampleRate() const noexcept { return sampleRate; }
+    float getDcCoefficient() const noexcept { return dcCoefficient; }
     Oversampler& getOversampler() noexcept { return oversampler; }
 
     /** Gain that offsets the level loss of resonance: 1 + (0.35 tri(r) + 0.28) x table[mode] for mode 1..7. */
@@ -114,17 +115,10 @@ protected:
     /** Envelope step, modulation sum and cutoff smoothing of one base sample; sets the cutoff. */
     void advanceCutoff (int sample, float baseTarget, float maximumCutoff) noexcept;
 
-    float dcBlock (float input) noexcept
-    {
-        const auto output = input - dcPreviousInput + dcCoefficient * dcPreviousOutput;
-        dcPreviousInput = input;
-        dcPreviousOutput = output;
-        return output;
-    }
-
     /** Applies the Q-compensation target for this render call and returns the gain of its samples. */
     float updateQCompGain (float resonance) noexcept;
 
+    /** Zeroes the ladder and the DC blocker, which each model keeps with its ladder state. */
     virtual void zeroLadder() noexcept = 0;
 
     /** Sets values that have decayed below audibility to exactly 0, once per block, so the state never
@@ -137,13 +131,8 @@ protected:
             value = 0.0f;
     }
 
-    /** The shared state's part of the per-block flush; each model adds its ladder. */
-    void flushTinySharedState() noexcept
-    {
-        flushTiny (dcPreviousInput);
-        flushTiny (dcPreviousOutput);
-        flushTiny (smoothedModulation);
-    }
+    /** The shared state's part of the per-block flush; each model adds its ladder and DC blocker. */
+    void flushTinySharedState() noexcept { flushTiny (smoothedModulation); }
 
     const Constants& constants;
     AnalogEnvelope& envelope;
@@ -164,8 +153,6 @@ protected:
     float cutoffControl = 0.0f;
     float envelopeAmount = 0.0f;
 
-    float dcPreviousInput = 0.0f;
-    float dcPreviousOutput = 0.0f;
     float dcCoefficient = 0.0f;
 
     std::unique_ptr<float[]> envelopeBuffer;

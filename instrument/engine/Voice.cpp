@@ -605,6 +605,11 @@ void Voice::advanceIdleFilter (dsp::VcfBase& model, int numSamples) noexcept
 
 void Voice::advanceGains (int numSamples) noexcept
 {
+    // A gain that is not ramping has nothing to advance.
+    if (! (oscillator1Gain.isSmoothing() || oscillator2Gain.isSmoothing() || noiseGain.isSmoothing()
+           || amplifierGain.isSmoothing()))
+        return;
+
     for (int i = 0; i < numSamples; ++i)
     {
         oscillator1Gain.processSample (0.0f);
@@ -653,8 +658,25 @@ void Voice::renderPanner (juce::AudioBuffer<float>& output, int startSample, int
 
 void Voice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
 {
+    switch (renderUpToLadder (output, startSample, numSamples))
+    {
+        case Stage::done: return;
+        case Stage::rev12Ladder:
+            dsp::lanes::processScalar (rev12Filter.getLadderRun(), numSamples, rev12Filter.getDcCoefficient());
+            break;
+        case Stage::rev3Ladder:
+            dsp::lanes::processScalar (rev3Filter.getLadderRun(), numSamples, rev3Filter.getDcCoefficient());
+            break;
+        case Stage::afterLadder: break;
+    }
+
+    renderFromLadder (output, startSample, numSamples);
+}
+
+Voice::Stage Voice::renderUpToLadder (juce::AudioBuffer<float>& output, int startSample, int numSamples)
+{
     if (voiceIndex >= static_cast<int> (value (ControlsPoly)))
-        return;
+        return Stage::done;
 
     if (static_cast<int> (value (ControlsPolyMode)) == Parameters::Enums::Mono && ! (value (ControlsUnison) > 0.0f)
         && voiceIndex > 0)
@@ -663,7 +685,7 @@ void Voice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, 
         if (isVoiceActive())
             silenceAtOnce();
 
-        return;
+        return Stage::done;
     }
 
     expression.skip (numSamples);
@@ -706,7 +728,7 @@ void Voice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, 
         advanceIdleFilter (rev3Filter, numSamples);
         advanceGains (numSamples);
         renderPanner (output, startSample, numSamples, true);
-        return;
+        return Stage::done;
     }
 
     noiseBuffer.setSize (1, numSamples, false, false, true);
@@ -727,16 +749,25 @@ void Voice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, 
     }
     juce::FloatVectorOperations::add (mix + startSample, noiseBuffer.getReadPointer (0), numSamples);
 
+    // The model in use prepares its ladder run; the layer runs the ladders of several voices at once.
     if (filterChoiceRev12)
     {
-        rev12Filter.process (mix, startSample, numSamples);
+        const auto ready = rev12Filter.beginBlock (mix, startSample, numSamples);
         advanceIdleFilter (rev3Filter, numSamples);
+        return ready ? Stage::rev12Ladder : Stage::afterLadder;
     }
+
+    const auto ready = rev3Filter.beginBlock (mix, startSample, numSamples);
+    advanceIdleFilter (rev12Filter, numSamples);
+    return ready ? Stage::rev3Ladder : Stage::afterLadder;
+}
+
+void Voice::renderFromLadder (juce::AudioBuffer<float>& output, int startSample, int numSamples)
+{
+    if (filterChoiceRev12)
+        rev12Filter.endBlock (mix, startSample, numSamples);
     else
-    {
-        rev3Filter.process (mix, startSample, numSamples);
-        advanceIdleFilter (rev12Filter, numSamples);
-    }
+        rev3Filter.endBlock (mix, startSample, numSamples);
 
     for (int i = startSample; i < startSample + numSamples; ++i)
         mix[i] *= amplifierEnvelope.processSample();

@@ -85,6 +85,21 @@ public:
     void renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples) override;
     using juce::SynthesiserVoice::renderNextBlock;
 
+    /** Where renderUpToLadder left a voice: done for this block, or waiting for its filter ladder
+        (which the layer runs for several voices side by side), or with no ladder to run. */
+    enum class Stage
+    {
+        done,
+        rev12Ladder,
+        rev3Ladder,
+        afterLadder
+    };
+
+    /** renderNextBlock in two halves around the filter ladder. Run in voice order, the halves keep
+        every voice's order of work and of calls into the shared wheel modulation and noise. */
+    Stage renderUpToLadder (juce::AudioBuffer<float>& output, int startSample, int numSamples);
+    void renderFromLadder (juce::AudioBuffer<float>& output, int startSample, int numSamples);
+
     /** Ends the note: clears the published values this voice wrote last, the note and tells the listeners. */
     void voiceStopped();
 

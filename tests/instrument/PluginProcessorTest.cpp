@@ -444,8 +444,7 @@ TEST (PluginProcessor, ProcessBlockAllocatesNothingOncePrepared)
     instrument->keyboardState.noteOn (2, 60, 0.8f);
     instrument->parameters.get (parameter::ids::global::Volume)->setValueNotifyingHost (0.9f);
 
-    // A warm-up block plays the measured notes once: juce::MPEInstrument's note list (which nothing
-    // outside JUCE can pre-reserve) grows on the first ones; replayed, each note replaces itself.
+    // A warm-up block plays the measured notes once; replayed, each note replaces itself.
     for (int i = 0; i < 20; ++i)
         midi.addEvent (juce::MidiMessage::noteOn (1 + i % 3, 40 + i, static_cast<juce::uint8> (100)), i * 20);
     instrument->patchManager.auditionProcessor.auditionKeyboardState.noteOn (1, 72, 0.5f);
@@ -476,9 +475,7 @@ TEST (PluginProcessor, PlayingChordsWithBendAndSustainAllocatesNothing)
     juce::MidiBuffer midi;
     midi.ensureSize (4096);
 
-    // Four held notes keep juce::MPEInstrument's private note list over half full, so it neither grows
-    // nor shrinks (reallocs) as the chord comes and goes; that list is JUCE's and cannot be reserved.
-    // The mod wheel and pitch bend move their parameters from the audio thread.
+    // Four notes are held under the chord that comes and goes. The mod wheel and pitch bend move their parameters from the audio thread.
     const auto playChord = [&midi] (int bend)
     {
         for (int note : { 60, 64, 67 })

@@ -1,6 +1,7 @@
 #include "kvlMath.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -34,7 +35,19 @@ float Maths::fastPow2 (float y) noexcept
     const auto fraction = 1.0f + x * (1.0f + (x / 2.0f) * (1.0f + polynomialThird * x * (1.0f + (x / 4.0f) * (1.0f + x / 5.0f))));
 
     // Scaling by a power of two is exact, so this equals multiplying by 2^whole for y > 0 and
-    // dividing by 2^-whole otherwise.
+    // dividing by 2^-whole otherwise. Where the result is surely a normal number the power is built
+    // from its bits, which is the same product and far cheaper than the library call.
+    constexpr int lowestNormalWhole = -125;
+    constexpr int highestWhole = 127;
+
+    if (whole >= lowestNormalWhole && whole <= highestWhole)
+    {
+        const auto bits = static_cast<std::uint32_t> (whole + 127) << 23;
+        float scale;
+        std::memcpy (&scale, &bits, sizeof (scale));
+        return fraction * scale;
+    }
+
     return std::ldexp (fraction, whole);
 }
 

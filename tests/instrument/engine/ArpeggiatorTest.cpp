@@ -254,7 +254,7 @@ namespace
         h.noteOn (G);
         h.render (32);
 
-        EXPECT_TRUE (h.synth->getArp().getState().heldKeys.isEmpty());
+        EXPECT_TRUE (h.synth->getArp().getState().heldKeys.empty());
         ASSERT_GE (events.size(), 2u);
         EXPECT_EQ (events.back().note, G);
         EXPECT_TRUE (events.back().on);

@@ -191,7 +191,7 @@ namespace
 
             ASSERT_EQ (h.countActiveVoices(), 0) << "round " << round;
             ASSERT_TRUE (h.synth->getHeldNotes().empty());
-            ASSERT_TRUE (h.synth->getArp().getState().heldKeys.isEmpty());
+            ASSERT_TRUE (h.synth->getArp().getState().heldKeys.empty());
             ASSERT_EQ (h.synth->getChords().getNumPendingEvents(), 0);
 
             for (int key = 0; key < midi::Chords::numKeys; ++key)

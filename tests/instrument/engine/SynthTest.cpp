@@ -388,7 +388,7 @@ namespace
 
     /** A parameter listener that, on another thread, sits inside a change of its parameter (and so inside
         that parameter's listener lock) until released or two seconds have passed. */
-    struct LockHolder : juce::AudioProcessorParameter::Listener, juce::MPEInstrument::Listener
+    struct LockHolder : juce::AudioProcessorParameter::Listener, MpeInstrument::Listener
     {
         void parameterValueChanged (int, float) override { hold(); }
         void parameterGestureChanged (int, bool) override {}
@@ -751,22 +751,18 @@ namespace
     }
 
     //==================================================================================================
-    /* juce::MPEInstrument keeps its notes in a private juce::Array that grows on note-on and shrinks
-       (realloc) on note-off once it is less than half full; nothing outside JUCE can pre-reserve it.
-       Those allocations are the only ones allowed here: the layer must make exactly as many as a bare
-       MpeInstrument fed the same notes, so any allocation of its own still fails the test. */
-    TEST (SynthRealTime, RenderingAllocatesNothingBeyondJucesNoteList)
+    /* The layer's note tracking keeps its notes in fixed storage, so once every code path has run,
+       chords coming and going, wheels and bends allocate nothing at all. */
+    TEST (SynthRealTime, RenderingAllocatesNothing)
     {
         test::LayerSynthHarness h { rate };
         h.setPlainPatch (0.3f);
         juce::AudioBuffer<float> block (2, 4410);
-        MpeInstrument reference;
 
-        // Warm up: every code path once, with the notes the measured run plays.
+        // The first round warms every code path up; the second is measured.
         for (int round = 0; round < 2; ++round)
         {
-            std::size_t allowed = 0;
-            auto counter = std::make_unique<test::ScopedAllocationCounter>();
+            const test::ScopedAllocationCounter counter;
 
             for (int n = 0; n < 12; ++n)
             {
@@ -780,19 +776,11 @@ namespace
                 h.message (juce::MidiMessage::pitchWheel (1, 1000 * n), 300);
                 block.clear();
                 h.renderInto (block);
-
-                const test::ScopedAllocationCounter noteList;
-                for (const auto note : { 48 + n, 60 + n, 67 + n })
-                    reference.processNextMidiEvent (juce::MidiMessage::noteOn (1, note, static_cast<juce::uint8> (100)));
-                for (const auto note : { 48 + n, 60 + n, 67 + n })
-                    reference.processNextMidiEvent (juce::MidiMessage::noteOff (1, note, static_cast<juce::uint8> (64)));
-                allowed += noteList.getCount();
             }
 
             if (round == 1)
             {
-                const auto byTheLayer = counter->getCount() - allowed; // the reference ran on this thread too
-                EXPECT_EQ (byTheLayer, allowed);
+                EXPECT_EQ (counter.getCount(), 0u);
             }
         }
     }

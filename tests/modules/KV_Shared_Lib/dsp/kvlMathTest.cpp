@@ -55,6 +55,19 @@ TEST (kvlMath, FastPow2AndIntPow)
     EXPECT_EQ (Maths::intPow (-2.0f, 3), -8.0f);
 }
 
+TEST (kvlMath, FastPow2ScalesExactlyByEveryWholePower)
+{
+    // Whole exponents and their halves on both sides of the normal range's edges, where the scaling
+    // changes from building the power to the library's exact scaling.
+    for (int whole = -160; whole <= 130; ++whole)
+    {
+        EXPECT_EQ (Maths::fastPow2 (static_cast<float> (whole)), std::ldexp (1.0f, whole)) << whole;
+
+        const auto half = static_cast<float> (whole) + (whole < 0 ? -0.5f : 0.5f);
+        EXPECT_EQ (Maths::fastPow2 (half), std::ldexp (Maths::fastPow2 (half < 0.0f ? -0.5f : 0.5f), whole)) << half;
+    }
+}
+
 TEST (kvlMath, FastLogFollowsTheNaturalLogarithm)
 {
     for (auto y : { 0.001f, 0.5f, 1.0f, 1.5f, 2.0f, 10.0f, 1250.0f, 1280000.0f })

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <array>
+
+namespace torvane::dsp
+{
+/** The oversampled ladders of the two filter models, for one voice (scalar) or for up to four voices at
+    once, one voice per SIMD lane. The ladder's chain of saturating stages depends on itself sample by
+    sample, so one voice leaves the processor waiting on latency; four voices side by side run that chain
+    once for all of them.
+
+    Both paths compute the same operations in the same order, so they agree to the last bit on every
+    x86-64 build (SSE2, no fused multiply-add); the tests hold them to that within a stated tolerance.
+    Each voice's ladder state stays with its model: the lanes load it, run, and store it back. */
+namespace lanes
+{
+    constexpr int width = 4;
+    constexpr int oversampling = 4;
+
+    /** Rev1/2: the values of one base sample, used for its four oversampled samples. */
+    struct Rev12Coefficients
+    {
+        float inputGain = 0.0f, drive = 1.0f, k = 0.0f, g = 0.0f, h = 0.0f;
+        float asymmetryUp = 1.0f, asymmetryDown = 1.0f; // 1 + asymmetry, 1 - asymmetry
+        float inverseDrive = 0.0f, bias = 0.0f, outputGain = 1.0f;
+    };
+
+    struct Rev12State
+    {
+        float s1 = 0.0f, s2 = 0.0f, s3 = 0.0f, s4 = 0.0f;
+        float dcInput = 0.0f, dcOutput = 0.0f;
+    };
+
+    /** Rev3: the values of one base sample. */
+    struct Rev3Coefficients
+    {
+        std::array<float, 4> a {};
+        float k = 0.0f, inputGainLevel = 0.0f, inputGainDrive = 0.0f, inverseDrive = 1.0f;
+        float asymmetryUp = 1.0f, asymmetryDown = 1.0f;
+    };
+
+    struct Rev3State
+    {
+        std::array<float, 4> s {};
+        float dcInput = 0.0f, dcOutput = 0.0f;
+    };
+
+    /** One voice's run: its state, a coefficient set per base sample and its oversampled samples (four per
+        base sample), filtered in place. */
+    template <typename State, typename Coefficients>
+    struct Run
+    {
+        State* state = nullptr;
+        const Coefficients* coefficients = nullptr;
+        float* samples = nullptr;
+    };
+
+    using Rev12Run = Run<Rev12State, Rev12Coefficients>;
+    using Rev3Run = Run<Rev3State, Rev3Coefficients>;
+
+    /** One oversampled sample of one voice. */
+    float processRev12 (Rev12State& state, const Rev12Coefficients& c, float x, float dcCoefficient) noexcept;
+    float processRev3 (Rev3State& state, const Rev3Coefficients& c, float x, float dcCoefficient) noexcept;
+
+    /** numBaseSamples base samples of one voice, one sample at a time. */
+    void processScalar (const Rev12Run& run, int numBaseSamples, float dcCoefficient) noexcept;
+    void processScalar (const Rev3Run& run, int numBaseSamples, float dcCoefficient) noexcept;
+
+    /** numBaseSamples base samples of numRuns voices (1 to 4), side by side in SIMD lanes; the SIMD path
+        where the build has SSE2, else the scalar one per voice. */
+    void processSideBySide (const Rev12Run* runs, int numRuns, int numBaseSamples, float dcCoefficient) noexcept;
+    void processSideBySide (const Rev3Run* runs, int numRuns, int numBaseSamples, float dcCoefficient) noexcept;
+
+    /** Whether processSideBySide runs SIMD lanes in this build. */
+    bool hasSimdLanes() noexcept;
+} // namespace lanes
+} // namespace torvane::dsp

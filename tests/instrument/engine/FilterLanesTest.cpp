@@ -1,0 +1,241 @@
+#include <engine/FilterLanes.h>
+#include <engine/PolyModSource.h>
+#include <engine/Rev12Vcf.h>
+#include <engine/Rev3Vcf.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace torvane::dsp
+{
+namespace
+{
+    /* Both paths do the same float operations in the same order, so on x86-64 they agree exactly; the
+       tolerance only leaves room for a platform whose SIMD rounds differently. */
+    constexpr float tolerance = 1.0e-6f;
+
+    ::testing::AssertionResult near (float expected, float actual)
+    {
+        if (std::abs (expected - actual) <= tolerance * std::max (1.0f, std::abs (expected)))
+            return ::testing::AssertionSuccess();
+
+        return ::testing::AssertionFailure() << expected << " vs " << actual;
+    }
+
+    constexpr int baseSamples = 48;
+
+    template <typename State, typename Coefficients>
+    struct Voice
+    {
+        State state;
+        std::vector<Coefficients> coefficients = std::vector<Coefficients> (baseSamples);
+        std::vector<float> samples = std::vector<float> (baseSamples * lanes::oversampling);
+
+        lanes::Run<State, Coefficients> run() { return { &state, coefficients.data(), samples.data() }; }
+    };
+
+    using Rev12Voice = Voice<lanes::Rev12State, lanes::Rev12Coefficients>;
+    using Rev3Voice = Voice<lanes::Rev3State, lanes::Rev3Coefficients>;
+
+    /** Coefficients over their whole ranges (resonance to self-oscillation, drive, asymmetry) and loud
+        input, so every saturating branch is taken. */
+    void randomise (Rev12Voice& voice, std::mt19937& random)
+    {
+        std::uniform_real_distribution<float> unit (0.0f, 1.0f), signedUnit (-1.0f, 1.0f);
+
+        for (auto& c : voice.coefficients)
+        {
+            c.inputGain = 0.1f + unit (random);
+            c.drive = 0.07f + 0.6f * unit (random);
+            c.k = 2.1f * unit (random);
+            c.g = 0.95f * unit (random);
+            c.h = 0.9f + 3.0f * unit (random);
+            const auto asymmetry = 0.003f * unit (random);
+            c.asymmetryUp = 1.0f + asymmetry;
+            c.asymmetryDown = 1.0f - asymmetry;
+            c.inverseDrive = 1.0f / c.drive;
+            c.bias = 0.37f * unit (random);
+            c.outputGain = 0.5f + 0.5f * unit (random);
+        }
+
+        for (auto& x : voice.samples)
+            x = 20.0f * signedUnit (random);
+
+        voice.state = { signedUnit (random), signedUnit (random), signedUnit (random), signedUnit (random), 0.1f, -0.1f };
+    }
+
+    void randomise (Rev3Voice& voice, std::mt19937& random)
+    {
+        std::uniform_real_distribution<float> unit (0.0f, 1.0f), signedUnit (-1.0f, 1.0f);
+
+        for (auto& c : voice.coefficients)
+        {
+            for (auto& a : c.a)
+                a = 0.5f * unit (random);
+            c.k = 5.0f * unit (random);
+            c.inputGainLevel = -0.138f * (0.5f + unit (random));
+            c.inputGainDrive = 1.1f + 2.0f * unit (random);
+            c.inverseDrive = 1.0f / (1.1f + 0.5f * unit (random));
+            const auto asymmetry = 0.01f * unit (random);
+            c.asymmetryUp = 1.0f + asymmetry;
+            c.asymmetryDown = 1.0f - asymmetry;
+        }
+
+        for (auto& x : voice.samples)
+            x = 20.0f * signedUnit (random);
+
+        voice.state = { { signedUnit (random), signedUnit (random), signedUnit (random), signedUnit (random) }, 0.1f, -0.1f };
+    }
+
+    template <typename VoiceType>
+    void expectScalarAndSideBySideAgree()
+    {
+        ASSERT_TRUE (lanes::hasSimdLanes()) << "an x86-64 build has SSE2";
+
+        for (int numRuns = 1; numRuns <= lanes::width; ++numRuns)
+            for (const auto seed : { 1u, 2u, 3u })
+            {
+                SCOPED_TRACE (std::to_string (numRuns) + " voices, seed " + std::to_string (seed));
+                std::mt19937 random (seed);
+                std::vector<VoiceType> scalar (lanes::width), sideBySide;
+
+                for (auto& voice : scalar)
+                    randomise (voice, random);
+
+                sideBySide = scalar;
+
+                // Two blocks, so state carried from one block into the next is compared too.
+                for (int block = 0; block < 2; ++block)
+                {
+                    std::vector<decltype (scalar[0].run())> runs;
+
+                    for (int i = 0; i < numRuns; ++i)
+                    {
+                        lanes::processScalar (scalar[(size_t) i].run(), baseSamples, 0.9993f);
+                        runs.push_back (sideBySide[(size_t) i].run());
+                    }
+
+                    lanes::processSideBySide (runs.data(), numRuns, baseSamples, 0.9993f);
+                }
+
+                for (size_t i = 0; i < lanes::width; ++i)
+                {
+                    for (size_t n = 0; n < scalar[i].samples.size(); ++n)
+                        ASSERT_TRUE (near (scalar[i].samples[n], sideBySide[i].samples[n])) << "voice " << i << " sample " << n;
+
+                    const auto* a = reinterpret_cast<const float*> (&scalar[i].state);
+                    const auto* b = reinterpret_cast<const float*> (&sideBySide[i].state);
+                    for (size_t v = 0; v < sizeof (scalar[i].state) / sizeof (float); ++v)
+                        EXPECT_TRUE (near (a[v], b[v])) << "voice " << i << " state " << v;
+                }
+            }
+    }
+
+    TEST (FilterLanes, Rev12ScalarAndSideBySideAgree)
+    {
+        expectScalarAndSideBySideAgree<Rev12Voice>();
+    }
+
+    TEST (FilterLanes, Rev3ScalarAndSideBySideAgree)
+    {
+        expectScalarAndSideBySideAgree<Rev3Voice>();
+    }
+
+    //==================================================================================================
+    /** Voices of one model that differ in index, cutoff, resonance and input; `twins` is a copy run by
+        process(), `lanes` the same run through beginBlock, the side-by-side ladder and endBlock. */
+    template <typename Model>
+    struct ModelVoices
+    {
+        static constexpr float rate = 48000.0f;
+        static constexpr int block = 32;
+
+        struct Part
+        {
+            explicit Part (int index)
+            {
+                model.prepare (rate, block);
+                model.setVoiceIndex (index);
+                model.setPolyModSource (&polyMod);
+                model.setCutoffControl (0.2f + 0.15f * static_cast<float> (index));
+                model.setResonanceControl (0.3f + 0.2f * static_cast<float> (index));
+                model.setEnvelopeAmount (0.5f);
+                model.setQCompMode (index + 2);
+                model.setKeyboard (40 + 7 * index, 0.5f);
+                polyMod.envelopeBuffer = model.getEnvelopeBuffer();
+                model.getEnvelope().startAttack();
+            }
+
+            PolyModSource polyMod;
+            Model model;
+        };
+
+        explicit ModelVoices (int count)
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                twins.push_back (std::make_unique<Part> (i));
+                lanes.push_back (std::make_unique<Part> (i));
+            }
+        }
+
+        std::vector<std::unique_ptr<Part>> twins, lanes;
+    };
+
+    template <typename Model>
+    void expectModelsRunSideBySideAsAlone()
+    {
+        using Voices = ModelVoices<Model>;
+
+        for (int count = 1; count <= lanes::width; ++count)
+        {
+            SCOPED_TRACE (std::to_string (count) + " voices");
+            Voices voices (count);
+            std::mt19937 random (42);
+            std::uniform_real_distribution<float> signedUnit (-1.0f, 1.0f);
+            std::vector<std::vector<float>> alone ((size_t) count, std::vector<float> (Voices::block));
+            auto together = alone;
+
+            for (int block = 0; block < 200; ++block)
+            {
+                for (size_t v = 0; v < (size_t) count; ++v)
+                    for (int n = 0; n < Voices::block; ++n)
+                        alone[v][(size_t) n] = together[v][(size_t) n] = 0.8f * signedUnit (random);
+
+                std::vector<decltype (voices.lanes[0]->model.getLadderRun())> runs;
+
+                for (size_t v = 0; v < (size_t) count; ++v)
+                {
+                    voices.twins[v]->model.process (alone[v].data(), 0, Voices::block);
+                    ASSERT_TRUE (voices.lanes[v]->model.beginBlock (together[v].data(), 0, Voices::block));
+                    runs.push_back (voices.lanes[v]->model.getLadderRun());
+                }
+
+                lanes::processSideBySide (runs.data(), count, Voices::block, voices.lanes[0]->model.getDcCoefficient());
+
+                for (size_t v = 0; v < (size_t) count; ++v)
+                {
+                    voices.lanes[v]->model.endBlock (together[v].data(), 0, Voices::block);
+
+                    for (int n = 0; n < Voices::block; ++n)
+                        ASSERT_TRUE (near (alone[v][(size_t) n], together[v][(size_t) n]))
+                            << "voice " << v << " block " << block << " sample " << n;
+                }
+            }
+        }
+    }
+
+    TEST (FilterLanes, Rev12ModelsRunSideBySideAsTheyRunAlone)
+    {
+        expectModelsRunSideBySideAsAlone<Rev12Vcf>();
+    }
+
+    TEST (FilterLanes, Rev3ModelsRunSideBySideAsTheyRunAlone)
+    {
+        expectModelsRunSideBySideAsAlone<Rev3Vcf>();
+    }
+} // namespace
+} // namespace torvane::dsp
