@@ -6,7 +6,7 @@
 //
 // The processor is built without an editor; parameters are set directly, the notes (a C major 9 chord
 // stacked in octaves from C3, velocity 100) start at the first sample and are held. The engine's random
-// sources use a fixed seed. Only processBlock calls are timed. A bad option exits with status 1 and a
+// sources use a fixed seed; the run keeps its per-user files in a temporary folder. Only processBlock calls are timed. A bad option exits with status 1 and a
 // one-line message on stderr.
 
 #include <PluginProcessor.h>
@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -33,6 +34,24 @@ constexpr int numOutputChannels = 2;
 constexpr int velocity = 100;
 constexpr int chordBaseNote = 48;
 constexpr std::uint64_t seed = 1;
+
+/** The per-user folders pointed into a fresh temporary folder for the run, so the processor neither reads
+    the user's library and properties nor writes them back when it is deleted. */
+struct TemporaryHome
+{
+    TemporaryHome()
+    {
+        folder.createDirectory();
+        for (const auto* variable : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
+            ::setenv (variable, folder.getChildFile (variable).getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~TemporaryHome() { folder.deleteRecursively(); }
+
+    const juce::File folder {
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("torvane-bench", "", false)
+    };
+};
 
 struct UsageError : std::runtime_error
 {
@@ -195,6 +214,10 @@ void run (const Scenario& scenario, const Options& options)
 
     PluginProcessor processor;
 
+    // The processor starts on the user's default patch; every scenario starts from the init patch instead.
+    for (auto* parameter : processor.getParameters())
+        parameter->setValueNotifyingHost (parameter->getDefaultValue());
+
     for (const auto& setting : scenario.settings)
         setParameter (processor.parameters, setting.id, setting.value);
 
@@ -275,6 +298,7 @@ int main (int argc, char* argv[])
             throw UsageError ("unknown scenario '" + options.scenario + "'");
 
         const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+        const TemporaryHome home;
 
         for (const auto* scenario : chosen)
             run (*scenario, options);
