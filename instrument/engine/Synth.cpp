@@ -139,7 +139,8 @@ Synth::Synth (Parameters& parametersToUse, dsp::DawSyncHandler& dawSyncHandler, 
 
     // 2. The voices.
     for (int i = 0; i < numVoices; ++i)
-        addVoice (new Voice (i, parameters, wheelMod, instanceSettings, noise, destinations, layerNumber));
+        torvaneVoices[static_cast<size_t> (i)] = static_cast<Voice*> (
+            addVoice (new Voice (i, parameters, wheelMod, instanceSettings, noise, destinations, layerNumber)));
 
     // 3. Sound, vintage and tuning for every voice.
     for (int i = 0; i < numVoices; ++i)
@@ -184,7 +185,8 @@ Synth::~Synth()
 
 Voice* Synth::getTorvaneVoice (int index) const
 {
-    return dynamic_cast<Voice*> (getVoice (index));
+    // The voices are fixed at construction; juce::Synthesiser::getVoice would take the lock and a cast per call.
+    return juce::isPositiveAndBelow (index, numVoices) ? torvaneVoices[static_cast<size_t> (index)] : nullptr;
 }
 
 juce::SynthesiserSound* Synth::getLayerSound() const

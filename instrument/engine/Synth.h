@@ -300,6 +300,7 @@ private:
     juce::dsp::Gain<float> layerGain;
     juce::CriticalSection stealLock;
     mutable juce::Array<juce::SynthesiserVoice*> stealCandidates;
+    std::array<Voice*, numVoices> torvaneVoices {}; // owned by juce::Synthesiser, typed once
 
     mutable int roundRobinIndex = 0;
     std::atomic<int> polyMode { 0 };
