@@ -1151,6 +1151,14 @@ void Synth::updateMpeMode()
         mpeInstrument.setMpeEnabled (mpe);
 }
 
+template <typename Fn>
+void Synth::forEachVoiceOfNote (std::uint16_t noteID, int count, Fn&& fn) const
+{
+    for (int i = 0; i < count; ++i)
+        if (auto* voice = getTorvaneVoice (i); voice != nullptr && voice->mpeNoteId == noteID)
+            fn (*voice);
+}
+
 void Synth::notePressureChanged (juce::MPENote note)
 {
     const juce::ScopedLock sl (lock);
@@ -1164,32 +1172,26 @@ void Synth::notePressureChanged (juce::MPENote note)
 
     const auto voicesInUse = juce::jmin (polyphony.load(), getNumVoices());
 
-    for (int i = 0; i < voicesInUse; ++i)
-        if (auto* voice = getTorvaneVoice (i); voice != nullptr && voice->mpeNoteId == note.noteID)
-            voice->notePressureChanged (note);
+    forEachVoiceOfNote (note.noteID, voicesInUse, [&note] (Voice& voice) { voice.notePressureChanged (note); });
 }
 
 void Synth::notePitchbendChanged (juce::MPENote note)
 {
     const juce::ScopedLock sl (lock);
 
-    for (int i = 0; i < getNumVoices(); ++i)
-    {
-        auto* voice = getTorvaneVoice (i);
-
-        if (voice == nullptr || voice->mpeNoteId != note.noteID)
-            continue;
-
-        if (voice->isMpeEnabled())
-        {
-            voice->mpeNoteBend = static_cast<float> (note.totalPitchbendInSemitones);
-            voice->applyPitchOffset();
-        }
-        else
-        {
-            voice->mpeNoteBend = 0.0f;
-        }
-    }
+    forEachVoiceOfNote (note.noteID, getNumVoices(),
+                        [&note] (Voice& voice)
+                        {
+                            if (voice.isMpeEnabled())
+                            {
+                                voice.mpeNoteBend = static_cast<float> (note.totalPitchbendInSemitones);
+                                voice.applyPitchOffset();
+                            }
+                            else
+                            {
+                                voice.mpeNoteBend = 0.0f;
+                            }
+                        });
 }
 
 void Synth::noteTimbreChanged (juce::MPENote note)
@@ -1199,17 +1201,13 @@ void Synth::noteTimbreChanged (juce::MPENote note)
     const auto timbre = note.timbre.asUnsignedFloat();
     expression.timbre.setTarget (timbre);
 
-    for (int i = 0; i < getNumVoices(); ++i)
-    {
-        auto* voice = getTorvaneVoice (i);
-
-        if (voice == nullptr || voice->mpeNoteId != note.noteID)
-            continue;
-
-        if (voice->firstExpression)
-            voice->getExpression().timbre.jumpTo (timbre);
-        else
-            voice->getExpression().timbre.setTarget (timbre);
-    }
+    forEachVoiceOfNote (note.noteID, getNumVoices(),
+                        [timbre] (Voice& voice)
+                        {
+                            if (voice.firstExpression)
+                                voice.getExpression().timbre.jumpTo (timbre);
+                            else
+                                voice.getExpression().timbre.setTarget (timbre);
+                        });
 }
 } // namespace torvane::synth

@@ -143,6 +143,7 @@ public:
     float getFadeGain() const noexcept { return fadeGain; }
     bool isResetRequested() const noexcept { return resetRequest.load(); }
     Voice* getTorvaneVoice (int index) const;
+
     dsp::Vintage& getVintage() noexcept { return vintage; }
     dsp::WheelMod& getWheelMod() noexcept { return wheelMod; }
     MpeInstrument& getMpeInstrument() noexcept { return mpeInstrument; }
@@ -168,6 +169,10 @@ protected:
     using juce::Synthesiser::renderVoices;
 
 private:
+    /** Calls `fn` with each of the first `count` voices that plays the MPE note `noteID`. */
+    template <typename Fn>
+    void forEachVoiceOfNote (std::uint16_t noteID, int count, Fn&& fn) const;
+
     /** Reads a parameter's raw value once per block and calls its function when the value moved. */
     struct Watcher
     {
