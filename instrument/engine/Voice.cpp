@@ -469,7 +469,7 @@ float Voice::envelopeFactorFor (const dsp::VcfBase& model) const noexcept
 
 void Voice::renderSettings()
 {
-    std::array<float, numModDestinations> m {};
+    ModValues m {};
 
     for (auto d : voiceDestinations)
         m[static_cast<size_t> (d)] = modulation (d);
@@ -478,6 +478,20 @@ void Voice::renderSettings()
         for (auto d : voiceDestinations)
             (*publishedValues)[static_cast<size_t> (d)].store (m[static_cast<size_t> (d)]);
 
+    renderOscillatorSettings (m);
+    renderVoicingSettings();
+    const auto noiseLevel = unit (perVoice (MixerNoiseLevel) * levelScale);
+    handleGainModulation (noiseGain, ModDestination::NoiseLevel, juce::jmax (minimumNoiseGain, noiseLevel * noiseLevel));
+
+    renderFilterSettings (m);
+    renderPolyModSettings (m);
+    renderGlideSettings();
+    handleGainModulation (amplifierGain, ModDestination::Amp, perVoice (LayerVolume));
+    firstBlock = false;
+}
+
+void Voice::renderOscillatorSettings (const ModValues& m)
+{
     // Oscillator 1.
     oscillator1.frequencyKnob = perVoice (Osc1Freq);
     oscillator1.pulseWidth = oscillator1.pulseWidthRange.getStart()
@@ -500,7 +514,10 @@ void Voice::renderSettings()
     oscillator2.lowFrequency = isOn (value (Osc2LowFreq));
     oscillator2.keyboardTracking = isOn (value (Osc2KeyboardTracking));
     handleGainModulation (oscillator2Gain, ModDestination::Osc2Level, unit (perVoice (MixerOsc2Level) * levelScale));
+}
 
+void Voice::renderVoicingSettings()
+{
     // Detune, unison and the panner's inputs.
     detune = value (ControlsDetune);
     const auto polyMode = static_cast<int> (value (ControlsPolyMode));
@@ -536,10 +553,10 @@ void Voice::renderSettings()
         filterChoiceRev12 = rev12Now;
         polyModSource.envelopeBuffer = filterChoiceRev12 ? rev12Filter.getEnvelopeBuffer() : rev3Filter.getEnvelopeBuffer();
     }
+}
 
-    const auto noiseLevel = unit (perVoice (MixerNoiseLevel) * levelScale);
-    handleGainModulation (noiseGain, ModDestination::NoiseLevel, juce::jmax (minimumNoiseGain, noiseLevel * noiseLevel));
-
+void Voice::renderFilterSettings (const ModValues& m)
+{
     // Both filter models and their envelopes.
     const auto cutoff = unit (perVoice (FilterCutoff) + m[ModDestination::FilterCutoff]);
     const auto resonance = unit (perVoice (FilterResonance) + m[ModDestination::FilterResonance]);
@@ -571,7 +588,10 @@ void Voice::renderSettings()
     amplifierEnvelope.setDecay (perVoice (AmplifierDecay), false);
     amplifierEnvelope.setSustain (perVoice (AmplifierSustain));
     amplifierEnvelope.setRelease (perVoice (AmplifierRelease) + m[ModDestination::AmpEnvelopeRelease], false);
+}
 
+void Voice::renderPolyModSettings (const ModValues& m)
+{
     // Poly-mod.
     polyModSource.filter = isOn (value (PolyModFilter));
     polyModSource.frequency1 = isOn (value (PolyModFreq1));
@@ -583,14 +603,14 @@ void Voice::renderSettings()
         : juce::jmin (1.0f, polyEnvelope);
     polyModSource.oscillator2Amount =
         unit ((perVoice (PolyModOsc2Amount) + m[ModDestination::PolyModOsc2Amount] - 7.0f / 127.0f) * levelScale);
+}
 
+void Voice::renderGlideSettings()
+{
     // Glide.
     glideMode = static_cast<int> (value (ControlsPortaGliss));
     glideRate = Glider::m_lookupTable (keyboardTop * unit (value (ControlsGlide)));
     updateGlideTiming();
-
-    handleGainModulation (amplifierGain, ModDestination::Amp, perVoice (LayerVolume));
-    firstBlock = false;
 }
 
 void Voice::advanceIdleFilter (dsp::VcfBase& model, int numSamples) noexcept

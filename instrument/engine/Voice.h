@@ -327,6 +327,14 @@ private:
     float modulation (int destination) const noexcept { return expression.amount (destination); }
 
     void renderSettings();
+
+    // The sections of renderSettings, in the order it runs them.
+    using ModValues = std::array<float, numModDestinations>;
+    void renderOscillatorSettings (const ModValues& m);
+    void renderVoicingSettings();
+    void renderFilterSettings (const ModValues& m);
+    void renderPolyModSettings (const ModValues& m);
+    void renderGlideSettings();
     void updateGlideTiming() noexcept;
     void advanceIdleFilter (dsp::VcfBase& model, int numSamples) noexcept;
     void advanceGains (int numSamples) noexcept;
