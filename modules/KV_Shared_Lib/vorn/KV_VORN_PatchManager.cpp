@@ -157,17 +157,20 @@ void PatchManager::nodeSelected (juce::ValueTree& node)
     handlePatchLoad (node[ids::pathID].toString());
 }
 
-bool PatchManager::handlePatchLoad (juce::String path)
+juce::ValueTree PatchManager::readPatch (const juce::File& file) const
 {
-    const auto file = fileOfPath (path);
     if (! file.existsAsFile())
-        return false;
+        return {};
 
     const auto xml = libraryManager->getPatchFromFile (file);
-    if (xml == nullptr)
-        return false;
+    return xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
+}
 
-    auto patch = juce::ValueTree::fromXml (*xml);
+bool PatchManager::handlePatchLoad (juce::String path)
+{
+    auto patch = readPatch (fileOfPath (path));
+    if (! patch.isValid())
+        return false;
     restoreState (patch, path);
 
     if (auditionProcessor.auditionActive)
@@ -427,14 +430,9 @@ bool PatchManager::savePatch (juce::ValueTree metadata, juce::String directory, 
 bool PatchManager::renamePatch (juce::ValueTree node, juce::String directory, juce::String oldPath)
 {
     const auto oldFile = fileOfPath (oldPath);
-    if (! oldFile.existsAsFile())
+    auto patch = readPatch (oldFile);
+    if (! patch.isValid())
         return false;
-
-    const auto xml = libraryManager->getPatchFromFile (oldFile);
-    if (xml == nullptr)
-        return false;
-
-    auto patch = juce::ValueTree::fromXml (*xml);
     const auto name = node[ids::nameID].toString();
     patch.getOrCreateChildWithName (ids::metaDataID, nullptr).setProperty (ids::nameID, name, nullptr);
 
@@ -464,15 +462,9 @@ bool PatchManager::renamePatch (juce::ValueTree node, juce::String directory, ju
 
 bool PatchManager::renameColForPatch (juce::ValueTree node, juce::String directory)
 {
-    const auto file = fileOfPath (node[ids::pathID].toString());
-    if (! file.existsAsFile())
+    auto patch = readPatch (fileOfPath (node[ids::pathID].toString()));
+    if (! patch.isValid())
         return false;
-
-    const auto xml = libraryManager->getPatchFromFile (file);
-    if (xml == nullptr)
-        return false;
-
-    auto patch = juce::ValueTree::fromXml (*xml);
     patch.getOrCreateChildWithName (ids::metaDataID, nullptr).setProperty (ids::collectionID, node[ids::collectionID], nullptr);
 
     const auto target = getPatchFileFor (directory, node[ids::nameID].toString());

@@ -118,6 +118,9 @@ protected:
     Locations locations;
     std::unique_ptr<MDL_Manager> libraryManager;
 
+    /** A patch file's tree; invalid when the file is missing or not a patch. */
+    juce::ValueTree readPatch (const juce::File& file) const;
+
 public:
     AuditionProcessor auditionProcessor;
     ProgramChangeProcessor programChangeProcessor;
