@@ -6,6 +6,8 @@
 // Replaces every .xml file in DIR with the factory set. Prints one line: patches=<n> dir=<DIR>. An unknown
 // parameter ID, a value outside its range or an unwritable folder exits with status 1 and a one-line message.
 
+#include "../common/ToolMain.h"
+
 #include "FactorySounds.h"
 
 #include <PluginProcessor.h>
@@ -168,18 +170,5 @@ int run (const juce::StringArray& args)
 
 int main (int argc, char* argv[])
 {
-    juce::StringArray args;
-    for (int i = 1; i < argc; ++i)
-        args.add (juce::String::fromUTF8 (argv[i]));
-
-    try
-    {
-        const juce::ScopedJuceInitialiser_GUI juceInitialiser;
-        return run (args);
-    }
-    catch (const std::exception& error)
-    {
-        std::cerr << "torvane-factory: " << error.what() << std::endl;
-    }
-    return 1;
+    return torvane::tools::runToolMain ("torvane-factory", argc, argv, run);
 }

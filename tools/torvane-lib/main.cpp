@@ -11,6 +11,8 @@
 //
 // Any failure exits with status 1 and a one-line message on stderr.
 
+#include "../common/ToolMain.h"
+
 #include <LibraryManager.h>
 #include <utils/Paths.h>
 
@@ -160,18 +162,5 @@ int run (const juce::StringArray& args)
 
 int main (int argc, char* argv[])
 {
-    juce::StringArray args;
-    for (int i = 1; i < argc; ++i)
-        args.add (juce::String::fromUTF8 (argv[i]));
-
-    try
-    {
-        const juce::ScopedJuceInitialiser_GUI juceInitialiser;
-        return run (args);
-    }
-    catch (const std::exception& error)
-    {
-        std::cerr << "torvane-lib: " << error.what() << std::endl;
-    }
-    return 1;
+    return torvane::tools::runToolMain ("torvane-lib", argc, argv, run);
 }

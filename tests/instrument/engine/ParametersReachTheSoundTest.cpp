@@ -5,6 +5,8 @@
 #include "support/InstrumentPlayer.h"
 #include "support/SignalMeasure.h"
 
+#include <KV_Shared_Lib/dsp/KV_Random.h>
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -80,6 +82,7 @@ namespace
 
     std::array<double, 8> render (const Setting& setUp, const Setting& change, int note)
     {
+        kelvra::random::setSeed (1); // both renders of a pair start from the same random state
         auto player = test::InstrumentPlayer::plain (sampleRate);
         player->set (ids::layers::Mode, static_cast<float> (Parameters::Enums::LayerA));
         setUp (*player);
