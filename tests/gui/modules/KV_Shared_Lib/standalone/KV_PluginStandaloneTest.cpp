@@ -120,7 +120,12 @@ private:
 class StandaloneHolder : public ::testing::Test
 {
 protected:
-    void SetUp() override { useProcessorWithInputs (0); }
+    void SetUp() override
+    {
+        // A JACK server of the developer's own stays out of the tests.
+        home.setVariable ("JACK_DEFAULT_SERVER", "torvane-tests-none");
+        useProcessorWithInputs (0);
+    }
     void TearDown() override
     {
         StandalonePluginHolder::setPluginFactory ({});
@@ -132,7 +137,19 @@ protected:
         StandalonePluginHolder::setPluginFactory ([numInputs] { return std::make_unique<RecordingProcessor> (numInputs); });
     }
 
-    std::unique_ptr<StandalonePluginHolder> makeHolder() { return std::make_unique<StandalonePluginHolder> (&settings, false); }
+    /** A holder whose device, if the machine had one, is closed again: the tests play it by hand. */
+    std::unique_ptr<StandalonePluginHolder> makeHolder()
+    {
+        auto holder = std::make_unique<StandalonePluginHolder> (&settings, false);
+        holder->deviceManager.closeAudioDevice();
+        if (auto* processor = dynamic_cast<RecordingProcessor*> (holder->processor.get()))
+        {
+            processor->blockLengths.clear();
+            processor->inputPeaks.clear();
+            processor->samplesWritten = 0;
+        }
+        return holder;
+    }
 
     static RecordingProcessor& recorder (StandalonePluginHolder& holder)
     {
@@ -311,6 +328,19 @@ TEST_F (StandaloneHolder, WithoutSettingsNothingIsReadOrWritten)
     holder.savePluginState();
     EXPECT_TRUE (static_cast<bool> (holder.shouldMuteInput.getValue()));
     EXPECT_EQ (holder.settings.get(), nullptr);
+}
+
+TEST_F (StandaloneHolder, JackIsTriedBeforeAlsa)
+{
+    // The default device comes from the first type that lists a device: JACK's only while a server runs.
+    auto holder = makeHolder();
+    juce::StringArray typeNames;
+    for (auto* type : holder->deviceManager.getAvailableDeviceTypes())
+        typeNames.add (type->getTypeName());
+
+    ASSERT_TRUE (typeNames.contains ("JACK"));
+    ASSERT_TRUE (typeNames.contains ("ALSA"));
+    EXPECT_LT (typeNames.indexOf ("JACK"), typeNames.indexOf ("ALSA"));
 }
 
 //======================================================================================================
