@@ -63,15 +63,24 @@ mkdir -p "$HOME"
 jackd --no-realtime --timeout 10000 --name "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 > "$work/jackd.log" 2>&1 &
 jackd_pid=$!
 
-"$app" > "$work/app.log" 2>&1 &
-app_pid=$!
-
-# The probe waits for the server and the application's ports.
-for _ in $(seq 1 100); do
-    jack_lsp > /dev/null 2>&1 && break
-    kill -0 "$jackd_pid" 2> /dev/null || fail "jackd did not start"
+# A server that cannot run here (no shared memory, say) says nothing about the application: skipped.
+server_up=""
+for _ in $(seq 1 300); do
+    if jack_lsp > /dev/null 2>&1; then
+        server_up=1
+        break
+    fi
+    kill -0 "$jackd_pid" 2> /dev/null || break
     sleep 0.1
 done
+if [ -z "$server_up" ]; then
+    echo "skipped: the JACK server did not start here"
+    tail -n 5 "$work/jackd.log"
+    exit 77
+fi
+
+"$app" > "$work/app.log" 2>&1 &
+app_pid=$!
 
 figures="$("$probe" --midi-to "Torvane MIDI:midi_in" --record-from Torvane --note 69 --seconds 3 \
     --note-start 0.5 --note-length 1.5 --timeout 120 2> "$work/probe.log")" || fail "the probe failed"
