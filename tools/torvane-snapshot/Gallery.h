@@ -53,6 +53,8 @@ public:
 
     /** The look and feel every cell of the row draws with, kept until the cells are gone. */
     void setOwnedLookAndFeel (std::unique_ptr<juce::LookAndFeel> lookAndFeel);
+    /** A ground behind the cells, as the drawings sit on in the editor. */
+    void setBackground (juce::Colour colour);
     /** Adds a cell of the child's own size with a caption under it. */
     juce::Component& add (std::unique_ptr<juce::Component> child, const juce::String& caption);
     void paint (juce::Graphics&) override;
@@ -61,6 +63,7 @@ private:
     void layOut();
 
     int gap;
+    juce::Colour background;
     std::unique_ptr<juce::LookAndFeel> ownedLookAndFeel;
     std::vector<std::unique_ptr<juce::Component>> cells;
     juce::StringArray captions;
