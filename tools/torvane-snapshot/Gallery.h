@@ -8,7 +8,7 @@
 
 /** The gallery sheet of torvane-snapshot: one section per group of drawings, each a component that
     shows them side by side. Each owner keeps its sections in a file of its own (GalleryLookAndFeel.cpp,
-    ...) and adds one line to GallerySections.cpp. */
+    ...), declares its builder and lists it in GallerySections.cpp. */
 namespace torvane::snapshot
 {
 struct GallerySection
@@ -68,8 +68,4 @@ private:
     std::vector<std::unique_ptr<juce::Component>> cells;
     juce::StringArray captions;
 };
-
-/** Section builders of each owner. */
-GallerySections getLookAndFeelSections();
-GallerySections getTypeAndArtSections();
 } // namespace torvane::snapshot

@@ -34,6 +34,16 @@ namespace
         return drawable;
     }
 
+    std::unique_ptr<juce::Component> windowBorder (juce::LookAndFeel& lookAndFeel, int height)
+    {
+        return paintedCell (120, height,
+                            [&lookAndFeel] (juce::Graphics& g, juce::Rectangle<int> area)
+                            {
+                                juce::ResizableWindow window ("window", false);
+                                lookAndFeel.drawResizableWindowBorder (g, area.getWidth(), area.getHeight(), {}, window);
+                            });
+    }
+
     /** One popup-menu item of each kind, drawn by `lookAndFeel` on its menu background. */
     template <typename LookAndFeel>
     std::unique_ptr<GalleryRow> popupItems (int itemWidth, int itemHeight)
@@ -115,13 +125,7 @@ namespace
         row->add (std::move (square), "square");
 
         auto* lf = new kelvra::gui::GlobalLookAndFeel();
-        row->add (paintedCell (120, 60,
-                               [lf] (juce::Graphics& g, juce::Rectangle<int> area)
-                               {
-                                   juce::ResizableWindow window ("window", false);
-                                   lf->drawResizableWindowBorder (g, area.getWidth(), area.getHeight(), {}, window);
-                               }),
-                  "window border");
+        row->add (windowBorder (*lf, 60), "window border");
         row->setOwnedLookAndFeel (std::unique_ptr<juce::LookAndFeel> (lf));
         return row;
     }
@@ -227,13 +231,7 @@ namespace
                                [lf] (juce::Graphics& g, juce::Rectangle<int> area)
                                { lf->drawTooltipBackground (g, area.toFloat(), 2.0f); }),
                   "value-tip bubble");
-        row->add (paintedCell (120, 46,
-                               [lf] (juce::Graphics& g, juce::Rectangle<int> area)
-                               {
-                                   juce::ResizableWindow window ("window", false);
-                                   lf->drawResizableWindowBorder (g, area.getWidth(), area.getHeight(), {}, window);
-                               }),
-                  "window border");
+        row->add (windowBorder (*lf, 46), "window border");
         row->setOwnedLookAndFeel (std::unique_ptr<juce::LookAndFeel> (lf));
         return row;
     }

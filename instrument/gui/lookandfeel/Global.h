@@ -1,5 +1,7 @@
 #pragma once
 
+#include <KV_Shared_Lib/gui/KV_TooltipHandler.h>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace torvane::lookandfeel
@@ -7,7 +9,7 @@ namespace torvane::lookandfeel
 /** The instrument editor's look: dark grey surfaces, light text, popup menus and tooltips as rounded
     bubbles with a light outline. The editor sets it on itself, so everything in it without a look of its
     own draws through it, the value-tip bubble included. */
-class Global : public juce::LookAndFeel_V4
+class Global : public juce::LookAndFeel_V4, public kelvra::gui::TooltipHandler::Tip::LookAndFeelMethods
 {
 public:
     Global();
@@ -31,8 +33,8 @@ public:
                                      int titleSpaceWidth, const juce::Image* icon, bool drawTitleTextOnLeft) override;
 
     /** The bubble of tooltips, popup menus and value tips; always with corner size 16. */
-    virtual void drawTooltipBackground (juce::Graphics&, juce::Rectangle<float> area, float cornerSize);
-    virtual int getTipHeight();
+    void drawTooltipBackground (juce::Graphics&, juce::Rectangle<float> area, float cornerSize) override;
+    int getTipHeight() override;
 
     /** Tooltip text centred and wrapped by word into balanced lines at most 400 wide. */
     juce::TextLayout layoutTooltipText (const juce::String& text, juce::Colour colour);

@@ -144,3 +144,18 @@ TEST_F (InstrumentLookAndFeelTest, TheFontsShareTheEmbeddedFace)
     }
     EXPECT_EQ (fonts::HelveticaTypeface(), fonts::Label().getTypefacePtr());
 }
+
+TEST_F (InstrumentLookAndFeelTest, TheValueTipBubbleDrawsThroughTheInstrumentLook)
+{
+    kelvra::gui::TooltipHandler::Tip tip;
+    tip.setLookAndFeel (&lookAndFeel);
+    tip.setSize (200, 46);
+    tip.getLabel().setText ("440 Hz", juce::dontSendNotification);
+
+    const auto image = tip.createComponentSnapshot (tip.getLocalBounds(), true, 1.0f);
+    EXPECT_EQ (image.getPixelAt (2, 2).getAlpha(), 0) << "corner 16, not the 2 the bubble asks for";
+    EXPECT_TRUE (isNear (image.getPixelAt (100, 2), colours::White, 30));
+    EXPECT_TRUE (isNear (image.getPixelAt (8, 23), colours::DarkGrey, 2));
+    EXPECT_EQ (tip.getTipHeight(), 46);
+    tip.setLookAndFeel (nullptr);
+}
