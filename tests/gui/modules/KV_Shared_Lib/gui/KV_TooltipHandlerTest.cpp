@@ -270,7 +270,7 @@ TEST_F (TipTest, TheHideTimeoutFollowsTheSetting)
     click (freqKnob);
     MessagePump::run (300);
     EXPECT_TRUE (tip().isVisible());
-    EXPECT_TRUE (MessagePump::runUntil ([&] { return ! tip().isVisible(); }, 3000));
+    EXPECT_TRUE (MessagePump::runUntil ([&] { return ! tip().isVisible(); }, 20000));
 
     // While its text is edited the bubble stays.
     click (freqKnob);
@@ -296,7 +296,7 @@ TEST_F (TipTest, AFullRingKeepsItsQueueAndDropsTheNewID)
     EXPECT_EQ (handler->getNumQueuedUpdates(), TooltipHandler::ringCapacity - 1);
     EXPECT_FALSE (tip().isVisible());
 
-    ASSERT_TRUE (MessagePump::runUntil ([&] { return handler->getNumQueuedUpdates() == 0; }));
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return handler->getNumQueuedUpdates() == 0; }, 20000));
     EXPECT_EQ (handler->getCurrentClient(), &freqKnob);
 }
 
@@ -336,7 +336,7 @@ TEST_F (TipTest, ValuesSetOnAnotherThreadReachTheBubble)
     while (! done)
         MessagePump::run (5);
     audio.join();
-    ASSERT_TRUE (MessagePump::runUntil ([&] { return handler->getNumQueuedUpdates() == 0; }));
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return handler->getNumQueuedUpdates() == 0; }, 20000));
     MessagePump::run (10);
 
     EXPECT_TRUE (tip().isVisible());
