@@ -144,12 +144,12 @@ void PluginFooterComponent::setMidiCCManager (kelvra::MidiCCManager* manager, Al
     loadButton.onClick = [this] { showLayoutMenu(); };
 }
 
-void PluginFooterComponent::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property)
+void PluginFooterComponent::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
-    if (property != kelvra::MidiCCManager::StateNodes::MidiLearn || midiCCManager == nullptr)
+    if (property != kelvra::MidiCCManager::StateNodes::MidiLearn || midiCCManager == nullptr || tree != midiCCManager->state)
         return;
 
-    const auto learning = midiCCManager->isLearning();
+    const auto learning = (bool) tree[property];
     learnButton.setToggleState (learning, juce::dontSendNotification);
     for (auto* button : { &clearButton, &loadButton, &saveButton })
         button->setVisible (learning);
