@@ -1,14 +1,17 @@
 #include "Button.h"
 
+#include <midi/MidiCCManager.h>
 #include <parameters/Parameters.h>
 
 namespace torvane::components
 {
 Button::Button (const juce::String& parameterId, Parameters* parametersToUse)
     : juce::Button (parameterId),
+      MidiMappableGuiBase (static_cast<juce::Component&> (*this)),
       paramId (parameterId),
       parameters (parametersToUse)
 {
+    badgeOpacity = buttonBadgeOpacity;
 }
 
 Button::~Button()
@@ -36,6 +39,18 @@ void Button::updateAttachment()
     setToggleState (on, juce::dontSendNotification);
     parameter->addListener (this);
     startTimer (pollMilliseconds);
+
+    if (auto* manager = parameters->midiCCManager.get())
+        setMidiCCManager (*manager);
+}
+
+void Button::paintButton (juce::Graphics& g, bool, bool)
+{
+    if (! isLearning())
+        return;
+
+    const auto area = getLocalBounds().toFloat().removeFromBottom ((float) getHeight() * badgeHeightShare);
+    drawMidiCCNumber (g, area, juce::jmax (1.0f, area.getHeight() * 0.8f));
 }
 
 void Button::parameterValueChanged (int, float newValue)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MidiMappableGuiBase.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -15,10 +17,18 @@ namespace torvane::components
 /** A button bound to an on/off parameter of the instrument. Each change of the parameter's state that a
     MIDI controller makes (on the audio thread) runs the click action once; a value the instrument restores
     on the message thread runs nothing. A mouse click runs the click action without touching the parameter.
-    With no image it draws nothing. */
-class Button : public juce::Button, private juce::AudioProcessorParameter::Listener, private juce::Timer
+    With no image it draws nothing but the learn badge. It carries the MIDI learn overlay under its
+    parameter's ID. */
+class Button : public juce::Button,
+               public MidiMappableGuiBase,
+               private juce::AudioProcessorParameter::Listener,
+               private juce::Timer
 {
 public:
+    static constexpr float buttonBadgeOpacity = 0.75f;
+    /** The badge takes this share of the button's height, at its bottom. */
+    static constexpr float badgeHeightShare = 0.4f;
+
     /** How often changes made off the message thread are looked for. */
     static constexpr int pollMilliseconds = 20;
 
@@ -26,7 +36,7 @@ public:
     ~Button() override;
 
     void setParameters (Parameters* parametersToUse) { parameters = parametersToUse; }
-    /** Binds the button to its parameter. */
+    /** Binds the button to its parameter and to the controller mapping. */
     virtual void updateAttachment();
 
     /** Runs the click action for every state change that has arrived; called by the button's timer. */
@@ -36,7 +46,7 @@ public:
     const juce::String& getParameterId() const noexcept { return paramId; }
 
 protected:
-    void paintButton (juce::Graphics&, bool, bool) override {}
+    void paintButton (juce::Graphics& g, bool, bool) override;
 
 private:
     void parameterValueChanged (int, float newValue) override;
