@@ -135,14 +135,19 @@ namespace
         return mul (v, _mm_or_ps (_mm_and_ps (positive, up), _mm_andnot_ps (positive, down)));
     }
 
-    /** The runs padded to four lanes: a missing lane repeats lane 0's input into a state of its own and
-        writes nothing back. */
-    template <typename RunType>
+    /** Up to four vectors of runs side by side: lane l of vector v is run 4v + l. A missing lane repeats
+        run 0's input into a state of its own and writes nothing back. The independent vectors let each
+        step of the ladder's chain run for all of them while the previous one's latency passes. */
+    template <typename RunType, int numVectors>
     struct LaneSet
     {
+        static constexpr int numLanes = numVectors * width;
+        using State = std::remove_pointer_t<decltype (RunType::state)>;
+        using Coefficients = std::remove_const_t<std::remove_pointer_t<decltype (RunType::coefficients)>>;
+
         LaneSet (const RunType* runs, int numRuns) noexcept : count (numRuns)
         {
-            for (int lane = 0; lane < width; ++lane)
+            for (int lane = 0; lane < numLanes; ++lane)
             {
                 run[lane] = runs[lane < numRuns ? lane : 0];
 
@@ -154,175 +159,246 @@ namespace
             }
         }
 
+        template <typename Value>
+        Vec gatherLanes (int v, Value value) const noexcept
+        {
+            const auto* r = run + v * width;
+            return _mm_setr_ps (value (r[0]), value (r[1]), value (r[2]), value (r[3]));
+        }
+
         template <typename Member>
-        Vec gather (int n, Member member) const noexcept
+        void gather (int n, Member member, Vec (&out)[numVectors]) const noexcept
         {
-            return _mm_setr_ps (run[0].coefficients[n].*member, run[1].coefficients[n].*member, run[2].coefficients[n].*member,
-                                run[3].coefficients[n].*member);
+            for (int v = 0; v < numVectors; ++v)
+                out[v] = gatherLanes (v, [&] (const RunType& r) { return r.coefficients[n].*member; });
         }
 
-        /** The four oversampled samples of base sample n, one vector per oversampled sample. */
-        void load (int n, Vec (&x)[oversampling]) const noexcept
+        template <typename Member>
+        void gatherState (Member member, Vec (&out)[numVectors]) const noexcept
         {
-            for (int lane = 0; lane < width; ++lane)
-                x[lane] = _mm_loadu_ps (run[lane].samples + n * oversampling);
-
-            _MM_TRANSPOSE4_PS (x[0], x[1], x[2], x[3]);
+            for (int v = 0; v < numVectors; ++v)
+                out[v] = gatherLanes (v, [&] (const RunType& r) { return r.state->*member; });
         }
 
-        void store (int n, Vec (&y)[oversampling]) const noexcept
+        /** The four oversampled samples of base sample n: x[v][j] holds sample j of vector v's lanes. */
+        void load (int n, Vec (&x)[numVectors][oversampling]) const noexcept
         {
-            _MM_TRANSPOSE4_PS (y[0], y[1], y[2], y[3]);
+            for (int v = 0; v < numVectors; ++v)
+            {
+                for (int lane = 0; lane < width; ++lane)
+                    x[v][lane] = _mm_loadu_ps (run[v * width + lane].samples + n * oversampling);
+
+                _MM_TRANSPOSE4_PS (x[v][0], x[v][1], x[v][2], x[v][3]);
+            }
+        }
+
+        void store (int n, Vec (&y)[numVectors][oversampling]) const noexcept
+        {
+            for (int v = 0; v < numVectors; ++v)
+            {
+                _MM_TRANSPOSE4_PS (y[v][0], y[v][1], y[v][2], y[v][3]);
+
+                for (int lane = 0; lane < width && v * width + lane < count; ++lane)
+                    _mm_storeu_ps (run[v * width + lane].samples + n * oversampling, y[v][lane]);
+            }
+        }
+
+        /** Writes the lanes of one state member back to the runs that have a voice. */
+        template <typename Value>
+        void scatter (const Vec (&in)[numVectors], Value&& value) const noexcept
+        {
+            alignas (16) float values[numLanes];
+
+            for (int v = 0; v < numVectors; ++v)
+                _mm_store_ps (values + v * width, in[v]);
 
             for (int lane = 0; lane < count; ++lane)
-                _mm_storeu_ps (run[lane].samples + n * oversampling, y[lane]);
+                value (*run[lane].state) = values[lane];
         }
 
-        RunType run[width];
-        typename std::remove_pointer_t<decltype (RunType::state)> spare[width] {};
+        RunType run[numLanes];
+        State spare[numLanes] {};
         int count;
     };
+
+    // Every step below runs for each vector in turn, so the vectors' chains overlap.
+    #define TORVANE_EACH(statement)          \
+        for (int v = 0; v < numVectors; ++v) \
+        {                                    \
+            statement;                       \
+        }
+
+    template <int numVectors>
+    void runRev12 (const Rev12Run* runs, int numRuns, int numBaseSamples, float dcCoefficient) noexcept
+    {
+        const LaneSet<Rev12Run, numVectors> set (runs, numRuns);
+
+        Vec s1[numVectors], s2[numVectors], s3[numVectors], s4[numVectors], dcIn[numVectors], dcOut[numVectors];
+        set.gatherState (&Rev12State::s1, s1);
+        set.gatherState (&Rev12State::s2, s2);
+        set.gatherState (&Rev12State::s3, s3);
+        set.gatherState (&Rev12State::s4, s4);
+        set.gatherState (&Rev12State::dcInput, dcIn);
+        set.gatherState (&Rev12State::dcOutput, dcOut);
+        const auto dc = splat (dcCoefficient);
+
+        for (int n = 0; n < numBaseSamples; ++n)
+        {
+            Vec inputGain[numVectors], drive[numVectors], k[numVectors], g[numVectors], h[numVectors], up[numVectors],
+                down[numVectors], inverseDrive[numVectors], bias[numVectors], outputGain[numVectors];
+            set.gather (n, &Rev12Coefficients::inputGain, inputGain);
+            set.gather (n, &Rev12Coefficients::drive, drive);
+            set.gather (n, &Rev12Coefficients::k, k);
+            set.gather (n, &Rev12Coefficients::g, g);
+            set.gather (n, &Rev12Coefficients::h, h);
+            set.gather (n, &Rev12Coefficients::asymmetryUp, up);
+            set.gather (n, &Rev12Coefficients::asymmetryDown, down);
+            set.gather (n, &Rev12Coefficients::inverseDrive, inverseDrive);
+            set.gather (n, &Rev12Coefficients::bias, bias);
+            set.gather (n, &Rev12Coefficients::outputGain, outputGain);
+
+            Vec x[numVectors][oversampling];
+            set.load (n, x);
+
+            for (int j = 0; j < oversampling; ++j)
+            {
+                Vec d[numVectors], o[numVectors];
+                TORVANE_EACH (d[v] = sub (tanh4 (mul (mul (x[v][j], inputGain[v]), drive[v])), tanh4 (mul (k[v], s4[v]))))
+                TORVANE_EACH (s1[v] = tanh4 (add (s1[v], mul (g[v], sub (mul (h[v], d[v]), s1[v])))))
+                TORVANE_EACH (s2[v] = tanh4 (add (s2[v], mul (g[v], sub (s1[v], s2[v])))))
+                TORVANE_EACH (s3[v] = tanh4 (add (s3[v], mul (g[v], sub (s2[v], s3[v])))))
+                TORVANE_EACH (s4[v] = tanh4 (asymmetric (add (s4[v], mul (g[v], sub (s3[v], s4[v]))), up[v], down[v])))
+                TORVANE_EACH (o[v] = sub (tanh4 (add (mul (s4[v], inverseDrive[v]), bias[v])), bias[v]))
+                TORVANE_EACH ({
+                    const auto y = add (sub (o[v], dcIn[v]), mul (dc, dcOut[v]));
+                    dcIn[v] = o[v];
+                    dcOut[v] = y;
+                    x[v][j] = mul (y, outputGain[v]);
+                })
+            }
+
+            set.store (n, x);
+        }
+
+        set.scatter (s1, [] (Rev12State& s) -> float& { return s.s1; });
+        set.scatter (s2, [] (Rev12State& s) -> float& { return s.s2; });
+        set.scatter (s3, [] (Rev12State& s) -> float& { return s.s3; });
+        set.scatter (s4, [] (Rev12State& s) -> float& { return s.s4; });
+        set.scatter (dcIn, [] (Rev12State& s) -> float& { return s.dcInput; });
+        set.scatter (dcOut, [] (Rev12State& s) -> float& { return s.dcOutput; });
+    }
+
+    template <int numVectors>
+    void runRev3 (const Rev3Run* runs, int numRuns, int numBaseSamples, float dcCoefficient) noexcept
+    {
+        const LaneSet<Rev3Run, numVectors> set (runs, numRuns);
+
+        Vec s[4][numVectors], dcIn[numVectors], dcOut[numVectors];
+        for (size_t i = 0; i < 4; ++i)
+            for (int v = 0; v < numVectors; ++v)
+                s[i][v] = set.gatherLanes (v, [i] (const Rev3Run& r) { return r.state->s[i]; });
+
+        set.gatherState (&Rev3State::dcInput, dcIn);
+        set.gatherState (&Rev3State::dcOutput, dcOut);
+        const auto dc = splat (dcCoefficient);
+
+        for (int n = 0; n < numBaseSamples; ++n)
+        {
+            Vec a[4][numVectors];
+            for (size_t i = 0; i < 4; ++i)
+                for (int v = 0; v < numVectors; ++v)
+                    a[i][v] = set.gatherLanes (v, [n, i] (const Rev3Run& r) { return r.coefficients[n].a[i]; });
+
+            Vec k[numVectors], level[numVectors], drive[numVectors], inverseDrive[numVectors], up[numVectors], down[numVectors];
+            set.gather (n, &Rev3Coefficients::k, k);
+            set.gather (n, &Rev3Coefficients::inputGainLevel, level);
+            set.gather (n, &Rev3Coefficients::inputGainDrive, drive);
+            set.gather (n, &Rev3Coefficients::inverseDrive, inverseDrive);
+            set.gather (n, &Rev3Coefficients::asymmetryUp, up);
+            set.gather (n, &Rev3Coefficients::asymmetryDown, down);
+
+            Vec x[numVectors][oversampling];
+            set.load (n, x);
+
+            for (int j = 0; j < oversampling; ++j)
+            {
+                Vec d[numVectors], y4[numVectors], o[numVectors];
+                TORVANE_EACH (d[v] = sub (tanh4 (mul (mul (x[v][j], level[v]), drive[v])), tanh4 (mul (k[v], s[3][v]))))
+                TORVANE_EACH ({
+                    // Zero-delay one-pole cascade: each stage's output feeds the next within the same sample.
+                    const auto w1 = mul (a[0][v], sub (d[v], s[0][v]));
+                    const auto y1 = add (s[0][v], w1);
+                    const auto w2 = mul (a[1][v], sub (y1, s[1][v]));
+                    const auto y2 = add (s[1][v], w2);
+                    const auto w3 = mul (a[2][v], sub (y2, s[2][v]));
+                    const auto y3 = add (s[2][v], w3);
+                    const auto w4 = mul (a[3][v], sub (y3, s[3][v]));
+                    y4[v] = add (s[3][v], w4);
+                    s[0][v] = add (y1, w1);
+                    s[1][v] = add (y2, w2);
+                    s[2][v] = add (y3, w3);
+                    s[3][v] = add (y4[v], w4);
+                })
+                TORVANE_EACH (o[v] = tanh4 (asymmetric (mul (y4[v], inverseDrive[v]), up[v], down[v])))
+                TORVANE_EACH ({
+                    const auto y = add (sub (o[v], dcIn[v]), mul (dc, dcOut[v]));
+                    dcIn[v] = o[v];
+                    dcOut[v] = y;
+                    x[v][j] = y;
+                })
+            }
+
+            set.store (n, x);
+        }
+
+        for (size_t i = 0; i < 4; ++i)
+            set.scatter (s[i], [i] (Rev3State& state) -> float& { return state.s[i]; });
+
+        set.scatter (dcIn, [] (Rev3State& state) -> float& { return state.dcInput; });
+        set.scatter (dcOut, [] (Rev3State& state) -> float& { return state.dcOutput; });
+    }
+
+    #undef TORVANE_EACH
+
+    /** Runs at most maximumRuns at a time, with as few vectors as they need. */
+    template <typename RunType, typename Runner>
+    void inGroups (const RunType* runs, int numRuns, Runner&& runner) noexcept
+    {
+        for (int first = 0; first < numRuns; first += maximumRuns)
+        {
+            const auto group = std::min (maximumRuns, numRuns - first);
+            runner (runs + first, group, (group + width - 1) / width);
+        }
+    }
 
 } // namespace
 
 void processSideBySide (const Rev12Run* runs, int numRuns, int numBaseSamples, float dcCoefficient) noexcept
 {
-    if (numRuns < 1)
-        return;
-
-    const LaneSet<Rev12Run> set (runs, std::min (numRuns, width));
-    const auto& r = set.run;
-
-    auto s1 = _mm_setr_ps (r[0].state->s1, r[1].state->s1, r[2].state->s1, r[3].state->s1);
-    auto s2 = _mm_setr_ps (r[0].state->s2, r[1].state->s2, r[2].state->s2, r[3].state->s2);
-    auto s3 = _mm_setr_ps (r[0].state->s3, r[1].state->s3, r[2].state->s3, r[3].state->s3);
-    auto s4 = _mm_setr_ps (r[0].state->s4, r[1].state->s4, r[2].state->s4, r[3].state->s4);
-    auto dcIn = _mm_setr_ps (r[0].state->dcInput, r[1].state->dcInput, r[2].state->dcInput, r[3].state->dcInput);
-    auto dcOut = _mm_setr_ps (r[0].state->dcOutput, r[1].state->dcOutput, r[2].state->dcOutput, r[3].state->dcOutput);
-    const auto dc = splat (dcCoefficient);
-
-    for (int n = 0; n < numBaseSamples; ++n)
-    {
-        const auto inputGain = set.gather (n, &Rev12Coefficients::inputGain);
-        const auto drive = set.gather (n, &Rev12Coefficients::drive);
-        const auto k = set.gather (n, &Rev12Coefficients::k);
-        const auto g = set.gather (n, &Rev12Coefficients::g);
-        const auto h = set.gather (n, &Rev12Coefficients::h);
-        const auto up = set.gather (n, &Rev12Coefficients::asymmetryUp);
-        const auto down = set.gather (n, &Rev12Coefficients::asymmetryDown);
-        const auto inverseDrive = set.gather (n, &Rev12Coefficients::inverseDrive);
-        const auto bias = set.gather (n, &Rev12Coefficients::bias);
-        const auto outputGain = set.gather (n, &Rev12Coefficients::outputGain);
-
-        Vec x[oversampling];
-        set.load (n, x);
-
-        for (auto& sample : x)
-        {
-            const auto u = tanh4 (mul (mul (sample, inputGain), drive));
-            const auto f = tanh4 (mul (k, s4));
-            const auto d = sub (u, f);
-
-            s1 = tanh4 (add (s1, mul (g, sub (mul (h, d), s1))));
-            s2 = tanh4 (add (s2, mul (g, sub (s1, s2))));
-            s3 = tanh4 (add (s3, mul (g, sub (s2, s3))));
-
-            const auto v = add (s4, mul (g, sub (s3, s4)));
-            s4 = tanh4 (asymmetric (v, up, down));
-
-            const auto o = sub (tanh4 (add (mul (s4, inverseDrive), bias)), bias);
-            const auto y = add (sub (o, dcIn), mul (dc, dcOut));
-            dcIn = o;
-            dcOut = y;
-            sample = mul (y, outputGain);
-        }
-
-        set.store (n, x);
-    }
-
-    alignas (16) float values[6][width];
-    _mm_store_ps (values[0], s1);
-    _mm_store_ps (values[1], s2);
-    _mm_store_ps (values[2], s3);
-    _mm_store_ps (values[3], s4);
-    _mm_store_ps (values[4], dcIn);
-    _mm_store_ps (values[5], dcOut);
-
-    for (int lane = 0; lane < set.count; ++lane)
-        *r[lane].state = { values[0][lane], values[1][lane], values[2][lane], values[3][lane], values[4][lane], values[5][lane] };
+    inGroups (runs, numRuns,
+              [&] (const Rev12Run* group, int count, int numVectors)
+              {
+                  switch (numVectors)
+                  {
+                      case 1: runRev12<1> (group, count, numBaseSamples, dcCoefficient); break;
+                      case 2: runRev12<2> (group, count, numBaseSamples, dcCoefficient); break;
+                      default: runRev12<3> (group, count, numBaseSamples, dcCoefficient); break;
+                  }
+              });
 }
 
 void processSideBySide (const Rev3Run* runs, int numRuns, int numBaseSamples, float dcCoefficient) noexcept
 {
-    if (numRuns < 1)
-        return;
-
-    const LaneSet<Rev3Run> set (runs, std::min (numRuns, width));
-    const auto& r = set.run;
-
-    Vec s[4];
-    for (size_t i = 0; i < 4; ++i)
-        s[i] = _mm_setr_ps (r[0].state->s[i], r[1].state->s[i], r[2].state->s[i], r[3].state->s[i]);
-
-    auto dcIn = _mm_setr_ps (r[0].state->dcInput, r[1].state->dcInput, r[2].state->dcInput, r[3].state->dcInput);
-    auto dcOut = _mm_setr_ps (r[0].state->dcOutput, r[1].state->dcOutput, r[2].state->dcOutput, r[3].state->dcOutput);
-    const auto dc = splat (dcCoefficient);
-
-    for (int n = 0; n < numBaseSamples; ++n)
-    {
-        Vec a[4];
-        for (int i = 0; i < 4; ++i)
-            a[i] = _mm_setr_ps (r[0].coefficients[n].a[(size_t) i], r[1].coefficients[n].a[(size_t) i],
-                                r[2].coefficients[n].a[(size_t) i], r[3].coefficients[n].a[(size_t) i]);
-
-        const auto k = set.gather (n, &Rev3Coefficients::k);
-        const auto level = set.gather (n, &Rev3Coefficients::inputGainLevel);
-        const auto drive = set.gather (n, &Rev3Coefficients::inputGainDrive);
-        const auto inverseDrive = set.gather (n, &Rev3Coefficients::inverseDrive);
-        const auto up = set.gather (n, &Rev3Coefficients::asymmetryUp);
-        const auto down = set.gather (n, &Rev3Coefficients::asymmetryDown);
-
-        Vec x[oversampling];
-        set.load (n, x);
-
-        for (auto& sample : x)
-        {
-            const auto u = tanh4 (mul (mul (sample, level), drive));
-            const auto d = sub (u, tanh4 (mul (k, s[3])));
-
-            const auto w1 = mul (a[0], sub (d, s[0]));
-            const auto y1 = add (s[0], w1);
-            const auto w2 = mul (a[1], sub (y1, s[1]));
-            const auto y2 = add (s[1], w2);
-            const auto w3 = mul (a[2], sub (y2, s[2]));
-            const auto y3 = add (s[2], w3);
-            const auto w4 = mul (a[3], sub (y3, s[3]));
-            const auto y4 = add (s[3], w4);
-            s[0] = add (y1, w1);
-            s[1] = add (y2, w2);
-            s[2] = add (y3, w3);
-            s[3] = add (y4, w4);
-
-            const auto o = tanh4 (asymmetric (mul (y4, inverseDrive), up, down));
-            const auto y = add (sub (o, dcIn), mul (dc, dcOut));
-            dcIn = o;
-            dcOut = y;
-            sample = y;
-        }
-
-        set.store (n, x);
-    }
-
-    alignas (16) float values[6][width];
-    for (size_t i = 0; i < 4; ++i)
-        _mm_store_ps (values[i], s[i]);
-    _mm_store_ps (values[4], dcIn);
-    _mm_store_ps (values[5], dcOut);
-
-    for (int lane = 0; lane < set.count; ++lane)
-        *r[lane].state = { { values[0][lane], values[1][lane], values[2][lane], values[3][lane] },
-                           values[4][lane],
-                           values[5][lane] };
+    inGroups (runs, numRuns,
+              [&] (const Rev3Run* group, int count, int numVectors)
+              {
+                  switch (numVectors)
+                  {
+                      case 1: runRev3<1> (group, count, numBaseSamples, dcCoefficient); break;
+                      case 2: runRev3<2> (group, count, numBaseSamples, dcCoefficient); break;
+                      default: runRev3<3> (group, count, numBaseSamples, dcCoefficient); break;
+                  }
+              });
 }
 
 bool hasSimdLanes() noexcept

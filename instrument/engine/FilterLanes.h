@@ -15,6 +15,8 @@ namespace torvane::dsp
 namespace lanes
 {
     constexpr int width = 4;
+    /** The most voices one pass runs: three vectors of four lanes, a layer's ten voices in one pass. */
+    constexpr int maximumRuns = 3 * width;
     constexpr int oversampling = 4;
 
     /** Rev1/2: the values of one base sample, used for its four oversampled samples. */
@@ -66,8 +68,8 @@ namespace lanes
     void processScalar (const Rev12Run& run, int numBaseSamples, float dcCoefficient) noexcept;
     void processScalar (const Rev3Run& run, int numBaseSamples, float dcCoefficient) noexcept;
 
-    /** numBaseSamples base samples of numRuns voices (1 to 4), side by side in SIMD lanes; the SIMD path
-        where the build has SSE2, else the scalar one per voice. */
+    /** numBaseSamples base samples of numRuns voices, side by side in SIMD lanes, up to maximumRuns per
+        pass; the SIMD path where the build has SSE2, else the scalar one per voice. */
     void processSideBySide (const Rev12Run* runs, int numRuns, int numBaseSamples, float dcCoefficient) noexcept;
     void processSideBySide (const Rev3Run* runs, int numRuns, int numBaseSamples, float dcCoefficient) noexcept;
 

@@ -209,26 +209,32 @@ void Oscillator::generateBlock (int startSample, int numSamples) noexcept
     const auto pitchInOctaves = (coarsePitch + fineTune + pitchOffset + vintageOffset + drift - noteA4) / semitonesPerOctave;
     const bool frequencyWheel = wheelMod != nullptr && (oscillatorIndex == 0 ? wheelMod->frequency1 : wheelMod->frequency2);
     const bool synced = sync && syncSource != nullptr && *syncSource != nullptr;
+    const bool polyModPitchOn = polyModSource != nullptr && polyModSource->frequency1;
+
+    // Without per-sample pitch modulation the frequency and level hold for the whole block.
+    if (! polyModPitchOn && ! frequencyWheel)
+    {
+        pitchModulation = 0.0f;
+        updateFrequency (pitchInOctaves);
+    }
 
     for (int n = startSample; n < startSample + numSamples; ++n)
     {
-        float polyModPitch = 0.0f;
+        if (polyModPitchOn || frequencyWheel)
+        {
+            float polyModPitch = 0.0f;
 
-        if (polyModSource != nullptr && polyModSource->frequency1)
-            polyModPitch =
-                polyModSource->filterEnvelopeAmount * polyModSource->envelopeAt (n) * PolyModSource::frequencyEnvelopeScale
-                + juce::jlimit (-polyModPitchLimit, polyModPitchLimit,
-                                polyModSource->oscillator2Amount * polyModSource->oscillator2At (n)
-                                    * PolyModSource::frequencyOscillatorScale);
+            if (polyModPitchOn)
+                polyModPitch =
+                    polyModSource->filterEnvelopeAmount * polyModSource->envelopeAt (n) * PolyModSource::frequencyEnvelopeScale
+                    + juce::jlimit (-polyModPitchLimit, polyModPitchLimit,
+                                    polyModSource->oscillator2Amount * polyModSource->oscillator2At (n)
+                                        * PolyModSource::frequencyOscillatorScale);
 
-        const auto wheelPitch = frequencyWheel ? wheelMod->nextTerm (WheelMod::frequencyDepth, n) : 0.0f;
-        pitchModulation = polyModPitch + wheelPitch;
-
-        frequency = std::min (maximumFrequency, referenceTuning * kelvra::Maths::fastPow2 (pitchModulation + pitchInOctaves));
-        phaseIncrement = frequency * inverseSampleRate;
-
-        const auto levelIndex = std::min (levelTableSize - 1, static_cast<int> (frequency * levelIndexScale));
-        level = levelTable[static_cast<size_t> (std::max (0, levelIndex))];
+            const auto wheelPitch = frequencyWheel ? wheelMod->nextTerm (WheelMod::frequencyDepth, n) : 0.0f;
+            pitchModulation = polyModPitch + wheelPitch;
+            updateFrequency (pitchModulation + pitchInOctaves);
+        }
 
         const auto width = computePulseWidth (n);
         effectivePulseWidth = width;
@@ -247,6 +253,15 @@ void Oscillator::generateBlock (int startSample, int numSamples) noexcept
         modulationBuffer[static_cast<size_t> (n)] = triangleValue * triangleGain * triangleSwitch + (sawValue + 1.0f) * sawSwitch
             + (pulseOn ? 2.0f * width - pulseValue : 0.0f);
     }
+}
+
+void Oscillator::updateFrequency (float pitch) noexcept
+{
+    frequency = std::min (maximumFrequency, referenceTuning * kelvra::Maths::fastPow2 (pitch));
+    phaseIncrement = frequency * inverseSampleRate;
+
+    const auto levelIndex = std::min (levelTableSize - 1, static_cast<int> (frequency * levelIndexScale));
+    level = levelTable[static_cast<size_t> (std::max (0, levelIndex))];
 }
 
 void Oscillator::generateFreeRunning (int sample, float dt, float width) noexcept

@@ -98,6 +98,8 @@ private:
     float computeCoarsePitch() const noexcept;
     float computeVintageOffset() const noexcept;
     float computePulseWidth (int sample) noexcept;
+    /** Frequency, phase increment and level for a pitch in octaves from A4. */
+    void updateFrequency (float pitch) noexcept;
     void generateFreeRunning (int sample, float increment, float width) noexcept;
     void generateSynced (int sample, float increment, float width) noexcept;
 

@@ -352,13 +352,8 @@ void Synth::renderVoices (juce::AudioBuffer<float>& output, int startSample, int
         }
     }
 
-    for (int first = 0; first < numRev12; first += dsp::lanes::width)
-        dsp::lanes::processSideBySide (rev12Runs.data() + first, juce::jmin (dsp::lanes::width, numRev12 - first), numSamples,
-                                       rev12Dc);
-
-    for (int first = 0; first < numRev3; first += dsp::lanes::width)
-        dsp::lanes::processSideBySide (rev3Runs.data() + first, juce::jmin (dsp::lanes::width, numRev3 - first), numSamples,
-                                       rev3Dc);
+    dsp::lanes::processSideBySide (rev12Runs.data(), numRev12, numSamples, rev12Dc);
+    dsp::lanes::processSideBySide (rev3Runs.data(), numRev3, numSamples, rev3Dc);
 
     for (int i = 0; i < count; ++i)
         if (stages[static_cast<size_t> (i)] != Voice::Stage::done)

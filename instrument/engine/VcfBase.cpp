@@ -105,9 +105,14 @@ void VcfBase::advanceCutoff (int sample, float baseTarget, float maximumCutoff) 
     if (! kelvra::approximatelyEqual (baseTarget, smoothedBaseCutoff))
         smoothedBaseCutoff += (baseTarget - smoothedBaseCutoff) * baseCutoffCoefficient;
 
-    cutoff = std::min (maximumCutoff,
-                       kelvra::Maths::fastPow2 (smoothedModulation)
-                           * std::max (constants.cutoffFloor, smoothedBaseCutoff * keyFactor));
+    // A held envelope settles the smoothed sum on one value; its power need not be taken again.
+    if (smoothedModulation != modulationPowerInput)
+    {
+        modulationPowerInput = smoothedModulation;
+        modulationPower = kelvra::Maths::fastPow2 (smoothedModulation);
+    }
+
+    cutoff = std::min (maximumCutoff, modulationPower * std::max (constants.cutoffFloor, smoothedBaseCutoff * keyFactor));
 }
 
 void VcfBase::prepareSkipSample() noexcept

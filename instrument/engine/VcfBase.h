@@ -148,6 +148,7 @@ protected:
     float keyboardAmount = 0.0f;
     int keyNote = 60;
     float smoothedModulation = 0.0f;
+    float modulationPowerInput = 0.0f, modulationPower = 1.0f; // 2^smoothedModulation
     float cutoff = 0.0f;
     unsigned long cutoffIndex = 1;
     float cutoffControl = 0.0f;

@@ -95,12 +95,15 @@ namespace
     {
         ASSERT_TRUE (lanes::hasSimdLanes()) << "an x86-64 build has SSE2";
 
-        for (int numRuns = 1; numRuns <= lanes::width; ++numRuns)
+        // Every lane count of one, two and three vectors, and a pass that splits.
+        constexpr int mostRuns = lanes::maximumRuns + 1;
+
+        for (int numRuns = 1; numRuns <= mostRuns; ++numRuns)
             for (const auto seed : { 1u, 2u, 3u })
             {
                 SCOPED_TRACE (std::to_string (numRuns) + " voices, seed " + std::to_string (seed));
                 std::mt19937 random (seed);
-                std::vector<VoiceType> scalar (lanes::width), sideBySide;
+                std::vector<VoiceType> scalar (mostRuns), sideBySide;
 
                 for (auto& voice : scalar)
                     randomise (voice, random);
@@ -121,7 +124,7 @@ namespace
                     lanes::processSideBySide (runs.data(), numRuns, baseSamples, 0.9993f);
                 }
 
-                for (size_t i = 0; i < lanes::width; ++i)
+                for (size_t i = 0; i < mostRuns; ++i)
                 {
                     for (size_t n = 0; n < scalar[i].samples.size(); ++n)
                         ASSERT_TRUE (near (scalar[i].samples[n], sideBySide[i].samples[n])) << "voice " << i << " sample " << n;
@@ -190,7 +193,7 @@ namespace
     {
         using Voices = ModelVoices<Model>;
 
-        for (int count = 1; count <= lanes::width; ++count)
+        for (int count = 1; count <= Model::numVoices; ++count)
         {
             SCOPED_TRACE (std::to_string (count) + " voices");
             Voices voices (count);
