@@ -6,11 +6,12 @@ namespace torvane::snapshot
 GallerySections getLookAndFeelSections();
 GallerySections getTypeAndArtSections();
 GallerySections getAlertSections();
+GallerySections getBrowserSections();
 
 GallerySections getGallerySections()
 {
     GallerySections sections;
-    for (auto owner : { getLookAndFeelSections, getTypeAndArtSections, getAlertSections })
+    for (auto owner : { getLookAndFeelSections, getTypeAndArtSections, getAlertSections, getBrowserSections })
         for (auto& section : owner())
             sections.push_back (std::move (section));
     return sections;
