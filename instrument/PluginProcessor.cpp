@@ -143,15 +143,25 @@ const juce::String PluginProcessor::getName() const
     return "Torvane";
 }
 
+namespace
+{
+std::atomic<PluginProcessor::EditorFactory> editorFactory { nullptr };
+}
+
+void PluginProcessor::setEditorFactory (EditorFactory factory) noexcept
+{
+    editorFactory = factory;
+}
+
 juce::AudioProcessorEditor* PluginProcessor::createEditor()
 {
-    // The editor lives in the GUI library and is not part of the instrument yet.
-    return nullptr;
+    const auto factory = editorFactory.load();
+    return factory != nullptr ? factory (*this) : nullptr;
 }
 
 bool PluginProcessor::hasEditor() const
 {
-    return false;
+    return editorFactory.load() != nullptr;
 }
 
 void PluginProcessor::patchChanged (kelvra::vorn::PatchManager*)
@@ -260,7 +270,8 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
             parameters.connectXmodToSynths (*voicesA, *voicesB);
 
     incomingMidi.ensureSize (static_cast<size_t> (std::max (0, samplesPerBlock)) * midiBytesPerBlockSample);
-    for (auto* buffer : { &subBlockMidi, &layerMidiA, &layerMidiB })
+    subBlocks.prepare();
+    for (auto* buffer : { &layerMidiA, &layerMidiB })
         buffer->ensureSize (subBlockMidiBytes);
 
     const juce::dsp::ProcessSpec spec { static_cast<double> (static_cast<float> (sampleRate)),
@@ -310,41 +321,32 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     keyboardState.processNextMidiBuffer (incomingMidi, 0, numSamples, true);
     patchManager.auditionProcessor.auditionKeyboardState.processNextMidiBuffer (incomingMidi, 0, numSamples, true);
 
-    for (int start = 0; start < numSamples; start += maximumSubBlockSize)
-    {
-        const auto length = std::min (maximumSubBlockSize, numSamples - start);
-        const auto end = start + length;
-
-        subBlockMidi.clear();
-        for (auto it = incomingMidi.findNextSamplePosition (start); it != incomingMidi.cend(); ++it)
+    subBlocks.process (
+        incomingMidi, numSamples,
+        [this] (juce::MidiBuffer& midi)
         {
-            const auto metadata = *it;
-            if (metadata.samplePosition >= end)
-                break;
+            // Learning only collects controllers; otherwise each one moves its mapped parameters now. The
+            // messages go on to the layers either way.
+            midiCCManager->processMidiBuffer (midi);
+            if (! midiCCManager->isLearning())
+                for (const auto metadata : midi)
+                    if (metadata.numBytes >= 3
+                        && (metadata.data[0] & kelvra::midi::status::kindMask) == kelvra::midi::status::controlChange)
+                        midiCCManager->handleControllerMessage ((metadata.data[0] & 0x0F) + 1, metadata.data[1],
+                                                                metadata.data[2]);
 
-            subBlockMidi.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition - start);
-        }
+            synthA->updateMpeMode();
+            synthB->updateMpeMode();
 
-        // Learning only collects controllers; otherwise each one moves its mapped parameters now. The
-        // messages go on to the layers either way.
-        midiCCManager->processMidiBuffer (subBlockMidi);
-        if (! midiCCManager->isLearning())
-            for (const auto metadata : subBlockMidi)
-                if (metadata.numBytes >= 3
-                    && (metadata.data[0] & kelvra::midi::status::kindMask) == kelvra::midi::status::controlChange)
-                    midiCCManager->handleControllerMessage ((metadata.data[0] & 0x0F) + 1, metadata.data[1], metadata.data[2]);
+            layerRouter->routeMidiBuffer (midi, layerMidiA, layerMidiB);
+        },
+        [this, &buffer] (juce::MidiBuffer&, int start, int length)
+        {
+            synthA->renderNextBlock (buffer, layerMidiA, start, length);
+            synthB->renderNextBlock (buffer, layerMidiB, start, length);
 
-        synthA->updateMpeMode();
-        synthB->updateMpeMode();
-
-        layerRouter->routeMidiBuffer (subBlockMidi, layerMidiA, layerMidiB);
-        parameters.getChangeQueue().drain (length);
-
-        synthA->renderNextBlock (buffer, layerMidiA, start, length);
-        synthB->renderNextBlock (buffer, layerMidiB, start, length);
-
-        applyMasterVolume (buffer, start, length);
-    }
+            applyMasterVolume (buffer, start, length);
+        });
 
     buffer.applyGain (0, numSamples, outputGain);
     referenceTone.render (buffer, numSamples);

@@ -8,6 +8,7 @@
 #include <engine/LayerRouter.h>
 #include <engine/ModulationDestinations.h>
 #include <engine/ReferenceTone.h>
+#include <engine/SubBlockDriver.h>
 #include <parameters/Parameters.h>
 
 #include <KV_Shared_Lib/midi/KV_MidiKeyboardState.h>
@@ -38,14 +39,19 @@ namespace midi
 class PluginProcessor : public juce::AudioProcessor, public GlobalTuningProvider::Listener, public torvane::PatchManager::Listener
 {
 public:
-    static constexpr int maximumSubBlockSize = 32;
+    static constexpr int maximumSubBlockSize = torvane::synth::SubBlockDriver::maximumSize;
     /** +4 dB after the master volume, below the reference tone. */
     static constexpr float outputGainDecibels = 4.0f;
     static constexpr double masterGainRampSeconds = static_cast<double> (0.05f);
     static constexpr int undoMaxUnits = 30000;
     static constexpr int undoMinTransactions = 30;
     static constexpr int midiBytesPerBlockSample = 64;
-    static constexpr int subBlockMidiBytes = 2048;
+    static constexpr int subBlockMidiBytes = torvane::synth::SubBlockDriver::midiBytes;
+
+    /** Makes the editor `createEditor` hands out. The editor lives in the GUI library, which installs its
+        maker; without one the processor has no editor, as in the headless tools. */
+    using EditorFactory = juce::AudioProcessorEditor* (*) (PluginProcessor&);
+    static void setEditorFactory (EditorFactory factory) noexcept;
 
     /** Builds the layers through `layerFactory`; without one, each layer is the instrument's own
         synthesiser. */
@@ -116,7 +122,7 @@ private:
     juce::int64 blockSize = 0;
     juce::int64 subBlockSize = 0;
     juce::MidiBuffer incomingMidi;
-    juce::MidiBuffer subBlockMidi;
+    torvane::synth::SubBlockDriver subBlocks { parameters.getChangeQueue() };
     const float outputGain;
 
     torvane::ParameterBase* masterVolume = nullptr;

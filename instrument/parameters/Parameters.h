@@ -166,6 +166,8 @@ public:
     /** Then, with the two layer synthesisers: a Poly parameter hears the voices of its own layer, a
         Global or Master parameter those of both. Repeating it registers nothing twice. */
     void connectXmodToSynths (const juce::Synthesiser& layerA, const juce::Synthesiser& layerB);
+    /** One layer's half of that (1 = A, 2 = B): its own Poly parameters and every Global or Master one. */
+    void connectXmodToLayer (const juce::Synthesiser& voices, int layer);
 
     /** Shared with the objects that may outlive the parameter set (see ParameterSetLink). */
     std::shared_ptr<ParameterSetLink> getLink() const noexcept { return link; }

@@ -21,22 +21,15 @@ void Parameters::prepareXmod (double sampleRate)
 
 void Parameters::connectXmodToSynths (const juce::Synthesiser& layerA, const juce::Synthesiser& layerB)
 {
-    for (auto* xmodded : xmoddedParameters)
-    {
-        if (dynamic_cast<XmoddedParameterPoly*> (xmodded) != nullptr)
-        {
-            const auto layer = parseLayeredParamId (xmodded->getParameterID()).first;
+    connectXmodToLayer (layerA, Enums::A);
+    connectXmodToLayer (layerB, Enums::B);
+}
 
-            if (layer == Enums::A)
-                xmodded->connectToSynthVoices (layerA);
-            else if (layer == Enums::B)
-                xmodded->connectToSynthVoices (layerB);
-        }
-        else
-        {
-            xmodded->connectToSynthVoices (layerA);
-            xmodded->connectToSynthVoices (layerB);
-        }
-    }
+void Parameters::connectXmodToLayer (const juce::Synthesiser& voices, int layer)
+{
+    for (auto* xmodded : xmoddedParameters)
+        if (dynamic_cast<XmoddedParameterPoly*> (xmodded) == nullptr
+            || parseLayeredParamId (xmodded->getParameterID()).first == layer)
+            xmodded->connectToSynthVoices (voices);
 }
 } // namespace torvane

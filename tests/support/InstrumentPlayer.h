@@ -78,6 +78,8 @@ struct InstrumentPlayer
         midi.addEvent (juce::MidiMessage::controllerEvent (1, number, value), position);
     }
 
+    void message (const juce::MidiMessage& message, int position = 0) { midi.addEvent (message, position); }
+
     /** Processes the pending MIDI in the first block of numSamples, in host blocks of blockSize. */
     juce::AudioBuffer<float> render (int numSamples)
     {

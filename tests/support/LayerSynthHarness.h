@@ -7,6 +7,7 @@
 #include <dsp/DawSyncHandler.h>
 #include <engine/GlobalTuningProvider.h>
 #include <engine/ModulationDestinations.h>
+#include <engine/SubBlockDriver.h>
 #include <engine/Synth.h>
 #include <engine/Voice.h>
 #include <parameters/ParameterBase.h>
@@ -23,15 +24,13 @@
 
 namespace torvane::test
 {
-/** A layer synthesiser with the whole parameter set behind it, driven the way the processor drives it:
-    sub-blocks of at most 32 samples, the parameter queue drained before each one, and MIDI handed to the
-    sub-block it falls in. `LayerSynthHarness h { 44100.0 };` then h.noteOn (69); h.render (4410);
-
-    The X-Mod parameters are prepared and connected to this layer's voices as the processor does it. */
+/** A layer synthesiser with the whole parameter set behind it, driven by the processor's own sub-block
+    driver and X-Mod wiring, without the layer router and the other layer.
+    `LayerSynthHarness h { 44100.0 };` then h.noteOn (69); h.render (4410); */
 class LayerSynthHarness : public ParameterSetModel
 {
 public:
-    static constexpr int subBlockSize = 32;
+    static constexpr int subBlockSize = synth::SubBlockDriver::maximumSize;
 
     explicit LayerSynthHarness (double sampleRateToUse = 44100.0, int layerToUse = Parameters::Enums::A, int numChannels = 2)
         : sampleRate (sampleRateToUse),
@@ -41,7 +40,7 @@ public:
         synth = std::make_unique<synth::Synth> (parameters, dawSyncHandler, instanceSettings, userSettings, destinations,
                                                 static_cast<Parameters::Enums::Layer> (layer), tuning);
         pending.ensureSize (8192);
-        subBlockMidi.ensureSize (8192);
+        subBlocks.prepare();
         prepare();
     }
 
@@ -50,11 +49,7 @@ public:
     void prepare()
     {
         parameters.prepareXmod (sampleRate);
-
-        for (auto* xmodded : parameters.getXmoddedParameters())
-            if (dynamic_cast<XmoddedParameterPoly*> (xmodded) == nullptr
-                || Parameters::parseLayeredParamId (xmodded->getParameterID()).first == layer)
-                xmodded->connectToSynthVoices (*synth);
+        parameters.connectXmodToLayer (*synth, layer);
 
         synth->prepare ({ sampleRate, static_cast<juce::uint32> (subBlockSize), static_cast<juce::uint32> (channels) });
     }
@@ -143,19 +138,15 @@ public:
     {
         const auto numSamples = output.getNumSamples();
 
-        for (int position = 0; position < numSamples; position += subBlockSize)
-        {
-            const auto length = std::min (subBlockSize, numSamples - position);
+        subBlocks.process (
+            pending, numSamples, [] (juce::MidiBuffer&) {},
+            [this, &output] (juce::MidiBuffer& midi, int start, int length)
+            {
+                synth->renderNextBlock (output, midi, start, length);
 
-            subBlockMidi.clear();
-            subBlockMidi.addEvents (pending, position, length, -position);
-
-            parameters.getChangeQueue().drain (length);
-            synth->renderNextBlock (output, subBlockMidi, position, length);
-
-            if (onRenderedMidi)
-                onRenderedMidi (subBlockMidi, rendered + position);
-        }
+                if (onRenderedMidi)
+                    onRenderedMidi (midi, rendered + start);
+            });
 
         rendered += numSamples;
 
@@ -199,6 +190,6 @@ public:
 
 private:
     juce::MidiBuffer pending;
-    juce::MidiBuffer subBlockMidi;
+    synth::SubBlockDriver subBlocks { parameters.getChangeQueue() };
 };
 } // namespace torvane::test

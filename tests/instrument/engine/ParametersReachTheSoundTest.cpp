@@ -52,12 +52,24 @@ namespace
 
     using Setting = std::function<void (test::InstrumentPlayer&)>;
 
+    const Setting nothing = [] (test::InstrumentPlayer&) {};
+
+    /** Plays a note on channel 1 and returns what follows. */
+    using Play = std::function<juce::AudioBuffer<float> (test::InstrumentPlayer&, int note)>;
+
+    const Play hold = [] (test::InstrumentPlayer& player, int note)
+    {
+        player.noteOn (note);
+        return player.render (length);
+    };
+
     struct Case
     {
         const char* name;
         Setting setUp; // applied to both renders
         Setting change; // applied to the second only
         int note = 60;
+        Play play = hold;
     };
 
     auto set (const juce::String& id, float realValue)
@@ -74,13 +86,35 @@ namespace
         };
     }
 
-    const Setting nothing = [] (test::InstrumentPlayer&) {};
-
     // The layer LFO, at full initial amount and a few hertz, bends oscillator 1's pitch.
     const Setting lfoOnPitch =
         both (both (set (ids::lfo::InitialAmount, 1.0f), set (ids::lfo::Frequency, 0.5f)), set (ids::wheelmod::Freq1, 1.0f));
 
-    std::array<double, 8> render (const Setting& setUp, const Setting& change, int note)
+    const Setting mpeOn = [] (test::InstrumentPlayer& player)
+    { player.instrument->instanceSettings.getTree().setProperty (InstanceSettings::EnableMpe, true, nullptr); };
+
+    /** Holds the note with a message sent just after it: with MPE on, note and message go to member channel 2. */
+    Play holdWith (std::function<juce::MidiMessage (int channel)> message, bool mpe = false)
+    {
+        return [message, mpe] (test::InstrumentPlayer& player, int note)
+        {
+            const auto channel = mpe ? 2 : 1;
+            player.noteOn (note, channel);
+            player.message (message (channel), 1);
+            return player.render (length);
+        };
+    }
+
+    /** MPE: the note on a member channel, released at full release velocity once it has risen. */
+    const Play releaseFast = [] (test::InstrumentPlayer& player, int note)
+    {
+        player.noteOn (note, 2);
+        player.render (settle);
+        player.message (juce::MidiMessage::noteOff (2, note, static_cast<juce::uint8> (127)));
+        return player.render (length);
+    };
+
+    std::array<double, 8> render (const Setting& setUp, const Setting& change, int note, const Play& play = hold)
     {
         kelvra::random::setSeed (1); // both renders of a pair start from the same random state
         auto player = test::InstrumentPlayer::plain (sampleRate);
@@ -88,8 +122,7 @@ namespace
         setUp (*player);
         change (*player);
         player->render (test::InstrumentPlayer::blockSize); // let the ramps of the settings pass
-        player->noteOn (note);
-        return profileOf (player->render (length));
+        return profileOf (play (*player, note));
     }
 } // namespace
 
@@ -101,10 +134,30 @@ TEST (ParametersReachTheSound, EachParameterChangesWhatIsHeard)
         { "noise level", nothing, set (ids::mixer::NoiseLevel, 1.0f) },
         { "velocity amount", set (ids::modulation::VelocityDestination, 1.0f),
           set (ids::modulation::VelocityDestinationAmounts::Amp, -1.0f) },
+        { "aftertouch amount", both (set (ids::filter::Cutoff, 0.3f), set (ids::modulation::AftertouchTimbreDestination, 0.0f)),
+          set (ids::modulation::AftertouchTimbreDestinationAmounts::FilterCutoff, 1.0f), 60,
+          holdWith ([] (int channel) { return juce::MidiMessage::channelPressureChange (channel, 127); }) },
+        { "MPE pressure amount", mpeOn, set (ids::modulation::PressureDestinationAmounts::Amp, -1.0f), 60,
+          holdWith ([] (int channel) { return juce::MidiMessage::channelPressureChange (channel, 127); }, true) },
+        { "MPE timbre amount", both (mpeOn, set (ids::filter::Cutoff, 0.3f)),
+          set (ids::modulation::AftertouchTimbreDestinationAmounts::FilterCutoff, 1.0f), 60,
+          holdWith ([] (int channel) { return juce::MidiMessage::controllerEvent (channel, 74, 127); }, true) },
+        { "MPE release velocity amount", both (mpeOn, set (ids::amplifier::Release, 0.3f)),
+          set (ids::modulation::ReleaseVelocityDestinationAmounts::AmpEnvRelease, 1.0f), 60, releaseFast },
         { "octave transpose", nothing, set (ids::controls::OctaveTranspose, 1.0f) },
+        // Voice 0 plays at the nominal values; a unison stack shows how far the other voices stray.
+        { "vintage",
+          both (
+              both (set (ids::voicing::PolyMode, static_cast<float> (Parameters::Enums::Mono)), set (ids::voicing::Unison, 1.0f)),
+              set (ids::voicing::Detune, 0.0f)),
+          set (ids::voicing::Vintage, 1.0f) },
+        { "LFO sawtooth", lfoOnPitch, set (ids::lfo::Sawtooth, 1.0f) },
         { "LFO triangle", lfoOnPitch, set (ids::lfo::Triangle, 1.0f) },
         { "LFO square", lfoOnPitch, set (ids::lfo::Square, 1.0f) },
         { "LFO sample and hold", both (lfoOnPitch, set (ids::lfo::Square, 1.0f)), set (ids::lfo::SampleAndHold, 1.0f) },
+        // A rate slow enough free that the square holds through the render, faster synced to the tempo.
+        { "LFO sync", both (both (lfoOnPitch, set (ids::lfo::Square, 1.0f)), set (ids::lfo::Frequency, 0.3f)),
+          set (ids::lfo::Sync, 1.0f) },
         { "wheel-mod frequency 1", both (lfoOnPitch, set (ids::lfo::Square, 1.0f)), set (ids::wheelmod::Freq1, 0.0f) },
         { "wheel-mod frequency 2",
           both (both (set (ids::lfo::InitialAmount, 1.0f), set (ids::lfo::Square, 1.0f)),
@@ -135,7 +188,8 @@ TEST (ParametersReachTheSound, EachParameterChangesWhatIsHeard)
     ASSERT_LT (repeatChange, 0.5) << "the plain patch must sound the same twice";
 
     for (const auto& c : cases)
-        EXPECT_GT (largestChange (render (c.setUp, nothing, c.note), render (c.setUp, c.change, c.note)), 1.5) << c.name;
+        EXPECT_GT (largestChange (render (c.setUp, nothing, c.note, c.play), render (c.setUp, c.change, c.note, c.play)), 1.5)
+            << c.name;
 }
 
 // A prepared instrument fades in: its first samples are quieter than the note once it has risen.

@@ -2,6 +2,7 @@
 
 #include "support/ParameterSetModel.h"
 
+#include <engine/SubBlockDriver.h>
 #include <parameters/ParameterChangeQueue.h>
 
 #include <juce_dsp/juce_dsp.h>
@@ -13,11 +14,11 @@
 
 namespace torvane::test
 {
-/** The parameter set behind one effect unit, driven as the layer drives it: the parameter queue drained
-    before each sub-block of at most 32 samples, then the unit run on that sub-block in place. */
+/** The parameter set behind one effect unit, driven by the processor's sub-block driver: the parameter
+    queue drained before each sub-block of at most 32 samples, then the unit run on that sub-block in place. */
 struct FxTestKit : ParameterSetModel
 {
-    static constexpr int subBlockSize = 32;
+    static constexpr int subBlockSize = synth::SubBlockDriver::maximumSize;
 
     explicit FxTestKit (double sampleRateToUse = 44100.0) : sampleRate (sampleRateToUse) { parameters.prepareXmod (sampleRate); }
 
@@ -62,13 +63,12 @@ struct FxTestKit : ParameterSetModel
     {
         juce::dsp::AudioBlock<float> whole (buffer);
 
-        for (int start = 0; start < buffer.getNumSamples(); start += subBlockSize)
-        {
-            const auto length = std::min (subBlockSize, buffer.getNumSamples() - start);
-            parameters.getChangeQueue().drain (length);
-            auto block = whole.getSubBlock (static_cast<size_t> (start), static_cast<size_t> (length));
-            f (block, start, length);
-        }
+        subBlocks.process (buffer.getNumSamples(),
+                           [&] (juce::MidiBuffer&, int start, int length)
+                           {
+                               auto block = whole.getSubBlock (static_cast<size_t> (start), static_cast<size_t> (length));
+                               f (block, start, length);
+                           });
     }
 
     /** A buffer with the same signal on every channel. */
@@ -94,5 +94,6 @@ struct FxTestKit : ParameterSetModel
     }
 
     double sampleRate;
+    synth::SubBlockDriver subBlocks { parameters.getChangeQueue() };
 };
 } // namespace torvane::test

@@ -1,0 +1,55 @@
+#include <KV_Shared_Lib/vorn/views/KV_VORN_PlatformServices.h>
+#include <support/ScopedTestHome.h>
+
+#include <gtest/gtest.h>
+
+using kelvra::vorn::DesktopPlatformServices;
+
+// The folder reaches the file manager as one argument, never through a shell, whatever its name.
+TEST (DesktopPlatformServices, RevealsTheFolderAsOneArgument)
+{
+    torvane::test::ScopedTestHome home;
+    const auto folder = home.getFolder().getChildFile ("$(touch pwned); \"x\" `y`");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto file = folder.getChildFile ("Warm Pad.xml");
+    ASSERT_TRUE (file.replaceWithText ("<patch/>"));
+
+    EXPECT_EQ (DesktopPlatformServices::revealCommand (folder),
+               juce::StringArray (juce::String ("xdg-open"), folder.getFullPathName()));
+    EXPECT_EQ (DesktopPlatformServices::revealCommand (file),
+               juce::StringArray (juce::String ("xdg-open"), folder.getFullPathName()));
+
+    DesktopPlatformServices services;
+    EXPECT_FALSE (services.reveal (folder.getChildFile ("gone"))) << "nothing to show";
+}
+
+TEST (DesktopPlatformServices, AMissingStartFolderBecomesHome)
+{
+    torvane::test::ScopedTestHome home;
+    const auto homeFolder = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto desktop = home.getFolder().getChildFile ("Desktop");
+
+    const auto patches = home.getFolder().getChildFile ("Patches");
+    ASSERT_TRUE (patches.createDirectory());
+
+    EXPECT_EQ (DesktopPlatformServices::existingStartFolder (desktop), homeFolder);
+    EXPECT_EQ (DesktopPlatformServices::existingStartFolder ({}), homeFolder);
+    EXPECT_EQ (DesktopPlatformServices::existingStartFolder (patches), patches);
+    EXPECT_EQ (DesktopPlatformServices::existingStartFile (desktop.getChildFile ("Pads.kvtnCol")),
+               homeFolder.getChildFile ("Pads.kvtnCol"));
+    EXPECT_EQ (DesktopPlatformServices::existingStartFile (patches.getChildFile ("Pads.kvtnCol")),
+               patches.getChildFile ("Pads.kvtnCol"))
+        << "a file still to be written, in a folder that exists";
+}
+
+TEST (DesktopPlatformServices, MovesToTheTrashAndReportsAFailedMove)
+{
+    torvane::test::ScopedTestHome home;
+    const auto file = home.getFolder().getChildFile ("Old.xml");
+    ASSERT_TRUE (file.replaceWithText ("<patch/>"));
+
+    DesktopPlatformServices services;
+    EXPECT_TRUE (services.moveToTrash (file));
+    EXPECT_FALSE (file.exists());
+    EXPECT_FALSE (services.moveToTrash (file));
+}
