@@ -6,6 +6,11 @@
 #include <memory>
 #include <vector>
 
+namespace kelvra::gui
+{
+class AlertManager;
+}
+
 /** The gallery sheet of torvane-snapshot: one section per group of drawings, each a component that
     shows them side by side. Each owner keeps its sections in a file of its own (GalleryLookAndFeel.cpp,
     ...), declares its builder and lists it in GallerySections.cpp. */
@@ -68,4 +73,8 @@ private:
     std::vector<std::unique_ptr<juce::Component>> cells;
     juce::StringArray captions;
 };
+
+/** Opens a sample alert ("buttons", "textbox" or "thread") with the given manager: the gallery's alerts and
+    the editor's --alert. */
+void openSampleAlert (kelvra::gui::AlertManager& manager, const juce::String& kind);
 } // namespace torvane::snapshot
