@@ -715,7 +715,34 @@ Voice::Stage Voice::renderUpToLadder (juce::AudioBuffer<float>& output, int star
     if (sound != nullptr)
         renderSettings();
 
-    // Pitch.
+    renderPitch (numSamples);
+
+    if (getCurrentlyPlayingNote() < 0)
+    {
+        advanceIdleFilter (rev12Filter, numSamples);
+        advanceIdleFilter (rev3Filter, numSamples);
+        advanceGains (numSamples);
+        renderPanner (output, startSample, numSamples, true);
+        return Stage::done;
+    }
+
+    renderSources (startSample, numSamples);
+
+    // The model in use prepares its ladder run; the layer runs the ladders of several voices at once.
+    if (filterChoiceRev12)
+    {
+        const auto ready = rev12Filter.beginBlock (mix, startSample, numSamples);
+        advanceIdleFilter (rev3Filter, numSamples);
+        return ready ? Stage::rev12Ladder : Stage::afterLadder;
+    }
+
+    const auto ready = rev3Filter.beginBlock (mix, startSample, numSamples);
+    advanceIdleFilter (rev12Filter, numSamples);
+    return ready ? Stage::rev3Ladder : Stage::afterLadder;
+}
+
+void Voice::renderPitch (int numSamples) noexcept
+{
     const auto octave = static_cast<int> (value (OctaveTranspose));
     glide.skip (numSamples);
     auto g = glide.current;
@@ -741,16 +768,10 @@ Voice::Stage Voice::renderUpToLadder (juce::AudioBuffer<float>& output, int star
     const auto keyNote = lastStartedNote + 12 * octave;
     rev12Filter.setKeyboard (keyNote, rev12Filter.getKeyboardAmount());
     rev3Filter.setKeyboard (keyNote, rev3Filter.getKeyboardAmount());
+}
 
-    if (getCurrentlyPlayingNote() < 0)
-    {
-        advanceIdleFilter (rev12Filter, numSamples);
-        advanceIdleFilter (rev3Filter, numSamples);
-        advanceGains (numSamples);
-        renderPanner (output, startSample, numSamples, true);
-        return Stage::done;
-    }
-
+void Voice::renderSources (int startSample, int numSamples)
+{
     noiseBuffer.setSize (1, numSamples, false, false, true);
 
     oscillator2.generateBlock (startSample, numSamples);
@@ -768,18 +789,6 @@ Voice::Stage Voice::renderUpToLadder (juce::AudioBuffer<float>& output, int star
         noiseGain.process (juce::dsp::ProcessContextReplacing<float> (noiseBlock));
     }
     juce::FloatVectorOperations::add (mix + startSample, noiseBuffer.getReadPointer (0), numSamples);
-
-    // The model in use prepares its ladder run; the layer runs the ladders of several voices at once.
-    if (filterChoiceRev12)
-    {
-        const auto ready = rev12Filter.beginBlock (mix, startSample, numSamples);
-        advanceIdleFilter (rev3Filter, numSamples);
-        return ready ? Stage::rev12Ladder : Stage::afterLadder;
-    }
-
-    const auto ready = rev3Filter.beginBlock (mix, startSample, numSamples);
-    advanceIdleFilter (rev12Filter, numSamples);
-    return ready ? Stage::rev3Ladder : Stage::afterLadder;
 }
 
 void Voice::renderFromLadder (juce::AudioBuffer<float>& output, int startSample, int numSamples)

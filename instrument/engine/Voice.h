@@ -336,6 +336,11 @@ private:
     void renderPolyModSettings (const ModValues& m);
     void renderGlideSettings();
     void updateGlideTiming() noexcept;
+    /** The block's note pitch (octave, glide, unison detune, keyboard curve) into the oscillators, the
+        panner and the filters' keyboard tracking. */
+    void renderPitch (int numSamples) noexcept;
+    /** Oscillators and noise through their mixer gains into `mix`. */
+    void renderSources (int startSample, int numSamples);
     void advanceIdleFilter (dsp::VcfBase& model, int numSamples) noexcept;
     void advanceGains (int numSamples) noexcept;
     void renderPanner (juce::AudioBuffer<float>& output, int startSample, int numSamples, bool silent) noexcept;
