@@ -8,6 +8,7 @@ target_compile_definitions(torvane_juce_config INTERFACE
     JUCE_USE_FLAC=0
     JUCE_USE_OGGVORBIS=0
     JUCE_JACK=1
+    JUCE_JACK_CLIENT_NAME="Torvane"
     JUCE_ALSA=1
     JUCE_MODAL_LOOPS_PERMITTED=1
     JUCE_STRICT_REFCOUNTEDPOINTER=1

@@ -13,6 +13,8 @@ file(GLOB_RECURSE TORVANE_ALL_SOURCES CONFIGURE_DEPENDS
     "${CMAKE_SOURCE_DIR}/modules/*.h"
     "${CMAKE_SOURCE_DIR}/instrument/*.cpp"
     "${CMAKE_SOURCE_DIR}/instrument/*.h")
+# The stand-alone application's entry point is the Torvane program's own source (cmake/TorvaneApp.cmake).
+list(FILTER TORVANE_ALL_SOURCES EXCLUDE REGEX "/instrument/StandaloneApp\\.cpp$")
 
 set(TORVANE_ENGINE_SOURCES "")
 set(TORVANE_GUI_SOURCES "")
@@ -36,9 +38,12 @@ target_link_libraries(torvane_engine
 
 if(TORVANE_GUI_SOURCES)
     add_library(torvane_gui STATIC ${TORVANE_GUI_SOURCES})
+    # The stand-alone host's JACK MIDI input talks to JACK directly (JUCE's JACK device carries audio only).
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(JACK REQUIRED IMPORTED_TARGET jack)
     target_link_libraries(torvane_gui
         PUBLIC torvane_engine
-        PRIVATE torvane_warnings)
+        PRIVATE torvane_warnings PkgConfig::JACK)
 endif()
 
 # Factory data (image archive, factory patches): installed under the prefix's share folder, or made in the

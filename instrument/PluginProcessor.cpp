@@ -143,15 +143,25 @@ const juce::String PluginProcessor::getName() const
     return "Torvane";
 }
 
+namespace
+{
+std::atomic<PluginProcessor::EditorFactory> editorFactory { nullptr };
+}
+
+void PluginProcessor::setEditorFactory (EditorFactory factory) noexcept
+{
+    editorFactory = factory;
+}
+
 juce::AudioProcessorEditor* PluginProcessor::createEditor()
 {
-    // The editor lives in the GUI library and is not part of the instrument yet.
-    return nullptr;
+    const auto factory = editorFactory.load();
+    return factory != nullptr ? factory (*this) : nullptr;
 }
 
 bool PluginProcessor::hasEditor() const
 {
-    return false;
+    return editorFactory.load() != nullptr;
 }
 
 void PluginProcessor::patchChanged (kelvra::vorn::PatchManager*)

@@ -48,6 +48,11 @@ public:
     static constexpr int midiBytesPerBlockSample = 64;
     static constexpr int subBlockMidiBytes = torvane::synth::SubBlockDriver::midiBytes;
 
+    /** Makes the editor `createEditor` hands out. The editor lives in the GUI library, which installs its
+        maker; without one the processor has no editor, as in the headless tools. */
+    using EditorFactory = juce::AudioProcessorEditor* (*) (PluginProcessor&);
+    static void setEditorFactory (EditorFactory factory) noexcept;
+
     /** Builds the layers through `layerFactory`; without one, each layer is the instrument's own
         synthesiser. */
     explicit PluginProcessor (torvane::LayerSynthFactory layerFactory = {});

@@ -45,6 +45,7 @@ const std::vector<Folder> order {
     { "modules/KV_Shared_Lib/gui/", 40, true },
     { "modules/KV_Shared_Lib/standalone/", 40, true },
     { "modules/KV_Shared_Lib/vorn/views/", 40, true },
+    { "instrument/StandaloneApp.", 50, true },
 };
 
 const Folder& folderOf (const std::string& path)

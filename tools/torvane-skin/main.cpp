@@ -1,8 +1,10 @@
 // torvane-skin: draws every image of the instrument's skin and packs them, with the keyboard layout and the
 // layer symbols, into the image archive.
 //   torvane-skin ARCHIVE [--png-dir FOLDER]
+//   torvane-skin --logos FOLDER      (the maker's logos that the editor compiles in, as PNG files)
 
 #include "Backgrounds.h"
+#include "Logos.h"
 #include "SkinPainter.h"
 
 #include <KV_Shared_Lib/CPT/kvlCPTWriter.h>
@@ -25,12 +27,32 @@ int fail (const juce::String& message)
     std::cerr << "torvane-skin: " << message << std::endl;
     return 1;
 }
+
+int writeLogos (const juce::File& folder)
+{
+    if (! folder.createDirectory())
+        return fail ("cannot create " + folder.getFullPathName());
+
+    for (const auto& logo : torvane::skin::getLogos())
+    {
+        const auto data = toPng (torvane::skin::paintLogo (logo));
+        const auto file = folder.getChildFile (logo.fileName);
+        if (! file.replaceWithData (data.getData(), data.getSize()))
+            return fail ("cannot write " + file.getFullPathName());
+    }
+
+    std::cout << "wrote " << torvane::skin::getLogos().size() << " logos into " << folder.getFullPathName() << std::endl;
+    return 0;
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
+    if (argc == 3 && juce::String (argv[1]) == "--logos")
+        return writeLogos (juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[2])));
+
     if (argc != 2 && ! (argc == 4 && juce::String (argv[2]) == "--png-dir"))
-        return fail ("usage: torvane-skin ARCHIVE [--png-dir FOLDER]");
+        return fail ("usage: torvane-skin ARCHIVE [--png-dir FOLDER] | torvane-skin --logos FOLDER");
 
     const auto archive = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1]));
     const auto pngFolder =

@@ -62,11 +62,12 @@ public:
         0.1, where a narrower area can no longer be met. */
     static float fitFontHeight (const juce::String& text, float width, float startHeight);
 
-protected:
     /** The badge with the given field and text colours; the field takes the badge opacity as alpha. */
     void drawBadge (juce::Graphics& g, juce::Rectangle<float> area, float fontHeight, juce::Colour field, juce::Colour text);
     juce::uint8 getBadgeAlpha() const noexcept;
+    float getBadgeOpacity() const noexcept { return badgeOpacity; }
 
+protected:
     int midiCCNumber = -1;
     juce::Component& control;
     kelvra::MidiCCManager* midiCCManager = nullptr;

@@ -53,7 +53,7 @@ public:
         inline static const juce::String imported { "Mapping file imported." };
         inline static const juce::String invalidFile { "Invalid mapping file." };
         inline static const juce::String importFailed { "Failed to import file." };
-        inline static const juce::String alreadyImported { "A mapping file of that name already exists." };
+        inline static const juce::String alreadyImported { "A mapping file with that name already exists." };
         inline static const juce::String saveFailed { "Could not write the mapping file." };
     };
 

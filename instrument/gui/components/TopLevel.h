@@ -1,0 +1,11 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace torvane::components
+{
+/** The space every design coordinate is given in: the main panel derives from it. */
+class TopLevel : public juce::Component
+{
+};
+} // namespace torvane::components

@@ -1,0 +1,23 @@
+#include "GlobalPosition.h"
+
+#include <gui/components/TopLevel.h>
+
+namespace torvane::helpers
+{
+void placeAtDesignPoint (juce::Component& component, int x, int y)
+{
+    juce::Point<int> position (x, y);
+
+    if (auto* parent = component.getParentComponent())
+    {
+        auto* topLevel = parent->findParentComponentOfClass<components::TopLevel>();
+        if (dynamic_cast<components::TopLevel*> (parent) != nullptr)
+            topLevel = nullptr;
+
+        if (topLevel != nullptr)
+            position = parent->getLocalPoint (topLevel, position);
+    }
+
+    component.setBounds (juce::Rectangle<int> (position.x, position.y, component.getWidth(), component.getHeight()));
+}
+} // namespace torvane::helpers

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstddef>
+#include <memory>
+
+namespace kelvra::gui
+{
+/** Embedded image data; empty when the program carries no such resource. */
+struct Icon
+{
+    const char* data = nullptr;
+    size_t size = 0;
+};
+
+/** The icons of the header and footer bars, by their resource names. */
+namespace icons
+{
+    Icon named (const char* resourceName);
+
+    inline Icon settings()
+    {
+        return named ("settings_svg");
+    }
+    inline Icon browse()
+    {
+        return named ("browse_svg");
+    }
+    inline Icon save()
+    {
+        return named ("save_svg");
+    }
+    inline Icon heartFilled()
+    {
+        return named ("heartfilled_svg");
+    }
+    inline Icon heartOutline()
+    {
+        return named ("heartoutline_svg");
+    }
+    inline Icon upFilled()
+    {
+        return named ("upfilled_svg");
+    }
+    inline Icon downFilled()
+    {
+        return named ("downfilled_svg");
+    }
+    inline Icon retract()
+    {
+        return named ("retract_svg");
+    }
+    inline Icon expand()
+    {
+        return named ("expand_svg");
+    }
+    inline Icon logo()
+    {
+        return named ("KVgrey_png");
+    }
+    inline Icon tuneOn()
+    {
+        return named ("tuneon_svg");
+    }
+    inline Icon tuneOffWide()
+    {
+        return named ("tuneoffwide_svg");
+    }
+    inline Icon tempo()
+    {
+        return named ("tempo_svg");
+    }
+    inline Icon undo()
+    {
+        return named ("undo_svg");
+    }
+    inline Icon redo()
+    {
+        return named ("redo_svg");
+    }
+} // namespace icons
+
+/** The look and feel of the header and footer bars. */
+using HeaderLookAndFeel = juce::LookAndFeel_V4;
+
+/** The look and feel the header and footer draw with. */
+std::unique_ptr<juce::LookAndFeel> makeHeaderLookAndFeel();
+} // namespace kelvra::gui

@@ -1,0 +1,101 @@
+#include "KV_JackMidiInput.h"
+
+#include <jack/jack.h>
+#include <jack/midiport.h>
+
+namespace kelvra
+{
+namespace
+{
+    /** Notes, controllers and the other short messages; system exclusive is left out, since queuing it
+        would allocate on JACK's thread and the instrument reads none. */
+    constexpr size_t longestShortMessage = 3;
+
+    void ignoreMessage (const char*)
+    {
+    }
+
+    class JackMidiClient final : public JackMidiInput
+    {
+    public:
+        JackMidiClient (jack_client_t* clientToUse, juce::MidiMessageCollector& collectorToUse)
+            : client (clientToUse),
+              collector (collectorToUse)
+        {
+        }
+
+        ~JackMidiClient() override
+        {
+            jack_deactivate (client);
+            jack_client_close (client);
+        }
+
+        bool start()
+        {
+            port = jack_port_register (client, portName, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+            return port != nullptr && jack_set_process_callback (client, processCallback, this) == 0
+                && jack_activate (client) == 0;
+        }
+
+        juce::String getPortName() const override { return jack_port_name (port); }
+
+    private:
+        static int processCallback (jack_nframes_t numFrames, void* self)
+        {
+            static_cast<JackMidiClient*> (self)->process (numFrames);
+            return 0;
+        }
+
+        void process (jack_nframes_t numFrames)
+        {
+            auto* buffer = jack_port_get_buffer (port, numFrames);
+            const auto count = jack_midi_get_event_count (buffer);
+            if (count == 0)
+                return;
+
+            const auto periodStart = juce::Time::getMillisecondCounterHiRes() * 0.001;
+            const auto sampleRate = static_cast<double> (jack_get_sample_rate (client));
+
+            for (jack_nframes_t i = 0; i < count; ++i)
+            {
+                jack_midi_event_t event;
+                if (jack_midi_event_get (&event, buffer, i) != 0 || event.size == 0 || event.size > longestShortMessage)
+                    continue;
+
+                collector.addMessageToQueue (
+                    juce::MidiMessage (event.buffer, static_cast<int> (event.size), periodStart + event.time / sampleRate));
+            }
+        }
+
+        jack_client_t* client;
+        jack_port_t* port = nullptr;
+        juce::MidiMessageCollector& collector;
+    };
+} // namespace
+
+JackMidiInput::QuietProbe::QuietProbe() : errorCallback (jack_error_callback), infoCallback (jack_info_callback)
+{
+    jack_set_error_function (ignoreMessage);
+    jack_set_info_function (ignoreMessage);
+}
+
+JackMidiInput::QuietProbe::~QuietProbe()
+{
+    jack_set_error_function (errorCallback);
+    jack_set_info_function (infoCallback);
+}
+
+std::unique_ptr<JackMidiInput> JackMidiInput::open (const juce::String& clientName, juce::MidiMessageCollector& collector)
+{
+    jack_status_t status {};
+    auto* client = jack_client_open (clientName.toRawUTF8(), JackNoStartServer, &status);
+    if (client == nullptr)
+        return {};
+
+    auto input = std::make_unique<JackMidiClient> (client, collector);
+    if (! input->start())
+        return {};
+
+    return input;
+}
+} // namespace kelvra

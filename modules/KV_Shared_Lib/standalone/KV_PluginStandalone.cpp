@@ -1,0 +1,718 @@
+#include "KV_PluginStandalone.h"
+
+#include "KV_JackMidiInput.h"
+
+#include <utils/Paths.h>
+
+#include <algorithm>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace kelvra
+{
+namespace
+{
+    StandalonePluginHolder::PluginFactory& pluginFactory()
+    {
+        static StandalonePluginHolder::PluginFactory factory;
+        return factory;
+    }
+
+    /** The player's block size when the device announces none: it must prepare the processor with some
+        size, and the device's own largest offer is the best guess at what it will deliver. */
+    constexpr int fallbackBufferSize = 512;
+
+    const juce::String jackTypeName { "JACK" };
+} // namespace
+
+//======================================================================================================
+/** The running device as the player sees it, with a usable buffer size in place of the 0 it announced. */
+class StandalonePluginHolder::StandInBufferSizeDevice final : public juce::AudioIODevice
+{
+public:
+    StandInBufferSizeDevice (juce::AudioIODevice& deviceToWrap, int bufferSizeToReport)
+        : juce::AudioIODevice (deviceToWrap.getName(), deviceToWrap.getTypeName()),
+          device (deviceToWrap),
+          bufferSize (bufferSizeToReport)
+    {
+    }
+
+    juce::StringArray getOutputChannelNames() override { return device.getOutputChannelNames(); }
+    juce::StringArray getInputChannelNames() override { return device.getInputChannelNames(); }
+    juce::Array<double> getAvailableSampleRates() override { return device.getAvailableSampleRates(); }
+    juce::Array<int> getAvailableBufferSizes() override { return device.getAvailableBufferSizes(); }
+    int getDefaultBufferSize() override { return bufferSize; }
+    juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int) override { return {}; }
+    void close() override {}
+    bool isOpen() override { return device.isOpen(); }
+    void start (juce::AudioIODeviceCallback*) override {}
+    void stop() override {}
+    bool isPlaying() override { return device.isPlaying(); }
+    juce::String getLastError() override { return device.getLastError(); }
+    int getCurrentBufferSizeSamples() override { return bufferSize; }
+    double getCurrentSampleRate() override { return device.getCurrentSampleRate(); }
+    int getCurrentBitDepth() override { return device.getCurrentBitDepth(); }
+    juce::BigInteger getActiveOutputChannels() const override { return device.getActiveOutputChannels(); }
+    juce::BigInteger getActiveInputChannels() const override { return device.getActiveInputChannels(); }
+    int getOutputLatencyInSamples() override { return device.getOutputLatencyInSamples(); }
+    int getInputLatencyInSamples() override { return device.getInputLatencyInSamples(); }
+
+private:
+    juce::AudioIODevice& device;
+    const int bufferSize;
+};
+
+//======================================================================================================
+void StandalonePluginHolder::DeviceManager::createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types)
+{
+    juce::AudioDeviceManager::createAudioDeviceTypes (types);
+
+    for (int i = 0; i < types.size(); ++i)
+        if (types.getUnchecked (i)->getTypeName() == jackTypeName)
+            types.move (i, 0);
+}
+
+//======================================================================================================
+void StandalonePluginHolder::CallbackMaxSizeEnforcer::audioDeviceAboutToStart (juce::AudioIODevice* device)
+{
+    maximumSize = device->getCurrentBufferSizeSamples();
+    storedInputChannels.resize (static_cast<size_t> (device->getActiveInputChannels().countNumberOfSetBits()));
+    storedOutputChannels.resize (static_cast<size_t> (device->getActiveOutputChannels().countNumberOfSetBits()));
+
+    inner.audioDeviceAboutToStart (device);
+}
+
+void StandalonePluginHolder::CallbackMaxSizeEnforcer::audioDeviceIOCallbackWithContext (
+    const float* const* inputChannelData, int numInputChannels, float* const* outputChannelData, int numOutputChannels,
+    int numSamples, const juce::AudioIODeviceCallbackContext& context)
+{
+    // A device that gives fewer channels than it announced must not make us read past its tables.
+    const auto numIns = std::min (static_cast<int> (storedInputChannels.size()), numInputChannels);
+    const auto numOuts = std::min (static_cast<int> (storedOutputChannels.size()), numOutputChannels);
+    const auto pieceLength = maximumSize > 0 ? maximumSize : numSamples;
+
+    for (int position = 0; position < numSamples; position += pieceLength)
+    {
+        const auto length = std::min (pieceLength, numSamples - position);
+
+        for (int i = 0; i < numIns; ++i)
+            storedInputChannels[static_cast<size_t> (i)] = inputChannelData[i] + position;
+        for (int i = 0; i < numOuts; ++i)
+            storedOutputChannels[static_cast<size_t> (i)] = outputChannelData[i] + position;
+
+        inner.audioDeviceIOCallbackWithContext (storedInputChannels.data(), numIns, storedOutputChannels.data(), numOuts, length,
+                                                context);
+    }
+}
+
+void StandalonePluginHolder::CallbackMaxSizeEnforcer::audioDeviceStopped()
+{
+    inner.audioDeviceStopped();
+}
+
+//======================================================================================================
+void StandalonePluginHolder::setPluginFactory (PluginFactory factory)
+{
+    pluginFactory() = std::move (factory);
+}
+
+StandalonePluginHolder::StandalonePluginHolder (juce::PropertySet* settingsToUse, bool takeOwnershipOfSettings,
+                                                const juce::String& preferredDefaultDeviceName,
+                                                const juce::AudioDeviceManager::AudioDeviceSetup* preferredSetupOptions,
+                                                const juce::Array<PluginInOuts>& channels, bool shouldAutoOpenMidiDevices)
+    : settings (settingsToUse, takeOwnershipOfSettings),
+      channelConfiguration (channels),
+      autoOpenMidiDevices (shouldAutoOpenMidiDevices),
+      preferredSetup (preferredSetupOptions != nullptr
+                          ? std::make_unique<juce::AudioDeviceManager::AudioDeviceSetup> (*preferredSetupOptions)
+                          : nullptr)
+{
+    shouldMuteInput.addListener (this);
+    shouldMuteInput = true;
+
+    createPlugin();
+
+    const auto inChannels = channelConfiguration.isEmpty() ? getNumInputChannels() : channelConfiguration[0].numIns;
+    init (inChannels > 0, preferredDefaultDeviceName);
+}
+
+StandalonePluginHolder::~StandalonePluginHolder()
+{
+    stopTimer();
+    jackMidiInput.reset();
+
+    deletePlugin();
+
+    if (settings != nullptr)
+    {
+        const auto state = deviceManager.createStateXml();
+        settings->setValue (audioSetupKey,
+                            state != nullptr ? state->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                                             : juce::String());
+        settings->setValue (shouldMuteInputKey, static_cast<bool> (shouldMuteInput.getValue()));
+    }
+
+    deviceManager.removeMidiInputDeviceCallback ({}, &player);
+    deviceManager.removeAudioCallback (&maxSizeEnforcer);
+}
+
+int StandalonePluginHolder::getNumInputChannels() const
+{
+    if (! channelConfiguration.isEmpty())
+        return channelConfiguration[0].numIns;
+    return processor != nullptr ? processor->getMainBusNumInputChannels() : 0;
+}
+
+int StandalonePluginHolder::getNumOutputChannels() const
+{
+    if (! channelConfiguration.isEmpty())
+        return channelConfiguration[0].numOuts;
+    return processor != nullptr ? processor->getMainBusNumOutputChannels() : 0;
+}
+
+void StandalonePluginHolder::init (bool enableAudioInput, const juce::String& preferredDefaultDeviceName)
+{
+    deviceManager.addAudioCallback (&maxSizeEnforcer);
+    deviceManager.addMidiInputDeviceCallback ({}, &player);
+
+    std::unique_ptr<juce::XmlElement> savedState;
+    if (settings != nullptr)
+    {
+        savedState = juce::parseXML (settings->getValue (audioSetupKey));
+        shouldMuteInput = settings->getBoolValue (shouldMuteInputKey, true);
+    }
+
+    const auto numIns = getNumInputChannels();
+    auto numOuts = getNumOutputChannels();
+    if (numIns == 0 && numOuts == 0 && processor != nullptr && processor->isMidiEffect())
+        numOuts = 1;
+
+    const JackMidiInput::QuietProbe quietWhileLookingForJack;
+    deviceManager.initialise (enableAudioInput ? numIns : 0, numOuts, savedState.get(), true, preferredDefaultDeviceName,
+                              preferredSetup.get());
+
+    if (settings != nullptr)
+    {
+        juce::MemoryBlock state;
+        if (state.fromBase64Encoding (settings->getValue (filterStateKey)) && state.getSize() > 0 && processor != nullptr)
+            processor->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    }
+
+    player.setProcessor (processor.get());
+
+    // JUCE's JACK device carries no MIDI: with a JACK server running, a JACK MIDI port of our own feeds the
+    // same collector as the MIDI devices.
+    if (processor != nullptr && processor->acceptsMidi())
+        jackMidiInput = JackMidiInput::open (juce::String (JUCE_JACK_CLIENT_NAME) + " MIDI", player.getMidiMessageCollector());
+
+    if (autoOpenMidiDevices)
+        startTimer (500);
+}
+
+void StandalonePluginHolder::createPlugin()
+{
+    juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
+
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+    auto created = pluginFactory() ? pluginFactory()() : nullptr;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    jassert (created != nullptr);
+
+    player.setProcessor (nullptr);
+    processor = std::move (created);
+    if (processor == nullptr)
+    {
+        processorHasPotentialFeedbackLoop = false;
+        return;
+    }
+
+    processor->disableNonMainBuses();
+    processor->setRateAndBufferSizeDetails (44100, 512);
+
+    processorHasPotentialFeedbackLoop = getNumInputChannels() > 0 && getNumOutputChannels() > 0;
+}
+
+void StandalonePluginHolder::deletePlugin()
+{
+    player.setProcessor (nullptr);
+    processor = nullptr;
+}
+
+void StandalonePluginHolder::savePluginState()
+{
+    if (settings == nullptr || processor == nullptr)
+        return;
+
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+    settings->setValue (filterStateKey, state.toBase64Encoding());
+}
+
+void StandalonePluginHolder::valueChanged (juce::Value& value)
+{
+    muteInput = static_cast<bool> (value.getValue());
+}
+
+void StandalonePluginHolder::timerCallback()
+{
+    // Only with automatic opening, which the application never asks for: every MIDI input is enabled.
+    for (const auto& input : juce::MidiInput::getAvailableDevices())
+        if (! deviceManager.isMidiInputDeviceEnabled (input.identifier))
+            deviceManager.setMidiInputDeviceEnabled (input.identifier, true);
+}
+
+//======================================================================================================
+void StandalonePluginHolder::audioDeviceAboutToStart (juce::AudioIODevice* device)
+{
+    const auto numInputs = device->getActiveInputChannels().countNumberOfSetBits();
+    auto bufferSize = device->getCurrentBufferSizeSamples();
+
+    juce::AudioIODevice* deviceForPlayer = device;
+    standInDevice.reset();
+    if (bufferSize <= 0)
+    {
+        const auto offered = device->getAvailableBufferSizes();
+        bufferSize = offered.isEmpty() ? fallbackBufferSize
+                                       : std::max (fallbackBufferSize, *std::max_element (offered.begin(), offered.end()));
+        standInDevice = std::make_unique<StandInBufferSizeDevice> (*device, bufferSize);
+        deviceForPlayer = standInDevice.get();
+    }
+
+    emptyBuffer.setSize (numInputs, bufferSize);
+    emptyBuffer.clear();
+    mutedOutputChannels.resize (static_cast<size_t> (device->getActiveOutputChannels().countNumberOfSetBits()));
+
+    player.audioDeviceAboutToStart (deviceForPlayer);
+    player.setMidiOutput (deviceManager.getDefaultMidiOutput());
+}
+
+void StandalonePluginHolder::audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,
+                                                               float* const* outputChannelData, int numOutputChannels,
+                                                               int numSamples, const juce::AudioIODeviceCallbackContext& context)
+{
+    if (! muteInput || numInputChannels == 0)
+    {
+        player.audioDeviceIOCallbackWithContext (inputChannelData, numInputChannels, outputChannelData, numOutputChannels,
+                                                 numSamples, context);
+        return;
+    }
+
+    if (! emptyBuffer.hasBeenCleared())
+        emptyBuffer.clear();
+
+    const auto numSilentInputs = std::min (numInputChannels, emptyBuffer.getNumChannels());
+    const auto pieceLength = emptyBuffer.getNumSamples();
+    if (pieceLength <= 0)
+        return;
+
+    if (numSamples <= pieceLength)
+    {
+        player.audioDeviceIOCallbackWithContext (emptyBuffer.getArrayOfReadPointers(), numSilentInputs, outputChannelData,
+                                                 numOutputChannels, numSamples, context);
+        return;
+    }
+
+    // Only a device that announced no buffer size delivers more than the silent buffer holds; such a block
+    // goes on in pieces of the silent buffer's length.
+    const auto numOuts = std::min (numOutputChannels, static_cast<int> (mutedOutputChannels.size()));
+    for (int position = 0; position < numSamples; position += pieceLength)
+    {
+        for (int i = 0; i < numOuts; ++i)
+            mutedOutputChannels[static_cast<size_t> (i)] = outputChannelData[i] + position;
+
+        player.audioDeviceIOCallbackWithContext (emptyBuffer.getArrayOfReadPointers(), numSilentInputs,
+                                                 mutedOutputChannels.data(), numOuts,
+                                                 std::min (pieceLength, numSamples - position), context);
+    }
+}
+
+void StandalonePluginHolder::audioDeviceStopped()
+{
+    player.setMidiOutput (nullptr);
+    player.audioDeviceStopped();
+    emptyBuffer.setSize (0, 0);
+    standInDevice.reset();
+}
+
+//======================================================================================================
+StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, juce::Colour backgroundColour,
+                                                juce::PropertySet* settingsToUse, bool takeOwnershipOfSettings,
+                                                const juce::String& preferredDefaultDeviceName,
+                                                const juce::AudioDeviceManager::AudioDeviceSetup* preferredSetupOptions,
+                                                const juce::Array<StandalonePluginHolder::PluginInOuts>& constrainToConfiguration,
+                                                bool autoOpenMidiDevices)
+    : juce::DocumentWindow (title, backgroundColour, juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton)
+{
+    setUsingNativeTitleBar (false);
+    setLookAndFeel (&lookAndFeel);
+    setConstrainer (&decoratorConstrainer);
+
+    pluginHolder =
+        std::make_unique<StandalonePluginHolder> (settingsToUse, takeOwnershipOfSettings, preferredDefaultDeviceName,
+                                                  preferredSetupOptions, constrainToConfiguration, autoOpenMidiDevices);
+
+    auto* content = new MainContentComponent (*this);
+    decoratorConstrainer.setMainContentComponent (content);
+    setContentOwned (content, true);
+
+    setBoundsConstrained (choosePosition (pluginHolder->settings.get(), getWidth(), getHeight()));
+
+    if (auto* processor = pluginHolder->processor.get())
+        if (auto* editor = processor->getActiveEditor())
+            setResizable (editor->isResizable(), false);
+}
+
+StandaloneFilterWindow::~StandaloneFilterWindow()
+{
+    setLookAndFeel (nullptr);
+
+    if (pluginHolder->settings != nullptr)
+    {
+        pluginHolder->settings->setValue (windowXKey, getX());
+        pluginHolder->settings->setValue (windowYKey, getY());
+    }
+
+    pluginHolder->player.setProcessor (nullptr);
+    clearContentComponent();
+    decoratorConstrainer.setMainContentComponent (nullptr);
+    pluginHolder = nullptr;
+}
+
+juce::Rectangle<int> StandaloneFilterWindow::choosePosition (const juce::PropertySet* settings, int width, int height)
+{
+    const auto x = settings != nullptr ? settings->getIntValue (windowXKey, noPosition) : noPosition;
+    const auto y = settings != nullptr ? settings->getIntValue (windowYKey, noPosition) : noPosition;
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+
+    if (x != noPosition && y != noPosition)
+    {
+        if (const auto* display = displays.getDisplayForRect ({ x, y, width, height }))
+        {
+            const auto area = display->userArea;
+            const auto placedX = x < area.getX() ? area.getX() : std::min (x, std::max (area.getX(), area.getRight() - width));
+            const auto placedY = y < area.getY() ? area.getY() : std::min (y, std::max (area.getY(), area.getBottom() - height));
+            return { placedX, placedY, width, height };
+        }
+    }
+
+    const auto* main = displays.getPrimaryDisplay();
+    const auto area = main != nullptr ? main->userArea : juce::Rectangle<int> { 0, 0, width, height };
+    return { area.getX() + area.getWidth() / 2 - width / 2, area.getY() + area.getHeight() / 2 - height / 2, width, height };
+}
+
+void StandaloneFilterWindow::resized()
+{
+    juce::DocumentWindow::resized();
+}
+
+void StandaloneFilterWindow::closeButtonPressed()
+{
+    pluginHolder->savePluginState();
+    juce::JUCEApplicationBase::quit();
+}
+
+//======================================================================================================
+void StandaloneFilterWindow::DecoratorConstrainer::checkBounds (juce::Rectangle<int>& bounds,
+                                                                const juce::Rectangle<int>& previousBounds,
+                                                                const juce::Rectangle<int>& limits, bool isStretchingTop,
+                                                                bool isStretchingLeft, bool isStretchingBottom,
+                                                                bool isStretchingRight)
+{
+    auto* editor = contentComponent != nullptr ? contentComponent->getEditor() : nullptr;
+    auto* editorConstrainer = editor != nullptr ? editor->getConstrainer() : nullptr;
+
+    if (editorConstrainer == nullptr)
+    {
+        juce::ComponentBoundsConstrainer::checkBounds (bounds, previousBounds, limits, isStretchingTop, isStretchingLeft,
+                                                       isStretchingBottom, isStretchingRight);
+        return;
+    }
+
+    auto border = window.getContentComponentBorder();
+    if (contentComponent->isNotificationShown())
+        border.setTop (border.getTop() + MainContentComponent::notificationHeight);
+
+    const auto requested = bounds;
+    auto inner = border.subtractedFrom (bounds);
+    const auto previousInner = border.subtractedFrom (previousBounds);
+
+    editorConstrainer->checkBounds (inner, previousInner, limits, isStretchingTop, isStretchingLeft, isStretchingBottom,
+                                    isStretchingRight);
+
+    bounds = border.addedTo (inner).withPosition (requested.getPosition());
+
+    if (isStretchingTop && ! isStretchingBottom)
+        bounds.setY (previousBounds.getBottom() - bounds.getHeight());
+    else if (isStretchingBottom && ! isStretchingTop)
+        bounds.setY (previousBounds.getY());
+
+    if (isStretchingLeft && ! isStretchingRight)
+        bounds.setX (previousBounds.getRight() - bounds.getWidth());
+    else if (isStretchingRight && ! isStretchingLeft)
+        bounds.setX (previousBounds.getX());
+}
+
+//======================================================================================================
+StandaloneFilterWindow::MainContentComponent::NotificationArea::NotificationArea (juce::Button::Listener* settingsButtonListener)
+{
+    setOpaque (true);
+
+    notification.setName ("notification");
+    notification.setText ("Audio input is muted to avoid feedback loop", juce::dontSendNotification);
+    notification.setColour (juce::Label::textColourId, juce::Colours::black);
+    addAndMakeVisible (notification);
+
+    settingsButton.addListener (settingsButtonListener);
+    addAndMakeVisible (settingsButton);
+}
+
+void StandaloneFilterWindow::MainContentComponent::NotificationArea::paint (juce::Graphics& g)
+{
+    auto area = getLocalBounds();
+    g.setColour (juce::Colours::darkgoldenrod);
+    g.fillRect (area.removeFromBottom (1));
+    g.setColour (juce::Colours::lightgoldenrodyellow);
+    g.fillRect (area);
+}
+
+void StandaloneFilterWindow::MainContentComponent::NotificationArea::resized()
+{
+    constexpr int margin = 5;
+    constexpr int buttonWidth = 70;
+
+    auto area = getLocalBounds().reduced (margin);
+    settingsButton.setBounds (area.removeFromRight (buttonWidth));
+    notification.setBounds (area);
+}
+
+StandaloneFilterWindow::MainContentComponent::MainContentComponent (StandaloneFilterWindow& filterWindow) : owner (filterWindow)
+{
+    notification.setVisible (false);
+
+    auto& holder = *owner.getPluginHolder();
+    if (holder.processor != nullptr)
+        editor.reset (holder.processor->hasEditor() ? holder.processor->createEditorIfNeeded()
+                                                    : new juce::GenericAudioProcessorEditor (*holder.processor));
+
+    inputMutedValue.referTo (holder.shouldMuteInput);
+
+    if (editor != nullptr)
+    {
+        editor->addComponentListener (this);
+        componentMovedOrResized (*editor, false, true);
+        addAndMakeVisible (editor.get());
+    }
+
+    addChildComponent (notification);
+
+    if (holder.processorHasPotentialFeedbackLoop)
+    {
+        inputMutedValue.addListener (this);
+        shouldShowNotification = static_cast<bool> (inputMutedValue.getValue());
+    }
+
+    notification.setVisible (shouldShowNotification);
+    applySizeRule();
+}
+
+StandaloneFilterWindow::MainContentComponent::~MainContentComponent()
+{
+    if (editor != nullptr)
+    {
+        editor->removeComponentListener (this);
+        if (auto* processor = owner.getPluginHolder()->processor.get())
+            processor->editorBeingDeleted (editor.get());
+        editor = nullptr;
+    }
+}
+
+void StandaloneFilterWindow::MainContentComponent::resized()
+{
+    auto area = getLocalBounds();
+
+    if (shouldShowNotification)
+        notification.setBounds (area.removeFromTop (notificationHeight));
+
+    if (editor == nullptr)
+        return;
+
+    const auto inverse = editor->getTransform().inverted();
+    const auto topLeft = area.getTopLeft().toFloat().transformedBy (inverse);
+
+    if (preventResizingEditor)
+    {
+        editor->setTopLeftPosition (topLeft.roundToInt());
+        return;
+    }
+
+    editor->setBoundsConstrained (area.toFloat().transformedBy (inverse).withPosition (topLeft).toNearestInt());
+}
+
+void StandaloneFilterWindow::MainContentComponent::applySizeRule()
+{
+    if (editor == nullptr)
+        return;
+
+    const auto editorArea = getLocalArea (editor.get(), editor->getLocalBounds());
+    setSize (editorArea.getWidth(), editorArea.getHeight() + (shouldShowNotification ? notificationHeight : 0));
+}
+
+void StandaloneFilterWindow::MainContentComponent::valueChanged (juce::Value& value)
+{
+    shouldShowNotification = static_cast<bool> (value.getValue());
+    notification.setVisible (shouldShowNotification);
+    applySizeRule();
+}
+
+void StandaloneFilterWindow::MainContentComponent::buttonClicked (juce::Button*)
+{
+    owner.getPluginHolder()->showAudioSettingsDialog();
+}
+
+void StandaloneFilterWindow::MainContentComponent::componentMovedOrResized (juce::Component&, bool, bool)
+{
+    const juce::ScopedValueSetter<bool> preventing (preventResizingEditor, true);
+    applySizeRule();
+}
+
+//======================================================================================================
+/** SIGINT and SIGTERM as quit requests: the handler only writes to a pipe, and the message loop, which
+    watches the pipe, asks the application to quit. */
+class PluginStandalone::QuitSignals
+{
+public:
+    explicit QuitSignals (PluginStandalone& application)
+    {
+        if (::pipe (fds) != 0)
+            return;
+
+        for (auto fd : fds)
+            ::fcntl (fd, F_SETFL, ::fcntl (fd, F_GETFL) | O_NONBLOCK);
+        writeEnd().store (fds[1]);
+
+        juce::LinuxEventLoop::registerFdCallback (fds[0],
+                                                  [&application] (int fd)
+                                                  {
+                                                      char drained[16];
+                                                      while (::read (fd, drained, sizeof (drained)) > 0)
+                                                      {
+                                                      }
+                                                      application.systemRequestedQuit();
+                                                  });
+
+        struct sigaction action
+        {
+        };
+        action.sa_handler = handleSignal;
+        sigemptyset (&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        for (auto signal : { SIGINT, SIGTERM })
+            ::sigaction (signal, &action, &previous[signal == SIGINT ? 0 : 1]);
+    }
+
+    ~QuitSignals()
+    {
+        if (fds[0] < 0)
+            return;
+
+        ::sigaction (SIGINT, &previous[0], nullptr);
+        ::sigaction (SIGTERM, &previous[1], nullptr);
+        writeEnd().store (-1);
+        juce::LinuxEventLoop::unregisterFdCallback (fds[0]);
+        ::close (fds[0]);
+        ::close (fds[1]);
+    }
+
+private:
+    static std::atomic<int>& writeEnd()
+    {
+        static std::atomic<int> fd { -1 };
+        return fd;
+    }
+
+    static void handleSignal (int)
+    {
+        const auto savedErrno = errno;
+        if (const auto fd = writeEnd().load(); fd >= 0)
+        {
+            const char byte = 1;
+            [[maybe_unused]] const auto written = ::write (fd, &byte, 1);
+        }
+        errno = savedErrno;
+    }
+
+    int fds[2] { -1, -1 };
+    struct sigaction previous[2] {};
+};
+
+//======================================================================================================
+PluginStandalone::PluginStandalone()
+{
+    juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
+    appProperties.setStorageParameters (getSettingsOptions());
+}
+
+PluginStandalone::~PluginStandalone() = default;
+
+juce::PropertiesFile::Options PluginStandalone::getSettingsOptions()
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = applicationName;
+    options.filenameSuffix = ".settings";
+    options.osxLibrarySubFolder = "Application Support";
+    // On Linux JUCE puts a relative folder below the home folder; the per-user settings folder of the XDG
+    // base directories is given whole instead.
+    options.folderName = torvane::utils::paths::getStandaloneSettingsFile().getParentDirectory().getFullPathName();
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = false;
+    options.doNotSave = false;
+    options.millisecondsBeforeSaving = 3000;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    return options;
+}
+
+void PluginStandalone::initialise (const juce::String&)
+{
+    // A signal during the start is heard once the message loop runs, when the window exists.
+    quitSignals = std::make_unique<QuitSignals> (*this);
+    mainWindow.reset (createWindow());
+    mainWindow->setVisible (true);
+}
+
+StandaloneFilterWindow* PluginStandalone::createWindow()
+{
+    return new StandaloneFilterWindow (
+        getApplicationName(), juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+        appProperties.getUserSettings(), false, {}, nullptr, {}, false);
+}
+
+void PluginStandalone::shutdown()
+{
+    quitSignals = nullptr;
+    mainWindow = nullptr;
+
+    // The common file is saved only when the user file's save did not fail; nothing writes to it.
+    appProperties.saveIfNeeded();
+}
+
+void PluginStandalone::systemRequestedQuit()
+{
+    if (mainWindow != nullptr)
+        mainWindow->getPluginHolder()->savePluginState();
+
+    if (juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0)
+    {
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        juce::Timer::callAfterDelay (quitRetryMilliseconds,
+                                     []
+                                     {
+                                         if (auto* application = juce::JUCEApplicationBase::getInstance())
+                                             application->systemRequestedQuit();
+                                     });
+        return;
+    }
+
+    quit();
+}
+} // namespace kelvra

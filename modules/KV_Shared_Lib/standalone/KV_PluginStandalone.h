@@ -1,0 +1,256 @@
+#pragma once
+
+#include <KV_Shared_Lib/gui/KV_GlobalLookAndFeel.h>
+
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace kelvra
+{
+class JackMidiInput;
+
+//======================================================================================================
+/** Runs the plug-in processor inside the stand-alone application: owns the processor, the audio device
+    manager and the processor player, passes every device block to the player in pieces no longer than the
+    block size announced at device start, silences the input while muted, and keeps the device setup, the
+    input mute and the processor state in the settings. */
+class StandalonePluginHolder : private juce::AudioIODeviceCallback, private juce::Timer, private juce::Value::Listener
+{
+public:
+    struct PluginInOuts
+    {
+        short numIns, numOuts;
+    };
+
+    /** Makes the processor `createPlugin` builds. The application's entry point installs the instrument's
+        own before any window exists; tests install theirs. */
+    using PluginFactory = std::function<std::unique_ptr<juce::AudioProcessor>()>;
+    static void setPluginFactory (PluginFactory factory);
+
+    StandalonePluginHolder (juce::PropertySet* settingsToUse, bool takeOwnershipOfSettings = true,
+                            const juce::String& preferredDefaultDeviceName = {},
+                            const juce::AudioDeviceManager::AudioDeviceSetup* preferredSetupOptions = nullptr,
+                            const juce::Array<PluginInOuts>& channels = {}, bool shouldAutoOpenMidiDevices = false);
+    ~StandalonePluginHolder() override;
+
+    void init (bool enableAudioInput, const juce::String& preferredDefaultDeviceName);
+
+    virtual void createPlugin();
+    virtual void deletePlugin();
+
+    /** Stores the processor's state under "filterState". */
+    void savePluginState();
+    /** Shows nothing: the device settings live in the editor's settings dialogue. */
+    void showAudioSettingsDialog() {}
+
+    /** The callback the device manager runs for every device block (the block-size guard in front of the
+        holder); tests drive it with a device of their own. */
+    juce::AudioIODeviceCallback& getDeviceCallback() noexcept { return maxSizeEnforcer; }
+
+    inline static const juce::String audioSetupKey { "audioSetup" };
+    inline static const juce::String shouldMuteInputKey { "shouldMuteInput" };
+    inline static const juce::String filterStateKey { "filterState" };
+
+    /** Audio device types with JACK ahead of ALSA: a running JACK server is what a Linux musician plays
+        through; with none, JACK lists no device and the first type that has one is taken. */
+    class DeviceManager : public juce::AudioDeviceManager
+    {
+    protected:
+        void createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types) override;
+    };
+
+    /** Cuts each device block into pieces no longer than the buffer size the device announced at its
+        start. A device announcing 0 samples has its blocks passed on whole. */
+    class CallbackMaxSizeEnforcer : public juce::AudioIODeviceCallback
+    {
+    public:
+        explicit CallbackMaxSizeEnforcer (juce::AudioIODeviceCallback& inner) : inner (inner) {}
+
+        void audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,
+                                               float* const* outputChannelData, int numOutputChannels, int numSamples,
+                                               const juce::AudioIODeviceCallbackContext& context) override;
+        void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
+        void audioDeviceStopped() override;
+
+    private:
+        juce::AudioIODeviceCallback& inner;
+        int maximumSize = 0;
+        std::vector<const float*> storedInputChannels;
+        std::vector<float*> storedOutputChannels;
+    };
+
+    juce::OptionalScopedPointer<juce::PropertySet> settings;
+    std::unique_ptr<juce::AudioProcessor> processor;
+    DeviceManager deviceManager;
+    juce::AudioProcessorPlayer player;
+    juce::Array<PluginInOuts> channelConfiguration;
+    bool processorHasPotentialFeedbackLoop = true;
+    std::atomic<bool> muteInput { true };
+    juce::Value shouldMuteInput;
+    juce::AudioBuffer<float> emptyBuffer;
+    bool autoOpenMidiDevices;
+    std::unique_ptr<juce::AudioDeviceManager::AudioDeviceSetup> preferredSetup;
+
+private:
+    void audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,
+                                           float* const* outputChannelData, int numOutputChannels, int numSamples,
+                                           const juce::AudioIODeviceCallbackContext& context) override;
+    void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
+    void audioDeviceStopped() override;
+    void valueChanged (juce::Value& value) override;
+    void timerCallback() override;
+
+    int getNumInputChannels() const;
+    int getNumOutputChannels() const;
+
+    class StandInBufferSizeDevice;
+
+    CallbackMaxSizeEnforcer maxSizeEnforcer { *this };
+    std::unique_ptr<StandInBufferSizeDevice> standInDevice;
+    std::vector<float*> mutedOutputChannels;
+    std::unique_ptr<JackMidiInput> jackMidiInput;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandalonePluginHolder)
+};
+
+//======================================================================================================
+/** The application's only top-level window: owns the holder and a content component that shows the
+    processor's editor, keeps its position in the settings and follows the editor's size. */
+class StandaloneFilterWindow : public juce::DocumentWindow
+{
+public:
+    StandaloneFilterWindow (const juce::String& title, juce::Colour backgroundColour, juce::PropertySet* settingsToUse,
+                            bool takeOwnershipOfSettings, const juce::String& preferredDefaultDeviceName = {},
+                            const juce::AudioDeviceManager::AudioDeviceSetup* preferredSetupOptions = nullptr,
+                            const juce::Array<StandalonePluginHolder::PluginInOuts>& constrainToConfiguration = {},
+                            bool autoOpenMidiDevices = false);
+    ~StandaloneFilterWindow() override;
+
+    void resized() override;
+    void closeButtonPressed() override;
+    virtual StandalonePluginHolder* getPluginHolder() { return pluginHolder.get(); }
+
+    inline static const juce::String windowXKey { "windowX" };
+    inline static const juce::String windowYKey { "windowY" };
+    /** The stored coordinate that means "no position". */
+    static constexpr int noPosition = -100;
+
+    /** Where a window of the given size opens: at the stored position pulled into the user area of the
+        display it overlaps most, or centred on the main display without one. */
+    static juce::Rectangle<int> choosePosition (const juce::PropertySet* settings, int width, int height);
+
+    class MainContentComponent;
+
+    /** Applies the editor's constrainer to the area inside the title bar and border. */
+    class DecoratorConstrainer : public juce::ComponentBoundsConstrainer
+    {
+    public:
+        explicit DecoratorConstrainer (StandaloneFilterWindow& window) : window (window) {}
+
+        void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previousBounds,
+                          const juce::Rectangle<int>& limits, bool isStretchingTop, bool isStretchingLeft,
+                          bool isStretchingBottom, bool isStretchingRight) override;
+
+        void setMainContentComponent (MainContentComponent* content) noexcept { contentComponent = content; }
+
+    private:
+        StandaloneFilterWindow& window;
+        MainContentComponent* contentComponent = nullptr;
+    };
+
+private:
+    std::unique_ptr<StandalonePluginHolder> pluginHolder;
+    DecoratorConstrainer decoratorConstrainer { *this };
+    gui::GlobalLookAndFeel lookAndFeel;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandaloneFilterWindow)
+};
+
+//======================================================================================================
+class StandaloneFilterWindow::MainContentComponent : public juce::Component,
+                                                     private juce::Value::Listener,
+                                                     private juce::Button::Listener,
+                                                     private juce::ComponentListener
+{
+public:
+    static constexpr int notificationHeight = 30;
+
+    explicit MainContentComponent (StandaloneFilterWindow& filterWindow);
+    ~MainContentComponent() override;
+
+    void resized() override;
+
+    juce::AudioProcessorEditor* getEditor() const noexcept { return editor.get(); }
+    bool isNotificationShown() const noexcept { return shouldShowNotification; }
+
+private:
+    class NotificationArea : public juce::Component
+    {
+    public:
+        explicit NotificationArea (juce::Button::Listener* settingsButtonListener);
+
+        void paint (juce::Graphics& g) override;
+        void resized() override;
+
+    private:
+        juce::Label notification;
+        juce::TextButton settingsButton { "Settings..." };
+    };
+
+    void valueChanged (juce::Value& value) override;
+    void buttonClicked (juce::Button*) override;
+    void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
+    void applySizeRule();
+
+    StandaloneFilterWindow& owner;
+    NotificationArea notification { this };
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    juce::Value inputMutedValue;
+    bool shouldShowNotification = false;
+    bool preventResizingEditor = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainContentComponent)
+};
+
+//======================================================================================================
+/** The stand-alone application: names its settings file, marks the process as a stand-alone host before
+    any processor exists, shows the main window, and ends through the close button or a quit request
+    (SIGINT and SIGTERM included), storing the processor state on the way. */
+class PluginStandalone : public juce::JUCEApplication
+{
+public:
+    PluginStandalone();
+    ~PluginStandalone() override;
+
+    const juce::String getApplicationName() override { return applicationName; }
+    const juce::String getApplicationVersion() override { return "1.0"; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+    void initialise (const juce::String& commandLine) override;
+    void shutdown() override;
+    void anotherInstanceStarted (const juce::String&) override {}
+    void systemRequestedQuit() override;
+
+    virtual StandaloneFilterWindow* createWindow();
+
+    /** The settings-file options: "Torvane.settings", XML, saved 3 s after a change, in the per-user
+        settings folder. */
+    static juce::PropertiesFile::Options getSettingsOptions();
+
+    inline static const juce::String applicationName { "Torvane" };
+    static constexpr int quitRetryMilliseconds = 100;
+
+private:
+    class QuitSignals;
+
+    juce::ApplicationProperties appProperties;
+    std::unique_ptr<StandaloneFilterWindow> mainWindow;
+    std::unique_ptr<QuitSignals> quitSignals;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginStandalone)
+};
+} // namespace kelvra

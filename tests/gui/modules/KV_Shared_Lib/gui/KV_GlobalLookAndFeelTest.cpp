@@ -1,0 +1,174 @@
+#include <KV_Shared_Lib/gui/KV_GlobalLookAndFeel.h>
+#include <KV_Shared_Lib/gui/KV_GlobalStyleSheet.h>
+#include <gui/support/Rendering.h>
+
+namespace Style = kelvra::gui::GlobalStyleSheet;
+using torvane::test::countDrawn;
+using torvane::test::isNear;
+using torvane::test::renderImage;
+using torvane::test::runLength;
+
+class GlobalLookAndFeelTest : public torvane::test::GuiTest
+{
+protected:
+    kelvra::gui::GlobalLookAndFeel lookAndFeel;
+};
+
+TEST_F (GlobalLookAndFeelTest, TextButtonsGetAnOrangeRimOfAFiftiethOfTheirWidthAtLeastTwoPixels)
+{
+    for (const auto& [width, rim] : { std::pair { 100, 2 }, { 200, 2 }, { 400, 4 } })
+    {
+        juce::TextButton button;
+        button.setSize (width, 40);
+        const auto image = renderImage (width, 40,
+                                        [&] (juce::Graphics& g)
+                                        { lookAndFeel.drawButtonBackground (g, button, juce::Colours::lime, false, false); });
+
+        EXPECT_EQ (runLength (image, 0, 20, 1, Style::Orange), rim) << width;
+        EXPECT_EQ (runLength (image, width - 1, 20, -1, Style::Orange), rim) << width;
+        EXPECT_TRUE (isNear (image.getPixelAt (width / 2, rim - 1), Style::Orange)) << width;
+        EXPECT_FALSE (isNear (image.getPixelAt (width / 2, rim), Style::Orange)) << width;
+        // The face is dark whatever colour the caller asks for.
+        EXPECT_TRUE (isNear (image.getPixelAt (width / 2, 20), Style::DarkGrey.darker (0.4f), 2)) << width;
+    }
+}
+
+TEST_F (GlobalLookAndFeelTest, PressedWinsOverHighlightedOnTheButtonFace)
+{
+    juce::TextButton button;
+    button.setSize (100, 40);
+    const auto faceFor = [&] (bool highlighted, bool down)
+    {
+        return renderImage (100, 40,
+                            [&] (juce::Graphics& g)
+                            { lookAndFeel.drawButtonBackground (g, button, juce::Colours::lime, highlighted, down); })
+            .getPixelAt (50, 20);
+    };
+
+    EXPECT_TRUE (isNear (faceFor (true, false), Style::DarkGrey.withBrightness (0.2f), 2));
+    EXPECT_TRUE (isNear (faceFor (true, true), Style::DarkGrey.withBrightness (0.1f), 2));
+    EXPECT_TRUE (isNear (faceFor (false, true), Style::DarkGrey.withBrightness (0.1f), 2));
+}
+
+TEST_F (GlobalLookAndFeelTest, AWideProgressBarIsACapsuleFilledUpToItsProgress)
+{
+    double progress = 0.0;
+    juce::ProgressBar bar (progress);
+    bar.setLookAndFeel (&lookAndFeel);
+    const auto draw = [&] (double value, const juce::String& text)
+    { return renderImage (400, 40, [&] (juce::Graphics& g) { lookAndFeel.drawProgressBar (g, bar, 400, 40, value, text); }); };
+
+    const auto empty = draw (0.0, {});
+    EXPECT_EQ (empty.getPixelAt (0, 0).getAlpha(), 0) << "rounded corners";
+    EXPECT_TRUE (isNear (empty.getPixelAt (200, 20), Style::DarkGrey));
+    EXPECT_TRUE (isNear (empty.getPixelAt (200, 1), Style::Orange, 40)) << "the outline";
+
+    const auto half = draw (0.5, {});
+    EXPECT_TRUE (isNear (half.getPixelAt (100, 20), Style::Orange));
+    EXPECT_TRUE (isNear (half.getPixelAt (300, 20), Style::DarkGrey));
+
+    const auto full = draw (1.0, {});
+    EXPECT_TRUE (isNear (full.getPixelAt (380, 20), Style::Orange));
+
+    const auto texted = draw (0.0, "Scanning");
+    EXPECT_GT (runLength (texted, 150, 20, 1, Style::DarkGrey), 0);
+    int white = 0;
+    for (int x = 100; x < 300; ++x)
+        white += isNear (texted.getPixelAt (x, 20), juce::Colours::white, 60) ? 1 : 0;
+    EXPECT_GT (white, 0) << "the text shows";
+    bar.setLookAndFeel (nullptr);
+}
+
+TEST_F (GlobalLookAndFeelTest, ASeparatorIsAnEngravedLineAcrossTheItemsMiddle)
+{
+    const auto image = renderImage (
+        100, 10,
+        [&] (juce::Graphics& g) {
+            lookAndFeel.drawPopupMenuItem (g, { 0, 0, 100, 10 }, true, true, false, false, false, {}, {}, nullptr, nullptr);
+        });
+
+    EXPECT_TRUE (isNear (image.getPixelAt (50, 4), juce::Colour (0x33000000), 2));
+    EXPECT_TRUE (isNear (image.getPixelAt (50, 5), juce::Colour (0x66FFFFFF), 2));
+    EXPECT_EQ (countDrawn (image, { 0, 4, 100, 1 }), 90) << "5 pixels in from each side";
+    EXPECT_EQ (countDrawn (image, { 0, 0, 100, 4 }) + countDrawn (image, { 0, 6, 100, 4 }), 0);
+}
+
+TEST_F (GlobalLookAndFeelTest, PopupItemsShowTheirState)
+{
+    const auto item = [&] (bool active, bool highlighted, bool ticked, bool subMenu, const juce::Drawable* icon = nullptr)
+    {
+        return renderImage (200, 30,
+                            [&] (juce::Graphics& g)
+                            {
+                                lookAndFeel.drawPopupMenuItem (g, { 0, 0, 200, 30 }, false, active, highlighted, ticked, subMenu,
+                                                               "Item", {}, icon, nullptr);
+                            });
+    };
+
+    // A ticked item without an icon: an orange dot in the icon square, and an orange sub-menu arrow.
+    const auto ticked = item (true, false, true, true);
+    EXPECT_TRUE (isNear (ticked.getPixelAt (15, 15), Style::Orange, 30));
+    int orangeAtRight = 0;
+    for (int x = 180; x < 200; ++x)
+        orangeAtRight += isNear (ticked.getPixelAt (x, 15), Style::Orange, 40) ? 1 : 0;
+    EXPECT_GT (orangeAtRight, 0);
+
+    // With an icon there is no dot.
+    juce::DrawableRectangle square;
+    square.setRectangle (juce::Parallelogram<float> (juce::Rectangle<float> (0, 0, 10, 10)));
+    square.setFill (juce::Colours::blue);
+    const auto withIcon = item (true, false, true, false, &square);
+    EXPECT_TRUE (isNear (withIcon.getPixelAt (15, 15), juce::Colours::blue, 30));
+
+    // An inactive highlighted item keeps the highlight fill.
+    const auto inactive = item (false, true, false, false);
+    EXPECT_TRUE (isNear (inactive.getPixelAt (150, 3), Style::DarkGrey.brighter (0.3f), 2));
+}
+
+TEST_F (GlobalLookAndFeelTest, AlertsPlaceLogoTitleAndMessageInProportionToTheirBounds)
+{
+    const juce::Rectangle<int> bounds (0, 0, 1000, 400);
+    const auto image = renderImage (
+        1000, 400, [&] (juce::Graphics& g) { lookAndFeel.drawAlertComponentBase (g, bounds, "TITLE", "message", {}, {}); });
+
+    EXPECT_TRUE (isNear (image.getPixelAt (0, 200), Style::Orange)) << "the frame";
+    EXPECT_TRUE (isNear (image.getPixelAt (10, 200), Style::DarkGrey)) << "the ground";
+
+    const auto whiteIn = [&] (juce::Rectangle<int> area)
+    {
+        int count = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                count += image.getPixelAt (x, y).getBrightness() > 0.8f ? 1 : 0;
+        return count;
+    };
+
+    // Logo 15 pixels in from the top-left, 80 high and 200 wide (quotient 2 widened by a quarter).
+    EXPECT_GT (whiteIn ({ 15, 15, 200, 80 }), 0);
+    EXPECT_EQ (whiteIn ({ 15, 96, 200, 100 }), 0);
+    EXPECT_GT (whiteIn ({ 250, 20, 500, 60 }), 0) << "the title, top middle";
+    EXPECT_GT (whiteIn ({ 200, 120, 600, 140 }), 0) << "the message, in the middle";
+    EXPECT_EQ (whiteIn ({ 200, 270, 600, 120 }), 0) << "nothing under the message area";
+}
+
+TEST_F (GlobalLookAndFeelTest, ALongMessageIsCutToSixLinesNeverSqueezed)
+{
+    const juce::Rectangle<int> bounds (0, 0, 800, 600);
+    juce::String message;
+    for (int i = 0; i < 200; ++i)
+        message << "word ";
+
+    const auto image = renderImage (
+        800, 600, [&] (juce::Graphics& g) { lookAndFeel.drawAlertComponentBase (g, bounds, "Title", message, {}, {}); });
+
+    // The message area is 30 % to 65 % down; text of height 45 in six lines never reaches below it.
+    int rows = 0;
+    for (int y = 390; y < 590; ++y)
+        for (int x = 160; x < 640; ++x)
+            if (image.getPixelAt (x, y).getBrightness() > 0.8f)
+            {
+                ++rows;
+                break;
+            }
+    EXPECT_EQ (rows, 0);
+}

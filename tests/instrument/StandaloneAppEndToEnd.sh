@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# The stand-alone application on a real audio server: a JACK server with its dummy driver, the application
+# on it, two notes played into its JACK MIDI input and its output ports recorded; each note must sound at
+# its pitch, and SIGTERM must end the application cleanly with its settings file written.
+#
+#   StandaloneAppEndToEnd.sh APPLICATION PROBE
+#
+# Needs a display (ctest runs under xvfb-run) and jackd; exits 77 (skipped) without them. Every process it
+# starts is ended on the way out. Timeouts are generous: a loaded two-core machine must pass too.
+set -uo pipefail
+
+app="$1"
+probe="$2"
+
+if ! command -v jackd > /dev/null; then
+    echo "skipped: jackd is not installed"
+    exit 77
+fi
+if [ -z "${DISPLAY:-}" ]; then
+    echo "skipped: no display"
+    exit 77
+fi
+
+parent="${TORVANE_TEST_TMP:-${TMPDIR:-/tmp}}"
+mkdir -p "$parent"
+work="$(mktemp -d "$parent/jack-e2e.XXXXXX")"
+jackd_pid=""
+app_pid=""
+
+stop() {
+    local pid="$1"
+    [ -n "$pid" ] || return 0
+    kill -TERM "$pid" 2> /dev/null || return 0
+    for _ in $(seq 1 100); do
+        kill -0 "$pid" 2> /dev/null || break
+        sleep 0.1
+    done
+    kill -KILL "$pid" 2> /dev/null
+    wait "$pid" 2> /dev/null
+}
+
+cleanup() {
+    stop "$app_pid"
+    stop "$jackd_pid"
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    for log in "$work"/*.log; do
+        [ -f "$log" ] && { echo "--- $(basename "$log")"; tail -n 20 "$log"; }
+    done
+    exit 1
+}
+
+# A server of our own, so parallel runs and a user's own server are left alone.
+export JACK_DEFAULT_SERVER="torvane-e2e-$$"
+export HOME="$work/home"
+export XDG_CONFIG_HOME="$HOME/config" XDG_DATA_HOME="$HOME/data" XDG_CACHE_HOME="$HOME/cache"
+mkdir -p "$HOME"
+
+jackd --no-realtime --timeout 10000 --name "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 > "$work/jackd.log" 2>&1 &
+jackd_pid=$!
+
+# A server that cannot run here (no shared memory, say) says nothing about the application: skipped.
+server_up=""
+for _ in $(seq 1 300); do
+    if jack_lsp > /dev/null 2>&1; then
+        server_up=1
+        break
+    fi
+    kill -0 "$jackd_pid" 2> /dev/null || break
+    sleep 0.1
+done
+if [ -z "$server_up" ]; then
+    echo "skipped: the JACK server did not start here"
+    tail -n 5 "$work/jackd.log"
+    exit 77
+fi
+
+"$app" > "$work/app.log" 2>&1 &
+app_pid=$!
+
+# A4 and then A3: each must sound at its own pitch, within a quarter of a semitone. The first note's tail
+# still sounds under the second, so the second lies an octave below: the tail is one of its harmonics and
+# leaves its period alone.
+figures="$("$probe" --midi-to "Torvane MIDI:midi_in" --record-from Torvane --seconds 3.5 \
+    --note 69@0.5:1.2 --note 57@1.9:1.2 --timeout 120 2> "$work/probe.log")" || fail "the probe failed"
+echo "heard: $figures"
+
+value() { sed -n "s/.*$1=\([-0-9.,]*\).*/\1/p" <<< "$figures"; }
+peak="$(value peak_dbfs)"
+frequencies="$(value frequencies_hz)"
+awk -v peak="$peak" 'BEGIN { exit !(peak > -60) }' || fail "the notes were silent (peak $peak dBFS)"
+awk -v heard="$frequencies" 'BEGIN {
+    split("440.00,220.00", expected, ",")
+    if (split(heard, f, ",") != 2) exit 1
+    for (i = 1; i <= 2; ++i) {
+        ratio = f[i] / expected[i]
+        if (ratio < 0.9856 || ratio > 1.0146) exit 1
+    }
+}' || fail "the notes sounded at $frequencies Hz, not 440 and 220 Hz"
+
+kill -TERM "$app_pid"
+for _ in $(seq 1 300); do
+    kill -0 "$app_pid" 2> /dev/null || break
+    sleep 0.1
+done
+kill -0 "$app_pid" 2> /dev/null && fail "the application did not end within 30 s of SIGTERM"
+wait "$app_pid"
+status=$?
+app_pid=""
+[ "$status" -eq 0 ] || fail "the application ended with status $status after SIGTERM"
+
+settings="$XDG_CONFIG_HOME/Kelvra/Torvane/Torvane.settings"
+[ -f "$settings" ] || fail "no settings file at $settings"
+for key in filterState windowX windowY audioSetup shouldMuteInput; do
+    grep -q "name=\"$key\"" "$settings" || fail "the settings file has no $key"
+done
+grep -q 'name="filterState" val="[^"]' "$settings" || fail "the processor state was not stored"
+echo "ok: the notes sounded and the application ended cleanly with its settings stored"

@@ -1,0 +1,148 @@
+// torvane-snapshot: draws the editor, built offscreen, into a PNG.
+//   torvane-snapshot --out FILE.png [--view normal|extended] [--scale S] [--browser] [--layer A|B] [--learn]
+//                    [--alert buttons|textbox|thread] [--gallery]
+// --gallery draws one sheet of every look-and-feel drawing in place of the editor. HOME and the XDG folders
+// point at a temporary folder for the run, so no user's settings are read or written.
+
+#include "Gallery.h"
+
+#include "../common/ToolMain.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <stdexcept>
+
+namespace
+{
+constexpr const char* usage = "usage: torvane-snapshot --out FILE.png [--view normal|extended] [--scale S] [--browser]"
+                              " [--layer A|B] [--learn] [--alert buttons|textbox|thread] [--gallery]";
+constexpr double minimumScale = 0.25;
+constexpr double maximumScale = 2.0;
+
+struct Options
+{
+    juce::File out;
+    bool extended = false;
+    double scale = 1.0;
+    bool browser = false;
+    bool layerB = false;
+    bool learn = false;
+    juce::String alert;
+    bool gallery = false;
+};
+
+[[noreturn]] void badOption (const juce::String& message)
+{
+    throw std::invalid_argument ((message + " (" + usage + ")").toStdString());
+}
+
+Options parse (const juce::StringArray& args)
+{
+    Options options;
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& option = args[i];
+        const auto value = [&]
+        {
+            if (i + 1 >= args.size())
+                badOption (option + " needs a value");
+            return args[++i];
+        };
+
+        if (option == "--out")
+            options.out = juce::File::getCurrentWorkingDirectory().getChildFile (value());
+        else if (option == "--view")
+        {
+            const auto view = value();
+            if (view != "normal" && view != "extended")
+                badOption ("--view is normal or extended, not '" + view + "'");
+            options.extended = view == "extended";
+        }
+        else if (option == "--scale")
+        {
+            const auto text = value();
+            const auto scale = text.getDoubleValue();
+            if (! text.containsOnly ("0123456789.") || scale < minimumScale || scale > maximumScale)
+                badOption ("--scale is a number from 0.25 to 2, not '" + text + "'");
+            options.scale = scale;
+        }
+        else if (option == "--layer")
+        {
+            const auto layer = value();
+            if (layer != "A" && layer != "B")
+                badOption ("--layer is A or B, not '" + layer + "'");
+            options.layerB = layer == "B";
+        }
+        else if (option == "--alert")
+        {
+            options.alert = value();
+            if (options.alert != "buttons" && options.alert != "textbox" && options.alert != "thread")
+                badOption ("--alert is buttons, textbox or thread, not '" + options.alert + "'");
+        }
+        else if (option == "--browser")
+            options.browser = true;
+        else if (option == "--learn")
+            options.learn = true;
+        else if (option == "--gallery")
+            options.gallery = true;
+        else
+            badOption ("unknown option '" + option + "'");
+    }
+
+    if (options.out == juce::File())
+        badOption ("--out FILE.png is required");
+    if (! options.out.hasFileExtension ("png"))
+        badOption ("--out names a .png file");
+    return options;
+}
+
+int writePng (const juce::Image& image, const juce::File& file)
+{
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    if (! stream.openedOk() || ! juce::PNGImageFormat().writeImageToStream (image, stream))
+        throw std::runtime_error (("cannot write " + file.getFullPathName()).toStdString());
+
+    std::cout << "png=" << file.getFullPathName() << " width=" << image.getWidth() << " height=" << image.getHeight()
+              << std::endl;
+    return 0;
+}
+
+/** A fresh folder for HOME and the XDG folders, removed when the run ends. */
+class TemporaryHome
+{
+public:
+    TemporaryHome()
+    {
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                     .getNonexistentChildFile ("torvane-snapshot-home", {}, false);
+        folder.createDirectory();
+        set ("HOME", folder);
+        set ("XDG_CONFIG_HOME", folder.getChildFile ("config"));
+        set ("XDG_DATA_HOME", folder.getChildFile ("data"));
+        set ("XDG_CACHE_HOME", folder.getChildFile ("cache"));
+    }
+
+    ~TemporaryHome() { folder.deleteRecursively(); }
+
+private:
+    static void set (const char* name, const juce::File& value) { ::setenv (name, value.getFullPathName().toRawUTF8(), 1); }
+
+    juce::File folder;
+};
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    const TemporaryHome home;
+    return torvane::tools::runToolMain (
+        "torvane-snapshot", argc, argv,
+        [] (const juce::StringArray& args)
+        {
+            const auto options = parse (args);
+            if (! options.gallery)
+                throw std::runtime_error ("the editor is not built yet; only --gallery draws");
+            return writePng (torvane::snapshot::paintGallery (torvane::snapshot::getGallerySections()), options.out);
+        });
+}
