@@ -69,4 +69,5 @@ private:
 /** Section builders of each owner. */
 GallerySections getLookAndFeelSections();
 GallerySections getTypeAndArtSections();
+GallerySections getHeaderFooterSections();
 } // namespace torvane::snapshot

@@ -6,7 +6,7 @@ GallerySections getGallerySections()
 {
     GallerySections sections;
     // One line per owner's section file.
-    for (auto owner : { getLookAndFeelSections, getTypeAndArtSections })
+    for (auto owner : { getLookAndFeelSections, getTypeAndArtSections, getHeaderFooterSections })
         for (auto& section : owner())
             sections.push_back (std::move (section));
     return sections;

@@ -80,7 +80,7 @@ TEST_F (PluginHeaderTest, PlacesItsControlsOnTheDesignCanvas)
 
 TEST_F (PluginHeaderTest, ANarrowHeaderNeverGetsNegativeSizes)
 {
-    for (const auto [width, height] : { std::pair { 0, 0 }, { 40, 10 }, { 150, 72 }, { 400, 30 } })
+    for (const auto& [width, height] : { std::pair { 0, 0 }, { 40, 10 }, { 150, 72 }, { 400, 30 } })
     {
         header.setBounds (0, 0, width, height);
         for (auto* child : header.getChildren())
