@@ -19,7 +19,7 @@ void AlertOverlayComponent::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-AlertManager::AlertManager (juce::Component* ownerComponent)
+AlertManager::AlertManager (juce::Component* ownerComponent) : lookAndFeel (std::make_unique<GlobalLookAndFeel>())
 {
     jassert (ownerComponent != nullptr);
     overlay.setBounds (0, 0, 0, 0);

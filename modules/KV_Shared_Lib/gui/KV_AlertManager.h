@@ -1,6 +1,7 @@
 #pragma once
 
 #include <KV_Shared_Lib/gui/KV_Alerts.h>
+#include <KV_Shared_Lib/gui/KV_GlobalLookAndFeel.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -9,8 +10,6 @@
 
 namespace kelvra::gui
 {
-class GlobalLookAndFeel;
-
 /** Lies behind the open alerts of one owner and takes the clicks that would reach what lies behind them.
     It is never drawn visibly. */
 class AlertOverlayComponent : public juce::Component
@@ -79,7 +78,7 @@ protected:
     juce::Component* owner = nullptr;
     juce::OwnedArray<AlertComponentBase> alerts;
     AlertOverlayComponent overlay;
-    std::shared_ptr<GlobalLookAndFeel> lookAndFeel;
+    std::unique_ptr<GlobalLookAndFeel> lookAndFeel;
 
 private:
     void attachToOwner (juce::Component* newOwner);

@@ -1,4 +1,5 @@
 #include <KV_Shared_Lib/gui/KV_Alerts.h>
+#include <KV_Shared_Lib/gui/KV_GlobalLookAndFeel.h>
 
 namespace kelvra::gui
 {
@@ -46,8 +47,10 @@ std::unique_ptr<juce::ComponentTraverser> AlertComponentBase::createKeyboardFocu
     return std::make_unique<Traverser>();
 }
 
-void AlertComponentBase::paint (juce::Graphics&)
+void AlertComponentBase::paint (juce::Graphics& g)
 {
+    if (alertLookAndFeel != nullptr)
+        alertLookAndFeel->drawAlertComponentBase (g, getLocalBounds(), title, message, {}, {});
 }
 
 bool AlertComponentBase::keyPressed (const juce::KeyPress& key)
@@ -69,6 +72,7 @@ juce::Component* AlertComponentBase::getDefaultKeyboardFocusComponent()
 void AlertComponentBase::setAlertLookAndFeel (GlobalLookAndFeel* newLookAndFeel)
 {
     alertLookAndFeel = newLookAndFeel;
+    setLookAndFeel (newLookAndFeel);
 }
 
 //==============================================================================
@@ -151,8 +155,10 @@ AlertWithTextbox::AlertWithTextbox (juce::String titleText, juce::String message
 
 AlertWithTextbox::~AlertWithTextbox() = default;
 
-void AlertWithTextbox::paint (juce::Graphics&)
+void AlertWithTextbox::paint (juce::Graphics& g)
 {
+    if (alertLookAndFeel != nullptr)
+        alertLookAndFeel->drawAlertWithTextbox (g, getLocalBounds(), title, message, {}, {});
 }
 
 void AlertWithTextbox::resized()
