@@ -139,10 +139,16 @@ void ModulationSource::skip (int numSamples) noexcept
     const auto input = std::abs (pressureInput);
     auto y = pressureState;
 
+    // Once the follower stops moving it stays where it is; the remaining samples would change nothing.
     for (int i = 0; i < numSamples; ++i)
     {
         const auto c = input > y ? riseCoefficient : fallCoefficient;
-        y = (y - input) * c + input;
+        const auto next = (y - input) * c + input;
+
+        if (next == y)
+            break;
+
+        y = next;
     }
 
     if (std::abs (y) <= pressureStateFloor)
@@ -150,6 +156,17 @@ void ModulationSource::skip (int numSamples) noexcept
 
     pressureState = y;
     pressureOutput = y;
+}
+
+bool ModulationSource::isStill() const noexcept
+{
+    for (const auto* ramp : { &velocity, &releaseVelocity, &aftertouch, &timbre })
+        if (ramp->remaining > 0)
+            return false;
+
+    const auto input = std::abs (pressureInput);
+    const auto c = input > pressureState ? riseCoefficient : fallCoefficient;
+    return (pressureState - input) * c + input == pressureState;
 }
 
 void ModulationSource::setPressureAtOnce (float pressure) noexcept

@@ -54,6 +54,9 @@ public:
     /** Advances the ramps and the pressure follower by a block. */
     void skip (int numSamples) noexcept;
 
+    /** No ramp under way and the pressure follower settled: skipping changes nothing. */
+    bool isStill() const noexcept;
+
     /** The modulation sum for a destination with the sources of the current mode. */
     float amount (int destination) const noexcept;
 

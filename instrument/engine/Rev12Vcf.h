@@ -47,6 +47,7 @@ public:
     const Rev12VcfEnv& getEnvelope() const noexcept { return filterEnvelope; }
 
     float getClearingResonance() const noexcept override { return resonanceControl; }
+    bool isStill() const noexcept override { return ! resonanceRamp.isSmoothing() && VcfBase::isStill(); }
 
     /** The resonance curve: control 0..1 to feedback 0..2.1. */
     static float resonanceCurveAt (float control) noexcept;

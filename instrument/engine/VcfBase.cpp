@@ -144,13 +144,30 @@ void VcfBase::skipSamples (int numSamples) noexcept
         envelope.processSample();
 
         if (! kelvra::approximatelyEqual (target, smoothedBaseCutoff))
-            smoothedBaseCutoff += (target - smoothedBaseCutoff) * baseCutoffCoefficient;
+        {
+            const auto next = smoothedBaseCutoff + (target - smoothedBaseCutoff) * baseCutoffCoefficient;
+
+            // Within rounding of the target a step may no longer move the value at all.
+            if (next == smoothedBaseCutoff && envelope.isIdle())
+                break;
+
+            smoothedBaseCutoff = next;
+        }
         else if (envelope.isIdle())
             break;
     }
 
     cutoff = smoothedBaseCutoff;
     cutoffIndex = static_cast<unsigned long> (std::max (0.0f, smoothedBaseCutoff));
+}
+
+bool VcfBase::isStill() const noexcept
+{
+    const auto target = computeBaseCutoffTarget() * keyFactor;
+    const auto arrived = kelvra::approximatelyEqual (target, smoothedBaseCutoff)
+        || smoothedBaseCutoff + (target - smoothedBaseCutoff) * baseCutoffCoefficient == smoothedBaseCutoff;
+
+    return arrived && envelope.isIdle() && (cleared || getClearingResonance() >= constants.clearResonance);
 }
 
 void VcfBase::clearIfQuiet() noexcept

@@ -86,6 +86,10 @@ public:
     void prepareSkipSample() noexcept;
     void skipSamples (int numSamples) noexcept;
 
+    /** An unused model that skipping would not change: envelope idle, base cutoff arrived, and cleared
+        unless it resonates enough to keep its state. */
+    virtual bool isStill() const noexcept;
+
     /** Clears the state of a model that ran no audio this call, unless it resonates enough to ring on. */
     void clearIfQuiet() noexcept;
     /** Zeroes the ladder and DC blocker, resets the oversampler and marks the model cleared. */

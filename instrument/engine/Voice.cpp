@@ -159,6 +159,8 @@ float Voice::unisonDetuneFor (int index, bool unisonOn) noexcept
 //======================================================================================================
 void Voice::prepare (double newSampleRate, int newMaxBlockSize)
 {
+    dormant = false;
+    dormantSamples = 0;
     sampleRate = newSampleRate;
     maxBlockSize = juce::jmax (1, newMaxBlockSize);
     setCurrentPlaybackSampleRate (sampleRate);
@@ -231,6 +233,7 @@ void Voice::detachVintage()
 //======================================================================================================
 void Voice::startNote (int note, float velocity, juce::SynthesiserSound* soundToPlay, int)
 {
+    wake();
     if (soundToPlay != sound)
         setSound (dynamic_cast<const Sound*> (soundToPlay));
 
@@ -341,6 +344,7 @@ void Voice::voiceStopped()
 
 void Voice::resetSilently() noexcept
 {
+    wake();
     const auto wasSounding = isVoiceActive();
 
     glideInitialised = false;
@@ -359,6 +363,7 @@ void Voice::resetSilently() noexcept
 
 void Voice::silenceAtOnce() noexcept
 {
+    wake();
     expression.releaseVelocity.setTarget (1.0f);
     amplifierEnvelope.setSegment (dsp::AnalogEnvelope::Segment::idle);
     rev12Filter.getEnvelope().setSegment (dsp::AnalogEnvelope::Segment::idle);
@@ -417,6 +422,7 @@ void Voice::handleGainModulation (juce::dsp::Gain<float>& gain, int destination,
 //======================================================================================================
 void Voice::jumpGlideTo (int note) noexcept
 {
+    wake();
     lastStartedNote = note;
     glide.jumpTo (static_cast<float> (note));
     glideInitialised = true;
@@ -424,6 +430,7 @@ void Voice::jumpGlideTo (int note) noexcept
 
 void Voice::glideTo (int note) noexcept
 {
+    wake();
     lastStartedNote = note;
     const auto target = static_cast<float> (note);
 
@@ -626,11 +633,7 @@ void Voice::advanceIdleFilter (dsp::VcfBase& model, int numSamples) noexcept
 void Voice::advanceGains (int numSamples) noexcept
 {
     // A gain that is not ramping has nothing to advance.
-    if (! (oscillator1Gain.isSmoothing() || oscillator2Gain.isSmoothing() || noiseGain.isSmoothing()
-           || amplifierGain.isSmoothing()))
-        return;
-
-    for (int i = 0; i < numSamples; ++i)
+    for (int i = 0; i < numSamples && gainsSmoothing(); ++i)
     {
         oscillator1Gain.processSample (0.0f);
         oscillator2Gain.processSample (0.0f);
@@ -639,38 +642,57 @@ void Voice::advanceGains (int numSamples) noexcept
     }
 }
 
-void Voice::renderPanner (juce::AudioBuffer<float>& output, int startSample, int numSamples, bool silent) noexcept
+bool Voice::gainsSmoothing() const noexcept
+{
+    return oscillator1Gain.isSmoothing() || oscillator2Gain.isSmoothing() || noiseGain.isSmoothing()
+        || amplifierGain.isSmoothing();
+}
+
+void Voice::renderSilentPanner (int numSamples) noexcept
+{
+    panner.update();
+
+    // Silence through the panner only moves its gain ramps, and only until they arrive.
+    if (panner.isSettled())
+        return;
+
+    auto& stereo = panner.stereo;
+
+    if (! stereo.hasBeenCleared())
+        stereo.clear();
+
+    juce::dsp::AudioBlock<float> block (stereo);
+
+    for (int done = 0; done < numSamples && ! panner.isSettled();)
+    {
+        const auto length = juce::jmin (numSamples - done, static_cast<int> (block.getNumSamples()));
+        auto region = block.getSubBlock (0, static_cast<size_t> (length));
+        panner.panner.process (juce::dsp::ProcessContextReplacing<float> (region));
+        panner.advance (length);
+        done += length;
+    }
+}
+
+void Voice::renderPanner (juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept
 {
     panner.update();
 
     auto& stereo = panner.stereo;
 
-    if (silent)
+    if (output.getNumChannels() > 1)
     {
-        if (! stereo.hasBeenCleared())
-            stereo.clear();
+        stereo.copyFrom (0, startSample, mix + startSample, numSamples);
+        stereo.copyFrom (1, startSample, mix + startSample, numSamples);
+
+        juce::dsp::AudioBlock<float> block (stereo);
+        auto region = block.getSubBlock (static_cast<size_t> (startSample), static_cast<size_t> (numSamples));
+        panner.panner.process (juce::dsp::ProcessContextReplacing<float> (region));
+        panner.advance (numSamples);
     }
     else
     {
-        if (output.getNumChannels() > 1)
-        {
-            stereo.copyFrom (0, startSample, mix + startSample, numSamples);
-            stereo.copyFrom (1, startSample, mix + startSample, numSamples);
-        }
-        else
-        {
-            stereo.copyFrom (0, startSample, mix + startSample, numSamples);
-        }
+        stereo.copyFrom (0, startSample, mix + startSample, numSamples);
     }
-
-    juce::dsp::AudioBlock<float> block (stereo);
-    auto region = block.getSubBlock (static_cast<size_t> (startSample), static_cast<size_t> (numSamples));
-
-    if (silent || output.getNumChannels() > 1)
-        panner.panner.process (juce::dsp::ProcessContextReplacing<float> (region));
-
-    if (silent)
-        return;
 
     for (int channel = 0; channel < juce::jmin (2, output.getNumChannels()); ++channel)
         output.addFrom (channel, startSample, stereo, channel, startSample, numSamples);
@@ -693,21 +715,8 @@ void Voice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, 
     renderFromLadder (output, startSample, numSamples);
 }
 
-Voice::Stage Voice::renderUpToLadder (juce::AudioBuffer<float>& output, int startSample, int numSamples)
+void Voice::prepareBlock (int numSamples)
 {
-    if (voiceIndex >= static_cast<int> (value (ControlsPoly)))
-        return Stage::done;
-
-    if (static_cast<int> (value (ControlsPolyMode)) == Parameters::Enums::Mono && ! (value (ControlsUnison) > 0.0f)
-        && voiceIndex > 0)
-    {
-        // Mono plays voice 0 alone; a voice left sounding from another mode ends here rather than hang.
-        if (isVoiceActive())
-            silenceAtOnce();
-
-        return Stage::done;
-    }
-
     expression.skip (numSamples);
     bendRanges[0] = static_cast<int> (value (PitchBendUpper));
     bendRanges[1] = static_cast<int> (value (PitchBendLower));
@@ -741,13 +750,75 @@ Voice::Stage Voice::renderUpToLadder (juce::AudioBuffer<float>& output, int star
     const auto keyNote = lastStartedNote + 12 * octave;
     rev12Filter.setKeyboard (keyNote, rev12Filter.getKeyboardAmount());
     rev3Filter.setKeyboard (keyNote, rev3Filter.getKeyboardAmount());
+}
+
+void Voice::advanceIdle (int numSamples) noexcept
+{
+    advanceIdleFilter (rev12Filter, numSamples);
+    advanceIdleFilter (rev3Filter, numSamples);
+    advanceGains (numSamples);
+}
+
+bool Voice::isStill() const noexcept
+{
+    return amplifierEnvelope.isIdle() && rev12Filter.isStill() && rev3Filter.isStill() && ! gainsSmoothing()
+        && glide.remaining == 0 && expression.isStill() && panner.isSettled();
+}
+
+void Voice::wake()
+{
+    if (! dormant)
+        return;
+
+    dormant = false;
+    const auto numSamples = dormantSamples;
+    dormantSamples = 0;
+
+    // The idle blocks slept through, at once: every step below is exact for a run of blocks or stops
+    // early once nothing moves.
+    if (numSamples > 0)
+    {
+        prepareBlock (numSamples);
+        advanceIdle (numSamples);
+        renderSilentPanner (numSamples);
+    }
+}
+
+Voice::Stage Voice::renderUpToLadder (juce::AudioBuffer<float>& output, int startSample, int numSamples)
+{
+    if (voiceIndex >= static_cast<int> (value (ControlsPoly)))
+        return Stage::done;
+
+    if (static_cast<int> (value (ControlsPolyMode)) == Parameters::Enums::Mono && ! (value (ControlsUnison) > 0.0f)
+        && voiceIndex > 0)
+    {
+        // Mono plays voice 0 alone; a voice left sounding from another mode ends here rather than hang.
+        if (isVoiceActive())
+            silenceAtOnce();
+
+        return Stage::done;
+    }
+
+    if (dormant)
+    {
+        // A still voice with no note does nothing; what its settings changed meanwhile it catches up
+        // when it is next needed.
+        if (getCurrentlyPlayingNote() < 0)
+        {
+            dormantSamples = juce::jmin (maximumDormantSamples, dormantSamples + numSamples);
+            return Stage::done;
+        }
+
+        wake();
+    }
+
+    prepareBlock (numSamples);
 
     if (getCurrentlyPlayingNote() < 0)
     {
-        advanceIdleFilter (rev12Filter, numSamples);
-        advanceIdleFilter (rev3Filter, numSamples);
-        advanceGains (numSamples);
-        renderPanner (output, startSample, numSamples, true);
+        advanceIdle (numSamples);
+        renderSilentPanner (numSamples);
+        dormant = isStill();
         return Stage::done;
     }
 
@@ -798,7 +869,7 @@ void Voice::renderFromLadder (juce::AudioBuffer<float>& output, int startSample,
         amplifierGain.process (juce::dsp::ProcessContextReplacing<float> (mixBlock));
     }
 
-    renderPanner (output, startSample, numSamples, false);
+    renderPanner (output, startSample, numSamples);
 
     if (amplifierEnvelope.isIdle() && rev12Filter.getEnvelope().isIdle() && rev3Filter.getEnvelope().isIdle())
     {

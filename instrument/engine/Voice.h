@@ -338,7 +338,19 @@ private:
     void updateGlideTiming() noexcept;
     void advanceIdleFilter (dsp::VcfBase& model, int numSamples) noexcept;
     void advanceGains (int numSamples) noexcept;
-    void renderPanner (juce::AudioBuffer<float>& output, int startSample, int numSamples, bool silent) noexcept;
+    bool gainsSmoothing() const noexcept;
+    void renderPanner (juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept;
+    /** A voice without a note: the panner's ramps run on silence. */
+    void renderSilentPanner (int numSamples) noexcept;
+
+    /** The settings, expression, glide and pitch a block starts with. */
+    void prepareBlock (int numSamples);
+    /** What a voice without a note advances: the filter models' envelopes and cutoff smoothing, the gains. */
+    void advanceIdle (int numSamples) noexcept;
+    /** Without a note, nothing would move if the settings stayed: envelopes idle, every ramp arrived. */
+    bool isStill() const noexcept;
+    /** Leaves dormancy: the skipped idle blocks are caught up at once. */
+    void wake();
     float envelopeFactorFor (const dsp::VcfBase& model) const noexcept;
 
     Parameters& parameters;
@@ -365,6 +377,9 @@ private:
     dsp::VoicePanner panner;
     juce::dsp::Gain<float> amplifierGain;
     bool gainsPrepared = false;
+    bool dormant = false;
+    int dormantSamples = 0; // idle samples slept through, up to maximumDormantSamples
+    static constexpr int maximumDormantSamples = 1 << 24; // minutes: far beyond the longest ramp
 
     bool filterChoiceRev12 = true;
     int glideMode = 0;

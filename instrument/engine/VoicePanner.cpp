@@ -24,6 +24,7 @@ void VoicePanner::prepare (double newSampleRate, int maxBlockSize)
     panner.prepare ({ sampleRate, static_cast<juce::uint32> (juce::jmax (1, maxBlockSize)), 2 });
     stereo.setSize (2, juce::jmax (1, maxBlockSize));
     stereo.clear();
+    rampRemaining = 0;
 }
 
 float VoicePanner::softClip (float x) noexcept
@@ -71,13 +72,20 @@ void VoicePanner::update() noexcept
     if (dirty)
         updatePanOffset();
 
-    pan = juce::jlimit (-1.0f, 1.0f, panOffset * spread + layerPan);
+    const auto newPan = juce::jlimit (-1.0f, 1.0f, panOffset * spread + layerPan);
+
+    // A new pan restarts the panner's gain ramps (the same pan leaves them as they are).
+    if (newPan != pan)
+        rampRemaining = static_cast<int> (std::ceil (rampTime * sampleRate)) + 1;
+
+    pan = newPan;
     panner.setPan (pan);
 
     if (smoothingReset)
     {
         panner.reset();
         smoothingReset = false;
+        rampRemaining = 0;
     }
 }
 } // namespace torvane::dsp

@@ -3,6 +3,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
+
 namespace torvane::dsp
 {
 /** A voice's place in the stereo field: by note ("Centre", spread fanned across the unison voices) or
@@ -30,6 +32,12 @@ public:
     /** Sets the pan from offset, spread and layer pan; restarts the ramps when asked to. */
     void update() noexcept;
 
+    /** Counts samples the panner has processed, for isSettled(). */
+    void advance (int numSamples) noexcept { rampRemaining = std::max (0, rampRemaining - numSamples); }
+    /** The panner's gain ramps have arrived at the current pan. */
+    bool isSettled() const noexcept { return rampRemaining == 0; }
+    int getRampRemaining() const noexcept { return rampRemaining; }
+
     /** The rational tanh of the centre mode. */
     static float softClip (float x) noexcept;
     /** The unison fan of the centre mode, added to voice i's position. */
@@ -49,5 +57,8 @@ public:
     juce::Random generator;
     double sampleRate = 44100.0;
     float pan = 0.0f;
+
+private:
+    int rampRemaining = 0; // samples until the gain ramps reach the last pan set
 };
 } // namespace torvane::dsp

@@ -3,7 +3,8 @@
 // things while blocks render.
 
 #include "support/AllocationCounter.h"
-#include "support/HeadlessProcessor.h"
+#include "support/InstrumentPlayer.h"
+#include "support/SignalMeasure.h"
 
 #include <engine/GlobalTuningProvider.h>
 #include <parameters/XmodParameters.h>
@@ -21,26 +22,22 @@ namespace torvane
 {
 namespace
 {
-    constexpr int blockSize = 512;
+    constexpr int blockSize = test::InstrumentPlayer::blockSize;
     constexpr float peakCeiling = 3.981f; // +12 dBFS
     /* Unison stacks a layer's ten voices on one note, nearly in phase and with no level compensation,
        so its ceiling is ten times higher: what must not happen is a runaway, not a loud stack. */
     constexpr float unisonVoices = 10.0f;
 
+    /** Peak and finiteness over several blocks, by the check every DSP unit's output must pass. */
     struct Level
     {
-        float peak = 0.0f;
+        double peak = 0.0;
         bool finite = true;
 
         void measure (const juce::AudioBuffer<float>& buffer)
         {
-            for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-                for (int i = 0; i < buffer.getNumSamples(); ++i)
-                {
-                    const auto sample = buffer.getSample (channel, i);
-                    finite = finite && std::isfinite (sample);
-                    peak = std::max (peak, std::abs (sample));
-                }
+            finite = finite && test::allFinite (buffer);
+            peak = std::max (peak, test::peakOf (buffer));
         }
 
         ::testing::AssertionResult isSafe (float ceiling = peakCeiling) const
@@ -52,34 +49,20 @@ namespace
         }
     };
 
-    /** Plays a spread of keys at full velocity, held, with the wheels moved, and renders. */
-    struct Player
+    /** Plays a spread of keys at full velocity, held, with the wheels moved. */
+    void startNotes (test::InstrumentPlayer& player)
     {
-        explicit Player (double rate) : instrument (rate, blockSize) { midi.ensureSize (4096); }
+        for (int note = 24; note <= 108; note += 12)
+            player.noteOn (note, 1, 0, 127);
+        player.message (juce::MidiMessage::pitchWheel (1, 16383), 10);
+        player.controller (1, 127, 20);
+    }
 
-        void startNotes()
-        {
-            for (int note = 24; note <= 108; note += 12)
-                midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 127), 0);
-            midi.addEvent (juce::MidiMessage::pitchWheel (1, 16383), 10);
-            midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, 127), 20);
-        }
-
-        void render (int numBlocks, Level& level)
-        {
-            for (int block = 0; block < numBlocks; ++block)
-            {
-                buffer.clear();
-                instrument->processBlock (buffer, midi);
-                midi.clear();
-                level.measure (buffer);
-            }
-        }
-
-        test::HeadlessProcessor instrument;
-        juce::AudioBuffer<float> buffer { 2, blockSize };
-        juce::MidiBuffer midi;
-    };
+    void render (test::InstrumentPlayer& player, int numBlocks, Level& level)
+    {
+        for (int i = 0; i < numBlocks; ++i)
+            level.measure (player.renderBlock());
+    }
 
     const juce::Array<juce::AudioProcessorParameter*>& everyParameter (PluginProcessor& processor)
     {
@@ -106,7 +89,7 @@ namespace
             for (const auto extreme : { 0.0f, 1.0f })
                 for (const auto unison : { false, true })
                 {
-                    Player player { rate };
+                    test::InstrumentPlayer player { rate };
 
                     for (auto* parameter : everyParameter (*player.instrument))
                         parameter->setValueNotifyingHost (extreme);
@@ -114,9 +97,9 @@ namespace
                     for (const auto layer : { 1, 2 })
                         player.instrument->parameters.get ("ControlsUnison", layer)->setValueNotifyingHost (unison ? 1.0f : 0.0f);
 
-                    player.startNotes();
+                    startNotes (player);
                     Level level;
-                    player.render (static_cast<int> (rate / blockSize), level);
+                    render (player, static_cast<int> (rate / blockSize), level);
                     EXPECT_TRUE (level.isSafe (ceilingFor (*player.instrument)))
                         << rate << " Hz, every parameter at " << (extreme > 0.5f ? "maximum" : "minimum") << ", unison "
                         << unison;
@@ -130,7 +113,7 @@ namespace
 
         for (const auto rate : { 44100.0, 48000.0, 96000.0 })
         {
-            Player player { rate };
+            test::InstrumentPlayer player { rate };
             auto& parameters = everyParameter (*player.instrument);
             std::mt19937 random (static_cast<unsigned> (rate));
             std::uniform_real_distribution<float> unit (0.0f, 1.0f);
@@ -142,10 +125,10 @@ namespace
 
                 // Fresh notes every few draws; the others keep sounding through the change.
                 if (draw % 8 == 0)
-                    player.startNotes();
+                    startNotes (player);
 
                 Level level;
-                player.render (blocksPerDraw, level);
+                render (player, blocksPerDraw, level);
                 ASSERT_TRUE (level.isSafe (ceilingFor (*player.instrument))) << rate << " Hz, draw " << draw;
             }
         }
@@ -156,7 +139,7 @@ namespace
     TEST (PluginProcessorRealTime, TenSecondsWithEveryFeatureOnAllocateNothingAfterTheFirstBlock)
     {
         constexpr double rate = 48000.0;
-        Player player { rate };
+        test::InstrumentPlayer player { rate };
         auto& parameters = player.instrument->parameters;
 
         auto set = [&] (const juce::String& id, float value)
@@ -221,7 +204,7 @@ namespace
                                500);
 
             Level level;
-            player.render (1, level);
+            render (player, 1, level);
             return level;
         };
 
@@ -254,7 +237,7 @@ namespace
         parameters and both wheels while an audio thread renders: run under ThreadSanitizer. */
     TEST (PluginProcessorConcurrency, MessageThreadChangesWhileBlocksRender)
     {
-        Player player { 48000.0 };
+        test::InstrumentPlayer player { 48000.0 };
         auto& processor = *player.instrument;
         std::atomic<bool> done { false };
 

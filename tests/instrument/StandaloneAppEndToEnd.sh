@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The stand-alone application on a real audio server: a JACK server with its dummy driver, the application
-# on it, one note played into its JACK MIDI input and its output ports recorded; the note must sound at
+# on it, two notes played into its JACK MIDI input and its output ports recorded; each note must sound at
 # its pitch, and SIGTERM must end the application cleanly with its settings file written.
 #
 #   StandaloneAppEndToEnd.sh APPLICATION PROBE
@@ -63,26 +63,44 @@ mkdir -p "$HOME"
 jackd --no-realtime --timeout 10000 --name "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 > "$work/jackd.log" 2>&1 &
 jackd_pid=$!
 
+# A server that cannot run here (no shared memory, say) says nothing about the application: skipped.
+server_up=""
+for _ in $(seq 1 300); do
+    if jack_lsp > /dev/null 2>&1; then
+        server_up=1
+        break
+    fi
+    kill -0 "$jackd_pid" 2> /dev/null || break
+    sleep 0.1
+done
+if [ -z "$server_up" ]; then
+    echo "skipped: the JACK server did not start here"
+    tail -n 5 "$work/jackd.log"
+    exit 77
+fi
+
 "$app" > "$work/app.log" 2>&1 &
 app_pid=$!
 
-# The probe waits for the server and the application's ports.
-for _ in $(seq 1 100); do
-    jack_lsp > /dev/null 2>&1 && break
-    kill -0 "$jackd_pid" 2> /dev/null || fail "jackd did not start"
-    sleep 0.1
-done
-
-figures="$("$probe" --midi-to "Torvane MIDI:midi_in" --record-from Torvane --note 69 --seconds 3 \
-    --note-start 0.5 --note-length 1.5 --timeout 120 2> "$work/probe.log")" || fail "the probe failed"
+# A4 and then A3: each must sound at its own pitch, within a quarter of a semitone. The first note's tail
+# still sounds under the second, so the second lies an octave below: the tail is one of its harmonics and
+# leaves its period alone.
+figures="$("$probe" --midi-to "Torvane MIDI:midi_in" --record-from Torvane --seconds 3.5 \
+    --note 69@0.5:1.2 --note 57@1.9:1.2 --timeout 120 2> "$work/probe.log")" || fail "the probe failed"
 echo "heard: $figures"
 
-value() { sed -n "s/.*$1=\([-0-9.]*\).*/\1/p" <<< "$figures"; }
+value() { sed -n "s/.*$1=\([-0-9.,]*\).*/\1/p" <<< "$figures"; }
 peak="$(value peak_dbfs)"
-frequency="$(value frequency_hz)"
-awk -v peak="$peak" 'BEGIN { exit !(peak > -60) }' || fail "the note was silent (peak $peak dBFS)"
-# A4: 440 Hz within a quarter of a semitone.
-awk -v f="$frequency" 'BEGIN { exit !(f > 433.7 && f < 446.4) }' || fail "the note sounded at $frequency Hz, not 440 Hz"
+frequencies="$(value frequencies_hz)"
+awk -v peak="$peak" 'BEGIN { exit !(peak > -60) }' || fail "the notes were silent (peak $peak dBFS)"
+awk -v heard="$frequencies" 'BEGIN {
+    split("440.00,220.00", expected, ",")
+    if (split(heard, f, ",") != 2) exit 1
+    for (i = 1; i <= 2; ++i) {
+        ratio = f[i] / expected[i]
+        if (ratio < 0.9856 || ratio > 1.0146) exit 1
+    }
+}' || fail "the notes sounded at $frequencies Hz, not 440 and 220 Hz"
 
 kill -TERM "$app_pid"
 for _ in $(seq 1 300); do
@@ -101,4 +119,4 @@ for key in filterState windowX windowY audioSetup shouldMuteInput; do
     grep -q "name=\"$key\"" "$settings" || fail "the settings file has no $key"
 done
 grep -q 'name="filterState" val="[^"]' "$settings" || fail "the processor state was not stored"
-echo "ok: the note sounded and the application ended cleanly with its settings stored"
+echo "ok: the notes sounded and the application ended cleanly with its settings stored"

@@ -68,9 +68,9 @@ struct InstrumentPlayer
         set (parameter::ids::layers::PanB, 0.0f);
     }
 
-    void noteOn (int note, int channel = 1, int position = 0)
+    void noteOn (int note, int channel = 1, int position = 0, int velocity = 100)
     {
-        midi.addEvent (juce::MidiMessage::noteOn (channel, note, static_cast<juce::uint8> (100)), position);
+        midi.addEvent (juce::MidiMessage::noteOn (channel, note, static_cast<juce::uint8> (velocity)), position);
     }
 
     void controller (int number, int value, int position = 0)
@@ -99,6 +99,14 @@ struct InstrumentPlayer
         return output;
     }
 
+    /** Processes the pending MIDI into the player's own host block and returns it: a host's callback,
+        which allocates nothing once the first block has run. */
+    const juce::AudioBuffer<float>& renderBlock()
+    {
+        instrument->processBlock (hostBlock, midi);
+        return hostBlock;
+    }
+
     synth::Synth& layer (int number) const
     {
         auto* host = (number == 1 ? instrument->synthA : instrument->synthB)->getVoiceHost();
@@ -118,5 +126,6 @@ struct InstrumentPlayer
     double sampleRate;
     HeadlessProcessor instrument;
     juce::MidiBuffer midi;
+    juce::AudioBuffer<float> hostBlock { numChannels, blockSize };
 };
 } // namespace torvane::test

@@ -1,14 +1,15 @@
-// torvane-jack-probe: plays one note into a JACK MIDI input and records JACK audio outputs.
+// torvane-jack-probe: plays notes into a JACK MIDI input and records JACK audio outputs.
 //
-//   torvane-jack-probe --midi-to PORT --record-from CLIENT [--note N] [--velocity V] [--seconds S]
-//                      [--note-start S] [--note-length S] [--timeout S] [--out FILE.wav]
+//   torvane-jack-probe --midi-to PORT --record-from CLIENT [--note NOTE@START:LENGTH[:VELOCITY]]...
+//                      [--seconds S] [--timeout S] [--out FILE.wav]
 //
 // Connects to the running JACK server (JACK_DEFAULT_SERVER names another than the default; none is started),
 // waits up to --timeout seconds (default 60) for the port PORT and the audio output ports of client CLIENT,
-// connects them to its own ports, then records --seconds (default 3) while the note (default 69, velocity
-// 100) sounds from --note-start (default 0.5) for --note-length seconds (default 1.5). Prints one line:
-// peak_dbfs=<x> rms_dbfs=<x> frequency_hz=<x> frames=<n>, the level and the pitch taken while the note is
-// held (frequency_hz=0 when no pitch is found). Writes the recording as a 32-bit float WAV with --out.
+// connects them to its own ports, then records --seconds (default 3) while the notes sound (default one,
+// 69@0.5:1.5, velocity 100; times in seconds from the start of the recording). Prints one line:
+// peak_dbfs=<x> rms_dbfs=<x> frequencies_hz=<f1>,<f2>,... frames=<n>: the peak of the whole recording, the
+// level while notes are held, and each note's pitch taken while it is held alone (0 when none is found).
+// Writes the recording as a 32-bit float WAV with --out.
 // Exits with status 1 and a one-line message on a bad option, with no server, or when the ports never
 // appear.
 
@@ -19,6 +20,7 @@
 #include <jack/jack.h>
 #include <jack/midiport.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <stdexcept>
@@ -29,13 +31,40 @@ namespace
 {
 constexpr int numRecordedChannels = 2;
 constexpr double lowestPitch = 30.0, highestPitch = 4000.0;
+/** The part of a note left out of its figures: the envelope's attack and the glide into it. */
+constexpr double attackSeconds = 0.2;
+
+struct Note
+{
+    int number = 69, velocity = 100;
+    double start = 0.5, length = 1.5;
+};
 
 struct Options
 {
     juce::String midiTo, recordFrom, out;
-    int note = 69, velocity = 100;
-    double seconds = 3.0, noteStart = 0.5, noteLength = 1.5, timeout = 60.0;
+    std::vector<Note> notes;
+    double seconds = 3.0, timeout = 60.0;
 };
+
+Note parseNote (const juce::String& text)
+{
+    const auto bad = [&] { return std::runtime_error ("bad note " + text.toStdString() + " (NOTE@START:LENGTH[:VELOCITY])"); };
+    const auto number = text.upToFirstOccurrenceOf ("@", false, false);
+    auto parts = juce::StringArray::fromTokens (text.fromFirstOccurrenceOf ("@", false, false), ":", {});
+    if (! text.contains ("@") || (parts.size() != 2 && parts.size() != 3))
+        throw bad();
+    parts.add (number);
+    for (const auto& part : parts)
+        if (part.isEmpty() || ! part.containsOnly ("0123456789."))
+            throw bad();
+
+    Note note { number.getIntValue(), parts.size() == 4 ? parts[2].getIntValue() : 100, parts[0].getDoubleValue(),
+                parts[1].getDoubleValue() };
+    if (note.number > 127 || note.velocity < 1 || note.velocity > 127 || note.length <= 0.0)
+        throw bad();
+    return note;
+}
 
 Options parse (const juce::StringArray& args)
 {
@@ -55,22 +84,16 @@ Options parse (const juce::StringArray& args)
             return parsed;
         };
 
-        if (name == "--midi-to")
+        if (name == "--note")
+            options.notes.push_back (parseNote (value));
+        else if (name == "--midi-to")
             options.midiTo = value;
         else if (name == "--record-from")
             options.recordFrom = value;
         else if (name == "--out")
             options.out = value;
-        else if (name == "--note")
-            options.note = (int) number (0, 127);
-        else if (name == "--velocity")
-            options.velocity = (int) number (1, 127);
         else if (name == "--seconds")
             options.seconds = number (0.1, 600);
-        else if (name == "--note-start")
-            options.noteStart = number (0, 600);
-        else if (name == "--note-length")
-            options.noteLength = number (0.01, 600);
         else if (name == "--timeout")
             options.timeout = number (1, 3600);
         else
@@ -79,8 +102,11 @@ Options parse (const juce::StringArray& args)
 
     if (options.midiTo.isEmpty() || options.recordFrom.isEmpty())
         throw std::runtime_error ("usage: torvane-jack-probe --midi-to PORT --record-from CLIENT [options]");
-    if (options.noteStart + options.noteLength > options.seconds)
-        throw std::runtime_error ("the note must end within the recording");
+    if (options.notes.empty())
+        options.notes.push_back ({});
+    for (const auto& note : options.notes)
+        if (note.start + note.length > options.seconds)
+            throw std::runtime_error ("every note must end within the recording");
     return options;
 }
 
@@ -133,6 +159,9 @@ class Probe
 public:
     explicit Probe (const Options& optionsToUse) : options (optionsToUse)
     {
+        // libjack reports a missing server at length; the one line below says it.
+        jack_set_error_function ([] (const char*) {});
+        jack_set_info_function ([] (const char*) {});
         jack_status_t status {};
         client = jack_client_open ("torvane-jack-probe", JackNoStartServer, &status);
         if (client == nullptr)
@@ -140,8 +169,18 @@ public:
 
         sampleRate = jack_get_sample_rate (client);
         totalFrames = (jack_nframes_t) std::lround (options.seconds * sampleRate);
-        noteOnFrame = (jack_nframes_t) std::lround (options.noteStart * sampleRate);
-        noteOffFrame = (jack_nframes_t) std::lround ((options.noteStart + options.noteLength) * sampleRate);
+        for (const auto& note : options.notes)
+        {
+            const NoteEvents event { (jack_nframes_t) std::lround (note.start * sampleRate),
+                                     (jack_nframes_t) std::lround ((note.start + note.length) * sampleRate), note };
+            events.push_back (event);
+            messages.push_back ({ event.on, { 0x90, (juce::uint8) note.number, (juce::uint8) note.velocity } });
+            messages.push_back ({ event.off, { 0x80, (juce::uint8) note.number, 0 } });
+        }
+        // JACK takes a period's events in time order; at one frame a note ends before the next starts.
+        std::stable_sort (messages.begin(), messages.end(),
+                          [] (const Message& a, const Message& b)
+                          { return a.frame != b.frame ? a.frame < b.frame : a.bytes[0] < b.bytes[0]; });
         recording.setSize (numRecordedChannels, (int) totalFrames);
         recording.clear();
 
@@ -198,22 +237,32 @@ public:
     juce::String describe() const
     {
         double peak = 0.0, sumOfSquares = 0.0;
-        const auto heldFrom = (int) noteOnFrame + (int) (0.2 * sampleRate);
-        const auto heldTo = std::max (heldFrom, (int) noteOffFrame);
-        for (int i = heldFrom; i < heldTo; ++i)
+        int heldFrames = 0;
+        juce::StringArray frequencies;
+
+        for (const auto& event : events)
         {
-            const auto sample = (double) recording.getSample (0, i);
-            sumOfSquares += sample * sample;
+            // From past the attack to the release, or to the next note's start when one begins before.
+            auto heldTo = (int) event.off;
+            for (const auto& other : events)
+                if (other.on > event.on && (int) other.on < heldTo)
+                    heldTo = (int) other.on;
+            const auto heldFrom = std::min (heldTo, (int) event.on + (int) (attackSeconds * sampleRate));
+
+            for (int i = heldFrom; i < heldTo; ++i)
+                sumOfSquares += (double) recording.getSample (0, i) * recording.getSample (0, i);
+            heldFrames += heldTo - heldFrom;
+            frequencies.add (
+                juce::String (pitchByAutocorrelation (recording.getReadPointer (0, heldFrom), heldTo - heldFrom, sampleRate), 2));
         }
         for (int channel = 0; channel < numRecordedChannels; ++channel)
             peak = std::max (peak, (double) recording.getMagnitude (channel, 0, recording.getNumSamples()));
 
-        const auto rms = heldTo > heldFrom ? std::sqrt (sumOfSquares / (heldTo - heldFrom)) : 0.0;
-        const auto frequency = pitchByAutocorrelation (recording.getReadPointer (0, heldFrom), heldTo - heldFrom, sampleRate);
+        const auto rms = heldFrames > 0 ? std::sqrt (sumOfSquares / heldFrames) : 0.0;
         const auto decibels = [] (double gain) { return juce::String (juce::Decibels::gainToDecibels (gain, -200.0), 2); };
 
-        return "peak_dbfs=" + decibels (peak) + " rms_dbfs=" + decibels (rms) + " frequency_hz=" + juce::String (frequency, 2)
-            + " frames=" + juce::String ((int) totalFrames);
+        return "peak_dbfs=" + decibels (peak) + " rms_dbfs=" + decibels (rms)
+            + " frequencies_hz=" + frequencies.joinIntoString (",") + " frames=" + juce::String ((int) totalFrames);
     }
 
     void write (const juce::File& file) const
@@ -266,16 +315,12 @@ private:
         if (start >= totalFrames)
             return;
 
-        const auto sendAt = [&] (jack_nframes_t frame, juce::uint8 status, juce::uint8 velocity)
+        for (; nextMessage < messages.size() && messages[nextMessage].frame < start + numFrames; ++nextMessage)
         {
-            if (frame >= start && frame < start + numFrames)
-            {
-                const juce::uint8 message[] { status, (juce::uint8) options.note, velocity };
-                jack_midi_event_write (midi, frame - start, message, sizeof (message));
-            }
-        };
-        sendAt (noteOnFrame, 0x90, (juce::uint8) options.velocity);
-        sendAt (noteOffFrame, 0x80, 0);
+            const auto& message = messages[nextMessage];
+            const auto frame = message.frame > start ? message.frame - start : 0;
+            jack_midi_event_write (midi, frame, message.bytes, sizeof (message.bytes));
+        }
 
         const auto count = std::min (numFrames, totalFrames - start);
         for (int channel = 0; channel < numRecordedChannels; ++channel)
@@ -291,7 +336,22 @@ private:
     jack_port_t* midiOut = nullptr;
     std::vector<jack_port_t*> inputs;
     double sampleRate = 0.0;
-    jack_nframes_t totalFrames = 0, noteOnFrame = 0, noteOffFrame = 0;
+    jack_nframes_t totalFrames = 0;
+
+    struct NoteEvents
+    {
+        jack_nframes_t on, off;
+        Note note;
+    };
+    std::vector<NoteEvents> events;
+
+    struct Message
+    {
+        jack_nframes_t frame;
+        juce::uint8 bytes[3];
+    };
+    std::vector<Message> messages;
+    size_t nextMessage = 0; // the process thread's alone
     juce::AudioBuffer<float> recording;
     std::atomic<bool> started { false };
     std::atomic<jack_nframes_t> framesDone { 0 };

@@ -96,6 +96,11 @@ juce::Component& GalleryRow::add (std::unique_ptr<juce::Component> child, const 
     return *cells.back();
 }
 
+void GalleryRow::setBackground (juce::Colour colour)
+{
+    background = colour;
+}
+
 void GalleryRow::layOut()
 {
     int x = 0;
@@ -111,6 +116,8 @@ void GalleryRow::layOut()
 
 void GalleryRow::paint (juce::Graphics& g)
 {
+    g.setColour (background);
+    g.fillRect (getLocalBounds().withTrimmedBottom (captionHeight));
     g.setColour (captionColour);
     g.setFont (kelvra::gui::EmbeddedTypeface::createFont (15.0f, false));
     for (size_t i = 0; i < cells.size(); ++i)

@@ -13,7 +13,7 @@ class AlertManager;
 
 /** The gallery sheet of torvane-snapshot: one section per group of drawings, each a component that
     shows them side by side. Each owner keeps its sections in a file of its own (GalleryLookAndFeel.cpp,
-    ...) and adds one line to GallerySections.cpp. */
+    ...), declares its builder and lists it in GallerySections.cpp. */
 namespace torvane::snapshot
 {
 struct GallerySection
@@ -58,6 +58,8 @@ public:
 
     /** The look and feel every cell of the row draws with, kept until the cells are gone. */
     void setOwnedLookAndFeel (std::unique_ptr<juce::LookAndFeel> lookAndFeel);
+    /** A ground behind the cells, as the drawings sit on in the editor. */
+    void setBackground (juce::Colour colour);
     /** Adds a cell of the child's own size with a caption under it. */
     juce::Component& add (std::unique_ptr<juce::Component> child, const juce::String& caption);
     void paint (juce::Graphics&) override;
@@ -66,15 +68,11 @@ private:
     void layOut();
 
     int gap;
+    juce::Colour background;
     std::unique_ptr<juce::LookAndFeel> ownedLookAndFeel;
     std::vector<std::unique_ptr<juce::Component>> cells;
     juce::StringArray captions;
 };
-
-/** Section builders of each owner. */
-GallerySections getLookAndFeelSections();
-GallerySections getTypeAndArtSections();
-GallerySections getAlertSections();
 
 /** Opens a sample alert ("buttons", "textbox" or "thread") with the given manager: the gallery's alerts and
     the editor's --alert. */

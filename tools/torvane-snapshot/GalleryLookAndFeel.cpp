@@ -3,8 +3,13 @@
 
 #include "Gallery.h"
 
+#include <KV_Shared_Lib/gui/KV_DrawableButton.h>
 #include <KV_Shared_Lib/gui/KV_GlobalLookAndFeel.h>
 #include <KV_Shared_Lib/gui/KV_GlobalStyleSheet.h>
+#include <KV_Shared_Lib/gui/KV_HeaderComponent_LookAndFeel.h>
+
+#include <constants/Colours.h>
+#include <gui/lookandfeel/Global.h>
 
 #include <BinaryData.h>
 
@@ -29,11 +34,22 @@ namespace
         return drawable;
     }
 
+    std::unique_ptr<juce::Component> windowBorder (juce::LookAndFeel& lookAndFeel, int height)
+    {
+        return paintedCell (120, height,
+                            [&lookAndFeel] (juce::Graphics& g, juce::Rectangle<int> area)
+                            {
+                                juce::ResizableWindow window ("window", false);
+                                lookAndFeel.drawResizableWindowBorder (g, area.getWidth(), area.getHeight(), {}, window);
+                            });
+    }
+
     /** One popup-menu item of each kind, drawn by `lookAndFeel` on its menu background. */
     template <typename LookAndFeel>
     std::unique_ptr<GalleryRow> popupItems (int itemWidth, int itemHeight)
     {
         auto row = std::make_unique<GalleryRow>();
+        row->setBackground (juce::Colours::black);
         auto lookAndFeel = std::make_unique<LookAndFeel>();
         auto* lf = lookAndFeel.get();
         auto heart = std::shared_ptr<juce::Drawable> (
@@ -109,13 +125,7 @@ namespace
         row->add (std::move (square), "square");
 
         auto* lf = new kelvra::gui::GlobalLookAndFeel();
-        row->add (paintedCell (120, 60,
-                               [lf] (juce::Graphics& g, juce::Rectangle<int> area)
-                               {
-                                   juce::ResizableWindow window ("window", false);
-                                   lf->drawResizableWindowBorder (g, area.getWidth(), area.getHeight(), {}, window);
-                               }),
-                  "window border");
+        row->add (windowBorder (*lf, 60), "window border");
         row->setOwnedLookAndFeel (std::unique_ptr<juce::LookAndFeel> (lf));
         return row;
     }
@@ -141,6 +151,90 @@ namespace
         row->setOwnedLookAndFeel (std::unique_ptr<juce::LookAndFeel> (lf));
         return row;
     }
+    std::unique_ptr<juce::Component> headerControls()
+    {
+        namespace Style = kelvra::gui::GlobalStyleSheet;
+        auto row = std::make_unique<GalleryRow>();
+        row->setBackground (Style::MediumGrey);
+
+        const auto iconButton =
+            [&] (const char* data, int size, juce::Button::ButtonState state, bool on, const juce::String& caption)
+        {
+            auto button = std::make_unique<kelvra::gui::DrawableButton> (data, size_t (size), juce::Colours::white,
+                                                                         Style::OffWhite, Style::OffWhite);
+            button->setSize (50, 50);
+            button->setClickingTogglesState (on);
+            button->setToggleState (on, juce::dontSendNotification);
+            button->setState (state);
+            row->add (std::move (button), caption);
+        };
+        iconButton (BinaryData::settings_svg, BinaryData::settings_svgSize, juce::Button::buttonNormal, false, "normal");
+        iconButton (BinaryData::settings_svg, BinaryData::settings_svgSize, juce::Button::buttonOver, false, "hovered");
+        iconButton (BinaryData::settings_svg, BinaryData::settings_svgSize, juce::Button::buttonDown, false, "pressed");
+        iconButton (BinaryData::browse_svg, BinaryData::browse_svgSize, juce::Button::buttonNormal, true, "toggled on");
+
+        for (const auto& [value, enabled, width] :
+             { std::tuple { 12.7, true, 80 }, { -3.5, true, 80 }, { -0.4, true, 80 }, { 120.0, false, 80 }, { 5.0, true, 20 } })
+        {
+            auto slider = std::make_unique<juce::Slider> (juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox);
+            slider->setRange (-1000.0, 1000.0);
+            slider->setValue (value, juce::dontSendNotification);
+            slider->setEnabled (enabled);
+            slider->setSize (width, 40);
+            row->add (std::move (slider), juce::String (value, 1) + (enabled ? "" : " disabled"));
+        }
+
+        auto text = std::make_unique<juce::TextButton> ("MPE");
+        text->setSize (110, 40);
+        text->setState (juce::Button::buttonOver);
+        row->add (std::move (text), "text button");
+
+        row->setOwnedLookAndFeel (std::make_unique<kelvra::gui::HeaderComponent_LookAndFeel>());
+        return row;
+    }
+    std::unique_ptr<juce::Component> instrumentControls()
+    {
+        auto row = std::make_unique<GalleryRow>();
+        row->setBackground (torvane::lookandfeel::colours::DarkGrey);
+        auto* lf = new torvane::lookandfeel::Global();
+
+        for (const auto& [text, state] : { std::pair { "Init", juce::Button::buttonNormal },
+                                           { "Init", juce::Button::buttonOver },
+                                           { "Init", juce::Button::buttonDown } })
+            row->add (textButton (text, 120, 36, state),
+                      state == juce::Button::buttonNormal     ? "button"
+                          : state == juce::Button::buttonOver ? "hovered"
+                                                              : "pressed");
+
+        for (const auto focused : { false, true })
+        {
+            auto editor = std::make_unique<juce::TextEditor>();
+            editor->setSize (220, 40);
+            editor->setText ("440 Hz");
+            editor->setColour (juce::TextEditor::outlineColourId, torvane::lookandfeel::colours::Grey);
+            editor->setColour (juce::TextEditor::focusedOutlineColourId, torvane::lookandfeel::colours::Accent);
+            if (focused)
+                editor->setColour (juce::TextEditor::outlineColourId, torvane::lookandfeel::colours::Accent);
+            row->add (std::move (editor), focused ? "text editor, focused colour" : "text editor");
+        }
+
+        for (const auto* tip : { "Cutoff", "Sets how far the filter envelope moves the cutoff frequency when a key is pressed" })
+        {
+            const auto bounds = lf->getTooltipBounds (tip, {}, { 0, 0, 4000, 4000 });
+            row->add (paintedCell (bounds.getWidth(), bounds.getHeight(),
+                                   [lf, text = juce::String (tip)] (juce::Graphics& g, juce::Rectangle<int> area)
+                                   { lf->drawTooltip (g, text, area.getWidth(), area.getHeight()); }),
+                      "tooltip " + juce::String (bounds.getWidth()) + " x " + juce::String (bounds.getHeight()));
+        }
+
+        row->add (paintedCell (160, 46,
+                               [lf] (juce::Graphics& g, juce::Rectangle<int> area)
+                               { lf->drawTooltipBackground (g, area.toFloat(), 2.0f); }),
+                  "value-tip bubble");
+        row->add (windowBorder (*lf, 46), "window border");
+        row->setOwnedLookAndFeel (std::unique_ptr<juce::LookAndFeel> (lf));
+        return row;
+    }
 } // namespace
 
 GallerySections getLookAndFeelSections()
@@ -150,6 +244,11 @@ GallerySections getLookAndFeelSections()
         { "Shared look: text editor, progress bars, window border", globalEditorsAndBars },
         { "Shared look: popup-menu items", [] { return popupItems<kelvra::gui::GlobalLookAndFeel> (240, 30); } },
         { "Shared look: alerts", globalAlerts },
+        { "Header and footer look: icon buttons, number sliders, text button", headerControls },
+        { "Header and footer look: popup-menu items",
+          [] { return popupItems<kelvra::gui::HeaderComponent_LookAndFeel> (300, 40); } },
+        { "Instrument look: buttons, text editors, tooltips, value-tip bubble, window border", instrumentControls },
+        { "Instrument look: popup-menu items", [] { return popupItems<torvane::lookandfeel::Global> (300, 46); } },
     };
 }
 } // namespace torvane::snapshot

@@ -2,11 +2,16 @@
 
 namespace torvane::snapshot
 {
+// Each owner's sections, from its own Gallery*.cpp: declare the builder here and list it below.
+GallerySections getLookAndFeelSections();
+GallerySections getTypeAndArtSections();
+GallerySections getAlertSections();
+GallerySections getBrowserSections();
+
 GallerySections getGallerySections()
 {
     GallerySections sections;
-    // One line per owner's section file.
-    for (auto owner : { getLookAndFeelSections, getTypeAndArtSections, getAlertSections })
+    for (auto owner : { getLookAndFeelSections, getTypeAndArtSections, getAlertSections, getBrowserSections })
         for (auto& section : owner())
             sections.push_back (std::move (section));
     return sections;

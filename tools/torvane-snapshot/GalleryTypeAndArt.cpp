@@ -5,6 +5,8 @@
 #include <KV_Shared_Lib/gui/KV_EmbeddedTypeface.h>
 #include <KV_Shared_Lib/gui/KV_GlobalStyleSheet.h>
 
+#include <gui/lookandfeel/Fonts.h>
+
 #include <BinaryData.h>
 
 namespace torvane::snapshot
@@ -32,6 +34,11 @@ namespace
         sample ("Sintony 24", createFamilyFont ("Sintony", 24.0f));
         sample ("Helvetica 24 bold", createFamilyFont ("Helvetica", 24.0f).boldened());
         sample ("default 24", juce::Font (24.0f));
+        namespace fonts = torvane::lookandfeel::fonts;
+        sample ("fonts::Title", fonts::Title());
+        sample ("fonts::BoldLabel", fonts::BoldLabel());
+        sample ("fonts::SmallBoldLabel", fonts::SmallBoldLabel());
+        sample ("fonts::Label", fonts::Label());
         return row;
     }
 

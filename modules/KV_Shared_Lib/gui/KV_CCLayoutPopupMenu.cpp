@@ -1,5 +1,7 @@
 #include "KV_CCLayoutPopupMenu.h"
 
+#include "KV_AlertManager.h"
+
 namespace kelvra::gui
 {
 CCLayoutPopupMenu::CCLayoutPopupMenu (kelvra::MidiCCManager* mappingManager, AlertManager* alertManager)
@@ -8,6 +10,10 @@ CCLayoutPopupMenu::CCLayoutPopupMenu (kelvra::MidiCCManager* mappingManager, Ale
       availableLayouts (mappingManager != nullptr ? &mappingManager->availableLayouts : nullptr),
       self (std::make_shared<CCLayoutPopupMenu*> (this))
 {
+    if (alertManager != nullptr)
+        onNotice = [alertManager] (const LayoutNotice& notice)
+        { alertManager->createAndShowAlertWithButtons (notice.title, notice.message, {}, { "Close" }); };
+
     refreshAvailableLayouts();
 }
 

@@ -24,6 +24,19 @@ namespace
     }
 } // namespace
 
+void drawPopupMenuShortcut (juce::Graphics& g, const juce::Font& itemFont, const juce::String& shortcut,
+                            juce::Rectangle<int> area)
+{
+    if (shortcut.isEmpty())
+        return;
+
+    auto font = itemFont;
+    font.setHeight (itemFont.getHeight() * 0.75f);
+    font.setHorizontalScale (0.95f);
+    g.setFont (font);
+    g.drawText (shortcut, area, juce::Justification::centredRight, true);
+}
+
 GlobalLookAndFeel::GlobalLookAndFeel()
 {
     EmbeddedTypeface::install();
@@ -199,14 +212,7 @@ void GlobalLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectan
     g.setColour (itemColour);
     g.drawFittedText (text, r, juce::Justification::centredLeft, 1);
 
-    if (shortcutKeyText.isNotEmpty())
-    {
-        auto shortcutFont = font;
-        shortcutFont.setHeight (font.getHeight() * 0.75f);
-        shortcutFont.setHorizontalScale (0.95f);
-        g.setFont (shortcutFont);
-        g.drawText (shortcutKeyText, r, juce::Justification::centredRight, true);
-    }
+    drawPopupMenuShortcut (g, font, shortcutKeyText, r);
 }
 
 juce::Font GlobalLookAndFeel::getPopupMenuFont()

@@ -4,6 +4,9 @@
 
 namespace kelvra::gui
 {
+/** A popup-menu item's shortcut, right-aligned in three quarters of the item's font, slightly narrowed. */
+void drawPopupMenuShortcut (juce::Graphics&, const juce::Font& itemFont, const juce::String& shortcut, juce::Rectangle<int> area);
+
 /** The shared library's look: dark grey surfaces framed in orange, titles in "Oswald", running text in
     "Sintony". Draws the alerts, and is the base of the header, footer, settings and browser looks. */
 class GlobalLookAndFeel : public juce::LookAndFeel_V4
@@ -40,7 +43,7 @@ public:
                                         juce::Rectangle<int> titleArea, juce::Rectangle<int> messageArea);
 
 protected:
-    /** Draws a popup-menu separator: an engraved line two pixels high across the middle of the item. */
+    /** A popup-menu separator: an engraved line two pixels high across the middle of the item. */
     static void drawEngravedSeparator (juce::Graphics&, juce::Rectangle<int> area);
 
 private:

@@ -1,14 +1,20 @@
 #include "KV_HeaderIcons.h"
 
+#include <BinaryData.h>
+
 namespace kelvra::gui
 {
-Icon icons::named (const char*)
+Icon icons::named (const char* resourceName)
 {
-    return {};
+    int size = 0;
+    const auto* data = BinaryData::getNamedResource (resourceName, size);
+    if (data == nullptr || size <= 0)
+        return {};
+    return { data, (size_t) size };
 }
 
 std::unique_ptr<juce::LookAndFeel> makeHeaderLookAndFeel()
 {
-    return std::make_unique<juce::LookAndFeel_V4>();
+    return std::make_unique<HeaderLookAndFeel>();
 }
 } // namespace kelvra::gui

@@ -81,6 +81,9 @@ namespace icons
     }
 } // namespace icons
 
+/** The look and feel of the header and footer bars. */
+using HeaderLookAndFeel = juce::LookAndFeel_V4;
+
 /** The look and feel the header and footer draw with. */
 std::unique_ptr<juce::LookAndFeel> makeHeaderLookAndFeel();
 } // namespace kelvra::gui

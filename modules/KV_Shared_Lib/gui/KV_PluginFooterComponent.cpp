@@ -1,5 +1,6 @@
 #include "KV_PluginFooterComponent.h"
 
+#include "KV_AlertManager.h"
 #include "KV_GlobalStyleSheet.h"
 #include "KV_HeaderIcons.h"
 
@@ -100,6 +101,21 @@ void PluginFooterComponent::setMidiCCManager (kelvra::MidiCCManager* manager, Al
     midiCCManager = manager;
     alertManager = alerts;
 
+    if (alerts != nullptr)
+    {
+        onNotice = [alerts] (const LayoutNotice& notice)
+        { alerts->createAndShowAlertWithButtons (notice.title, notice.message, {}, { Texts::close }); };
+        onQuestion = [alerts] (const juce::String& title, const juce::String& message, const juce::StringArray& buttons,
+                               std::function<void (const juce::String&)> onAnswer)
+        {
+            alerts->createAndShowAlertWithButtons (
+                title, message,
+                [onAnswer] (AlertWithButtons*, juce::TextButton* clicked)
+                { onAnswer (clicked != nullptr ? clicked->getName() : juce::String()); },
+                buttons);
+        };
+    }
+
     layoutMenu = std::make_unique<CCLayoutPopupMenu> (manager, alerts);
     layoutMenu->onNotice = [this] (const LayoutNotice& notice) { notify (notice); };
     layoutMenu->refreshAvailableLayouts();
@@ -144,12 +160,12 @@ void PluginFooterComponent::setMidiCCManager (kelvra::MidiCCManager* manager, Al
     loadButton.onClick = [this] { showLayoutMenu(); };
 }
 
-void PluginFooterComponent::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property)
+void PluginFooterComponent::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
-    if (property != kelvra::MidiCCManager::StateNodes::MidiLearn || midiCCManager == nullptr)
+    if (property != kelvra::MidiCCManager::StateNodes::MidiLearn || midiCCManager == nullptr || tree != midiCCManager->state)
         return;
 
-    const auto learning = midiCCManager->isLearning();
+    const auto learning = (bool) tree[property];
     learnButton.setToggleState (learning, juce::dontSendNotification);
     for (auto* button : { &clearButton, &loadButton, &saveButton })
         button->setVisible (learning);

@@ -674,9 +674,10 @@ juce::PropertiesFile::Options PluginStandalone::getSettingsOptions()
 
 void PluginStandalone::initialise (const juce::String&)
 {
+    // A signal during the start is heard once the message loop runs, when the window exists.
+    quitSignals = std::make_unique<QuitSignals> (*this);
     mainWindow.reset (createWindow());
     mainWindow->setVisible (true);
-    quitSignals = std::make_unique<QuitSignals> (*this);
 }
 
 StandaloneFilterWindow* PluginStandalone::createWindow()

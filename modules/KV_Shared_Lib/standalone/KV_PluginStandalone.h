@@ -1,5 +1,7 @@
 #pragma once
 
+#include <KV_Shared_Lib/gui/KV_GlobalLookAndFeel.h>
+
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -164,7 +166,7 @@ public:
 private:
     std::unique_ptr<StandalonePluginHolder> pluginHolder;
     DecoratorConstrainer decoratorConstrainer { *this };
-    juce::LookAndFeel_V4 lookAndFeel;
+    gui::GlobalLookAndFeel lookAndFeel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandaloneFilterWindow)
 };

@@ -51,6 +51,8 @@ public:
     bool moveToTrash (const juce::File& fileOrFolder) override
     {
         trashed.add (fileOrFolder);
+        if (trashSucceeds && trashRemovesFiles)
+            fileOrFolder.deleteRecursively();
         return trashSucceeds;
     }
 
@@ -61,6 +63,8 @@ public:
     juce::Array<juce::File> trashed;
     bool revealSucceeds = true;
     bool trashSucceeds = true;
+    /** Deletes what goes to the trash, for tests that look at the folder afterwards. */
+    bool trashRemovesFiles = false;
 
 private:
     /** Answers asynchronously, as a real chooser does. */

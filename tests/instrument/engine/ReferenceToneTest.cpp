@@ -1,6 +1,7 @@
 #include <engine/ReferenceTone.h>
 
 #include "support/AllocationCounter.h"
+#include "support/SignalMeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -14,17 +15,9 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 480;
 
-/** Frequency from the upward zero crossings of one channel, interpolated between samples. */
 double frequencyFromZeroCrossings (const std::vector<float>& signal, double rate)
 {
-    std::vector<double> crossings;
-    for (size_t i = 1; i < signal.size(); ++i)
-        if (signal[i - 1] < 0.0f && signal[i] >= 0.0f)
-            crossings.push_back (static_cast<double> (i - 1) + signal[i - 1] / (signal[i - 1] - signal[i]));
-
-    if (crossings.size() < 2)
-        return 0.0;
-    return static_cast<double> (crossings.size() - 1) * rate / (crossings.back() - crossings.front());
+    return torvane::test::pitchByZeroCrossings (signal.data(), static_cast<int> (signal.size()), rate);
 }
 
 /** A provider with the tone switched on and delivered, as the processor's first block would. */

@@ -266,12 +266,7 @@ void LookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<in
 {
     if (isSeparator)
     {
-        auto r = area.reduced (5, 0);
-        r.removeFromTop (juce::jmin (r.getHeight() / 2 - 1, r.getHeight()));
-        g.setColour (juce::Colour (0x33000000));
-        g.fillRect (r.removeFromTop (1));
-        g.setColour (juce::Colour (0x66ffffff));
-        g.fillRect (r.removeFromTop (1));
+        drawEngravedSeparator (g, area);
         return;
     }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <KV_Shared_Lib/gui/KV_GlobalLookAndFeel.h>
 
 namespace kelvra::vorn
 {
@@ -8,7 +8,7 @@ namespace kelvra::vorn
     its own face for JUCE's scroll bars, buttons, menus, text editors and knobs, and the drawing of every
     browser row, text bar and info label. Colours are read through the virtual getters so that a subclass's
     accent reaches every drawing. */
-class LookAndFeel : public juce::LookAndFeel_V4
+class LookAndFeel : public gui::GlobalLookAndFeel
 {
 public:
     LookAndFeel();

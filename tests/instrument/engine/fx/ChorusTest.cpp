@@ -84,13 +84,10 @@ TEST_F (ChorusTest, FullMixAddsTheDelayedSignalAndAModeChangeRestartsTheTaps)
     auto buffer = FxTestKit::bufferOf (makeSine (300.0, kit.sampleRate, 16384));
     kit.runSlot (chorus, buffer, true);
 
+    EXPECT_TRUE (isFiniteAndBounded (buffer, 3.0)) << "peak " << peakOf (buffer);
+
     for (const auto channel : { 0, 1 })
-    {
-        const auto* tail = buffer.getReadPointer (channel) + 8192;
-        EXPECT_TRUE (std::isfinite (rms (tail, 8192)));
-        EXPECT_GT (rms (tail, 8192), 0.2);
-        EXPECT_LT (peakAbsolute (tail, 8192), 3.0);
-    }
+        EXPECT_GT (rms (buffer.getReadPointer (channel) + 8192, 8192), 0.2);
 
     kit.set ("ChorusMode", 4.0f);
     kit.settle();

@@ -141,13 +141,8 @@ TEST (EffectChainTest, EveryEffectWithRandomSettingsStaysFiniteAndProcessingAllo
             h.renderInto (block);
             EXPECT_EQ (allocations.getCount(), 0u) << "layer " << layer << " round " << round;
 
-            for (int c = 0; c < 2; ++c)
-            {
-                ASSERT_TRUE (std::isfinite (rms (block.getReadPointer (c), block.getNumSamples())))
-                    << "layer " << layer << " round " << round;
-                EXPECT_LT (peakAbsolute (block.getReadPointer (c), block.getNumSamples()), 64.0)
-                    << "layer " << layer << " round " << round;
-            }
+            ASSERT_TRUE (isFiniteAndBounded (block, 64.0))
+                << "layer " << layer << " round " << round << ", peak " << peakOf (block);
         }
     }
 }

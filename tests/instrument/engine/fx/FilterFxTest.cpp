@@ -115,8 +115,7 @@ TEST (FilterFxLowRateTest, AnOpenCutoffStaysBelowNyquistAndStable)
 
         auto buffer = FxTestKit::bufferOf (makeSine (15000.0, kit.sampleRate, 8192));
         kit.runSlot (filter, buffer, true);
-        EXPECT_LT (peakAbsolute (buffer.getReadPointer (0), 8192), 20.0) << mode;
-        EXPECT_TRUE (std::isfinite (rms (buffer.getReadPointer (1), 8192))) << mode;
+        EXPECT_TRUE (isFiniteAndBounded (buffer, 20.0)) << mode << ", peak " << peakOf (buffer);
     }
 }
 } // namespace torvane::test

@@ -70,12 +70,12 @@ TEST_F (ReverbTest, TheImpulseResponseAtFullDecayStaysBoundedAndDies)
     run (buffer);
 
     const auto second = static_cast<int> (kit.sampleRate);
+    EXPECT_TRUE (allFinite (buffer));
+    EXPECT_LT (peakOf (buffer, 1, length - 1), 1.0) << "past the impulse";
 
     for (const auto channel : { 0, 1 })
     {
         const auto* data = buffer.getReadPointer (channel);
-        EXPECT_TRUE (std::isfinite (rms (data, length)));
-        EXPECT_LT (peakAbsolute (data + 1, length - 1), 1.0);
         EXPECT_LT (rms (data + 9 * second, second), rms (data + 1, second) * 0.5) << "the tail decays";
         EXPECT_GT (rms (data + 9 * second, second), 0.0) << "slowly: still ringing after 9 s";
     }

@@ -1,5 +1,7 @@
 #include <KV_Shared_Lib/dsp/kvlLfoModule.h>
 
+#include <support/SignalMeasure.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -30,21 +32,9 @@ float valueAt (LfoOscInterface& osc, double phase)
     return osc.do_get_val();
 }
 
-double mean (const std::vector<float>& v)
+double standardDeviationOf (const std::vector<float>& v)
 {
-    double sum = 0.0;
-    for (auto x : v)
-        sum += x;
-    return sum / static_cast<double> (v.size());
-}
-
-double variance (const std::vector<float>& v)
-{
-    const auto m = mean (v);
-    double sum = 0.0;
-    for (auto x : v)
-        sum += (x - m) * (x - m);
-    return sum / static_cast<double> (v.size());
+    return torvane::test::standardDeviation (v.data(), static_cast<int> (v.size()));
 }
 } // namespace
 
@@ -128,8 +118,8 @@ TEST (LfoOscillators, WhiteNoiseIsUniformOverMinusOneToOne)
         ASSERT_LT (values.back(), 1.0f);
     }
 
-    EXPECT_NEAR (mean (values), 0.0, 0.01);
-    EXPECT_NEAR (variance (values), 1.0 / 3.0, 0.01); // uniform on -1..1
+    EXPECT_NEAR (torvane::test::mean (values.data(), static_cast<int> (values.size())), 0.0, 0.01);
+    EXPECT_NEAR (standardDeviationOf (values), std::sqrt (1.0 / 3.0), 0.01); // uniform on -1..1
 }
 
 TEST (LfoOscillators, BrownNoiseStepsOncePer256Samples)
@@ -173,7 +163,7 @@ TEST (LfoOscillators, FilteredNoiseKeepsItsLevelAcrossPeriods)
             noise.do_tick (256);
             values.push_back (noise.do_get_val());
         }
-        return std::sqrt (variance (values));
+        return standardDeviationOf (values);
     };
 
     LfoOscNoiseBrown brown;

@@ -2,7 +2,7 @@
 
 #include <constants/ParameterIds.h>
 
-#include "../components/ControlFixture.h"
+#include <gui/support/ControlFixture.h>
 
 #include <KV_Shared_Lib/parameters/KV_ProcessorParameterBase.h>
 

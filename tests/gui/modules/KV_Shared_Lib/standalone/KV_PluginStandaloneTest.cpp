@@ -1,4 +1,5 @@
 #include <KV_Shared_Lib/standalone/KV_PluginStandalone.h>
+#include <support/AllocationCounter.h>
 #include <support/MessagePump.h>
 #include <support/ScopedTestHome.h>
 
@@ -119,15 +120,36 @@ private:
 class StandaloneHolder : public ::testing::Test
 {
 protected:
-    void SetUp() override { useProcessorWithInputs (0); }
-    void TearDown() override { StandalonePluginHolder::setPluginFactory ({}); }
+    void SetUp() override
+    {
+        // A JACK server of the developer's own stays out of the tests.
+        home.setVariable ("JACK_DEFAULT_SERVER", "torvane-tests-none");
+        useProcessorWithInputs (0);
+    }
+    void TearDown() override
+    {
+        StandalonePluginHolder::setPluginFactory ({});
+        juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
+    }
 
     void useProcessorWithInputs (int numInputs)
     {
         StandalonePluginHolder::setPluginFactory ([numInputs] { return std::make_unique<RecordingProcessor> (numInputs); });
     }
 
-    std::unique_ptr<StandalonePluginHolder> makeHolder() { return std::make_unique<StandalonePluginHolder> (&settings, false); }
+    /** A holder whose device, if the machine had one, is closed again: the tests play it by hand. */
+    std::unique_ptr<StandalonePluginHolder> makeHolder()
+    {
+        auto holder = std::make_unique<StandalonePluginHolder> (&settings, false);
+        holder->deviceManager.closeAudioDevice();
+        if (auto* processor = dynamic_cast<RecordingProcessor*> (holder->processor.get()))
+        {
+            processor->blockLengths.clear();
+            processor->inputPeaks.clear();
+            processor->samplesWritten = 0;
+        }
+        return holder;
+    }
 
     static RecordingProcessor& recorder (StandalonePluginHolder& holder)
     {
@@ -238,6 +260,32 @@ TEST_F (StandaloneHolder, SilencesTheInputWhileMuted)
     EXPECT_EQ (longOutput.getSample (0, 4999), 4999.0f);
 }
 
+TEST_F (StandaloneHolder, TheAudioPathAllocatesNothing)
+{
+    useProcessorWithInputs (2);
+    auto holder = makeHolder();
+    auto& processor = recorder (*holder);
+    for (auto* list : { &processor.blockLengths, &processor.preparedSizes })
+        list->reserve (1000);
+    processor.inputPeaks.reserve (1000);
+
+    // Muted input with pieces cut by the guard, then a device that announced no size.
+    for (const auto announced : { 256, 0 })
+    {
+        FakeDevice device (announced, 2, 2);
+        holder->getDeviceCallback().audioDeviceAboutToStart (&device);
+        juce::AudioBuffer<float> input (2, 3000), output (2, 3000);
+        runBlock (*holder, input, output);
+
+        const torvane::test::ScopedAllocationCounter counter;
+        for (int block = 0; block < 20; ++block)
+            runBlock (*holder, input, output);
+        EXPECT_EQ (counter.getCount(), 0u) << "announced " << announced;
+
+        holder->getDeviceCallback().audioDeviceStopped();
+    }
+}
+
 TEST_F (StandaloneHolder, KeepsDeviceSetupMuteAndProcessorStateInTheSettings)
 {
     {
@@ -280,6 +328,19 @@ TEST_F (StandaloneHolder, WithoutSettingsNothingIsReadOrWritten)
     holder.savePluginState();
     EXPECT_TRUE (static_cast<bool> (holder.shouldMuteInput.getValue()));
     EXPECT_EQ (holder.settings.get(), nullptr);
+}
+
+TEST_F (StandaloneHolder, JackIsTriedBeforeAlsa)
+{
+    // The default device comes from the first type that lists a device: JACK's only while a server runs.
+    auto holder = makeHolder();
+    juce::StringArray typeNames;
+    for (auto* type : holder->deviceManager.getAvailableDeviceTypes())
+        typeNames.add (type->getTypeName());
+
+    ASSERT_TRUE (typeNames.contains ("JACK"));
+    ASSERT_TRUE (typeNames.contains ("ALSA"));
+    EXPECT_LT (typeNames.indexOf ("JACK"), typeNames.indexOf ("ALSA"));
 }
 
 //======================================================================================================
@@ -357,4 +418,45 @@ TEST_F (StandaloneHolder, TheWindowShowsTheEditorAndStoresItsPositionOnClose)
     EXPECT_EQ (settings.getIntValue ("windowY"), 210);
     EXPECT_TRUE (settings.containsKey ("audioSetup"));
     EXPECT_TRUE (settings.containsKey ("shouldMuteInput"));
+}
+
+//======================================================================================================
+TEST_F (StandaloneHolder, AQuitRequestDismissesModalWindowsAndRetriesStoringTheStateEachTime)
+{
+    kelvra::PluginStandalone application;
+    EXPECT_EQ (juce::PluginHostType::jucePlugInClientCurrentWrapperType, juce::AudioProcessor::wrapperType_Standalone);
+    EXPECT_EQ (kelvra::PluginStandalone::getSettingsOptions().getDefaultFile(),
+               home.getFolder().getChildFile ("config/Kelvra/Torvane/Torvane.settings"));
+
+    application.initialise ({});
+    StandaloneFilterWindow* window = nullptr;
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents() && window == nullptr; ++i)
+        window = dynamic_cast<StandaloneFilterWindow*> (juce::Desktop::getInstance().getComponent (i));
+    ASSERT_NE (window, nullptr);
+    EXPECT_TRUE (window->isVisible());
+    auto& userSettings = *window->getPluginHolder()->settings;
+
+    juce::Component modal;
+    modal.enterModalState (false);
+    auto& modalManager = *juce::ModalComponentManager::getInstance();
+    ASSERT_EQ (modalManager.getNumModalComponents(), 1);
+
+    application.systemRequestedQuit();
+    EXPECT_EQ (modalManager.getNumModalComponents(), 0) << "the modal window is closed, not waited for";
+    EXPECT_TRUE (userSettings.getValue ("filterState").isNotEmpty());
+    EXPECT_FALSE (juce::MessageManager::getInstance()->hasStopMessageBeenSent()) << "the quit waits for the retry";
+
+    // The retry 100 ms later stores the state again and, with no modal window left, quits.
+    userSettings.removeValue ("filterState");
+    ASSERT_TRUE (
+        torvane::test::MessagePump::runUntil ([] { return juce::MessageManager::getInstance()->hasStopMessageBeenSent(); }));
+    EXPECT_TRUE (userSettings.getValue ("filterState").isNotEmpty());
+
+    application.shutdown();
+    const auto file = kelvra::PluginStandalone::getSettingsOptions().getDefaultFile();
+    ASSERT_TRUE (file.existsAsFile());
+    const auto stored = juce::parseXML (file);
+    ASSERT_NE (stored, nullptr);
+    for (const auto* key : { "filterState", "windowX", "windowY", "audioSetup", "shouldMuteInput" })
+        EXPECT_NE (stored->getChildByAttribute ("name", key), nullptr) << key;
 }

@@ -1,4 +1,6 @@
 #include <KV_Shared_Lib/vorn/views/KV_VORN_PlatformServices.h>
+#include <gui/support/FakePlatformServices.h>
+#include <support/MessagePump.h>
 #include <support/ScopedTestHome.h>
 
 #include <gtest/gtest.h>
@@ -52,4 +54,24 @@ TEST (DesktopPlatformServices, MovesToTheTrashAndReportsAFailedMove)
     EXPECT_TRUE (services.moveToTrash (file));
     EXPECT_FALSE (file.exists());
     EXPECT_FALSE (services.moveToTrash (file));
+}
+
+// The browser tests' stand-in: answers choosers from its script, asynchronously, and cancels when it runs out.
+TEST (FakePlatformServices, AnswersChoosersFromItsScript)
+{
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    torvane::test::FakePlatformServices services;
+    const juce::File chosen ("/tmp/Pads.kvtnCol");
+    services.scriptedFiles.push_back (chosen);
+
+    juce::Array<juce::File> answers;
+    services.chooseFileToSave ("Export", {}, "*.kvtnCol", [&] (const juce::File& file) { answers.add (file); });
+    services.chooseFolder ("Save Location", {}, [&] (const juce::File& file) { answers.add (file); });
+    EXPECT_TRUE (answers.isEmpty()) << "answers come later, as a dialog's would";
+
+    ASSERT_TRUE (torvane::test::MessagePump::runUntil ([&] { return answers.size() == 2; }));
+    EXPECT_EQ (answers[0], chosen);
+    EXPECT_EQ (answers[1], juce::File()) << "cancelled";
+    ASSERT_EQ (services.requests.size(), 2u);
+    EXPECT_EQ (services.requests[0].patterns, "*.kvtnCol");
 }

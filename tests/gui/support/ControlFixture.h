@@ -3,9 +3,9 @@
 #include <gui/components/TopLevel.h>
 #include <parameters/Parameters.h>
 
+#include "SyntheticMouse.h"
 #include <support/ParameterSetModel.h>
 #include <support/ScopedTestHome.h>
-#include <gui/support/SyntheticMouse.h>
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "PluginFooter.h"
+#include "PluginHeader.h"
+
+#include <KV_Shared_Lib/gui/KV_PluginFrameComponent.h>
+
+#include <memory>
+
+class PluginProcessor;
+class AlertManager;
+
+namespace torvane::components
+{
+/** The editor's frame: header and footer wired to the processor's model, the footer's learn controls
+    reporting through the editor's alert manager. While an alert is open it takes every click. */
+class PluginFrame : public kelvra::gui::PluginFrameComponent<PluginHeader, PluginFooter>
+{
+public:
+    static constexpr int headerHeight = 72;
+    static constexpr int footerHeight = 40;
+
+    PluginFrame (PluginProcessor& processor, AlertManager& alertManager);
+    ~PluginFrame() override;
+
+    int getHeaderHeight() override { return headerHeight; }
+    int getFooterHeight() override { return footerHeight; }
+    bool hitTest (int x, int y) override;
+
+    /** Opens or closes the settings dialogue; the dialogue comes with the settings pages. */
+    void toggleSettingsDialog();
+
+private:
+    PluginProcessor& processor;
+    juce::ValueTree& userSettings;
+    AlertManager& alertManager;
+    std::unique_ptr<juce::DialogWindow> settingsDialogWindow;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginFrame)
+};
+} // namespace torvane::components

@@ -1,0 +1,242 @@
+#include "HeaderFixture.h"
+
+#include <gui/components/PluginHeader.h>
+#include <midi/MidiCCManager.h>
+#include <support/MessagePump.h>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using torvane::components::PluginHeader;
+namespace ids = kelvra::vorn::Identifiers;
+using BrowserNodes = kelvra::vorn::PatchBrowserStateNodes;
+
+namespace
+{
+struct PluginHeaderTest : ::testing::Test
+{
+    torvane::test::HeadlessProcessor instrument { 48000.0 };
+    torvane::components::PatchBrowser browser { instrument->patchManager };
+    juce::ValueTree userSettings = instrument->userSettings.getTree();
+    juce::ValueTree instanceSettings = instrument->instanceSettings.getTree();
+    PluginHeader header { *instrument->parameters.mainState };
+
+    PluginHeaderTest()
+    {
+        header.setUserSettings (&userSettings);
+        header.setPerInstanceSettings (&instanceSettings);
+        header.setPatchManager (&instrument->patchManager);
+        for (auto* button : { &header.getPreviousPresetButton(), &header.getNextPresetButton() })
+        {
+            button->setParameters (&instrument->parameters);
+            button->updateAttachment();
+        }
+        header.setPatchBrowser (&browser);
+        header.setBounds (0, 0, 2600, 72);
+    }
+
+    bool browserShown() const { return (bool) instanceSettings[BrowserNodes::BrowserVisible] && browser.isVisible(); }
+
+    juce::MouseEvent clickOnHeader (juce::Point<float> down, juce::Point<float> up)
+    {
+        return { juce::Desktop::getInstance().getMainMouseSource(),
+                 up,
+                 {},
+                 0.0f,
+                 0.0f,
+                 0.0f,
+                 0.0f,
+                 0.0f,
+                 &header,
+                 &header,
+                 juce::Time::getCurrentTime(),
+                 down,
+                 juce::Time::getCurrentTime(),
+                 1,
+                 false };
+    }
+};
+} // namespace
+
+TEST_F (PluginHeaderTest, PlacesItsControlsOnTheDesignCanvas)
+{
+    const std::pair<juce::Component*, juce::Rectangle<int>> expected[] = {
+        { &header.getPresetDisplay(), { 976, 15, 650, 43 } },    { &header.getLogo(), { 24, 16, 180, 40 } },
+        { &header.getFavouriteButton(), { 930, 11, 34, 50 } },   { &header.getBrowseButton(), { 862, 18, 34, 36 } },
+        { &header.getPreviousButton(), { 1626, 11, 30, 50 } },   { &header.getNextButton(), { 1666, 11, 30, 50 } },
+        { &header.getSaveButton(), { 1730, 11, 34, 50 } },       { &header.getSettingsButton(), { 2542, 11, 34, 50 } },
+        { &header.getExtendButton(), { 2484, 11, 34, 50 } },     { &header.getPreviousPresetButton(), { 1626, 11, 30, 50 } },
+        { &header.getNextPresetButton(), { 1666, 11, 30, 50 } },
+    };
+    for (const auto& [component, bounds] : expected)
+        EXPECT_EQ (component->getBounds(), bounds) << component->getName() << " " << component->getBounds().toString();
+
+    EXPECT_TRUE (header.getPreviousPresetButton().isAlwaysOnTop());
+    EXPECT_EQ (header.getPreviousButton().getName(), "PrevPatch");
+    EXPECT_EQ (header.getPreviousPresetButton().getName(), "PreviousPreset");
+    EXPECT_EQ (header.getNextPresetButton().getName(), "NextPreset");
+}
+
+TEST_F (PluginHeaderTest, ANarrowHeaderNeverGetsNegativeSizes)
+{
+    for (const auto [width, height] : { std::pair { 0, 0 }, { 40, 10 }, { 150, 72 }, { 400, 30 } })
+    {
+        header.setBounds (0, 0, width, height);
+        for (auto* child : header.getChildren())
+        {
+            EXPECT_GE (child->getWidth(), 0) << width << "x" << height;
+            EXPECT_GE (child->getHeight(), 0) << width << "x" << height;
+        }
+    }
+}
+
+TEST_F (PluginHeaderTest, BrowseAndSaveOpenTheLoadAndSavePagesAndASecondPressCloses)
+{
+    ASSERT_FALSE (browserShown());
+
+    header.browseClicked();
+    EXPECT_TRUE (browserShown());
+    EXPECT_FALSE (browser.isSaveMenuVisible());
+    EXPECT_TRUE (header.getBrowseButton().getToggleState());
+
+    header.saveClicked ({});
+    EXPECT_TRUE (browserShown()) << "from the load page Save switches pages";
+    EXPECT_TRUE (browser.isSaveMenuVisible());
+    EXPECT_TRUE (header.getSaveButton().getToggleState());
+    EXPECT_FALSE (header.getBrowseButton().getToggleState());
+
+    header.saveClicked ({});
+    EXPECT_FALSE (browserShown());
+    EXPECT_FALSE (header.getSaveButton().getToggleState());
+
+    header.saveClicked ({});
+    ASSERT_TRUE (browserShown());
+    header.browseClicked();
+    EXPECT_TRUE (browserShown()) << "from the save page Browse switches pages";
+    EXPECT_FALSE (browser.isSaveMenuVisible());
+    header.browseClicked();
+    EXPECT_FALSE (browserShown());
+
+    // The bottom bar's Close goes through the same setting.
+    header.browseClicked();
+    browser.getCloseButton().onClick();
+    EXPECT_FALSE (browserShown());
+}
+
+TEST_F (PluginHeaderTest, CtrlSaveQuickSavesWithoutOpeningTheBrowser)
+{
+    torvane::test::savePatches (*instrument, { "Mine" });
+    ASSERT_EQ (torvane::test::currentPatchName (*instrument), "Mine");
+
+    header.saveClicked (juce::ModifierKeys (juce::ModifierKeys::ctrlModifier));
+    EXPECT_FALSE (browserShown());
+    EXPECT_EQ (header.getPresetDisplay().getText(), "Patch Quick Saved");
+}
+
+TEST_F (PluginHeaderTest, AClickOnThePatchNameOpensTheBrowserOnlyWhileTheNameShows)
+{
+    const juce::Point<float> inside (1300, 30), outside (300, 30);
+
+    header.mouseUp (clickOnHeader (inside, outside));
+    EXPECT_FALSE (browserShown()) << "released outside the display";
+
+    juce::Slider volume;
+    volume.setName ("MasterVolume");
+    header.getPresetDisplay().sliderClicked (&volume);
+    header.mouseUp (clickOnHeader (inside, inside));
+    EXPECT_FALSE (browserShown()) << "a value is shown";
+
+    header.getPresetDisplay().timerCallback();
+    header.mouseUp (clickOnHeader (inside, inside));
+    EXPECT_TRUE (browserShown());
+}
+
+TEST_F (PluginHeaderTest, ThePatchArrowsStepThroughTheLibraryWrappingRound)
+{
+    torvane::test::savePatches (*instrument, { "A", "B", "C" });
+    ASSERT_EQ (torvane::test::currentPatchName (*instrument), "C");
+
+    header.getNextButton().onClick();
+    EXPECT_EQ (torvane::test::currentPatchName (*instrument), "A");
+    header.getPreviousButton().onClick();
+    EXPECT_EQ (torvane::test::currentPatchName (*instrument), "C");
+    header.getPreviousButton().onClick();
+    EXPECT_EQ (torvane::test::currentPatchName (*instrument), "B");
+}
+
+TEST_F (PluginHeaderTest, AControllerMappedToThePreviousPresetButtonStepsOncePerMessage)
+{
+    torvane::test::savePatches (*instrument, { "A", "B", "C" });
+    auto& manager = *instrument->parameters.midiCCManager;
+    manager.setFocussedParam (header.getPreviousPresetButton().getName());
+    manager.createMapping (20);
+
+    const auto controller = [&manager] (int value)
+    { std::thread ([&manager, value] { manager.handleControllerMessage (1, 20, value); }).join(); };
+    controller (127);
+    ASSERT_TRUE (torvane::test::MessagePump::runUntil ([&] { return torvane::test::currentPatchName (*instrument) != "C"; }));
+    torvane::test::MessagePump::run (100);
+    EXPECT_EQ (torvane::test::currentPatchName (*instrument), "B") << "one step, not more";
+
+    // Two messages before the message thread looks are still two steps.
+    controller (0);
+    controller (127);
+    ASSERT_TRUE (torvane::test::MessagePump::runUntil ([&] { return torvane::test::currentPatchName (*instrument) == "C"; }));
+    torvane::test::MessagePump::run (100);
+    EXPECT_EQ (torvane::test::currentPatchName (*instrument), "C");
+
+    // A patch load or an undo that restores the parameter is not a press.
+    instrument->parameters.get ("PreviousPreset")->setValueNotifyingHost (0.0f);
+    torvane::test::MessagePump::run (100);
+    EXPECT_EQ (torvane::test::currentPatchName (*instrument), "C");
+}
+
+TEST_F (PluginHeaderTest, TheExtendButtonSwitchesTheViewAsAnUndoStep)
+{
+    const auto extended = (bool) userSettings[torvane::UserSettings::ExtendedMode];
+    header.extendClicked();
+    EXPECT_EQ ((bool) userSettings[torvane::UserSettings::ExtendedMode], ! extended);
+    EXPECT_EQ (header.getExtendButton().getToggleState(), ! extended);
+    EXPECT_EQ (header.getExtendButton().getTooltip(), extended ? "Extend" : "Collapse");
+
+    ASSERT_TRUE (instrument->undoManager.undo());
+    EXPECT_EQ ((bool) userSettings[torvane::UserSettings::ExtendedMode], extended);
+    EXPECT_EQ (header.getExtendButton().getToggleState(), extended);
+}
+
+TEST_F (PluginHeaderTest, TheFavouriteFollowsTheCurrentPatchAndMarksItsLibraryEntry)
+{
+    torvane::test::savePatches (*instrument, { "Mine" });
+    EXPECT_FALSE (header.getFavouriteButton().getToggleState());
+
+    header.getFavouriteButton().setToggleState (true, juce::dontSendNotification);
+    header.getFavouriteButton().onClick();
+    const auto entry = instrument->patchManager.getLibraryManager().mdLib.getChildWithProperty (
+        ids::pathID, instrument->patchManager.getCurrentPatchFile().getFullPathName());
+    EXPECT_TRUE ((bool) entry[ids::favID]);
+
+    auto metadata = instrument->patchManager.getCurrentPatch().getChildWithName (ids::metaDataID);
+    metadata.setProperty (ids::favID, "0", nullptr);
+    EXPECT_FALSE (header.getFavouriteButton().getToggleState());
+}
+
+TEST_F (PluginHeaderTest, ThePressedSliderOfAParameterShowsItsValue)
+{
+    juce::Slider volume, other;
+    volume.setName ("MasterVolume");
+    other.setName ("NotAParameter");
+    header.addAndMakeVisible (volume);
+    header.addAndMakeVisible (other);
+
+    const auto press = [&] (juce::Slider& slider)
+    {
+        header.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f,
+                                            0.0f, &slider, &slider, juce::Time::getCurrentTime(), {},
+                                            juce::Time::getCurrentTime(), 1, false));
+    };
+    press (other);
+    EXPECT_FALSE (header.getPresetDisplay().isShowingValue());
+    press (volume);
+    EXPECT_TRUE (header.getPresetDisplay().isShowingValue());
+}
