@@ -2,6 +2,8 @@
 
 #include "Fonts.h"
 
+#include <gui/components/EditableLabel.h>
+
 #include <KV_Shared_Lib/gui/KV_EmbeddedTypeface.h>
 #include <KV_Shared_Lib/gui/KV_GlobalLookAndFeel.h>
 #include <constants/Colours.h>
@@ -249,5 +251,19 @@ void Global::drawDocumentWindowTitleBar (juce::DocumentWindow& window, juce::Gra
         : getCurrentColourScheme().getUIColour (ColourScheme::UIColour::defaultText);
     g.setColour (textColour);
     g.drawText (title, textX, 0, textWidth, height, juce::Justification::centredLeft, true);
+}
+juce::Label* Global::createSliderTextBox (juce::Slider& slider)
+{
+    auto* label = new components::EditableLabel();
+    // JUCE's click-to-edit stays off: the label decides by its own slow click.
+    label->setEditable (false, false, false);
+
+    const auto position = slider.getTextBoxPosition();
+    label->setJustificationType (position == juce::Slider::TextBoxLeft        ? juce::Justification::centredLeft
+                                     : position == juce::Slider::TextBoxRight ? juce::Justification::centredRight
+                                                                              : juce::Justification::centred);
+    label->setFont (fonts::Label());
+    label->setColour (juce::Label::textColourId, colours::LightGrey);
+    return label;
 }
 } // namespace torvane::lookandfeel

@@ -24,6 +24,8 @@ public:
                             const juce::Colour* textColour) override;
     void getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardItemHeight, int& idealWidth,
                                     int& idealHeight) override;
+    /** The value box of instrument sliders: an editable label that edits on its own slow click. */
+    juce::Label* createSliderTextBox (juce::Slider&) override;
     juce::Rectangle<int> getTooltipBounds (const juce::String& text, juce::Point<int> screenPos,
                                            juce::Rectangle<int> parentArea) override;
     void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;

@@ -1,5 +1,6 @@
 #include <KV_Shared_Lib/gui/KV_EmbeddedTypeface.h>
 #include <constants/Colours.h>
+#include <gui/components/EditableLabel.h>
 #include <gui/lookandfeel/Fonts.h>
 #include <gui/lookandfeel/Global.h>
 #include <gui/support/Rendering.h>
@@ -185,4 +186,26 @@ TEST_F (InstrumentLookAndFeelTest, AlertButtonsGetSintonyAtLeast20AndOthersJuces
     EXPECT_FLOAT_EQ (lookAndFeel.getTextButtonFont (*inAlert, 60).getHeight(), 30.0f);
     alert.removeChildComponent (inAlert);
     delete inAlert;
+}
+
+TEST_F (InstrumentLookAndFeelTest, SliderTextBoxesAreEditableLabelsJustifiedByTheirPosition)
+{
+    const std::pair<juce::Slider::TextEntryBoxPosition, juce::Justification> cases[] = {
+        { juce::Slider::TextBoxLeft, juce::Justification::centredLeft },
+        { juce::Slider::TextBoxRight, juce::Justification::centredRight },
+        { juce::Slider::TextBoxBelow, juce::Justification::centred },
+        { juce::Slider::NoTextBox, juce::Justification::centred },
+    };
+    for (const auto& [position, justification] : cases)
+    {
+        juce::Slider slider (juce::Slider::RotaryHorizontalVerticalDrag, position);
+        std::unique_ptr<juce::Label> box (lookAndFeel.createSliderTextBox (slider));
+        auto* label = dynamic_cast<torvane::components::EditableLabel*> (box.get());
+        ASSERT_NE (label, nullptr);
+        EXPECT_EQ (label->getJustificationType(), justification);
+        EXPECT_FALSE (label->isEditableOnSingleClick() || label->isEditableOnDoubleClick());
+        EXPECT_FALSE (label->abbreviate);
+        EXPECT_EQ (label->findColour (juce::Label::textColourId), colours::LightGrey);
+        EXPECT_EQ (label->getFont().getHeight(), fonts::Label().getHeight());
+    }
 }
