@@ -19,6 +19,8 @@ class PluginFrame : public kelvra::gui::PluginFrameComponent<PluginHeader, Plugi
 public:
     static constexpr int headerHeight = 72;
     static constexpr int footerHeight = 40;
+    static constexpr int settingsDialogWidth = 600;
+    static constexpr int settingsDialogHeight = 700;
 
     PluginFrame (PluginProcessor& processor, AlertManager& alertManager);
     ~PluginFrame() override;
@@ -27,8 +29,9 @@ public:
     int getFooterHeight() override { return footerHeight; }
     bool hitTest (int x, int y) override;
 
-    /** Opens or closes the settings dialogue; the dialogue comes with the settings pages. */
+    /** Opens the settings dialogue with fresh content, or hides it when it is showing. */
     void toggleSettingsDialog();
+    juce::DialogWindow* getSettingsDialogWindow() const noexcept { return settingsDialogWindow.get(); }
 
 private:
     PluginProcessor& processor;
