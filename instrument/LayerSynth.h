@@ -46,14 +46,4 @@ public:
 
 /** Builds the synthesiser of one layer (1 = A, 2 = B). */
 using LayerSynthFactory = std::function<std::unique_ptr<LayerSynth> (int layer)>;
-
-/** A layer that makes no sound: stands in until the layer synthesiser exists. */
-class SilentLayerSynth : public LayerSynth
-{
-public:
-    void prepare (const juce::dsp::ProcessSpec&) override {}
-    void renderNextBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&, int, int) override {}
-    void allNotesOff (int, bool) override {}
-    void updateMpeMode() override {}
-};
 } // namespace torvane

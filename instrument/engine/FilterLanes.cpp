@@ -3,6 +3,7 @@
 #include "FastTanh.h"
 
 #include <algorithm>
+#include <atomic>
 #include <type_traits>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -10,6 +11,14 @@
     #define TORVANE_FILTER_LANES_SSE2 1
 #else
     #define TORVANE_FILTER_LANES_SSE2 0
+#endif
+
+// AVX lanes are compiled alongside (GCC's per-function target) and chosen at run time where the CPU has them.
+#if TORVANE_FILTER_LANES_SSE2 && defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__)
+    #include <immintrin.h>
+    #define TORVANE_FILTER_LANES_AVX 1
+#else
+    #define TORVANE_FILTER_LANES_AVX 0
 #endif
 
 namespace torvane::dsp::lanes
@@ -86,324 +95,174 @@ void processScalar (const Rev3Run& run, int numBaseSamples, float dcCoefficient)
 #if TORVANE_FILTER_LANES_SSE2
 namespace
 {
-    using Vec = __m128;
-
-    inline Vec add (Vec a, Vec b) noexcept
+    namespace sse
     {
-        return _mm_add_ps (a, b);
-    }
-    inline Vec sub (Vec a, Vec b) noexcept
-    {
-        return _mm_sub_ps (a, b);
-    }
-    inline Vec mul (Vec a, Vec b) noexcept
-    {
-        return _mm_mul_ps (a, b);
-    }
-    inline Vec splat (float x) noexcept
-    {
-        return _mm_set1_ps (x);
-    }
-
-    /** fastTanh in four lanes: the same clamp, polynomials and division in the same order. */
-    inline Vec tanh4 (Vec x) noexcept
-    {
-        const auto limit = splat (7.90531110763549805f);
-        const auto xc = _mm_min_ps (_mm_max_ps (x, _mm_sub_ps (_mm_setzero_ps(), limit)), limit);
-        const auto x2 = mul (xc, xc);
-
-        auto p = splat (-2.76076847742355e-16f);
-        p = add (mul (p, x2), splat (2.00018790482477e-13f));
-        p = add (mul (p, x2), splat (-8.60467152213735e-11f));
-        p = add (mul (p, x2), splat (5.12229709037114e-08f));
-        p = add (mul (p, x2), splat (1.48572235717979e-05f));
-        p = add (mul (p, x2), splat (6.37261928875436e-04f));
-        p = add (mul (p, x2), splat (4.89352455891786e-03f));
-
-        auto q = splat (1.19825839466702e-06f);
-        q = add (mul (q, x2), splat (1.18534705686654e-04f));
-        q = add (mul (q, x2), splat (2.26843463243900e-03f));
-        q = add (mul (q, x2), splat (4.89352518554385e-03f));
-
-        return _mm_div_ps (mul (xc, p), q);
-    }
-
-    /** v x up where v > 0, else v x down. */
-    inline Vec asymmetric (Vec v, Vec up, Vec down) noexcept
-    {
-        const auto positive = _mm_cmpgt_ps (v, _mm_setzero_ps());
-        return mul (v, _mm_or_ps (_mm_and_ps (positive, up), _mm_andnot_ps (positive, down)));
-    }
-
-    /** Up to four vectors of runs side by side: lane l of vector v is run 4v + l. A missing lane repeats
-        run 0's input into a state of its own and writes nothing back. The independent vectors let each
-        step of the ladder's chain run for all of them while the previous one's latency passes. */
-    template <typename RunType, int numVectors>
-    struct LaneSet
-    {
-        static constexpr int numLanes = numVectors * width;
-        using State = std::remove_pointer_t<decltype (RunType::state)>;
-        using Coefficients = std::remove_const_t<std::remove_pointer_t<decltype (RunType::coefficients)>>;
-
-        LaneSet (const RunType* runs, int numRuns) noexcept : count (numRuns)
+        struct Ops
         {
-            for (int lane = 0; lane < numLanes; ++lane)
-            {
-                run[lane] = runs[lane < numRuns ? lane : 0];
+            using Vec = __m128;
+            static constexpr int size = 4;
 
-                if (lane >= numRuns)
+            static Vec add (Vec a, Vec b) noexcept { return _mm_add_ps (a, b); }
+            static Vec sub (Vec a, Vec b) noexcept { return _mm_sub_ps (a, b); }
+            static Vec mul (Vec a, Vec b) noexcept { return _mm_mul_ps (a, b); }
+            static Vec div (Vec a, Vec b) noexcept { return _mm_div_ps (a, b); }
+            static Vec min (Vec a, Vec b) noexcept { return _mm_min_ps (a, b); }
+            static Vec max (Vec a, Vec b) noexcept { return _mm_max_ps (a, b); }
+            static Vec splat (float x) noexcept { return _mm_set1_ps (x); }
+            static Vec zero() noexcept { return _mm_setzero_ps(); }
+            static Vec load (const float* aligned) noexcept { return _mm_load_ps (aligned); }
+            static void store (float* aligned, Vec v) noexcept { _mm_store_ps (aligned, v); }
+
+            static Vec selectPositive (Vec v, Vec up, Vec down) noexcept
+            {
+                const auto positive = _mm_cmpgt_ps (v, _mm_setzero_ps());
+                return _mm_or_ps (_mm_and_ps (positive, up), _mm_andnot_ps (positive, down));
+            }
+
+            /** Four samples from each lane's source into x[j] = sample j of every lane. */
+            static void loadTransposed (const float* const* sources, Vec (&x)[oversampling]) noexcept
+            {
+                for (int lane = 0; lane < size; ++lane)
+                    x[lane] = _mm_loadu_ps (sources[lane]);
+
+                _MM_TRANSPOSE4_PS (x[0], x[1], x[2], x[3]);
+            }
+
+            static void storeTransposed (const Vec (&y)[oversampling], float* const* targets, int numLanes) noexcept
+            {
+                Vec t[oversampling] = { y[0], y[1], y[2], y[3] };
+                _MM_TRANSPOSE4_PS (t[0], t[1], t[2], t[3]);
+
+                for (int lane = 0; lane < numLanes; ++lane)
+                    _mm_storeu_ps (targets[lane], t[lane]);
+            }
+        };
+
+        constexpr int maximumVectors = 4;
+
+    #include "FilterLanesKernels.h"
+    } // namespace sse
+
+    #if TORVANE_FILTER_LANES_AVX
+        #pragma GCC push_options
+        #pragma GCC target("avx")
+
+    namespace avx
+    {
+        struct Ops
+        {
+            using Vec = __m256;
+            static constexpr int size = 8;
+
+            static Vec add (Vec a, Vec b) noexcept { return _mm256_add_ps (a, b); }
+            static Vec sub (Vec a, Vec b) noexcept { return _mm256_sub_ps (a, b); }
+            static Vec mul (Vec a, Vec b) noexcept { return _mm256_mul_ps (a, b); }
+            static Vec div (Vec a, Vec b) noexcept { return _mm256_div_ps (a, b); }
+            static Vec min (Vec a, Vec b) noexcept { return _mm256_min_ps (a, b); }
+            static Vec max (Vec a, Vec b) noexcept { return _mm256_max_ps (a, b); }
+            static Vec splat (float x) noexcept { return _mm256_set1_ps (x); }
+            static Vec zero() noexcept { return _mm256_setzero_ps(); }
+            static Vec load (const float* aligned) noexcept { return _mm256_load_ps (aligned); }
+            static void store (float* aligned, Vec v) noexcept { _mm256_store_ps (aligned, v); }
+
+            static Vec selectPositive (Vec v, Vec up, Vec down) noexcept
+            {
+                const auto positive = _mm256_cmp_ps (v, _mm256_setzero_ps(), _CMP_GT_OQ);
+                return _mm256_or_ps (_mm256_and_ps (positive, up), _mm256_andnot_ps (positive, down));
+            }
+
+            /** Lanes 0-3 and 4-7 transposed as two halves of four. */
+            static void loadTransposed (const float* const* sources, Vec (&x)[oversampling]) noexcept
+            {
+                __m128 low[oversampling], high[oversampling];
+
+                for (int lane = 0; lane < 4; ++lane)
                 {
-                    spare[lane] = *runs[0].state;
-                    run[lane].state = &spare[lane];
+                    low[lane] = _mm_loadu_ps (sources[lane]);
+                    high[lane] = _mm_loadu_ps (sources[lane + 4]);
                 }
+
+                _MM_TRANSPOSE4_PS (low[0], low[1], low[2], low[3]);
+                _MM_TRANSPOSE4_PS (high[0], high[1], high[2], high[3]);
+
+                for (int j = 0; j < oversampling; ++j)
+                    x[j] = _mm256_insertf128_ps (_mm256_castps128_ps256 (low[j]), high[j], 1);
             }
-        }
 
-        template <typename Value>
-        Vec gatherLanes (int v, Value value) const noexcept
-        {
-            const auto* r = run + v * width;
-            return _mm_setr_ps (value (r[0]), value (r[1]), value (r[2]), value (r[3]));
-        }
-
-        template <typename Member>
-        void gather (int n, Member member, Vec (&out)[numVectors]) const noexcept
-        {
-            for (int v = 0; v < numVectors; ++v)
-                out[v] = gatherLanes (v, [&] (const RunType& r) { return r.coefficients[n].*member; });
-        }
-
-        template <typename Member>
-        void gatherState (Member member, Vec (&out)[numVectors]) const noexcept
-        {
-            for (int v = 0; v < numVectors; ++v)
-                out[v] = gatherLanes (v, [&] (const RunType& r) { return r.state->*member; });
-        }
-
-        /** The four oversampled samples of base sample n: x[v][j] holds sample j of vector v's lanes. */
-        void load (int n, Vec (&x)[numVectors][oversampling]) const noexcept
-        {
-            for (int v = 0; v < numVectors; ++v)
+            static void storeTransposed (const Vec (&y)[oversampling], float* const* targets, int numLanes) noexcept
             {
-                for (int lane = 0; lane < width; ++lane)
-                    x[v][lane] = _mm_loadu_ps (run[v * width + lane].samples + n * oversampling);
+                __m128 low[oversampling], high[oversampling];
 
-                _MM_TRANSPOSE4_PS (x[v][0], x[v][1], x[v][2], x[v][3]);
+                for (int j = 0; j < oversampling; ++j)
+                {
+                    low[j] = _mm256_castps256_ps128 (y[j]);
+                    high[j] = _mm256_extractf128_ps (y[j], 1);
+                }
+
+                _MM_TRANSPOSE4_PS (low[0], low[1], low[2], low[3]);
+                _MM_TRANSPOSE4_PS (high[0], high[1], high[2], high[3]);
+
+                for (int lane = 0; lane < numLanes; ++lane)
+                    _mm_storeu_ps (targets[lane], lane < 4 ? low[lane] : high[lane - 4]);
             }
-        }
+        };
 
-        void store (int n, Vec (&y)[numVectors][oversampling]) const noexcept
-        {
-            for (int v = 0; v < numVectors; ++v)
-            {
-                _MM_TRANSPOSE4_PS (y[v][0], y[v][1], y[v][2], y[v][3]);
+        constexpr int maximumVectors = 2;
 
-                for (int lane = 0; lane < width && v * width + lane < count; ++lane)
-                    _mm_storeu_ps (run[v * width + lane].samples + n * oversampling, y[v][lane]);
-            }
-        }
+        #include "FilterLanesKernels.h"
+    } // namespace avx
 
-        /** Writes the lanes of one state member back to the runs that have a voice. */
-        template <typename Value>
-        void scatter (const Vec (&in)[numVectors], Value&& value) const noexcept
-        {
-            alignas (16) float values[numLanes];
+        #pragma GCC pop_options
 
-            for (int v = 0; v < numVectors; ++v)
-                _mm_store_ps (values + v * width, in[v]);
-
-            for (int lane = 0; lane < count; ++lane)
-                value (*run[lane].state) = values[lane];
-        }
-
-        RunType run[numLanes];
-        State spare[numLanes] {};
-        int count;
-    };
-
-    // Every step below runs for each vector in turn, so the vectors' chains overlap.
-    #define TORVANE_EACH(statement)          \
-        for (int v = 0; v < numVectors; ++v) \
-        {                                    \
-            statement;                       \
-        }
-
-    template <int numVectors>
-    void runRev12 (const Rev12Run* runs, int numRuns, int numBaseSamples, float dcCoefficient) noexcept
+    bool cpuHasAvx() noexcept
     {
-        const LaneSet<Rev12Run, numVectors> set (runs, numRuns);
-
-        Vec s1[numVectors], s2[numVectors], s3[numVectors], s4[numVectors], dcIn[numVectors], dcOut[numVectors];
-        set.gatherState (&Rev12State::s1, s1);
-        set.gatherState (&Rev12State::s2, s2);
-        set.gatherState (&Rev12State::s3, s3);
-        set.gatherState (&Rev12State::s4, s4);
-        set.gatherState (&Rev12State::dcInput, dcIn);
-        set.gatherState (&Rev12State::dcOutput, dcOut);
-        const auto dc = splat (dcCoefficient);
-
-        for (int n = 0; n < numBaseSamples; ++n)
-        {
-            Vec inputGain[numVectors], drive[numVectors], k[numVectors], g[numVectors], h[numVectors], up[numVectors],
-                down[numVectors], inverseDrive[numVectors], bias[numVectors], outputGain[numVectors];
-            set.gather (n, &Rev12Coefficients::inputGain, inputGain);
-            set.gather (n, &Rev12Coefficients::drive, drive);
-            set.gather (n, &Rev12Coefficients::k, k);
-            set.gather (n, &Rev12Coefficients::g, g);
-            set.gather (n, &Rev12Coefficients::h, h);
-            set.gather (n, &Rev12Coefficients::asymmetryUp, up);
-            set.gather (n, &Rev12Coefficients::asymmetryDown, down);
-            set.gather (n, &Rev12Coefficients::inverseDrive, inverseDrive);
-            set.gather (n, &Rev12Coefficients::bias, bias);
-            set.gather (n, &Rev12Coefficients::outputGain, outputGain);
-
-            Vec x[numVectors][oversampling];
-            set.load (n, x);
-
-            for (int j = 0; j < oversampling; ++j)
-            {
-                Vec d[numVectors], o[numVectors];
-                TORVANE_EACH (d[v] = sub (tanh4 (mul (mul (x[v][j], inputGain[v]), drive[v])), tanh4 (mul (k[v], s4[v]))))
-                TORVANE_EACH (s1[v] = tanh4 (add (s1[v], mul (g[v], sub (mul (h[v], d[v]), s1[v])))))
-                TORVANE_EACH (s2[v] = tanh4 (add (s2[v], mul (g[v], sub (s1[v], s2[v])))))
-                TORVANE_EACH (s3[v] = tanh4 (add (s3[v], mul (g[v], sub (s2[v], s3[v])))))
-                TORVANE_EACH (s4[v] = tanh4 (asymmetric (add (s4[v], mul (g[v], sub (s3[v], s4[v]))), up[v], down[v])))
-                TORVANE_EACH (o[v] = sub (tanh4 (add (mul (s4[v], inverseDrive[v]), bias[v])), bias[v]))
-                TORVANE_EACH ({
-                    const auto y = add (sub (o[v], dcIn[v]), mul (dc, dcOut[v]));
-                    dcIn[v] = o[v];
-                    dcOut[v] = y;
-                    x[v][j] = mul (y, outputGain[v]);
-                })
-            }
-
-            set.store (n, x);
-        }
-
-        set.scatter (s1, [] (Rev12State& s) -> float& { return s.s1; });
-        set.scatter (s2, [] (Rev12State& s) -> float& { return s.s2; });
-        set.scatter (s3, [] (Rev12State& s) -> float& { return s.s3; });
-        set.scatter (s4, [] (Rev12State& s) -> float& { return s.s4; });
-        set.scatter (dcIn, [] (Rev12State& s) -> float& { return s.dcInput; });
-        set.scatter (dcOut, [] (Rev12State& s) -> float& { return s.dcOutput; });
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx") != 0;
     }
-
-    template <int numVectors>
-    void runRev3 (const Rev3Run* runs, int numRuns, int numBaseSamples, float dcCoefficient) noexcept
+    #else
+    bool cpuHasAvx() noexcept
     {
-        const LaneSet<Rev3Run, numVectors> set (runs, numRuns);
-
-        Vec s[4][numVectors], dcIn[numVectors], dcOut[numVectors];
-        for (size_t i = 0; i < 4; ++i)
-            for (int v = 0; v < numVectors; ++v)
-                s[i][v] = set.gatherLanes (v, [i] (const Rev3Run& r) { return r.state->s[i]; });
-
-        set.gatherState (&Rev3State::dcInput, dcIn);
-        set.gatherState (&Rev3State::dcOutput, dcOut);
-        const auto dc = splat (dcCoefficient);
-
-        for (int n = 0; n < numBaseSamples; ++n)
-        {
-            Vec a[4][numVectors];
-            for (size_t i = 0; i < 4; ++i)
-                for (int v = 0; v < numVectors; ++v)
-                    a[i][v] = set.gatherLanes (v, [n, i] (const Rev3Run& r) { return r.coefficients[n].a[i]; });
-
-            Vec k[numVectors], level[numVectors], drive[numVectors], inverseDrive[numVectors], up[numVectors], down[numVectors];
-            set.gather (n, &Rev3Coefficients::k, k);
-            set.gather (n, &Rev3Coefficients::inputGainLevel, level);
-            set.gather (n, &Rev3Coefficients::inputGainDrive, drive);
-            set.gather (n, &Rev3Coefficients::inverseDrive, inverseDrive);
-            set.gather (n, &Rev3Coefficients::asymmetryUp, up);
-            set.gather (n, &Rev3Coefficients::asymmetryDown, down);
-
-            Vec x[numVectors][oversampling];
-            set.load (n, x);
-
-            for (int j = 0; j < oversampling; ++j)
-            {
-                Vec d[numVectors], y4[numVectors], o[numVectors];
-                TORVANE_EACH (d[v] = sub (tanh4 (mul (mul (x[v][j], level[v]), drive[v])), tanh4 (mul (k[v], s[3][v]))))
-                TORVANE_EACH ({
-                    // Zero-delay one-pole cascade: each stage's output feeds the next within the same sample.
-                    const auto w1 = mul (a[0][v], sub (d[v], s[0][v]));
-                    const auto y1 = add (s[0][v], w1);
-                    const auto w2 = mul (a[1][v], sub (y1, s[1][v]));
-                    const auto y2 = add (s[1][v], w2);
-                    const auto w3 = mul (a[2][v], sub (y2, s[2][v]));
-                    const auto y3 = add (s[2][v], w3);
-                    const auto w4 = mul (a[3][v], sub (y3, s[3][v]));
-                    y4[v] = add (s[3][v], w4);
-                    s[0][v] = add (y1, w1);
-                    s[1][v] = add (y2, w2);
-                    s[2][v] = add (y3, w3);
-                    s[3][v] = add (y4[v], w4);
-                })
-                TORVANE_EACH (o[v] = tanh4 (asymmetric (mul (y4[v], inverseDrive[v]), up[v], down[v])))
-                TORVANE_EACH ({
-                    const auto y = add (sub (o[v], dcIn[v]), mul (dc, dcOut[v]));
-                    dcIn[v] = o[v];
-                    dcOut[v] = y;
-                    x[v][j] = y;
-                })
-            }
-
-            set.store (n, x);
-        }
-
-        for (size_t i = 0; i < 4; ++i)
-            set.scatter (s[i], [i] (Rev3State& state) -> float& { return state.s[i]; });
-
-        set.scatter (dcIn, [] (Rev3State& state) -> float& { return state.dcInput; });
-        set.scatter (dcOut, [] (Rev3State& state) -> float& { return state.dcOutput; });
+        return false;
     }
+    #endif
 
-    #undef TORVANE_EACH
-
-    /** Runs at most maximumRuns at a time, with as few vectors as they need. */
-    template <typename RunType, typename Runner>
-    void inGroups (const RunType* runs, int numRuns, Runner&& runner) noexcept
-    {
-        for (int first = 0; first < numRuns; first += maximumRuns)
-        {
-            const auto group = std::min (maximumRuns, numRuns - first);
-            runner (runs + first, group, (group + width - 1) / width);
-        }
-    }
-
+    const bool avxAvailable = cpuHasAvx();
+    std::atomic<bool> avxInUse { avxAvailable };
 } // namespace
 
 void processSideBySide (const Rev12Run* runs, int numRuns, int numBaseSamples, float dcCoefficient) noexcept
 {
-    inGroups (runs, numRuns,
-              [&] (const Rev12Run* group, int count, int numVectors)
-              {
-                  switch (numVectors)
-                  {
-                      case 1: runRev12<1> (group, count, numBaseSamples, dcCoefficient); break;
-                      case 2: runRev12<2> (group, count, numBaseSamples, dcCoefficient); break;
-                      default: runRev12<3> (group, count, numBaseSamples, dcCoefficient); break;
-                  }
-              });
+    #if TORVANE_FILTER_LANES_AVX
+    if (avxInUse.load (std::memory_order_relaxed))
+        return avx::processRev12 (runs, numRuns, numBaseSamples, dcCoefficient);
+    #endif
+
+    sse::processRev12 (runs, numRuns, numBaseSamples, dcCoefficient);
 }
 
 void processSideBySide (const Rev3Run* runs, int numRuns, int numBaseSamples, float dcCoefficient) noexcept
 {
-    inGroups (runs, numRuns,
-              [&] (const Rev3Run* group, int count, int numVectors)
-              {
-                  switch (numVectors)
-                  {
-                      case 1: runRev3<1> (group, count, numBaseSamples, dcCoefficient); break;
-                      case 2: runRev3<2> (group, count, numBaseSamples, dcCoefficient); break;
-                      default: runRev3<3> (group, count, numBaseSamples, dcCoefficient); break;
-                  }
-              });
+    #if TORVANE_FILTER_LANES_AVX
+    if (avxInUse.load (std::memory_order_relaxed))
+        return avx::processRev3 (runs, numRuns, numBaseSamples, dcCoefficient);
+    #endif
+
+    sse::processRev3 (runs, numRuns, numBaseSamples, dcCoefficient);
 }
 
 bool hasSimdLanes() noexcept
 {
     return true;
+}
+
+bool hasAvxLanes() noexcept
+{
+    return avxAvailable;
+}
+
+void useAvxLanes (bool use) noexcept
+{
+    avxInUse.store (use && avxAvailable);
 }
 
 #else
@@ -423,6 +282,15 @@ void processSideBySide (const Rev3Run* runs, int numRuns, int numBaseSamples, fl
 bool hasSimdLanes() noexcept
 {
     return false;
+}
+
+bool hasAvxLanes() noexcept
+{
+    return false;
+}
+
+void useAvxLanes (bool) noexcept
+{
 }
 
 #endif

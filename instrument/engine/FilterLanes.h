@@ -4,19 +4,20 @@
 
 namespace torvane::dsp
 {
-/** The oversampled ladders of the two filter models, for one voice (scalar) or for up to four voices at
-    once, one voice per SIMD lane. The ladder's chain of saturating stages depends on itself sample by
-    sample, so one voice leaves the processor waiting on latency; four voices side by side run that chain
+/** The oversampled ladders of the two filter models, for one voice (scalar) or for a layer's voices at
+    once, one voice per SIMD lane (four per SSE2 vector, eight per AVX vector where the CPU has it). The
+    ladder's chain of saturating stages depends on itself sample by sample, so one voice leaves the
+    processor waiting on latency; voices side by side, in several independent vectors, run that chain
     once for all of them.
 
-    Both paths compute the same operations in the same order, so they agree to the last bit on every
-    x86-64 build (SSE2, no fused multiply-add); the tests hold them to that within a stated tolerance.
+    Every path computes the same operations in the same order, so they agree to the last bit on every
+    x86-64 build (no fused multiply-add); the tests hold them to that within a stated tolerance.
     Each voice's ladder state stays with its model: the lanes load it, run, and store it back. */
 namespace lanes
 {
     constexpr int width = 4;
-    /** The most voices one pass runs: three vectors of four lanes, a layer's ten voices in one pass. */
-    constexpr int maximumRuns = 3 * width;
+    /** The most voices one pass runs (four SSE vectors or two AVX vectors): a layer's ten voices in one pass. */
+    constexpr int maximumRuns = 16;
     constexpr int oversampling = 4;
 
     /** Rev1/2: the values of one base sample, used for its four oversampled samples. */
@@ -75,5 +76,10 @@ namespace lanes
 
     /** Whether processSideBySide runs SIMD lanes in this build. */
     bool hasSimdLanes() noexcept;
+
+    /** Whether this build and CPU have eight-lane AVX vectors; processSideBySide then uses them. */
+    bool hasAvxLanes() noexcept;
+    /** Chooses AVX (where there is AVX) or SSE2 lanes; both give the same results. For tests. */
+    void useAvxLanes (bool use) noexcept;
 } // namespace lanes
 } // namespace torvane::dsp

@@ -724,7 +724,11 @@ void Voice::prepareBlock (int numSamples)
     if (sound != nullptr)
         renderSettings();
 
-    // Pitch.
+    renderPitch (numSamples);
+}
+
+void Voice::renderPitch (int numSamples) noexcept
+{
     const auto octave = static_cast<int> (value (OctaveTranspose));
     glide.skip (numSamples);
     auto g = glide.current;
@@ -822,6 +826,23 @@ Voice::Stage Voice::renderUpToLadder (juce::AudioBuffer<float>& output, int star
         return Stage::done;
     }
 
+    renderSources (startSample, numSamples);
+
+    // The model in use prepares its ladder run; the layer runs the ladders of several voices at once.
+    if (filterChoiceRev12)
+    {
+        const auto ready = rev12Filter.beginBlock (mix, startSample, numSamples);
+        advanceIdleFilter (rev3Filter, numSamples);
+        return ready ? Stage::rev12Ladder : Stage::afterLadder;
+    }
+
+    const auto ready = rev3Filter.beginBlock (mix, startSample, numSamples);
+    advanceIdleFilter (rev12Filter, numSamples);
+    return ready ? Stage::rev3Ladder : Stage::afterLadder;
+}
+
+void Voice::renderSources (int startSample, int numSamples)
+{
     noiseBuffer.setSize (1, numSamples, false, false, true);
 
     oscillator2.generateBlock (startSample, numSamples);
@@ -839,18 +860,6 @@ Voice::Stage Voice::renderUpToLadder (juce::AudioBuffer<float>& output, int star
         noiseGain.process (juce::dsp::ProcessContextReplacing<float> (noiseBlock));
     }
     juce::FloatVectorOperations::add (mix + startSample, noiseBuffer.getReadPointer (0), numSamples);
-
-    // The model in use prepares its ladder run; the layer runs the ladders of several voices at once.
-    if (filterChoiceRev12)
-    {
-        const auto ready = rev12Filter.beginBlock (mix, startSample, numSamples);
-        advanceIdleFilter (rev3Filter, numSamples);
-        return ready ? Stage::rev12Ladder : Stage::afterLadder;
-    }
-
-    const auto ready = rev3Filter.beginBlock (mix, startSample, numSamples);
-    advanceIdleFilter (rev12Filter, numSamples);
-    return ready ? Stage::rev3Ladder : Stage::afterLadder;
 }
 
 void Voice::renderFromLadder (juce::AudioBuffer<float>& output, int startSample, int numSamples)

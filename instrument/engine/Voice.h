@@ -345,6 +345,11 @@ private:
 
     /** The settings, expression, glide and pitch a block starts with. */
     void prepareBlock (int numSamples);
+    /** The block's note pitch (octave, glide, unison detune, keyboard curve) into the oscillators, the
+        panner and the filters' keyboard tracking. */
+    void renderPitch (int numSamples) noexcept;
+    /** Oscillators and noise through their mixer gains into `mix`. */
+    void renderSources (int startSample, int numSamples);
     /** What a voice without a note advances: the filter models' envelopes and cutoff smoothing, the gains. */
     void advanceIdle (int numSamples) noexcept;
     /** Without a note, nothing would move if the settings stayed: envelopes idle, every ramp arrived. */

@@ -117,6 +117,33 @@ void Xlfo::applyShape (int newShape)
     module.set_type (type);
 }
 
+void Xlfo::updatePeriod (float rate)
+{
+    auto newPeriod = RateRange::denormalise (rate, sync);
+    if (sync)
+        newPeriod = syncedSeconds (newPeriod);
+
+    // A zero or broken length would stall or break the phase; keep the last good one.
+    if (newPeriod > 0.0f && std::isfinite (newPeriod) && ! kelvra::approximatelyEqual (newPeriod, period))
+    {
+        period = newPeriod;
+        module.set_period (period);
+    }
+}
+
+void Xlfo::updateIntro (float intro)
+{
+    auto newIntro = IntroRange::denormalise (intro, sync);
+    if (sync)
+        newIntro = syncedSeconds (newIntro);
+
+    if (! kelvra::approximatelyEqual (newIntro, lastIntroTime))
+    {
+        introTime = lastIntroTime = newIntro;
+        updateIntroFactor();
+    }
+}
+
 void Xlfo::updateParameters()
 {
     // The record the handler stored in us is the one to follow, also if it arrived between our
@@ -129,30 +156,20 @@ void Xlfo::updateParameters()
         sync = *inlets[Sync] != 0.0f;
         amount = *inlets[Amount];
 
-        auto newPeriod = RateRange::denormalise (*inlets[Rate], sync);
-        if (sync)
-            newPeriod = syncedSeconds (newPeriod);
+        // The lengths are worked out again only when what they depend on moved.
+        const TimeInputs inputs { *inlets[Rate], *inlets[Intro], tempo, sync };
+        const auto timesMoved = ! (inputs == lastTimeInputs);
+        lastTimeInputs = inputs;
 
-        // A zero or broken length would stall or break the phase; keep the last good one.
-        if (newPeriod > 0.0f && std::isfinite (newPeriod) && ! kelvra::approximatelyEqual (newPeriod, period))
-        {
-            period = newPeriod;
-            module.set_period (period);
-        }
+        if (timesMoved)
+            updatePeriod (inputs.rate);
 
         const auto newShape = static_cast<int> (*inlets[Shape]);
         if (newShape != shape)
             applyShape (newShape);
 
-        auto newIntro = IntroRange::denormalise (*inlets[Intro], sync);
-        if (sync)
-            newIntro = syncedSeconds (newIntro);
-
-        if (! kelvra::approximatelyEqual (newIntro, lastIntroTime))
-        {
-            introTime = lastIntroTime = newIntro;
-            updateIntroFactor();
-        }
+        if (timesMoved)
+            updateIntro (inputs.intro);
 
         if (*inlets[SampleAndHold] != module.snhRatio)
         {

@@ -87,9 +87,24 @@ public:
 private:
     void applyShape (int newShape);
     void updateIntroFactor() noexcept;
+    void updatePeriod (float rate);
+    void updateIntro (float intro);
     float syncedSeconds (float beats) const noexcept;
 
+    /** What the period and the intro time are computed from. */
+    struct TimeInputs
+    {
+        float rate = -1.0f, intro = -1.0f, tempo = 0.0f;
+        bool sync = false;
+
+        bool operator== (const TimeInputs& other) const noexcept
+        {
+            return rate == other.rate && intro == other.intro && tempo == other.tempo && sync == other.sync;
+        }
+    };
+
     std::array<const float*, NumInlets> inlets {};
+    TimeInputs lastTimeInputs;
     bool retrigger = false;
     bool sync = false;
     float period = 0.0f;

@@ -10,7 +10,7 @@
 
 namespace torvane::test
 {
-/** What the audio processor does with the parameters until it exists: sets every parameter to its
+/** The processor's handling of a few parameters, without the processor: sets every parameter to its
     default with a notification and registers it in a change queue (each queued once), prepares the
     parameters for a sample rate, and drains the queue once per sub-block of at most 32 samples. */
 class ParameterDrainHarness

@@ -16,9 +16,9 @@
 
 namespace torvane::test
 {
-/** The whole parameter set as the audio processor runs it, until the processor exists: built in the
-    processor's order, prepared and wired to two layer synthesisers of stand-in voices as the
-    processor's prepareToPlay does, and drained once per sub-block of at most 32 samples. */
+/** The whole parameter set as the audio processor runs it, without the engine: built in the processor's
+    order, prepared and wired to two layer synthesisers of stand-in voices as the processor's
+    prepareToPlay does, and drained once per sub-block of at most 32 samples. */
 struct ParameterSetHarness : ParameterSetModel
 {
     static constexpr int maximumSubBlockSize = 32;

@@ -11,7 +11,7 @@
 // level while notes are held, and each note's pitch taken while it is held alone (0 when none is found).
 // Writes the recording as a 32-bit float WAV with --out.
 // Exits with status 1 and a one-line message on a bad option, with no server, or when the ports never
-// appear.
+// appear or cannot be connected.
 
 #include <common/ToolMain.h>
 
@@ -208,12 +208,17 @@ public:
             const auto outputs = findPorts ("^" + options.recordFrom + ":", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
             const bool midiThere = jack_port_by_name (client, options.midiTo.toRawUTF8()) != nullptr;
 
+            // A client registers its ports before it is active, and JACK refuses to connect them until then:
+            // a refusal means "not yet".
             if (midiThere && ! outputs.isEmpty())
             {
-                connectPorts (jack_port_name (midiOut), options.midiTo);
+                bool connected = connectPorts (jack_port_name (midiOut), options.midiTo);
                 for (int channel = 0; channel < numRecordedChannels; ++channel)
-                    connectPorts (outputs[std::min (channel, outputs.size() - 1)], jack_port_name (inputs[(size_t) channel]));
-                return true;
+                    connected =
+                        connectPorts (outputs[std::min (channel, outputs.size() - 1)], jack_port_name (inputs[(size_t) channel]))
+                        && connected;
+                if (connected)
+                    return true;
             }
             std::this_thread::sleep_for (std::chrono::milliseconds (100));
         }
@@ -291,11 +296,10 @@ private:
         return found;
     }
 
-    void connectPorts (const juce::String& source, const juce::String& destination)
+    bool connectPorts (const juce::String& source, const juce::String& destination)
     {
         const auto result = jack_connect (client, source.toRawUTF8(), destination.toRawUTF8());
-        if (result != 0 && result != EEXIST)
-            throw std::runtime_error ("could not connect " + source.toStdString() + " to " + destination.toStdString());
+        return result == 0 || result == EEXIST;
     }
 
     static int processCallback (jack_nframes_t numFrames, void* self)
@@ -368,7 +372,7 @@ int main (int argc, char* argv[])
                                             if (! probe.connect())
                                                 throw std::runtime_error ("the ports of " + options.recordFrom.toStdString()
                                                                           + " and " + options.midiTo.toStdString()
-                                                                          + " did not appear");
+                                                                          + " did not appear or could not be connected");
                                             if (! probe.record())
                                                 throw std::runtime_error ("the JACK server stopped delivering audio");
                                             if (options.out.isNotEmpty())

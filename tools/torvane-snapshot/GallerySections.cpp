@@ -7,11 +7,13 @@ GallerySections getLookAndFeelSections();
 GallerySections getTypeAndArtSections();
 GallerySections getAlertSections();
 GallerySections getBrowserSections();
+GallerySections getControlSections();
 
 GallerySections getGallerySections()
 {
     GallerySections sections;
-    for (auto owner : { getLookAndFeelSections, getTypeAndArtSections, getAlertSections, getBrowserSections })
+    for (auto owner : { getLookAndFeelSections, getTypeAndArtSections, getAlertSections, getBrowserSections,
+                        getControlSections })
         for (auto& section : owner())
             sections.push_back (std::move (section));
     return sections;

@@ -65,7 +65,7 @@ namespace
                 continue;
 
             row->add (
-                paintedCell (64, 130,
+                paintedCell (110, 230,
                              [drawable] (juce::Graphics& g, juce::Rectangle<int> area)
                              {
                                  // Black on a light ground as drawn, then recoloured as the buttons show them.

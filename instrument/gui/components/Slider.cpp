@@ -86,7 +86,8 @@ namespace
 } // namespace
 
 Slider::Slider (juce::String id, int typeToUse, Parameters& parametersToUse)
-    : OffsetEditable (id, &parametersToUse),
+    : kelvra::gui::TooltipClient (this),
+      OffsetEditable (id, &parametersToUse),
       type (typeToUse),
       filmStrip (*this, knobImage (typeToUse), knobFrames (typeToUse), hasPressedFrames (typeToUse)),
       modulationOverlay (*this, parametersToUse, {})
@@ -102,7 +103,9 @@ Slider::Slider (juce::String id, int typeToUse, Parameters& parametersToUse)
         setSize (filmStrip.getFrameWidth(), filmStrip.getFrameHeight());
     else if (type == ValueBox)
     {
+        // A bar shows its text box over the whole control, at any position but none.
         setSliderStyle (juce::Slider::LinearBarVertical);
+        setTextBoxStyle (juce::Slider::TextBoxBelow, false, valueBoxWidth, valueBoxHeight);
         setSize (valueBoxWidth, valueBoxHeight);
         valueBox = true;
         setTextBoxIsEditable (true);
@@ -148,6 +151,9 @@ void Slider::updateAttachment()
     if (getMidiCCManager() != nullptr
         && getMidiCCManager()->state[kelvra::MidiCCManager::StateNodes::FocussedParam].toString() == previousId)
         getMidiCCManager()->setFocussedParam (layeredId);
+
+    // The value box shows its value itself.
+    tipParameter = type != ValueBox ? parameter : nullptr;
 
     const auto hasXmod = dynamic_cast<XmoddedParameterBase*> (parameter) != nullptr;
     modulationOverlay.setAttachment (hasXmod ? paramId : juce::String());
@@ -416,5 +422,44 @@ void Slider::paint (juce::Graphics& g)
         filmStrip.paint (g); // one frame at the knob's top-left, unscaled
     else if (type != ValueBox)
         kelvra::gui::Slider::paint (g);
+}
+} // namespace torvane::components
+
+namespace torvane::components
+{
+namespace
+{
+    juce::String iconPath (int iconType)
+    {
+        switch (iconType)
+        {
+            case SliderWithIcon::RiseArrow: return "icons/rise-arrow.png";
+            case SliderWithIcon::FallArrow: return "icons/fall-arrow.png";
+            default: return {};
+        }
+    }
+
+    constexpr float iconKnobMargin = 2.0f;
+} // namespace
+
+SliderWithIcon::SliderWithIcon (const juce::String& id, int iconType, Parameters& parametersToUse)
+    : Slider (id, Arc, parametersToUse)
+{
+    icon.setImage (utils::assets::getImage (iconPath (iconType)), juce::RectanglePlacement::centred);
+    icon.setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (icon);
+    setSize (size, size);
+}
+
+void SliderWithIcon::paint (juce::Graphics& g)
+{
+    drawArcKnob (g, iconKnobMargin, false, false);
+}
+
+void SliderWithIcon::resized()
+{
+    Slider::resized();
+    const auto image = icon.getImage();
+    icon.setBounds (juce::Rectangle<int> (image.getWidth(), image.getHeight()).withCentre (getLocalBounds().getCentre()));
 }
 } // namespace torvane::components

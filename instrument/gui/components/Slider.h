@@ -7,6 +7,7 @@
 #include <gui/helpers/OffsetEditable.h>
 
 #include <KV_Shared_Lib/gui/KV_Slider.h>
+#include <KV_Shared_Lib/gui/KV_TooltipHandler.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -24,7 +25,10 @@ namespace torvane::components
     a film-strip frame, a value box or a drawn arc; carries the X-Mod overlay; moves the other layer by
     the same offset while both layers are edited. A double-click resets (both layers while offset editing
     is on); an Alt-click does not. */
-class Slider : public kelvra::gui::Slider, public helpers::OffsetEditable, public helpers::GlobalPosition<Slider>
+class Slider : public kelvra::gui::Slider,
+               public kelvra::gui::TooltipClient,
+               public helpers::OffsetEditable,
+               public helpers::GlobalPosition<Slider>
 {
 public:
     enum Type
@@ -101,5 +105,28 @@ private:
     bool rebinding = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Slider)
+};
+} // namespace torvane::components
+
+namespace torvane::components
+{
+/** A drawn-arc knob (type 7) with a rise or fall arrow in its centre and no pointer. */
+class SliderWithIcon : public Slider
+{
+public:
+    enum Type
+    {
+        RiseArrow = 0,
+        FallArrow = 1
+    };
+
+    static constexpr int size = 40;
+
+    SliderWithIcon (const juce::String& paramId, int iconType, Parameters& parameters);
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    juce::ImageComponent icon;
 };
 } // namespace torvane::components

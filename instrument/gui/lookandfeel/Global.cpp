@@ -99,7 +99,7 @@ void Global::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& a
     {
         auto line = r.reduced (5, 0);
         line.removeFromTop (juce::roundToInt (0.5 * area.getHeight() - 0.5));
-        g.setColour (findColour (juce::PopupMenu::textColourId).withAlpha (0.3f));
+        g.setColour (findColour (juce::PopupMenu::textColourId).withAlpha (juce::uint8 (76)));
         g.fillRect (line.removeFromTop (1));
         return;
     }

@@ -124,6 +124,10 @@ TEST_F (IconsTest, TheTempoIconHasAnOutlinePath)
     EXPECT_FALSE (outline.isEmpty());
     EXPECT_NEAR (outline.getBounds().getWidth(), 35.0f, 1.0f);
     EXPECT_NEAR (outline.getBounds().getHeight(), 50.0f, 1.0f);
+    // The footer fills the outline with the non-zero rule: the body's window must stay open by its winding alone.
+    EXPECT_TRUE (outline.isUsingNonZeroWinding());
+    EXPECT_TRUE (outline.contains (4.0f, 46.0f));
+    EXPECT_FALSE (outline.contains (11.0f, 30.0f));
 }
 
 TEST_F (IconsTest, TheLogosHaveTheirPixelSizes)

@@ -21,6 +21,12 @@ public:
         ++showCount;
     }
 
+    void popupDeleted (kelvra::vorn::TransformablePopup& popup) override
+    {
+        if (shown == &popup)
+            shown = nullptr;
+    }
+
     bool isOpen() const { return pending != nullptr; }
 
     /** The item of the open menu (submenus included) with this text, or null. */

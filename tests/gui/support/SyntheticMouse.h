@@ -1,7 +1,5 @@
 #pragma once
 
-#include "WindowManagerAtoms.h"
-
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace torvane::test
@@ -18,7 +16,6 @@ public:
 
     explicit SyntheticMouse (juce::Component& window) : target (window)
     {
-        ensureWindowManagerAtoms();
         if (! target.isOnDesktop())
             target.addToDesktop (0);
         target.setVisible (true);

@@ -13,8 +13,9 @@ namespace torvane::dsp
 {
 namespace
 {
-    /* Both paths do the same float operations in the same order, so on x86-64 they agree exactly; the
-       tolerance only leaves room for a platform whose SIMD rounds differently. */
+    /* Both paths do the same float operations in the same order, so on x86-64 they
+   agree exactly; the tolerance only leaves room for a platform whose SIMD
+   rounds differently. */
     constexpr float tolerance = 1.0e-6f;
 
     ::testing::AssertionResult near (float expected, float actual)
@@ -40,8 +41,8 @@ namespace
     using Rev12Voice = Voice<lanes::Rev12State, lanes::Rev12Coefficients>;
     using Rev3Voice = Voice<lanes::Rev3State, lanes::Rev3Coefficients>;
 
-    /** Coefficients over their whole ranges (resonance to self-oscillation, drive, asymmetry) and loud
-        input, so every saturating branch is taken. */
+    /** Coefficients over their whole ranges (resonance to self-oscillation, drive,
+   asymmetry) and loud input, so every saturating branch is taken. */
     void randomise (Rev12Voice& voice, std::mt19937& random)
     {
         std::uniform_real_distribution<float> unit (0.0f, 1.0f), signedUnit (-1.0f, 1.0f);
@@ -90,12 +91,29 @@ namespace
         voice.state = { { signedUnit (random), signedUnit (random), signedUnit (random), signedUnit (random) }, 0.1f, -0.1f };
     }
 
+    /** Runs a check with SSE2 lanes and, where the CPU has them, with AVX lanes. */
+    template <typename Check>
+    void forEachLaneWidth (Check&& check)
+    {
+        for (const auto avx : { false, true })
+        {
+            if (avx && ! lanes::hasAvxLanes())
+                continue;
+
+            SCOPED_TRACE (avx ? "AVX lanes" : "SSE2 lanes");
+            lanes::useAvxLanes (avx);
+            check();
+        }
+
+        lanes::useAvxLanes (true);
+    }
+
     template <typename VoiceType>
     void expectScalarAndSideBySideAgree()
     {
         ASSERT_TRUE (lanes::hasSimdLanes()) << "an x86-64 build has SSE2";
 
-        // Every lane count of one, two and three vectors, and a pass that splits.
+        // Every lane count of every vector count, and a pass that splits.
         constexpr int mostRuns = lanes::maximumRuns + 1;
 
         for (int numRuns = 1; numRuns <= mostRuns; ++numRuns)
@@ -110,7 +128,8 @@ namespace
 
                 sideBySide = scalar;
 
-                // Two blocks, so state carried from one block into the next is compared too.
+                // Two blocks, so state carried from one block into the next is compared
+                // too.
                 for (int block = 0; block < 2; ++block)
                 {
                     std::vector<decltype (scalar[0].run())> runs;
@@ -139,17 +158,18 @@ namespace
 
     TEST (FilterLanes, Rev12ScalarAndSideBySideAgree)
     {
-        expectScalarAndSideBySideAgree<Rev12Voice>();
+        forEachLaneWidth ([] { expectScalarAndSideBySideAgree<Rev12Voice>(); });
     }
 
     TEST (FilterLanes, Rev3ScalarAndSideBySideAgree)
     {
-        expectScalarAndSideBySideAgree<Rev3Voice>();
+        forEachLaneWidth ([] { expectScalarAndSideBySideAgree<Rev3Voice>(); });
     }
 
     //==================================================================================================
-    /** Voices of one model that differ in index, cutoff, resonance and input; `twins` is a copy run by
-        process(), `lanes` the same run through beginBlock, the side-by-side ladder and endBlock. */
+    /** Voices of one model that differ in index, cutoff, resonance and input;
+   `twins` is a copy run by process(), `lanes` the same run through beginBlock,
+   the side-by-side ladder and endBlock. */
     template <typename Model>
     struct ModelVoices
     {

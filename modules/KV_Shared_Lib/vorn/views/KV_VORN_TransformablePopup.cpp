@@ -29,6 +29,7 @@ TransformablePopup::TransformablePopup (juce::Component* ownerComponent) : owner
 TransformablePopup::~TransformablePopup()
 {
     setLookAndFeel (nullptr);
+    currentPresenter->popupDeleted (*this);
 }
 
 void TransformablePopup::setPresenter (Presenter* presenter)

@@ -19,6 +19,8 @@ public:
     {
         virtual ~Presenter() = default;
         virtual void show (TransformablePopup& popup, const juce::PopupMenu::Options& options, ResultCallback onResult) = 0;
+        /** The popup is being destroyed: a menu of it that is still open must not read it any more. */
+        virtual void popupDeleted (TransformablePopup&) {}
     };
 
     explicit TransformablePopup (juce::Component* ownerComponent = nullptr);

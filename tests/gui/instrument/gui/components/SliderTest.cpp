@@ -68,6 +68,9 @@ namespace
         EXPECT_EQ (knob.getName(), "L2FilterCutoff");
         EXPECT_NEAR (knob.getValue(), 0.75, 1e-6);
         EXPECT_EQ (knob.getBoundParameter(), &parameter (ids::filter::Cutoff, 2));
+        EXPECT_EQ (knob.tipParameter, &parameter (ids::filter::Cutoff, 2));
+        EXPECT_EQ (knob.getTipContents(), parameter (ids::filter::Cutoff, 2).getText (0.75f, 6)
+                                              + parameter (ids::filter::Cutoff, 2).getLabel());
         EXPECT_EQ (focussed(), "L2FilterCutoff");
         EXPECT_EQ (knob.getMidiCCNumber(), 74);
 
@@ -164,6 +167,8 @@ namespace
         {
             Knob knob (ids::filter::Resonance, c.type, parameters);
             SCOPED_TRACE (c.type);
+            // The value box shows its own value: no tip.
+            EXPECT_EQ (knob.tipParameter == nullptr, c.type == Knob::ValueBox);
             EXPECT_EQ (knob.getWidth(), c.width);
             EXPECT_EQ (knob.getHeight(), c.height);
             EXPECT_EQ (knob.getBadgeArea(), c.badge);

@@ -159,3 +159,30 @@ TEST_F (InstrumentLookAndFeelTest, TheValueTipBubbleDrawsThroughTheInstrumentLoo
     EXPECT_EQ (tip.getTipHeight(), 46);
     tip.setLookAndFeel (nullptr);
 }
+
+TEST_F (InstrumentLookAndFeelTest, SetsItsSchemeThenItsOwnColours)
+{
+    for (const auto& [id, colour] : { std::pair { int (juce::ResizableWindow::backgroundColourId), colours::DarkGrey },
+                                      { juce::Slider::rotarySliderOutlineColourId, colours::MidGrey },
+                                      { juce::Slider::textBoxHighlightColourId, juce::Colour (0x406D6C6B) },
+                                      { juce::PopupMenu::backgroundColourId, juce::Colours::transparentWhite },
+                                      { juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0xFF818180) },
+                                      { juce::TooltipWindow::outlineColourId, colours::White } })
+        EXPECT_EQ (lookAndFeel.findColour (id), colour) << juce::String::toHexString (id);
+}
+
+TEST_F (InstrumentLookAndFeelTest, AlertButtonsGetSintonyAtLeast20AndOthersJucesDefault)
+{
+    juce::TextButton plain;
+    EXPECT_FLOAT_EQ (lookAndFeel.getTextButtonFont (plain, 20).getHeight(), 12.0f);
+    EXPECT_FLOAT_EQ (lookAndFeel.getTextButtonFont (plain, 40).getHeight(), 15.0f);
+
+    juce::AlertWindow alert ("Title", "Message", juce::MessageBoxIconType::NoIcon);
+    auto* inAlert = new juce::TextButton();
+    alert.addAndMakeVisible (inAlert);
+    EXPECT_EQ (lookAndFeel.getTextButtonFont (*inAlert, 30).getTypefaceName(), "Sintony");
+    EXPECT_FLOAT_EQ (lookAndFeel.getTextButtonFont (*inAlert, 30).getHeight(), 20.0f);
+    EXPECT_FLOAT_EQ (lookAndFeel.getTextButtonFont (*inAlert, 60).getHeight(), 30.0f);
+    alert.removeChildComponent (inAlert);
+    delete inAlert;
+}

@@ -172,3 +172,20 @@ TEST_F (GlobalLookAndFeelTest, ALongMessageIsCutToSixLinesNeverSqueezed)
             }
     EXPECT_EQ (rows, 0);
 }
+
+TEST_F (GlobalLookAndFeelTest, SetsTheSharedColoursAndTheWindowGrey)
+{
+    for (const auto& [id, colour] : { std::pair { int (juce::PopupMenu::backgroundColourId), juce::Colour (0xFF252625) },
+                                      { juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0xFF525352) },
+                                      { juce::TextButton::buttonColourId, juce::Colour (0xFF252625) },
+                                      { juce::ScrollBar::thumbColourId, Style::Orange },
+                                      { juce::ProgressBar::foregroundColourId, Style::Orange } })
+        EXPECT_EQ (lookAndFeel.findColour (id), colour) << juce::String::toHexString (id);
+
+    EXPECT_EQ (lookAndFeel.getCurrentColourScheme().getUIColour (juce::LookAndFeel_V4::ColourScheme::UIColour::widgetBackground),
+               juce::Colour (0xFF2B2929));
+    juce::ResizableWindow window ("window", false);
+    const auto border =
+        renderImage (20, 20, [&] (juce::Graphics& g) { lookAndFeel.drawResizableWindowBorder (g, 20, 20, {}, window); });
+    EXPECT_EQ (border.getPixelAt (10, 10), juce::Colour (0xFF2B2929));
+}

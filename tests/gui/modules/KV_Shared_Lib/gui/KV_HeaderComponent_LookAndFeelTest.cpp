@@ -153,3 +153,17 @@ TEST_F (HeaderLookAndFeelTest, PopupItemColoursFollowStateUnlessTheCallerGivesOn
     const auto tickedIcon = item (true, false, true, nullptr, &square);
     EXPECT_TRUE (isNear (tickedIcon.getPixelAt (19, 20), juce::Colours::orange, 30));
 }
+
+TEST_F (HeaderLookAndFeelTest, ItsSchemeReplacesTheSharedColoursBeforeItsOwnAreSet)
+{
+    for (const auto& [id, colour] : { std::pair { int (juce::ListBox::backgroundColourId), Style::MediumGrey },
+                                      { juce::ScrollBar::thumbColourId, Style::MediumGrey }, // the base's orange is gone
+                                      { juce::ComboBox::backgroundColourId, juce::Colour (0xFF272727) },
+                                      { juce::PopupMenu::backgroundColourId, juce::Colour (0xFF272727) },
+                                      { juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0xFF3E3E3E) },
+                                      { juce::DrawableButton::backgroundOnColourId, juce::Colours::transparentWhite } })
+        EXPECT_EQ (lookAndFeel.findColour (id), colour) << juce::String::toHexString (id);
+
+    EXPECT_EQ (lookAndFeel.getPopupMenuFont().getTypefaceName(), "Sintony");
+    EXPECT_FLOAT_EQ (lookAndFeel.getPopupMenuFont().getHeight(), 25.0f);
+}

@@ -84,6 +84,8 @@ TEST_F (BrowserPopup, AnswersAfterItsPopupIsGoneWithoutTouchingIt)
     const auto* shown = presenter.shown;
     ASSERT_EQ (shown, shortLived.get());
     shortLived.reset();
+    EXPECT_EQ (presenter.shown, nullptr);
+    EXPECT_FALSE (presenter.choose ("Clear"));
     presenter.dismiss();
     EXPECT_FALSE (called);
 }

@@ -1,0 +1,330 @@
+// The side-by-side ladder kernels, written once over a vector type. FilterLanes.cpp includes this file
+// once per instruction set, each time inside a namespace that defines `Ops` (the vector type, its lane
+// count and its operations), so each copy is compiled for its own set. Hence no include guard.
+
+using Vec = Ops::Vec;
+
+inline Vec add (Vec a, Vec b) noexcept
+{
+    return Ops::add (a, b);
+}
+inline Vec sub (Vec a, Vec b) noexcept
+{
+    return Ops::sub (a, b);
+}
+inline Vec mul (Vec a, Vec b) noexcept
+{
+    return Ops::mul (a, b);
+}
+inline Vec splat (float x) noexcept
+{
+    return Ops::splat (x);
+}
+
+/** fastTanh in every lane: the same clamp, polynomials and division in the same order. */
+inline Vec tanhLanes (Vec x) noexcept
+{
+    const auto limit = splat (7.90531110763549805f);
+    const auto xc = Ops::min (Ops::max (x, sub (Ops::zero(), limit)), limit);
+    const auto x2 = mul (xc, xc);
+
+    auto p = splat (-2.76076847742355e-16f);
+    p = add (mul (p, x2), splat (2.00018790482477e-13f));
+    p = add (mul (p, x2), splat (-8.60467152213735e-11f));
+    p = add (mul (p, x2), splat (5.12229709037114e-08f));
+    p = add (mul (p, x2), splat (1.48572235717979e-05f));
+    p = add (mul (p, x2), splat (6.37261928875436e-04f));
+    p = add (mul (p, x2), splat (4.89352455891786e-03f));
+
+    auto q = splat (1.19825839466702e-06f);
+    q = add (mul (q, x2), splat (1.18534705686654e-04f));
+    q = add (mul (q, x2), splat (2.26843463243900e-03f));
+    q = add (mul (q, x2), splat (4.89352518554385e-03f));
+
+    return Ops::div (mul (xc, p), q);
+}
+
+/** v x up where v > 0, else v x down. */
+inline Vec asymmetric (Vec v, Vec up, Vec down) noexcept
+{
+    return mul (v, Ops::selectPositive (v, up, down));
+}
+
+/** Up to maximumVectors vectors of runs side by side: lane l of vector v is run Ops::size x v + l. A
+    missing lane repeats run 0's input into a state of its own and writes nothing back. The independent
+    vectors let each step of the ladder's chain run for all of them while the previous one's latency
+    passes. */
+template <typename RunType, int numVectors>
+struct LaneSet
+{
+    static constexpr int numLanes = numVectors * Ops::size;
+    using State = std::remove_pointer_t<decltype (RunType::state)>;
+
+    LaneSet (const RunType* runs, int numRuns) noexcept : count (numRuns)
+    {
+        for (int lane = 0; lane < numLanes; ++lane)
+        {
+            run[lane] = runs[lane < numRuns ? lane : 0];
+
+            if (lane >= numRuns)
+            {
+                spare[lane] = *runs[0].state;
+                run[lane].state = &spare[lane];
+            }
+        }
+    }
+
+    template <typename Value>
+    Vec gatherLanes (int v, Value value) const noexcept
+    {
+        alignas (32) float values[Ops::size];
+
+        for (int lane = 0; lane < Ops::size; ++lane)
+            values[lane] = value (run[v * Ops::size + lane]);
+
+        return Ops::load (values);
+    }
+
+    template <typename Member>
+    void gather (int n, Member member, Vec (&out)[numVectors]) const noexcept
+    {
+        for (int v = 0; v < numVectors; ++v)
+            out[v] = gatherLanes (v, [&] (const RunType& r) { return r.coefficients[n].*member; });
+    }
+
+    template <typename Member>
+    void gatherState (Member member, Vec (&out)[numVectors]) const noexcept
+    {
+        for (int v = 0; v < numVectors; ++v)
+            out[v] = gatherLanes (v, [&] (const RunType& r) { return r.state->*member; });
+    }
+
+    /** The four oversampled samples of base sample n: x[v][j] holds sample j of vector v's lanes. */
+    void load (int n, Vec (&x)[numVectors][oversampling]) const noexcept
+    {
+        for (int v = 0; v < numVectors; ++v)
+        {
+            const float* sources[Ops::size];
+
+            for (int lane = 0; lane < Ops::size; ++lane)
+                sources[lane] = run[v * Ops::size + lane].samples + n * oversampling;
+
+            Ops::loadTransposed (sources, x[v]);
+        }
+    }
+
+    void store (int n, Vec (&y)[numVectors][oversampling]) const noexcept
+    {
+        for (int v = 0; v < numVectors; ++v)
+        {
+            float* targets[Ops::size];
+            const auto lanes = std::min (Ops::size, count - v * Ops::size);
+
+            for (int lane = 0; lane < Ops::size; ++lane)
+                targets[lane] = run[v * Ops::size + lane].samples + n * oversampling;
+
+            Ops::storeTransposed (y[v], targets, lanes);
+        }
+    }
+
+    /** Writes the lanes of one state member back to the runs that have a voice. */
+    template <typename Value>
+    void scatter (const Vec (&in)[numVectors], Value&& value) const noexcept
+    {
+        alignas (32) float values[numLanes];
+
+        for (int v = 0; v < numVectors; ++v)
+            Ops::store (values + v * Ops::size, in[v]);
+
+        for (int lane = 0; lane < count; ++lane)
+            value (*run[lane].state) = values[lane];
+    }
+
+    RunType run[numLanes];
+    State spare[numLanes] {};
+    int count;
+};
+
+// Every step below runs for each vector in turn, so the vectors' chains overlap.
+#define TORVANE_EACH(statement)          \
+    for (int v = 0; v < numVectors; ++v) \
+    {                                    \
+        statement;                       \
+    }
+
+template <int numVectors>
+void runRev12 (const Rev12Run* runs, int numRuns, int numBaseSamples, float dcCoefficient) noexcept
+{
+    const LaneSet<Rev12Run, numVectors> set (runs, numRuns);
+
+    Vec s1[numVectors], s2[numVectors], s3[numVectors], s4[numVectors], dcIn[numVectors], dcOut[numVectors];
+    set.gatherState (&Rev12State::s1, s1);
+    set.gatherState (&Rev12State::s2, s2);
+    set.gatherState (&Rev12State::s3, s3);
+    set.gatherState (&Rev12State::s4, s4);
+    set.gatherState (&Rev12State::dcInput, dcIn);
+    set.gatherState (&Rev12State::dcOutput, dcOut);
+    const auto dc = splat (dcCoefficient);
+
+    for (int n = 0; n < numBaseSamples; ++n)
+    {
+        Vec inputGain[numVectors], drive[numVectors], k[numVectors], g[numVectors], h[numVectors], up[numVectors],
+            down[numVectors], inverseDrive[numVectors], bias[numVectors], outputGain[numVectors];
+        set.gather (n, &Rev12Coefficients::inputGain, inputGain);
+        set.gather (n, &Rev12Coefficients::drive, drive);
+        set.gather (n, &Rev12Coefficients::k, k);
+        set.gather (n, &Rev12Coefficients::g, g);
+        set.gather (n, &Rev12Coefficients::h, h);
+        set.gather (n, &Rev12Coefficients::asymmetryUp, up);
+        set.gather (n, &Rev12Coefficients::asymmetryDown, down);
+        set.gather (n, &Rev12Coefficients::inverseDrive, inverseDrive);
+        set.gather (n, &Rev12Coefficients::bias, bias);
+        set.gather (n, &Rev12Coefficients::outputGain, outputGain);
+
+        Vec x[numVectors][oversampling];
+        set.load (n, x);
+
+        for (int j = 0; j < oversampling; ++j)
+        {
+            Vec d[numVectors], o[numVectors];
+            TORVANE_EACH (d[v] = sub (tanhLanes (mul (mul (x[v][j], inputGain[v]), drive[v])), tanhLanes (mul (k[v], s4[v]))))
+            TORVANE_EACH (s1[v] = tanhLanes (add (s1[v], mul (g[v], sub (mul (h[v], d[v]), s1[v])))))
+            TORVANE_EACH (s2[v] = tanhLanes (add (s2[v], mul (g[v], sub (s1[v], s2[v])))))
+            TORVANE_EACH (s3[v] = tanhLanes (add (s3[v], mul (g[v], sub (s2[v], s3[v])))))
+            TORVANE_EACH (s4[v] = tanhLanes (asymmetric (add (s4[v], mul (g[v], sub (s3[v], s4[v]))), up[v], down[v])))
+            TORVANE_EACH (o[v] = sub (tanhLanes (add (mul (s4[v], inverseDrive[v]), bias[v])), bias[v]))
+            TORVANE_EACH ({
+                const auto y = add (sub (o[v], dcIn[v]), mul (dc, dcOut[v]));
+                dcIn[v] = o[v];
+                dcOut[v] = y;
+                x[v][j] = mul (y, outputGain[v]);
+            })
+        }
+
+        set.store (n, x);
+    }
+
+    set.scatter (s1, [] (Rev12State& s) -> float& { return s.s1; });
+    set.scatter (s2, [] (Rev12State& s) -> float& { return s.s2; });
+    set.scatter (s3, [] (Rev12State& s) -> float& { return s.s3; });
+    set.scatter (s4, [] (Rev12State& s) -> float& { return s.s4; });
+    set.scatter (dcIn, [] (Rev12State& s) -> float& { return s.dcInput; });
+    set.scatter (dcOut, [] (Rev12State& s) -> float& { return s.dcOutput; });
+}
+
+template <int numVectors>
+void runRev3 (const Rev3Run* runs, int numRuns, int numBaseSamples, float dcCoefficient) noexcept
+{
+    const LaneSet<Rev3Run, numVectors> set (runs, numRuns);
+
+    Vec s[4][numVectors], dcIn[numVectors], dcOut[numVectors];
+    for (size_t i = 0; i < 4; ++i)
+        for (int v = 0; v < numVectors; ++v)
+            s[i][v] = set.gatherLanes (v, [i] (const Rev3Run& r) { return r.state->s[i]; });
+
+    set.gatherState (&Rev3State::dcInput, dcIn);
+    set.gatherState (&Rev3State::dcOutput, dcOut);
+    const auto dc = splat (dcCoefficient);
+
+    for (int n = 0; n < numBaseSamples; ++n)
+    {
+        Vec a[4][numVectors];
+        for (size_t i = 0; i < 4; ++i)
+            for (int v = 0; v < numVectors; ++v)
+                a[i][v] = set.gatherLanes (v, [n, i] (const Rev3Run& r) { return r.coefficients[n].a[i]; });
+
+        Vec k[numVectors], level[numVectors], drive[numVectors], inverseDrive[numVectors], up[numVectors], down[numVectors];
+        set.gather (n, &Rev3Coefficients::k, k);
+        set.gather (n, &Rev3Coefficients::inputGainLevel, level);
+        set.gather (n, &Rev3Coefficients::inputGainDrive, drive);
+        set.gather (n, &Rev3Coefficients::inverseDrive, inverseDrive);
+        set.gather (n, &Rev3Coefficients::asymmetryUp, up);
+        set.gather (n, &Rev3Coefficients::asymmetryDown, down);
+
+        Vec x[numVectors][oversampling];
+        set.load (n, x);
+
+        for (int j = 0; j < oversampling; ++j)
+        {
+            Vec d[numVectors], y4[numVectors], o[numVectors];
+            TORVANE_EACH (d[v] = sub (tanhLanes (mul (mul (x[v][j], level[v]), drive[v])), tanhLanes (mul (k[v], s[3][v]))))
+            TORVANE_EACH ({
+                // Zero-delay one-pole cascade: each stage's output feeds the next within the same sample.
+                const auto w1 = mul (a[0][v], sub (d[v], s[0][v]));
+                const auto y1 = add (s[0][v], w1);
+                const auto w2 = mul (a[1][v], sub (y1, s[1][v]));
+                const auto y2 = add (s[1][v], w2);
+                const auto w3 = mul (a[2][v], sub (y2, s[2][v]));
+                const auto y3 = add (s[2][v], w3);
+                const auto w4 = mul (a[3][v], sub (y3, s[3][v]));
+                y4[v] = add (s[3][v], w4);
+                s[0][v] = add (y1, w1);
+                s[1][v] = add (y2, w2);
+                s[2][v] = add (y3, w3);
+                s[3][v] = add (y4[v], w4);
+            })
+            TORVANE_EACH (o[v] = tanhLanes (asymmetric (mul (y4[v], inverseDrive[v]), up[v], down[v])))
+            TORVANE_EACH ({
+                const auto y = add (sub (o[v], dcIn[v]), mul (dc, dcOut[v]));
+                dcIn[v] = o[v];
+                dcOut[v] = y;
+                x[v][j] = y;
+            })
+        }
+
+        set.store (n, x);
+    }
+
+    for (size_t i = 0; i < 4; ++i)
+        set.scatter (s[i], [i] (Rev3State& state) -> float& { return state.s[i]; });
+
+    set.scatter (dcIn, [] (Rev3State& state) -> float& { return state.dcInput; });
+    set.scatter (dcOut, [] (Rev3State& state) -> float& { return state.dcOutput; });
+}
+
+#undef TORVANE_EACH
+
+/** Runs the runs in passes of at most maximumVectors vectors, each pass with as few vectors as it needs. */
+template <typename RunType, typename Runner>
+void inGroups (const RunType* runs, int numRuns, Runner&& runner) noexcept
+{
+    constexpr int mostPerPass = maximumVectors * Ops::size;
+
+    for (int first = 0; first < numRuns; first += mostPerPass)
+    {
+        const auto group = std::min (mostPerPass, numRuns - first);
+        runner (runs + first, group, (group + Ops::size - 1) / Ops::size);
+    }
+}
+
+void processRev12 (const Rev12Run* runs, int numRuns, int numBaseSamples, float dcCoefficient) noexcept
+{
+    inGroups (runs, numRuns,
+              [&] (const Rev12Run* group, int count, int numVectors)
+              {
+                  static_assert (maximumVectors >= 2 && maximumVectors <= 4);
+
+                  switch (numVectors)
+                  {
+                      case 1: runRev12<1> (group, count, numBaseSamples, dcCoefficient); break;
+                      case 2: runRev12<2> (group, count, numBaseSamples, dcCoefficient); break;
+                      case 3: runRev12<std::min (3, maximumVectors)> (group, count, numBaseSamples, dcCoefficient); break;
+                      default: runRev12<maximumVectors> (group, count, numBaseSamples, dcCoefficient); break;
+                  }
+              });
+}
+
+void processRev3 (const Rev3Run* runs, int numRuns, int numBaseSamples, float dcCoefficient) noexcept
+{
+    inGroups (runs, numRuns,
+              [&] (const Rev3Run* group, int count, int numVectors)
+              {
+                  switch (numVectors)
+                  {
+                      case 1: runRev3<1> (group, count, numBaseSamples, dcCoefficient); break;
+                      case 2: runRev3<2> (group, count, numBaseSamples, dcCoefficient); break;
+                      case 3: runRev3<std::min (3, maximumVectors)> (group, count, numBaseSamples, dcCoefficient); break;
+                      default: runRev3<maximumVectors> (group, count, numBaseSamples, dcCoefficient); break;
+                  }
+              });
+}
