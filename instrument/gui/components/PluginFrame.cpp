@@ -1,6 +1,5 @@
 #include "PluginFrame.h"
 
-#include <KV_Shared_Lib/gui/KV_PluginSettingsComponent.h>
 #include <KV_Shared_Lib/gui/KV_TooltipHandler.h>
 #include <PluginProcessor.h>
 #include <gui/AlertManager.h>
@@ -45,6 +44,18 @@ bool PluginFrame::hitTest (int x, int y)
     return PluginFrameComponent::hitTest (x, y) || alertManager.getNumAlerts() > 0;
 }
 
+std::vector<kelvra::gui::PluginSettingsComponent::Setting> PluginFrame::getSettingsList()
+{
+    return {
+        { { "100%", "110%", "120%", "130%", "140%", "150%" },
+          "Patch browser font scale",
+          kelvra::vorn::PatchBrowserStateNodes::VORNFontSize },
+        { { "1", "2", "3", "4", "5" }, "Tooltip timeout length (seconds)", kelvra::gui::TooltipHandler::TimeoutLength },
+        { { "Off", "On" }, "MPE enabled by default", torvane::UserSettings::EnableMpeByDefault },
+        { { "Normal", "Round Robin" }, "Voice allocation mode", torvane::UserSettings::VoiceAllocationMode },
+    };
+}
+
 void PluginFrame::toggleSettingsDialog()
 {
     if (settingsDialogWindow != nullptr && settingsDialogWindow->isVisible())
@@ -55,17 +66,7 @@ void PluginFrame::toggleSettingsDialog()
 
     // A copy of the handle shares the tree's data, so the dialogue writes the processor's own settings.
     auto tree = std::make_shared<juce::ValueTree> (userSettings);
-    using Setting = kelvra::gui::PluginSettingsComponent::Setting;
-    std::vector<Setting> settings {
-        { { "100%", "110%", "120%", "130%", "140%", "150%" },
-          "Patch browser font scale",
-          kelvra::vorn::PatchBrowserStateNodes::VORNFontSize },
-        { { "1", "2", "3", "4", "5" }, "Tooltip timeout length (seconds)", kelvra::gui::TooltipHandler::TimeoutLength },
-        { { "Off", "On" }, "MPE enabled by default", torvane::UserSettings::EnableMpeByDefault },
-        { { "Normal", "Round Robin" }, "Voice allocation mode", torvane::UserSettings::VoiceAllocationMode },
-    };
-
-    auto dialogue = std::make_unique<kelvra::gui::PluginSettingsDialogue> (tree, std::move (settings), &processor);
+    auto dialogue = std::make_unique<kelvra::gui::PluginSettingsDialogue> (tree, getSettingsList(), &processor);
     dialogue->setSize (settingsDialogWidth, settingsDialogHeight);
 
     juce::DialogWindow::LaunchOptions options;

@@ -4,8 +4,10 @@
 #include "PluginHeader.h"
 
 #include <KV_Shared_Lib/gui/KV_PluginFrameComponent.h>
+#include <KV_Shared_Lib/gui/KV_PluginSettingsComponent.h>
 
 #include <memory>
+#include <vector>
 
 class PluginProcessor;
 class AlertManager;
@@ -32,6 +34,8 @@ public:
     /** Opens the settings dialogue with fresh content, or hides it when it is showing. */
     void toggleSettingsDialog();
     juce::DialogWindow* getSettingsDialogWindow() const noexcept { return settingsDialogWindow.get(); }
+    /** The instrument's drop-down settings, in on-screen order. */
+    static std::vector<kelvra::gui::PluginSettingsComponent::Setting> getSettingsList();
 
 private:
     PluginProcessor& processor;

@@ -172,9 +172,10 @@ bool AudioDeviceSettingsPanel::ChannelSelectorListBox::isRowActive (int row) con
     return channels[row];
 }
 
-void AudioDeviceSettingsPanel::ChannelSelectorListBox::paint (juce::Graphics& g)
+// The list's opaque viewport covers its own paint, so the no-items text goes over the children.
+void AudioDeviceSettingsPanel::ChannelSelectorListBox::paintOverChildren (juce::Graphics& g)
 {
-    juce::ListBox::paint (g);
+    juce::ListBox::paintOverChildren (g);
     if (items.isEmpty())
         paintNoItemsText (*this, g, noItemsMessage);
 }
@@ -686,9 +687,9 @@ void AudioDeviceSelectorComponent::MidiInputSelectorComponentListBox::updateDevi
     items = getMidiInputs();
 }
 
-void AudioDeviceSelectorComponent::MidiInputSelectorComponentListBox::paint (juce::Graphics& g)
+void AudioDeviceSelectorComponent::MidiInputSelectorComponentListBox::paintOverChildren (juce::Graphics& g)
 {
-    juce::ListBox::paint (g);
+    juce::ListBox::paintOverChildren (g);
     if (items.isEmpty())
         paintNoItemsText (*this, g, noItemsMessage);
 }

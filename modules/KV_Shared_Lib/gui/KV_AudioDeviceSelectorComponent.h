@@ -65,7 +65,7 @@ public:
         ChannelSelectorListBox (const AudioDeviceSetupDetails& setupDetails, BoxType type, const juce::String& noItemsText);
 
         void refresh();
-        void paint (juce::Graphics&) override;
+        void paintOverChildren (juce::Graphics&) override;
         int getNumRows() override { return items.size(); }
         void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool rowIsSelected) override;
         void listBoxItemClicked (int row, const juce::MouseEvent&) override;
@@ -150,7 +150,7 @@ public:
         MidiInputSelectorComponentListBox (juce::AudioDeviceManager& manager, const juce::String& noItemsText);
 
         void updateDevices();
-        void paint (juce::Graphics&) override;
+        void paintOverChildren (juce::Graphics&) override;
         int getNumRows() override { return items.size(); }
         void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool rowIsSelected) override;
         void listBoxItemClicked (int row, const juce::MouseEvent&) override;

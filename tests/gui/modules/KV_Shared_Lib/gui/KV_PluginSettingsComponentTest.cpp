@@ -24,12 +24,7 @@ constexpr int dialogueHeight = 700;
 
 std::vector<PluginSettingsComponent::Setting> instrumentSettings()
 {
-    return { { { "100%", "110%", "120%", "130%", "140%", "150%" },
-               "Patch browser font scale",
-               kelvra::vorn::PatchBrowserStateNodes::VORNFontSize },
-             { { "1", "2", "3", "4", "5" }, "Tooltip timeout length (seconds)", kelvra::gui::TooltipHandler::TimeoutLength },
-             { { "Off", "On" }, "MPE enabled by default", torvane::UserSettings::EnableMpeByDefault },
-             { { "Normal", "Round Robin" }, "Voice allocation mode", torvane::UserSettings::VoiceAllocationMode } };
+    return torvane::components::PluginFrame::getSettingsList();
 }
 
 juce::StringArray dropdownTexts (const PluginSettingsComponent& list)
