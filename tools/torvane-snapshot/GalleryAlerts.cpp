@@ -1,9 +1,14 @@
-// Gallery sections of the alerts: real alerts of each kind, opened by an alert manager over an owner the size
-// of the editor's content at half scale, so the sheet shows them as the user sees them.
+// Gallery sections of the alerts and value tips: real alerts of each kind, opened by an alert manager over an
+// owner the size of the editor's content at half scale, and value tips shown by a handler over a knob, so the
+// sheet shows them as the user sees them.
 
 #include "Gallery.h"
 
 #include <KV_Shared_Lib/gui/KV_AlertManager.h>
+#include <KV_Shared_Lib/gui/KV_TooltipHandler.h>
+#include <gui/lookandfeel/Global.h>
+
+#include <optional>
 
 namespace torvane::snapshot
 {
@@ -40,6 +45,83 @@ namespace
     private:
         kelvra::gui::AlertManager manager;
     };
+
+    /** A knob stand-in that offers its value-tree value as a tip. */
+    class TipKnob : public juce::Component, public kelvra::gui::TooltipClient
+    {
+    public:
+        TipKnob (juce::ValueTree settings, const juce::Identifier& property, std::function<juce::String (float)> format)
+            : TooltipClient (this)
+        {
+            tipTree = settings;
+            tipProperty = property;
+            tipKey = property.toString();
+            tipFormatter = std::move (format);
+            setSize (knobSize, knobSize);
+        }
+
+        void paint (juce::Graphics& g) override
+        {
+            g.setColour (juce::Colours::white.withAlpha (0.8f));
+            g.drawEllipse (getLocalBounds().toFloat().reduced (2.0f), 3.0f);
+        }
+
+        static constexpr int knobSize = 60;
+    };
+
+    /** A root in the instrument's look with a knob whose value tip is open, optionally being typed into. */
+    class TipStage : public juce::Component
+    {
+    public:
+        TipStage (juce::var value, std::function<juce::String (float)> format, const juce::String& typing)
+            : knob (settings, "value", std::move (format))
+        {
+            setLookAndFeel (&lookAndFeel);
+            settings.setProperty ("value", value, nullptr);
+            addAndMakeVisible (knob);
+            knob.setTopLeftPosition (40, 30);
+            handler.emplace (this, nullptr);
+            handler->registerAllClients();
+            setSize (tipStageWidth, tipStageHeight); // the tip's font follows the root's size
+            handler->showTipForClient (&knob);
+
+            if (typing.isNotEmpty())
+            {
+                auto& label = handler->getTip().getLabel();
+                label.showEditor();
+                if (auto* editor = label.getCurrentTextEditor())
+                    editor->setText (typing, false);
+            }
+        }
+
+        ~TipStage() override
+        {
+            handler.reset();
+            setLookAndFeel (nullptr);
+        }
+
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff1f1f1f)); }
+
+    private:
+        static constexpr int tipStageWidth = 320;
+        static constexpr int tipStageHeight = 170;
+
+        torvane::lookandfeel::Global lookAndFeel;
+        juce::ValueTree settings { "gallery" };
+        TipKnob knob;
+        std::optional<kelvra::gui::TooltipHandler> handler;
+    };
+
+    std::unique_ptr<juce::Component> valueTips()
+    {
+        auto row = std::make_unique<GalleryRow>();
+        const auto hertz = [] (float v) { return juce::String (v, 1) + "Hz"; };
+        const auto decibels = [] (float v) { return juce::String (v, 1) + "dB"; };
+        row->add (std::make_unique<TipStage> (440.0, hertz, juce::String()), "value");
+        row->add (std::make_unique<TipStage> (-3.5, decibels, juce::String()), "negative value");
+        row->add (std::make_unique<TipStage> (1000.0, hertz, "880 Hz"), "typing a value");
+        return row;
+    }
 
     std::unique_ptr<juce::Component> stages (std::initializer_list<std::pair<const char*, const char*>> kinds)
     {
@@ -88,6 +170,7 @@ GallerySections getAlertSections()
           [] {
               return stages ({ { "thread", "thread" } });
           } },
+        { "Value tips", valueTips },
     };
 }
 } // namespace torvane::snapshot

@@ -8,12 +8,13 @@ GallerySections getTypeAndArtSections();
 GallerySections getAlertSections();
 GallerySections getBrowserSections();
 GallerySections getControlSections();
+GallerySections getHeaderFooterSections();
 
 GallerySections getGallerySections()
 {
     GallerySections sections;
     for (auto owner : { getLookAndFeelSections, getTypeAndArtSections, getAlertSections, getBrowserSections,
-                        getControlSections })
+                        getControlSections, getHeaderFooterSections })
         for (auto& section : owner())
             sections.push_back (std::move (section));
     return sections;

@@ -57,8 +57,12 @@ void Button::parameterValueChanged (int, float newValue)
 {
     // A controller presses the button on the audio thread; only atomics here. On the message thread the
     // instrument restores a stored value (a patch load, an undo), which must not step anything.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        return;
+
+    // The controller's own last state: a restore in between does not make its next message a non-change.
     const auto on = newValue >= 0.5f;
-    if (parameterOn.exchange (on) != on && ! juce::MessageManager::existsAndIsCurrentThread())
+    if (parameterOn.exchange (on) != on)
         pendingChanges.fetch_add (1);
 }
 
@@ -67,8 +71,6 @@ void Button::handlePendingChanges()
     const auto changes = pendingChanges.exchange (0);
     if (changes == 0)
         return;
-
-    setToggleState (parameterOn.load(), juce::dontSendNotification);
 
     const juce::Component::SafePointer<Button> alive (this);
     for (int i = 0; i < changes && alive != nullptr; ++i)

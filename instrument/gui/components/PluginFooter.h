@@ -21,7 +21,7 @@ class PluginFooter : public kelvra::gui::PluginFooterComponent,
 {
 public:
     /** Frames the MPE switch only while it is pointed at or pressed; its text colour shows its state. */
-    class MpeButtonLookAndFeel : public kelvra::gui::HeaderLookAndFeel
+    class MpeButtonLookAndFeel : public kelvra::gui::HeaderComponent_LookAndFeel
     {
     public:
         void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour, bool highlighted,

@@ -12,9 +12,4 @@ Icon icons::named (const char* resourceName)
         return {};
     return { data, (size_t) size };
 }
-
-std::unique_ptr<juce::LookAndFeel> makeHeaderLookAndFeel()
-{
-    return std::make_unique<HeaderLookAndFeel>();
-}
 } // namespace kelvra::gui

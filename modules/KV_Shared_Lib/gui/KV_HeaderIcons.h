@@ -1,5 +1,8 @@
 #pragma once
 
+#include "KV_DrawableButton.h"
+#include "KV_GlobalStyleSheet.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstddef>
@@ -81,9 +84,26 @@ namespace icons
     }
 } // namespace icons
 
-/** The look and feel of the header and footer bars. */
-using HeaderLookAndFeel = juce::LookAndFeel_V4;
+/** Pieces the header and footer bars share. */
+namespace bars
+{
+    /** Takes up to `amount` (never more than there is) from the left of `area`. */
+    inline juce::Rectangle<int> takeLeft (juce::Rectangle<int>& area, int amount)
+    {
+        return area.removeFromLeft (juce::jlimit (0, area.getWidth(), amount));
+    }
 
-/** The look and feel the header and footer draw with. */
-std::unique_ptr<juce::LookAndFeel> makeHeaderLookAndFeel();
+    inline juce::Rectangle<int> takeRight (juce::Rectangle<int>& area, int amount)
+    {
+        return area.removeFromRight (juce::jlimit (0, area.getWidth(), amount));
+    }
+
+    /** A one-image icon button: white while pressed, off-white otherwise. */
+    inline std::unique_ptr<DrawableButton> makeIconButton (const Icon& icon)
+    {
+        return std::make_unique<DrawableButton> (icon.data, icon.size, juce::Colours::white, GlobalStyleSheet::OffWhite,
+                                                 GlobalStyleSheet::OffWhite);
+    }
+} // namespace bars
+
 } // namespace kelvra::gui

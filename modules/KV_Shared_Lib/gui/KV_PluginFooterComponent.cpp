@@ -8,16 +8,9 @@ namespace kelvra::gui
 {
 namespace
 {
-    /** Takes up to `amount` from the left of `area`. */
-    juce::Rectangle<int> takeLeft (juce::Rectangle<int>& area, int amount)
-    {
-        return area.removeFromLeft (juce::jlimit (0, area.getWidth(), amount));
-    }
-
-    juce::Rectangle<int> takeRight (juce::Rectangle<int>& area, int amount)
-    {
-        return area.removeFromRight (juce::jlimit (0, area.getWidth(), amount));
-    }
+    using bars::makeIconButton;
+    using bars::takeLeft;
+    using bars::takeRight;
 
     /** A column at a fixed top and height inset, never negative. */
     juce::Rectangle<int> column (juce::Rectangle<int> taken, int top, int heightReduction, int height)
@@ -25,16 +18,11 @@ namespace
         return { taken.getX(), top, taken.getWidth(), juce::jmax (height - heightReduction, 0) };
     }
 
-    std::unique_ptr<DrawableButton> makeIconButton (const Icon& icon)
-    {
-        return std::make_unique<DrawableButton> (icon.data, icon.size, juce::Colours::white, GlobalStyleSheet::OffWhite,
-                                                 GlobalStyleSheet::OffWhite);
-    }
 } // namespace
 
 PluginFooterComponent::PluginFooterComponent (juce::AudioProcessorValueTreeState& state, bool)
     : parameterState (state),
-      lookAndFeel (makeHeaderLookAndFeel()),
+      lookAndFeel (std::make_unique<HeaderComponent_LookAndFeel>()),
       tuningForkButton (icons::tuneOn().data, icons::tuneOn().size, GlobalStyleSheet::OffWhite, icons::tuneOffWide().data,
                         icons::tuneOffWide().size, GlobalStyleSheet::OffWhite)
 {

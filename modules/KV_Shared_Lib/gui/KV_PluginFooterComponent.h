@@ -2,6 +2,7 @@
 
 #include "KV_CCLayoutPopupMenu.h"
 #include "KV_DrawableButton.h"
+#include "KV_HeaderComponent_LookAndFeel.h"
 
 #include <KV_Shared_Lib/midi/KV_MidiCCManager.h>
 
@@ -94,7 +95,7 @@ protected:
     void layOut (juce::Component* beforeLearn);
 
     juce::AudioProcessorValueTreeState& parameterState;
-    std::unique_ptr<juce::LookAndFeel> lookAndFeel;
+    std::unique_ptr<HeaderComponent_LookAndFeel> lookAndFeel;
     juce::Slider tuningKnob;
     juce::Slider tempoKnob;
     juce::DrawablePath tempoIcon;

@@ -2,6 +2,7 @@
 
 #include "KV_DrawableButton.h"
 #include "KV_GlobalStyleSheet.h"
+#include "KV_HeaderComponent_LookAndFeel.h"
 #include "KV_HeaderIcons.h"
 
 #include <KV_Shared_Lib/vorn/KV_VORN_Identifiers.h>
@@ -36,7 +37,7 @@ public:
     /** The display is built on the parameter state and the patch manager (which may be null). */
     PluginHeaderComponent (juce::AudioProcessorValueTreeState& state, kelvra::vorn::PatchManager* displayPatchManager)
         : parameterState (state),
-          lookAndFeel (makeHeaderLookAndFeel()),
+          lookAndFeel (std::make_unique<HeaderComponent_LookAndFeel>()),
           settingsButton (makeIconButton (icons::settings())),
           browseButton (makeIconButton (icons::browse())),
           saveButton (makeIconButton (icons::save())),
@@ -296,21 +297,10 @@ public:
 protected:
     static int roundHalfEven (double value) { return (int) std::nearbyint (value); }
 
-    static juce::Rectangle<int> takeLeft (juce::Rectangle<int>& area, int amount)
-    {
-        return area.removeFromLeft (juce::jlimit (0, area.getWidth(), amount));
-    }
+    static juce::Rectangle<int> takeLeft (juce::Rectangle<int>& area, int amount) { return bars::takeLeft (area, amount); }
+    static juce::Rectangle<int> takeRight (juce::Rectangle<int>& area, int amount) { return bars::takeRight (area, amount); }
 
-    static juce::Rectangle<int> takeRight (juce::Rectangle<int>& area, int amount)
-    {
-        return area.removeFromRight (juce::jlimit (0, area.getWidth(), amount));
-    }
-
-    static std::unique_ptr<DrawableButton> makeIconButton (const Icon& icon)
-    {
-        return std::make_unique<DrawableButton> (icon.data, icon.size, juce::Colours::white, GlobalStyleSheet::OffWhite,
-                                                 GlobalStyleSheet::OffWhite);
-    }
+    static std::unique_ptr<DrawableButton> makeIconButton (const Icon& icon) { return bars::makeIconButton (icon); }
 
     static float fontScaleFor (const juce::var& choice) { return (float) (int) choice * 0.1f + 1.0f; }
 
@@ -349,7 +339,7 @@ protected:
     juce::AudioProcessorValueTreeState& parameterState;
     juce::ValueTree* instanceSettings = nullptr;
     juce::ValueTree* userSettings = nullptr;
-    std::unique_ptr<juce::LookAndFeel> lookAndFeel;
+    std::unique_ptr<HeaderComponent_LookAndFeel> lookAndFeel;
     std::unique_ptr<DrawableButton> settingsButton;
     juce::ImageComponent logo;
     PatchBrowser* browser = nullptr;

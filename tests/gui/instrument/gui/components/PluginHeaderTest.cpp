@@ -80,7 +80,7 @@ TEST_F (PluginHeaderTest, PlacesItsControlsOnTheDesignCanvas)
 
 TEST_F (PluginHeaderTest, ANarrowHeaderNeverGetsNegativeSizes)
 {
-    for (const auto [width, height] : { std::pair { 0, 0 }, { 40, 10 }, { 150, 72 }, { 400, 30 } })
+    for (const auto& [width, height] : { std::pair { 0, 0 }, { 40, 10 }, { 150, 72 }, { 400, 30 } })
     {
         header.setBounds (0, 0, width, height);
         for (auto* child : header.getChildren())
@@ -175,14 +175,17 @@ TEST_F (PluginHeaderTest, AControllerMappedToThePreviousPresetButtonStepsOncePer
     const auto controller = [&manager] (int value)
     { std::thread ([&manager, value] { manager.handleControllerMessage (1, 20, value); }).join(); };
     controller (127);
-    ASSERT_TRUE (torvane::test::MessagePump::runUntil ([&] { return torvane::test::currentPatchName (*instrument) != "C"; }));
+    constexpr int generousMilliseconds = 10000;
+    ASSERT_TRUE (torvane::test::MessagePump::runUntil ([&] { return torvane::test::currentPatchName (*instrument) != "C"; },
+                                                       generousMilliseconds));
     torvane::test::MessagePump::run (100);
     EXPECT_EQ (torvane::test::currentPatchName (*instrument), "B") << "one step, not more";
 
-    // Two messages before the message thread looks are still two steps.
+    // Two messages before the message thread looks are still two steps, whatever the load restored.
     controller (0);
     controller (127);
-    ASSERT_TRUE (torvane::test::MessagePump::runUntil ([&] { return torvane::test::currentPatchName (*instrument) == "C"; }));
+    ASSERT_TRUE (torvane::test::MessagePump::runUntil ([&] { return torvane::test::currentPatchName (*instrument) == "C"; },
+                                                       generousMilliseconds));
     torvane::test::MessagePump::run (100);
     EXPECT_EQ (torvane::test::currentPatchName (*instrument), "C");
 

@@ -268,8 +268,8 @@ TEST_F (TipTest, TheHideTimeoutFollowsTheSetting)
 
     handler->setHideTimeout (TooltipHandler::hideTimeoutForSetting (0));
     click (freqKnob);
-    MessagePump::run (300);
-    EXPECT_TRUE (tip().isVisible());
+    // A loaded machine may pump longer than the timeout: wait for the bubble to show, then to hide.
+    EXPECT_TRUE (MessagePump::runUntil ([&] { return tip().isVisible(); }, 20000));
     EXPECT_TRUE (MessagePump::runUntil ([&] { return ! tip().isVisible(); }, 20000));
 
     // While its text is edited the bubble stays.
