@@ -1,10 +1,13 @@
 // torvane-snapshot: draws the editor, built offscreen, into a PNG.
 //   torvane-snapshot --out FILE.png [--view normal|extended] [--scale S] [--browser] [--layer A|B] [--learn]
-//                    [--alert buttons|textbox|thread] [--gallery]
-// --gallery draws one sheet of every look-and-feel drawing in place of the editor. HOME and the XDG folders
+//                    [--alert buttons|textbox|thread] [--gallery] [--settings [--standalone]]
+// --gallery draws one sheet of every look-and-feel drawing in place of the editor; --settings draws the
+// settings dialogue's content (600 x 700), with --standalone as the stand-alone application shows it, its
+// holder running on a fake device type so that no real device is opened. HOME and the XDG folders
 // point at a temporary folder for the run, so no user's settings are read or written.
 
 #include "Gallery.h"
+#include "SettingsSnapshot.h"
 
 #include "../common/ToolMain.h"
 
@@ -15,7 +18,8 @@
 namespace
 {
 constexpr const char* usage = "usage: torvane-snapshot --out FILE.png [--view normal|extended] [--scale S] [--browser]"
-                              " [--layer A|B] [--learn] [--alert buttons|textbox|thread] [--gallery]";
+                              " [--layer A|B] [--learn] [--alert buttons|textbox|thread] [--gallery]"
+                              " [--settings [--standalone]]";
 constexpr double minimumScale = 0.25;
 constexpr double maximumScale = 2.0;
 
@@ -29,6 +33,8 @@ struct Options
     bool learn = false;
     juce::String alert;
     bool gallery = false;
+    bool settings = false;
+    bool standalone = false;
 };
 
 [[noreturn]] void badOption (const juce::String& message)
@@ -85,6 +91,10 @@ Options parse (const juce::StringArray& args)
             options.learn = true;
         else if (option == "--gallery")
             options.gallery = true;
+        else if (option == "--settings")
+            options.settings = true;
+        else if (option == "--standalone")
+            options.standalone = true;
         else
             badOption ("unknown option '" + option + "'");
     }
@@ -93,6 +103,8 @@ Options parse (const juce::StringArray& args)
         badOption ("--out FILE.png is required");
     if (! options.out.hasFileExtension ("png"))
         badOption ("--out names a .png file");
+    if (options.standalone && ! options.settings)
+        badOption ("--standalone goes with --settings");
     return options;
 }
 
@@ -141,6 +153,8 @@ int main (int argc, char* argv[])
         [] (const juce::StringArray& args)
         {
             const auto options = parse (args);
+            if (options.settings)
+                return writePng (torvane::snapshot::paintSettingsDialogue (options.standalone), options.out);
             if (! options.gallery)
                 throw std::runtime_error ("the editor is not built yet; only --gallery draws");
             return writePng (torvane::snapshot::paintGallery (torvane::snapshot::getGallerySections()), options.out);

@@ -1,5 +1,6 @@
 #include "PluginFrame.h"
 
+#include <KV_Shared_Lib/gui/KV_TooltipHandler.h>
 #include <PluginProcessor.h>
 #include <gui/AlertManager.h>
 #include <midi/MidiCCManager.h>
@@ -43,7 +44,41 @@ bool PluginFrame::hitTest (int x, int y)
     return PluginFrameComponent::hitTest (x, y) || alertManager.getNumAlerts() > 0;
 }
 
+std::vector<kelvra::gui::PluginSettingsComponent::Setting> PluginFrame::getSettingsList()
+{
+    return {
+        { { "100%", "110%", "120%", "130%", "140%", "150%" },
+          "Patch browser font scale",
+          kelvra::vorn::PatchBrowserStateNodes::VORNFontSize },
+        { { "1", "2", "3", "4", "5" }, "Tooltip timeout length (seconds)", kelvra::gui::TooltipHandler::TimeoutLength },
+        { { "Off", "On" }, "MPE enabled by default", torvane::UserSettings::EnableMpeByDefault },
+        { { "Normal", "Round Robin" }, "Voice allocation mode", torvane::UserSettings::VoiceAllocationMode },
+    };
+}
+
 void PluginFrame::toggleSettingsDialog()
 {
+    if (settingsDialogWindow != nullptr && settingsDialogWindow->isVisible())
+    {
+        settingsDialogWindow->closeButtonPressed();
+        return;
+    }
+
+    // A copy of the handle shares the tree's data, so the dialogue writes the processor's own settings.
+    auto tree = std::make_shared<juce::ValueTree> (userSettings);
+    auto dialogue = std::make_unique<kelvra::gui::PluginSettingsDialogue> (tree, getSettingsList(), &processor);
+    dialogue->setSize (settingsDialogWidth, settingsDialogHeight);
+
+    juce::DialogWindow::LaunchOptions options;
+    options.dialogBackgroundColour = dialogue->getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
+    options.content.setOwned (dialogue.release());
+    options.dialogTitle = TRANS ("Settings");
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = true;
+    options.resizable = false;
+    options.componentToCentreAround = nullptr;
+
+    settingsDialogWindow.reset (options.create());
+    settingsDialogWindow->setVisible (true);
 }
 } // namespace torvane::components

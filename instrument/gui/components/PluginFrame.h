@@ -4,8 +4,10 @@
 #include "PluginHeader.h"
 
 #include <KV_Shared_Lib/gui/KV_PluginFrameComponent.h>
+#include <KV_Shared_Lib/gui/KV_PluginSettingsComponent.h>
 
 #include <memory>
+#include <vector>
 
 class PluginProcessor;
 class AlertManager;
@@ -19,6 +21,8 @@ class PluginFrame : public kelvra::gui::PluginFrameComponent<PluginHeader, Plugi
 public:
     static constexpr int headerHeight = 72;
     static constexpr int footerHeight = 40;
+    static constexpr int settingsDialogWidth = 600;
+    static constexpr int settingsDialogHeight = 700;
 
     PluginFrame (PluginProcessor& processor, AlertManager& alertManager);
     ~PluginFrame() override;
@@ -27,8 +31,11 @@ public:
     int getFooterHeight() override { return footerHeight; }
     bool hitTest (int x, int y) override;
 
-    /** Opens or closes the settings dialogue; the dialogue comes with the settings pages. */
+    /** Opens the settings dialogue with fresh content, or hides it when it is showing. */
     void toggleSettingsDialog();
+    juce::DialogWindow* getSettingsDialogWindow() const noexcept { return settingsDialogWindow.get(); }
+    /** The instrument's drop-down settings, in on-screen order. */
+    static std::vector<kelvra::gui::PluginSettingsComponent::Setting> getSettingsList();
 
 private:
     PluginProcessor& processor;

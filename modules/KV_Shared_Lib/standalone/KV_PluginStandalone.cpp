@@ -19,6 +19,12 @@ namespace
         return factory;
     }
 
+    StandalonePluginHolder::DeviceManager::DeviceTypeFactory& deviceTypeFactory()
+    {
+        static StandalonePluginHolder::DeviceManager::DeviceTypeFactory factory;
+        return factory;
+    }
+
     /** The player's block size when the device announces none: it must prepare the processor with some
         size, and the device's own largest offer is the best guess at what it will deliver. */
     constexpr int fallbackBufferSize = 512;
@@ -64,8 +70,19 @@ private:
 };
 
 //======================================================================================================
+void StandalonePluginHolder::DeviceManager::setDeviceTypeFactory (DeviceTypeFactory factory)
+{
+    deviceTypeFactory() = std::move (factory);
+}
+
 void StandalonePluginHolder::DeviceManager::createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types)
 {
+    if (deviceTypeFactory())
+    {
+        deviceTypeFactory() (types);
+        return;
+    }
+
     juce::AudioDeviceManager::createAudioDeviceTypes (types);
 
     for (int i = 0; i < types.size(); ++i)

@@ -60,6 +60,12 @@ public:
         through; with none, JACK lists no device and the first type that has one is taken. */
     class DeviceManager : public juce::AudioDeviceManager
     {
+    public:
+        /** Fills the list of device types in place of the system's; tests and tools offer fake devices so
+            that no real device is ever opened. An empty function restores the system's types. */
+        using DeviceTypeFactory = std::function<void (juce::OwnedArray<juce::AudioIODeviceType>&)>;
+        static void setDeviceTypeFactory (DeviceTypeFactory factory);
+
     protected:
         void createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types) override;
     };

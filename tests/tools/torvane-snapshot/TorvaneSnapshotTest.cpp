@@ -36,6 +36,27 @@ TEST (TorvaneSnapshot, TheGalleryIsWrittenAsAPngOfThePrintedSize)
     EXPECT_FALSE (home.getFolder().getChildFile ("config").exists());
 }
 
+TEST (TorvaneSnapshot, BothSettingsModesWriteTheDialoguesContent)
+{
+    torvane::test::ScopedTestHome home;
+    for (const auto& mode : { juce::StringArray { "--settings" }, juce::StringArray { "--settings", "--standalone" } })
+    {
+        const auto out = home.getFolder().getChildFile ("settings.png");
+        auto arguments = mode;
+        arguments.addArray ({ "--out", out.getFullPathName() });
+        const auto result = torvane::test::runTool (TORVANE_SNAPSHOT_PATH, arguments);
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+
+        const auto image = juce::ImageFileFormat::loadFrom (out);
+        ASSERT_TRUE (image.isValid());
+        EXPECT_EQ (image.getWidth(), 600);
+        EXPECT_EQ (image.getHeight(), 700);
+        // The orange frame at the edge, dark grey inside.
+        EXPECT_EQ (image.getPixelAt (1, 350).getARGB(), 0xFFFE5000u) << arguments.joinIntoString (" ");
+        EXPECT_EQ (image.getPixelAt (10, 350).getARGB(), 0xFF1F201Fu);
+    }
+}
+
 TEST (TorvaneSnapshot, BadOptionsExitWithOneLine)
 {
     torvane::test::ScopedTestHome home;
@@ -46,6 +67,7 @@ TEST (TorvaneSnapshot, BadOptionsExitWithOneLine)
            juce::StringArray { "--out", out, "--scale", "3" }, juce::StringArray { "--out", out, "--scale", "0.1" },
            juce::StringArray { "--out", out, "--view", "wide" }, juce::StringArray { "--out", out, "--layer", "C" },
            juce::StringArray { "--out", out, "--alert", "modal" }, juce::StringArray { "--out", out, "--scale" },
+           juce::StringArray { "--out", out, "--standalone" },
            juce::StringArray { "--out", home.getFolder().getChildFile ("x.jpg").getFullPathName(), "--gallery" } })
     {
         const auto result = torvane::test::runTool (TORVANE_SNAPSHOT_PATH, arguments);

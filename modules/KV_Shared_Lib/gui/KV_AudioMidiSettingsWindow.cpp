@@ -1,0 +1,125 @@
+#include "KV_AudioMidiSettingsWindow.h"
+
+#include <KV_Shared_Lib/gui/KV_GlobalStyleSheet.h>
+#include <KV_Shared_Lib/gui/KV_PluginSettingsComponent.h>
+#include <KV_Shared_Lib/standalone/KV_PluginStandalone.h>
+
+namespace kelvra::gui
+{
+namespace
+{
+    constexpr int numMidiChannels = 16;
+    constexpr float separatorThickness = 2.0f;
+    constexpr float separatorBrightness = 0.8f;
+
+    struct ChannelLimits
+    {
+        int inputs = 0, outputs = 0;
+    };
+
+    /** The holder's first channel configuration, overridden by the processor's first buses. */
+    ChannelLimits channelLimits (const StandalonePluginHolder& holder, juce::AudioProcessor* processor)
+    {
+        ChannelLimits limits;
+        if (! holder.channelConfiguration.isEmpty())
+        {
+            limits.inputs = juce::jmax (0, (int) holder.channelConfiguration[0].numIns);
+            limits.outputs = juce::jmax (0, (int) holder.channelConfiguration[0].numOuts);
+        }
+
+        if (processor != nullptr)
+        {
+            if (auto* bus = processor->getBus (true, 0))
+                limits.inputs = juce::jmax (0, bus->getDefaultLayout().size());
+            if (auto* bus = processor->getBus (false, 0))
+                limits.outputs = juce::jmax (0, bus->getDefaultLayout().size());
+        }
+        return limits;
+    }
+} // namespace
+
+StandalonePluginHolder* AudioMidiSettingsWindow::findPluginHolder()
+{
+    if (! isRunningStandalone())
+        return nullptr;
+
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* window = dynamic_cast<StandaloneFilterWindow*> (desktop.getComponent (i)))
+            return window->getPluginHolder();
+    return nullptr;
+}
+
+int AudioMidiSettingsWindow::channelItemIndex (const juce::var& storedChannel)
+{
+    const auto channel = static_cast<int> (storedChannel);
+    return juce::isPositiveAndNotGreaterThan (channel, numMidiChannels) ? channel : 0;
+}
+
+AudioMidiSettingsWindow::AudioMidiSettingsWindow (StandalonePluginHolder& holder, juce::AudioProcessor* processor)
+    : deviceSelector (holder.deviceManager, 0, channelLimits (holder, processor).inputs, 0,
+                      channelLimits (holder, processor).outputs, true, false, true, false),
+      pluginHolder (holder)
+{
+    setOpaque (true);
+    shouldMuteButton.setClickingTogglesState (true);
+    shouldMuteButton.getToggleStateValue().referTo (pluginHolder.shouldMuteInput);
+
+    addAndMakeVisible (deviceSelector);
+
+    if (pluginHolder.processorHasPotentialFeedbackLoop)
+    {
+        addAndMakeVisible (shouldMuteButton);
+        addAndMakeVisible (shouldMuteLabel);
+        shouldMuteLabel.attachToComponent (&shouldMuteButton, true);
+    }
+}
+
+AudioMidiSettingsWindow::~AudioMidiSettingsWindow()
+{
+    shouldMuteLabel.attachToComponent (nullptr, false);
+}
+
+int AudioMidiSettingsWindow::getRecommendedHeight() const
+{
+    const auto itemHeight = deviceSelector.getItemHeight();
+    return deviceSelector.getHeight() + (shouldMuteButton.isVisible() ? itemHeight + itemHeight / 2 : 0);
+}
+
+void AudioMidiSettingsWindow::paint (juce::Graphics& g)
+{
+    g.fillAll (GlobalStyleSheet::DarkGrey);
+    g.setColour (GlobalStyleSheet::DarkGrey.brighter (separatorBrightness));
+    const auto bottom = (float) deviceSelector.getBottom();
+    g.drawLine ((float) deviceSelector.getX(), bottom, (float) deviceSelector.getRight(), bottom, separatorThickness);
+}
+
+void AudioMidiSettingsWindow::resized()
+{
+    const juce::ScopedValueSetter<bool> resizing (isResizing, true);
+
+    if (shouldMuteButton.isVisible())
+    {
+        const auto h = deviceSelector.getItemHeight();
+        const auto s = h / 2;
+        shouldMuteButton.setBounds ((int) (0.35 * getWidth()), s, (int) (0.6 * getWidth()), h);
+        deviceSelector.setBounds (0, h + s, getWidth(), juce::jmax (0, getHeight() - h - s));
+    }
+    else
+    {
+        deviceSelector.setBounds (getLocalBounds());
+    }
+}
+
+void AudioMidiSettingsWindow::childBoundsChanged (juce::Component* child)
+{
+    if (! isResizing && child == &deviceSelector)
+        setSize (getWidth(), getRecommendedHeight());
+}
+
+void AudioMidiSettingsWindow::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    if (property == StateNodes::ActiveMIDIChannel)
+        deviceSelector.midiChannelSelector->setSelectedItemIndex (channelItemIndex (tree[property]), juce::dontSendNotification);
+}
+} // namespace kelvra::gui
