@@ -217,8 +217,9 @@ void MidiCCManager::timerCallback()
         return;
 
     // Each controller becomes its own mapping edit, in arrival order; one taken from the queue at a time
-    // so that a listener switching learn off stops the rest.
-    while (learning.load() && learnQueue.getNumReady() > 0)
+    // so that a listener switching learn off stops the rest. Only what was waiting on entry: a controller
+    // streaming faster than the edits run must not keep the message thread here for ever.
+    for (auto waiting = learnQueue.getNumReady(); learning.load() && --waiting >= 0 && learnQueue.getNumReady() > 0;)
     {
         int ccNumber = 0;
         {
