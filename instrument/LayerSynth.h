@@ -42,6 +42,10 @@ public:
 
     /** What hears patch loads (fades and layer resets); null when the layer does not follow them. */
     virtual PatchManager::Listener* getPatchListener() noexcept { return nullptr; }
+
+    /** While set, a "reverbPreset" change does not load the preset's values (the editor re-sends the
+        settings at opening without overwriting the patch's reverb). Message thread. */
+    virtual void setIgnoreReverbPresetChange (bool) noexcept {}
 };
 
 /** Builds the synthesiser of one layer (1 = A, 2 = B). */

@@ -54,6 +54,7 @@ public:
     juce::Synthesiser* getVoiceHost() noexcept override { return &synth; }
     const torvane::synth::MpeInstrument* getMpeInstrument() noexcept override { return &synth.getMpeInstrument(); }
     torvane::PatchManager::Listener* getPatchListener() noexcept override { return &synth; }
+    void setIgnoreReverbPresetChange (bool ignore) noexcept override { synth.getReverb().ignoreReverbPresetChange = ignore; }
 
 private:
     torvane::synth::Synth synth;

@@ -1,0 +1,143 @@
+#include "PluginEditor.h"
+
+#include <LayerSynth.h>
+#include <PluginProcessor.h>
+#include <constants/Settings.h>
+
+#include <cmath>
+
+PluginEditor::Limits PluginEditor::computeLimits (std::optional<juce::Rectangle<int>> displayArea, bool isReaper,
+                                                  float designHeight)
+{
+    auto maxWidth = (float) maximumWidth;
+    auto maxHeight = 2.0f * designHeight;
+    if (displayArea.has_value())
+    {
+        const auto share = isReaper ? 0.92f : 0.97f;
+        maxWidth = (float) (int) juce::jmin ((float) displayArea->getWidth() * share, (float) maximumWidth);
+        maxHeight = juce::jmin ((float) displayArea->getHeight() * share, maxHeight);
+    }
+    return { minimumWidth, minimumHeight, (int) maxWidth, (int) maxHeight };
+}
+
+double PluginEditor::sanitiseScale (const juce::var& stored)
+{
+    const auto scale = (double) stored;
+    if (std::isnan (scale))
+        return defaultScale;
+    return juce::jlimit (minimumScale, maximumScale, scale);
+}
+
+PluginEditor::PluginEditor (PluginProcessor& processorToUse)
+    : juce::AudioProcessorEditor (processorToUse),
+      processor (processorToUse),
+      content (processorToUse)
+{
+    processor.userSettings.getTree().addListener (this);
+
+    addAndMakeVisible (content);
+    addAndMakeVisible (cornerResizer);
+    setWantsKeyboardFocus (true);
+    setAltKeyDown (juce::ModifierKeys::getCurrentModifiersRealtime().isAltDown());
+    setLookAndFeel (&lookAndFeel);
+    setResizable (false, false);
+
+    for (auto* layer : { processor.synthA.get(), processor.synthB.get() })
+        if (layer != nullptr)
+            layer->setIgnoreReverbPresetChange (true);
+
+    // Every listener, this editor included, starts from the stored settings.
+    for (auto* tree : { &processor.userSettings.getTree(), &processor.instanceSettings.getTree() })
+        for (int i = 0; i < tree->getNumProperties(); ++i)
+            tree->sendPropertyChangeMessage (tree->getPropertyName (i));
+
+    for (auto* layer : { processor.synthA.get(), processor.synthB.get() })
+        if (layer != nullptr)
+            layer->setIgnoreReverbPresetChange (false);
+}
+
+PluginEditor::~PluginEditor()
+{
+    processor.userSettings.getTree().removeListener (this);
+    setAltKeyDown (false);
+    setLookAndFeel (nullptr);
+}
+
+void PluginEditor::showExtendedView (bool extended)
+{
+    content.getBackground().setImagePath (extended ? "backgrounds/main-extended.png" : "backgrounds/main.png");
+    content.getExtensionPanel().setVisible (extended);
+
+    const auto designHeight = extended ? extendedDesignHeight : normalDesignHeight;
+    auto& settings = processor.userSettings.getTree();
+    const auto scale = sanitiseScale (settings[torvane::UserSettings::ScaleFactor]);
+    settings.setProperty (torvane::UserSettings::ScaleFactor, scale, nullptr); // a damaged value is replaced
+
+    if (auto* constrainer = getConstrainer())
+        constrainer->setFixedAspectRatio ((double) designWidth / (double) designHeight);
+
+    std::optional<juce::Rectangle<int>> displayArea;
+    if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        displayArea = display->userArea;
+    const auto limits = computeLimits (displayArea, juce::PluginHostType().isReaper(), designHeight);
+
+    setSize ((int) ((float) designWidth * (float) scale), (int) (designHeight * (float) scale));
+    content.setSize (designWidth, (int) designHeight);
+    setResizeLimits (limits.minimumWidth, limits.minimumHeight, limits.maximumWidth, limits.maximumHeight);
+}
+
+void PluginEditor::parentHierarchyChanged()
+{
+    if (isShowing() || isOnDesktop())
+        grabKeyboardFocus();
+}
+
+void PluginEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
+}
+
+bool PluginEditor::keyStateChanged (bool)
+{
+    setAltKeyDown (juce::ModifierKeys::getCurrentModifiersRealtime().isAltDown());
+    return false;
+}
+
+void PluginEditor::modifierKeysChanged (const juce::ModifierKeys& modifiers)
+{
+    setAltKeyDown (modifiers.isAltDown());
+    juce::AudioProcessorEditor::modifierKeysChanged (modifiers);
+}
+
+void PluginEditor::focusGained (FocusChangeType)
+{
+    setAltKeyDown (juce::ModifierKeys::getCurrentModifiersRealtime().isAltDown());
+}
+
+void PluginEditor::focusLost (FocusChangeType)
+{
+    setAltKeyDown (false);
+}
+
+void PluginEditor::resized()
+{
+    const auto scale = (float) getWidth() / (float) designWidth;
+    const auto corner = (int) ((float) cornerSize * scale);
+    cornerResizer.setBounds (getWidth() - corner, getHeight() - corner, corner, corner);
+
+    const auto transform = juce::AffineTransform::scale (scale);
+    content.setTransform (transform);
+
+    processor.userSettings.getTree().setProperty (torvane::UserSettings::ScaleFactor, (double) scale, nullptr);
+}
+
+void PluginEditor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    if (property == torvane::UserSettings::ExtendedMode)
+        showExtendedView ((bool) tree[property]);
+}
+
+void PluginEditor::setAltKeyDown (bool isDown)
+{
+    processor.parameters.offsetEditManager.setAltKeyDown (isDown);
+}

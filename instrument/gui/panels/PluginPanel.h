@@ -1,0 +1,58 @@
+#pragma once
+
+#include <browser/PatchBrowser.h>
+#include <gui/AlertManager.h>
+#include <gui/components/Image.h>
+#include <gui/components/PluginFrame.h>
+
+#include <KV_Shared_Lib/gui/KV_TooltipHandler.h>
+#include <KV_Shared_Lib/gui/KV_TranslucentOverlay.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class PluginProcessor;
+
+namespace torvane::panels
+{
+/** The editor's content at design size: background, extended-view strip, main panel, the browser with its
+    dimming overlay, and the frame on top. Lays them out for the normal and the extended view. */
+class PluginPanel : public juce::Component, public juce::ValueTree::Listener
+{
+public:
+    static constexpr int extensionHeight = 283;
+    static constexpr float browserShare = 0.9f;
+
+    explicit PluginPanel (PluginProcessor& processor);
+    ~PluginPanel() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+
+    components::Image& getBackground() noexcept { return background; }
+    components::PatchBrowser& getPatchBrowser() noexcept { return patchBrowser; }
+    components::PluginFrame& getFrame() noexcept { return frame; }
+    juce::Component& getExtensionPanel() noexcept { return extensionPanel; }
+    juce::Component& getMainPanel() noexcept { return mainPanel; }
+    kelvra::gui::TranslucentOverlay& getOverlay() noexcept { return overlay; }
+    kelvra::gui::TooltipHandler& getTooltipHandler() noexcept { return tooltipHandler; }
+    AlertManager& getAlertManager() noexcept { return alertManager; }
+
+private:
+    PluginProcessor& processor;
+    juce::ValueTree& userSettings;
+    juce::ValueTree& instanceSettings;
+    AlertManager alertManager;
+    components::Image background { {} };
+    components::PatchBrowser patchBrowser;
+    components::PluginFrame frame;
+    // Empty until the effects strip and the instrument face fill them.
+    juce::Component extensionPanel;
+    juce::Component mainPanel;
+    kelvra::gui::TranslucentOverlay overlay;
+    kelvra::gui::TooltipHandler tooltipHandler;
+    juce::TooltipWindow tooltipWindow { this };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginPanel)
+};
+} // namespace torvane::panels

@@ -1,0 +1,186 @@
+#include <PluginEditor.h>
+#include <PluginProcessor.h>
+#include <constants/Settings.h>
+#include <gui/utils/Assets.h>
+#include <support/HeadlessProcessor.h>
+#include <support/MessagePump.h>
+
+#include <KV_Shared_Lib/vorn/KV_VORN_Identifiers.h>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace
+{
+using torvane::UserSettings;
+using torvane::test::HeadlessProcessor;
+
+struct PluginEditorTest : public ::testing::Test
+{
+    juce::ValueTree& user() { return instrument->userSettings.getTree(); }
+    juce::ValueTree& instance() { return instrument->instanceSettings.getTree(); }
+
+    HeadlessProcessor instrument { 48000.0 };
+};
+
+struct AltListener : public torvane::OffsetEditManager::OffsetEditListener
+{
+    void onOffsetEditChanged (bool, bool altKeyDown) override { calls.add (altKeyDown); }
+    juce::Array<bool> calls;
+};
+} // namespace
+
+TEST (PluginEditorLimits, FollowTheDisplayTheHostAndTheView)
+{
+    struct Case
+    {
+        std::optional<juce::Rectangle<int>> display;
+        bool reaper;
+        float designHeight;
+        int maxWidth, maxHeight;
+    };
+    const Case cases[] = {
+        { juce::Rectangle<int> (0, 0, 1440, 900), false, 1223.0f, 1396, 873 },
+        { juce::Rectangle<int> (0, 0, 1440, 900), true, 1223.0f, 1324, 828 },
+        { std::nullopt, false, 1223.0f, 5200, 2446 },
+        { std::nullopt, false, 1506.0f, 5200, 3012 },
+        { juce::Rectangle<int> (0, 0, 8000, 5000), false, 1223.0f, 5200, 2446 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto limits = PluginEditor::computeLimits (c.display, c.reaper, c.designHeight);
+        EXPECT_EQ (limits.minimumWidth, 650);
+        EXPECT_EQ (limits.minimumHeight, 305);
+        EXPECT_EQ (limits.maximumWidth, c.maxWidth);
+        EXPECT_EQ (limits.maximumHeight, c.maxHeight);
+    }
+}
+
+TEST_F (PluginEditorTest, OpensExtendedAtHalfScaleWithTheDefaults)
+{
+    PluginEditor editor (*instrument);
+
+    EXPECT_EQ (editor.getWidth(), 1300);
+    EXPECT_EQ (editor.getHeight(), 753);
+    EXPECT_TRUE (editor.getContent().getExtensionPanel().isVisible());
+    EXPECT_EQ (editor.getContent().getBounds(), juce::Rectangle<int> (0, 0, 2600, 1506));
+}
+
+TEST_F (PluginEditorTest, DamagedScaleFactorsOpenWithinTheLimits)
+{
+    for (const auto stored : { std::numeric_limits<double>::quiet_NaN(), 0.0, 100.0, std::numeric_limits<double>::infinity() })
+    {
+        user().setProperty (UserSettings::ScaleFactor, stored, nullptr);
+        PluginEditor editor (*instrument);
+
+        auto* constrainer = editor.getConstrainer();
+        ASSERT_NE (constrainer, nullptr);
+        EXPECT_GE (editor.getWidth(), 650) << stored;
+        EXPECT_LE (editor.getWidth(), constrainer->getMaximumWidth()) << stored;
+        EXPECT_LE (editor.getHeight(), constrainer->getMaximumHeight()) << stored;
+        const auto scale = (double) user()[UserSettings::ScaleFactor];
+        EXPECT_TRUE (std::isfinite (scale));
+        EXPECT_GE (scale, 0.25);
+        EXPECT_LE (scale, 2.0);
+    }
+}
+
+TEST_F (PluginEditorTest, ScalesTheContentAndTheCornerResizerWithTheWidth)
+{
+    user().setProperty (UserSettings::ScaleFactor, 1.0, nullptr);
+    PluginEditor editor (*instrument);
+
+    struct Case
+    {
+        int width;
+        float scale;
+        int corner;
+    };
+    for (const auto c : { Case { 1300, 0.5f, 16 }, Case { 2600, 1.0f, 32 }, Case { 650, 0.25f, 8 } })
+    {
+        editor.setSize (c.width, (int) (1506.0f * c.scale));
+
+        EXPECT_EQ (editor.getContent().getTransform().mat00, c.scale) << c.width;
+        EXPECT_EQ (editor.getContent().getTransform().mat11, c.scale) << c.width;
+        EXPECT_EQ (editor.getCornerResizer().getBounds(),
+                   juce::Rectangle<int> (c.width - c.corner, editor.getHeight() - c.corner, c.corner, c.corner));
+        EXPECT_DOUBLE_EQ ((double) user()[UserSettings::ScaleFactor], (double) c.scale);
+    }
+}
+
+TEST_F (PluginEditorTest, SwitchesBetweenTheExtendedAndTheNormalView)
+{
+    user().setProperty (UserSettings::ScaleFactor, 1.0, nullptr);
+    user().setProperty (UserSettings::ExtendedMode, true, nullptr);
+    PluginEditor editor (*instrument);
+    auto& content = editor.getContent();
+    ASSERT_EQ (editor.getBounds().getWidth(), 2600);
+    ASSERT_EQ (editor.getHeight(), 1506);
+
+    user().setProperty (UserSettings::ExtendedMode, false, nullptr);
+    EXPECT_EQ (editor.getWidth(), 2600);
+    EXPECT_EQ (editor.getHeight(), 1223);
+    EXPECT_FALSE (content.getExtensionPanel().isVisible());
+    EXPECT_EQ (content.getBackground().getHeight(), torvane::utils::assets::getImage ("backgrounds/main.png").getHeight());
+    EXPECT_DOUBLE_EQ (editor.getConstrainer()->getFixedAspectRatio(), 2600.0 / 1223.0);
+    EXPECT_EQ (content.getMainPanel().getBounds(), juce::Rectangle<int> (0, 72, 2600, 1111));
+    EXPECT_EQ (content.getPatchBrowser().getBounds(), juce::Rectangle<int> (130, 128, 2340, 999));
+
+    user().setProperty (UserSettings::ExtendedMode, true, nullptr);
+    EXPECT_EQ (editor.getHeight(), 1506);
+    EXPECT_TRUE (content.getExtensionPanel().isVisible());
+    EXPECT_EQ (content.getBackground().getHeight(),
+               torvane::utils::assets::getImage ("backgrounds/main-extended.png").getHeight());
+    EXPECT_DOUBLE_EQ (editor.getConstrainer()->getFixedAspectRatio(), 2600.0 / 1506.0);
+    EXPECT_EQ (content.getExtensionPanel().getBounds(), juce::Rectangle<int> (0, 72, 2600, 283));
+    EXPECT_EQ (content.getMainPanel().getBounds(), juce::Rectangle<int> (0, 355, 2600, 1111));
+    EXPECT_EQ (content.getPatchBrowser().getBounds(), juce::Rectangle<int> (130, 142, 2340, 1254));
+    EXPECT_DOUBLE_EQ ((double) user()[UserSettings::ScaleFactor], 1.0);
+}
+
+TEST_F (PluginEditorTest, ShortContentGivesTheMainPanelNoHeight)
+{
+    PluginEditor editor (*instrument);
+    auto& content = editor.getContent();
+    ASSERT_TRUE (content.getExtensionPanel().isVisible());
+
+    content.setSize (2600, 72 + 40 + 200);
+    EXPECT_EQ (content.getMainPanel().getHeight(), 0);
+    content.setSize (2600, 50);
+    EXPECT_EQ (content.getPatchBrowser().getHeight(), 0);
+}
+
+TEST_F (PluginEditorTest, AltNotifiesOncePerChangeAndClearsOnFocusLoss)
+{
+    PluginEditor editor (*instrument);
+    AltListener listener;
+    auto& manager = instrument->parameters.offsetEditManager;
+    manager.addOffsetEditListener (&listener);
+
+    const juce::ModifierKeys alt (juce::ModifierKeys::altModifier);
+    editor.modifierKeysChanged (alt);
+    editor.modifierKeysChanged (alt);
+    editor.focusLost (juce::Component::focusChangedDirectly);
+
+    EXPECT_EQ (listener.calls, juce::Array<bool> ({ true, false }));
+    manager.removeOffsetEditListener (&listener);
+}
+
+TEST_F (PluginEditorTest, AppliesTheStoredBrowserStateAndTipTimeoutAtOpening)
+{
+    instance().setProperty (kelvra::vorn::PatchBrowserStateNodes::BrowserVisible, true, nullptr);
+    for (const auto& [setting, milliseconds] : { std::pair { 0, 1000 }, std::pair { 4, 5000 } })
+    {
+        user().setProperty (kelvra::gui::TooltipHandler::TimeoutLength, setting, nullptr);
+        PluginEditor editor (*instrument);
+
+        EXPECT_TRUE (editor.getContent().getOverlay().isVisible());
+        EXPECT_TRUE (editor.getContent().getPatchBrowser().isVisible());
+        EXPECT_EQ (editor.getContent().getTooltipHandler().getHideTimeout(), milliseconds);
+    }
+
+    PluginEditor editor (*instrument);
+    instance().setProperty (kelvra::vorn::PatchBrowserStateNodes::BrowserVisible, false, nullptr);
+    EXPECT_FALSE (editor.getContent().getOverlay().isVisible());
+}
