@@ -240,6 +240,25 @@ namespace
         EXPECT_EQ (real (ids::arp::Mode, 2), 3.0f);
     }
 
+    TEST_F (DropdownTest, EachStepIsAnUndoStepOfItsOwn)
+    {
+        setReal (ids::arp::Mode, 0, 0.0f);
+        Dropdown dropdown (ids::arp::Mode, Dropdown::ArpMode, parameters);
+        add (dropdown);
+        MessagePump::run (200); // the tree takes the values so far
+        model.undoManager.clearUndoHistory();
+
+        click (dropdown);
+        ASSERT_TRUE (MessagePump::runUntil ([this] { return model.undoManager.canUndo(); }));
+        dropdown.showPopupMenu();
+        ASSERT_TRUE (menu.choose (4));
+        ASSERT_TRUE (MessagePump::runUntil ([this] { return real (ids::arp::Mode) == 3.0f; }));
+        MessagePump::run (200);
+
+        model.undoManager.undo();
+        EXPECT_EQ (real (ids::arp::Mode), 1.0f);
+    }
+
     TEST_F (DropdownTest, WhileTheMenuIsOpenModifierChangesReachTheParent)
     {
         struct Parent : juce::Component
