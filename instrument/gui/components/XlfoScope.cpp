@@ -197,6 +197,7 @@ XlfoScope::XlfoScope (Parameters& parametersToUse)
     setAttachment ("Osc1Freq");
     gridImage = utils::assets::getImage ("misc/xlfo-grid.png");
     initialiseWaveformButtons();
+    updateWaveformButtonVisibility();
 
     // The learn overlay stays above the buttons, so a click anywhere on the scope picks it while learning.
     getLearnOverlay().toFront (false);
