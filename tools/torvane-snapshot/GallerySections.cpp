@@ -10,12 +10,13 @@ GallerySections getBrowserSections();
 GallerySections getControlSections();
 GallerySections getHeaderFooterSections();
 GallerySections getButtonSections();
+GallerySections getXmodSections();
 
 GallerySections getGallerySections()
 {
     GallerySections sections;
     for (auto owner : { getLookAndFeelSections, getTypeAndArtSections, getAlertSections, getBrowserSections, getControlSections,
-                        getHeaderFooterSections, getButtonSections })
+                        getHeaderFooterSections, getButtonSections, getXmodSections })
         for (auto& section : owner())
             sections.push_back (std::move (section));
     return sections;

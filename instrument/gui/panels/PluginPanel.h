@@ -4,6 +4,7 @@
 #include <gui/AlertManager.h>
 #include <gui/components/Image.h>
 #include <gui/components/PluginFrame.h>
+#include <gui/panels/XmodPanel.h>
 
 #include <KV_Shared_Lib/gui/KV_TooltipHandler.h>
 #include <KV_Shared_Lib/gui/KV_TranslucentOverlay.h>
@@ -34,6 +35,7 @@ public:
     components::PluginFrame& getFrame() noexcept { return frame; }
     juce::Component& getExtensionPanel() noexcept { return extensionPanel; }
     juce::Component& getMainPanel() noexcept { return mainPanel; }
+    XmodPanel& getXmodPanel() noexcept { return xmodPanel; }
     kelvra::gui::TranslucentOverlay& getOverlay() noexcept { return overlay; }
     kelvra::gui::TooltipHandler& getTooltipHandler() noexcept { return tooltipHandler; }
     AlertManager& getAlertManager() noexcept { return alertManager; }
@@ -49,6 +51,7 @@ private:
     // Empty until the effects strip and the instrument face fill them.
     juce::Component extensionPanel;
     juce::Component mainPanel;
+    XmodPanel xmodPanel;
     kelvra::gui::TranslucentOverlay overlay;
     kelvra::gui::TooltipHandler tooltipHandler;
     juce::TooltipWindow tooltipWindow { this };
