@@ -1,0 +1,46 @@
+#include "ExtensionPanel.h"
+
+#include <constants/PanelLayout.h>
+#include <constants/ParameterIds.h>
+#include <constants/Settings.h>
+#include <gui/utils/Assets.h>
+
+namespace torvane::panels
+{
+namespace ids = parameter::ids;
+namespace layout = constants::layout::extension;
+
+ExtensionPanel::ExtensionPanel (Parameters& parameters, InstanceSettings& instanceSettings, PatchManager&,
+                                kelvra::gui::AlertManager&, dsp::DawSyncHandler&)
+    : fxSlot1Panel (parameters, instanceSettings, InstanceSettings::LockFx1, ids::fx::Slot1EnableA, ids::fx::Slot1EnableB,
+                    ids::fx::Slot1),
+      fxSlot2Panel (parameters, instanceSettings, InstanceSettings::LockFx2, ids::fx::Slot2EnableA, ids::fx::Slot2EnableB,
+                    ids::fx::Slot2),
+      delayPanel (parameters, instanceSettings),
+      reverbPanel (parameters, instanceSettings),
+      backgroundImage (backgroundPath),
+      separatorImage (separatorPath)
+{
+    const auto xmodBackground = utils::assets::getImage ("backgrounds/xmod-panel.png");
+    xmodBounds.setSize (xmodBackground.getWidth(), xmodBackground.getHeight());
+
+    for (auto* child : std::initializer_list<juce::Component*> { &backgroundImage, &separatorImage, &fxSlot1Panel, &fxSlot2Panel,
+                                                                 &delayPanel, &reverbPanel })
+        addAndMakeVisible (child);
+}
+
+ExtensionPanel::~ExtensionPanel() = default;
+
+void ExtensionPanel::resized()
+{
+    backgroundImage.setTopLeftPosition (0, 0);
+    separatorImage.setBounds (layout::left, layout::top, juce::jmax (getWidth() - 2 * layout::left, 0),
+                              juce::jmax (getHeight() - 2 * layout::top, 0));
+
+    xmodBounds.setPosition (layout::left, layout::top);
+    fxSlot1Panel.setTopLeftPosition (xmodBounds.getRight() + layout::xmodToFxGap, layout::top);
+    fxSlot2Panel.setTopLeftPosition (fxSlot1Panel.getRight(), layout::top);
+    delayPanel.setTopLeftPosition (fxSlot2Panel.getRight(), layout::top);
+    reverbPanel.setTopLeftPosition (delayPanel.getRight(), layout::top);
+}
+} // namespace torvane::panels
