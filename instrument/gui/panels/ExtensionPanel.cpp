@@ -27,6 +27,15 @@ ExtensionPanel::ExtensionPanel (Parameters& parameters, InstanceSettings& instan
     for (auto* child : std::initializer_list<juce::Component*> { &backgroundImage, &separatorImage, &fxSlot1Panel, &fxSlot2Panel,
                                                                  &delayPanel, &reverbPanel })
         addAndMakeVisible (child);
+
+    // Names for layout listings; component names stay free for the controls that learn by them.
+    const std::pair<juce::Component*, const char*> layoutNames[] { { this, "extensionPanel" },
+                                                                   { &fxSlot1Panel, "fxSlot1Panel" },
+                                                                   { &fxSlot2Panel, "fxSlot2Panel" },
+                                                                   { &delayPanel, "delayPanel" },
+                                                                   { &reverbPanel, "reverbPanel" } };
+    for (const auto& [component, name] : layoutNames)
+        component->getProperties().set ("layoutName", name);
 }
 
 ExtensionPanel::~ExtensionPanel() = default;

@@ -40,6 +40,31 @@ namespace
     };
 } // namespace
 
+TEST_F (DelayPanelTest, PlacesEveryControlAtItsPoint)
+{
+    build();
+    auto& p = *panel;
+    EXPECT_EQ (p.getBounds().getWidth(), p.backgroundImage.getWidth());
+    struct Case
+    {
+        panels::FxKnob& knob;
+        int x, y;
+    };
+    for (const auto& c : { Case { p.timeLeft, 24, 64 }, Case { p.timeRight, 122, 64 }, Case { p.modFrequency, 220, 64 },
+                           Case { p.modDepth, 318, 64 }, Case { p.highPassFilter, 122, 160 }, Case { p.feedback, 220, 160 },
+                           Case { p.level, 318, 160 } })
+    {
+        EXPECT_EQ (c.knob.getPosition(), juce::Point<int> (c.x - c.knob.extraWidth / 2, c.y)) << c.knob.control->getName();
+        EXPECT_EQ (p.getLocalPoint (c.knob.control.get(), juce::Point<int>()).x, c.x) << c.knob.control->getName();
+    }
+    EXPECT_EQ (p.timeBindingLine.getPosition(), juce::Point<int> (56, 57));
+    EXPECT_EQ (p.modBindingLine.getPosition(), juce::Point<int> (252, 57));
+    EXPECT_EQ (p.timeLabel.getBounds(), juce::Rectangle<int> (77, 46, 58, 20));
+    EXPECT_EQ (p.modLabel.getBounds(), juce::Rectangle<int> (273, 46, 58, 20));
+    EXPECT_EQ (p.timeLabel.getText(), "TIME");
+    EXPECT_EQ (p.modLabel.getText(), "MOD");
+}
+
 TEST_F (DelayPanelTest, LinkedTimesMoveTogether)
 {
     build();

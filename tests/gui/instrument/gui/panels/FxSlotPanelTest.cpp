@@ -86,6 +86,53 @@ TEST_F (FxSlotPanelTest, ShowsTheBodyOfTheSlotsEffect)
     EXPECT_TRUE (children);
 }
 
+TEST_F (FxSlotPanelTest, PlacesEveryControlAtItsPoint)
+{
+    build();
+    showWindow();
+    struct Case
+    {
+        FxBase::FxType type;
+        panels::FxKnob& knob;
+        int x, y;
+    };
+    auto& s = *slot1;
+    const Case cases[] {
+        { FxBase::Chorus, s.chorusPanel.depth, 39, 64 },
+        { FxBase::Chorus, s.chorusPanel.rate, 39, 160 },
+        { FxBase::Chorus, s.chorusPanel.mix, 159, 160 },
+        { FxBase::Phaser, s.phaserPanel.depth, 19, 64 },
+        { FxBase::Phaser, s.phaserPanel.rate, 99, 64 },
+        { FxBase::Phaser, s.phaserPanel.centre, 19, 160 },
+        { FxBase::Phaser, s.phaserPanel.resonance, 99, 160 },
+        { FxBase::Phaser, s.phaserPanel.mix, 179, 160 },
+        { FxBase::Distortion, s.distortionPanel.drive, 39, 64 },
+        { FxBase::Distortion, s.distortionPanel.tone, 39, 160 },
+        { FxBase::Distortion, s.distortionPanel.mix, 159, 160 },
+        { FxBase::Filter, s.filterFxPanel.cutoff, 39, 64 },
+        { FxBase::Filter, s.filterFxPanel.resonance, 39, 160 },
+        { FxBase::Filter, s.filterFxPanel.keyTracking, 159, 160 },
+        { FxBase::Tremolo, s.tremoloPanel.depth, 39, 64 },
+        { FxBase::Tremolo, s.tremoloPanel.rate, 39, 160 },
+        { FxBase::Tremolo, s.tremoloPanel.phase, 159, 160 },
+        { FxBase::Compressor, s.compressorPanel.attack, 19, 64 },
+        { FxBase::Compressor, s.compressorPanel.release, 99, 64 },
+        { FxBase::Compressor, s.compressorPanel.threshold, 19, 160 },
+        { FxBase::Compressor, s.compressorPanel.gain, 99, 160 },
+        { FxBase::Compressor, s.compressorPanel.mix, 179, 160 },
+    };
+    for (const auto& c : cases)
+    {
+        setReal (ids::fx::Slot1, (float) c.type);
+        const auto name = c.knob.control->getName();
+        // The wrapper sits at the point less half its widening; the knob itself at the point's x.
+        EXPECT_EQ (c.knob.getPosition(), juce::Point<int> (c.x - c.knob.extraWidth / 2, c.y)) << name;
+        EXPECT_EQ (slot1->getLocalPoint (c.knob.control.get(), juce::Point<int>()).x, c.x) << name;
+        EXPECT_EQ (c.knob.control->getType(), components::Slider::Arc) << name;
+        EXPECT_TRUE (c.knob.isShowing()) << name;
+    }
+}
+
 TEST_F (FxSlotPanelTest, ASlotSetToTheOtherSlotsEffectIsEmptied)
 {
     build();
