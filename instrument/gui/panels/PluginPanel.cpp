@@ -1,7 +1,6 @@
 #include "PluginPanel.h"
 
 #include <PluginProcessor.h>
-#include <constants/PanelLayout.h>
 
 #include <KV_Shared_Lib/vorn/KV_VORN_Identifiers.h>
 
@@ -14,15 +13,12 @@ PluginPanel::PluginPanel (PluginProcessor& processorToUse)
       alertManager (this),
       patchBrowser (processorToUse.patchManager),
       frame (processorToUse, alertManager),
-      xmodPanel (processorToUse.parameters, processorToUse.instanceSettings, processorToUse.patchManager, alertManager,
-                 processorToUse.dawSyncHandler),
+      extensionPanel (processorToUse.parameters, processorToUse.instanceSettings, processorToUse.patchManager, alertManager,
+                      processorToUse.dawSyncHandler),
       tooltipHandler (this, processorToUse.parameters.mainState.get())
 {
     userSettings.addListener (this);
     instanceSettings.addListener (this);
-
-    extensionPanel.addAndMakeVisible (xmodPanel);
-    xmodPanel.setTopLeftPosition (constants::layout::extension::left, constants::layout::extension::top);
 
     addAndMakeVisible (background);
     addAndMakeVisible (extensionPanel);

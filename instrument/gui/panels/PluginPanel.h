@@ -1,10 +1,11 @@
 #pragma once
 
+#include "ExtensionPanel.h"
+
 #include <browser/PatchBrowser.h>
 #include <gui/AlertManager.h>
 #include <gui/components/Image.h>
 #include <gui/components/PluginFrame.h>
-#include <gui/panels/XmodPanel.h>
 
 #include <KV_Shared_Lib/gui/KV_TooltipHandler.h>
 #include <KV_Shared_Lib/gui/KV_TranslucentOverlay.h>
@@ -33,9 +34,9 @@ public:
     components::Image& getBackground() noexcept { return background; }
     components::PatchBrowser& getPatchBrowser() noexcept { return patchBrowser; }
     components::PluginFrame& getFrame() noexcept { return frame; }
-    juce::Component& getExtensionPanel() noexcept { return extensionPanel; }
+    ExtensionPanel& getExtensionPanel() noexcept { return extensionPanel; }
+    XmodPanel& getXmodPanel() noexcept { return extensionPanel.xmodPanel; }
     juce::Component& getMainPanel() noexcept { return mainPanel; }
-    XmodPanel& getXmodPanel() noexcept { return xmodPanel; }
     kelvra::gui::TranslucentOverlay& getOverlay() noexcept { return overlay; }
     kelvra::gui::TooltipHandler& getTooltipHandler() noexcept { return tooltipHandler; }
     AlertManager& getAlertManager() noexcept { return alertManager; }
@@ -48,10 +49,9 @@ private:
     components::Image background { {} };
     components::PatchBrowser patchBrowser;
     components::PluginFrame frame;
-    // Empty until the effects strip and the instrument face fill them.
-    juce::Component extensionPanel;
+    ExtensionPanel extensionPanel;
+    // Empty until the instrument face fills it.
     juce::Component mainPanel;
-    XmodPanel xmodPanel;
     kelvra::gui::TranslucentOverlay overlay;
     kelvra::gui::TooltipHandler tooltipHandler;
     juce::TooltipWindow tooltipWindow { this };
