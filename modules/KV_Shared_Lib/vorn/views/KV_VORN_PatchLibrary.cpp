@@ -749,9 +749,8 @@ void PatchLibrary::moveInvalidFilesToTrash()
         if (! getPlatformServices().moveToTrash (file))
             unmoved.add (file.getFileName());
 
-    if (! unmoved.isEmpty() && alertManager)
-        alertManager->createAndShowAlertWithButtons (
-            "ERROR", "Could not move the file to the trash.\n" + unmoved.joinIntoString (", "), nullptr, { "Close" });
+    if (! unmoved.isEmpty())
+        PatchLibrary_List::showTrashError (alertManager, unmoved);
 }
 
 //======================================================================================================

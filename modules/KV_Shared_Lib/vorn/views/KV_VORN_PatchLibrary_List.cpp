@@ -64,13 +64,23 @@ bool PatchLibrary_List::isCollectionList() const
 }
 
 //======================================================================================================
+void PatchLibrary_List::applyRowMetrics (juce::ListBox& list, LookAndFeel* lookAndFeel)
+{
+    if (lookAndFeel == nullptr)
+        return;
+    const auto rowHeight = juce::jmax (1, lookAndFeel->getListRowHeight());
+    list.setRowHeight (rowHeight);
+    list.getViewport()->setSingleStepSizes (horizontalSingleStep, rowHeight);
+}
+
+void PatchLibrary_List::applyScrollBarThickness (juce::ListBox& list)
+{
+    list.getViewport()->setScrollBarThickness (juce::jmax (1, juce::roundToInt ((float) list.getWidth() * scrollBarFraction)));
+}
+
 void PatchLibrary_List::refreshRowHeight()
 {
-    if (browserLookAndFeel == nullptr)
-        return;
-    const auto rowHeight = juce::jmax (1, browserLookAndFeel->getListRowHeight());
-    setRowHeight (rowHeight);
-    getViewport()->setSingleStepSizes (horizontalSingleStep, rowHeight);
+    applyRowMetrics (*this, browserLookAndFeel);
 }
 
 void PatchLibrary_List::lookAndFeelApplied()
@@ -82,7 +92,7 @@ void PatchLibrary_List::lookAndFeelApplied()
 void PatchLibrary_List::resized()
 {
     juce::ListBox::resized();
-    getViewport()->setScrollBarThickness (juce::jmax (1, juce::roundToInt ((float) getWidth() * scrollBarFraction)));
+    applyScrollBarThickness (*this);
 }
 
 void PatchLibrary_List::parentHierarchyChanged()
@@ -407,14 +417,14 @@ void PatchLibrary_List::deleteCollection (const juce::String& name)
     for (const auto& entry : patchLibrary->mdLib)
         if (entry[ids::collectionID].toString() == name)
             kept.add (juce::File (entry[ids::pathID].toString()).getFileName());
-    showTrashError (kept);
+    showTrashError (alertManager, kept);
 }
 
-void PatchLibrary_List::showTrashError (const juce::StringArray& fileNames)
+void PatchLibrary_List::showTrashError (SharedPointerHandle<gui::AlertManager>& alerts, const juce::StringArray& fileNames)
 {
-    if (alertManager)
-        alertManager->createAndShowAlertWithButtons (trashErrorTitle, trashErrorMessage + fileNames.joinIntoString (", "),
-                                                     nullptr, { "Close" });
+    if (alerts)
+        alerts->createAndShowAlertWithButtons (trashErrorTitle, trashErrorMessage + fileNames.joinIntoString (", "), nullptr,
+                                               { "Close" });
 }
 
 juce::Component* PatchLibrary_List::refreshComponentForRow (int rowNumber, bool, juce::Component* existing)

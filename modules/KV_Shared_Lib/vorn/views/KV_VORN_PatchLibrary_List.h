@@ -84,9 +84,14 @@ public:
     /** The library's entry of the loaded patch. */
     juce::ValueTree currentPatchNode;
 
+    /** Row height (never below 1) and scroll steps of a browser list from its look and feel. */
+    static void applyRowMetrics (juce::ListBox& list, LookAndFeel* lookAndFeel);
+    /** A browser list's scroll bar: a fortieth of its width. */
+    static void applyScrollBarThickness (juce::ListBox& list);
+    /** Shows the one-button error of files that could not go to the trash. */
+    static void showTrashError (SharedPointerHandle<gui::AlertManager>& alerts, const juce::StringArray& fileNames);
+
 protected:
-    /** Shows the one-button error of a file that could not go to the trash. */
-    void showTrashError (const juce::StringArray& fileNames);
     /** Moves keyboard focus to the neighbouring column on the left (-1) or right (1). */
     void moveFocusToNeighbour (int direction);
     void refreshRowHeight();

@@ -223,7 +223,7 @@ void PatchLibrary_PatchList::deleteSelectedPatch()
 
     const auto path = listTree.getChild (first)[ids::pathID].toString();
     if (! patchLibrary->removePatch (path, true, true))
-        showTrashError ({ juce::File (path).getFileName() });
+        showTrashError (alertManager, { juce::File (path).getFileName() });
 }
 
 void PatchLibrary_PatchList::revealSelectedPatch()

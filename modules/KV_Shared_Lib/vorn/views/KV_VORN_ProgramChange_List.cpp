@@ -11,8 +11,6 @@ namespace ids = Identifiers;
 
 namespace
 {
-    constexpr int horizontalSingleStep = 20;
-    constexpr float scrollBarFraction = 0.025f;
     const juce::String emptySlot { "Empty" };
     const juce::String slotPrefix { "Slot" };
     const juce::Identifier stateID { "state" };
@@ -56,19 +54,14 @@ ProgramChange_List::~ProgramChange_List()
 
 void ProgramChange_List::lookAndFeelApplied()
 {
-    if (browserLookAndFeel != nullptr)
-    {
-        const auto rowHeight = juce::jmax (1, browserLookAndFeel->getListRowHeight());
-        setRowHeight (rowHeight);
-        getViewport()->setSingleStepSizes (horizontalSingleStep, rowHeight);
-    }
+    PatchLibrary_List::applyRowMetrics (*this, browserLookAndFeel);
     updateContent();
 }
 
 void ProgramChange_List::resized()
 {
     juce::ListBox::resized();
-    getViewport()->setScrollBarThickness (juce::jmax (1, juce::roundToInt ((float) getWidth() * scrollBarFraction)));
+    PatchLibrary_List::applyScrollBarThickness (*this);
 }
 
 int ProgramChange_List::getNumRows()

@@ -431,3 +431,22 @@ TEST (LibraryRescanTexts, NameAtMostElevenFiles)
     EXPECT_EQ (Panel::makeDuplicateNamesText (files ("bad", 9), files ("dup", 3)), "dup1, dup2, ...");
     EXPECT_EQ (Panel::makeInvalidNamesText (files ("bad", 2)), "bad1, bad2, ");
 }
+
+TEST_F (LibraryPanel, ADoubleClickLoadsAndCloses)
+{
+    build();
+    int closed = 0;
+    panel->patchList.onPatchDoubleClicked = [&] { ++closed; };
+    auto& list = panel->patchList;
+    const auto row = rowOf (list, "Lead 10");
+    mouse->doubleClick (mouse->at (list, list.getRowPosition (row, true).getCentre()));
+    mouse->pause();
+    EXPECT_EQ (closed, 1);
+    EXPECT_EQ (currentPatchName(), "Lead 10");
+    EXPECT_EQ ((*perInstanceState)[ids::PatchListboxID], juce::var (juce::Array<juce::var> { row }));
+
+    panel->setProgramChangeView (true);
+    mouse->doubleClick (mouse->at (list, list.getRowPosition (rowOf (list, "Twice"), true).getCentre()));
+    EXPECT_EQ (closed, 1) << "not in program-change view";
+    EXPECT_EQ (currentPatchName(), "Lead 10");
+}
