@@ -17,8 +17,8 @@ namespace torvane::snapshot
 {
 namespace
 {
-    constexpr int panelWidth = 1300;
-    constexpr int panelHeight = 560;
+    constexpr int panelWidth = 2400;
+    constexpr int panelHeight = 900;
 
     /** The panel over the factory patches, with its own throw-away user folder and library files. */
     struct LibraryBench

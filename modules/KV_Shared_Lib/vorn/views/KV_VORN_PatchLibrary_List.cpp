@@ -452,7 +452,7 @@ PatchLibrary_Collection_ListRowComponent::PatchLibrary_Collection_ListRowCompone
     setInterceptsMouseClicks (false, true);
 
     const auto& dots = Icons::get()[Icons::menuDots];
-    menuDots.setImages (false, true, true, dots, 1.0f, juce::Colours::black, dots, 1.0f, juce::Colours::darkgrey, dots, 1.0f,
+    menuDots.setImages (false, false, true, dots, 1.0f, juce::Colours::black, dots, 1.0f, juce::Colours::darkgrey, dots, 1.0f,
                         juce::Colours::black);
     menuDots.onClick = [this] { owner.showListPopup(); };
     addChildComponent (menuDots);

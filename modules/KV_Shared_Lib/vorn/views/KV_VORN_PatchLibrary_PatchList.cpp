@@ -344,7 +344,7 @@ PatchLibrary_Patch_ListRowComponent::PatchLibrary_Patch_ListRowComponent (PatchL
     : owner (ownerList)
 {
     const auto& dots = Icons::get()[Icons::menuDots];
-    menuDots.setImages (false, true, true, dots, 1.0f, juce::Colours::black, dots, 1.0f, juce::Colours::grey, dots, 1.0f,
+    menuDots.setImages (false, false, true, dots, 1.0f, juce::Colours::black, dots, 1.0f, juce::Colours::grey, dots, 1.0f,
                         juce::Colours::black);
     setIconColour (juce::Colours::white);
     applyMouseHandling();
@@ -368,9 +368,9 @@ PatchLibrary_Patch_ListRowComponent::PatchLibrary_Patch_ListRowComponent (PatchL
 void PatchLibrary_Patch_ListRowComponent::setIconColour (juce::Colour colour)
 {
     const auto& icons = Icons::get();
-    heart.setImages (false, true, true, icons[Icons::heartOutline], 1.0f, colour, icons[Icons::heartOutline], 1.0f,
+    heart.setImages (false, false, true, icons[Icons::heartOutline], 1.0f, colour, icons[Icons::heartOutline], 1.0f,
                      juce::Colours::grey, icons[Icons::heartFilled], 1.0f, colour);
-    alphaMark.setImages (false, true, true, icons[Icons::alpha], 1.0f, colour, icons[Icons::alpha], 1.0f, colour,
+    alphaMark.setImages (false, false, true, icons[Icons::alpha], 1.0f, colour, icons[Icons::alpha], 1.0f, colour,
                          icons[Icons::alpha], 1.0f, colour);
 }
 

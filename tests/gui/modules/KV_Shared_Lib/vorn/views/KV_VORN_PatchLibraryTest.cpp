@@ -394,8 +394,12 @@ TEST_F (LibraryPanel, ARescanReportsDuplicatesAndInvalidFilesAndTrashesTheInvali
     EXPECT_TRUE (duplicates->getMessage().endsWith ("\n\nWarm Pad Copy, "));
     EXPECT_EQ (patchNames().size(), 11);
 
+    services.trashSucceeds = false;
     ASSERT_TRUE (torvane::test::clickAlertButton (*alerts, "Yes"));
     EXPECT_EQ (services.trashed, juce::Array<juce::File> { userFolder.getChildFile ("Broken.xml") });
+    ASSERT_NE (topButtons(), nullptr) << "a file that stays is reported";
+    EXPECT_EQ (topButtons()->getTitle(), "ERROR");
+    EXPECT_EQ (topButtons()->getMessage(), "Could not move the file to the trash.\nBroken.xml");
 }
 
 TEST_F (LibraryPanel, ARescanOfACleanFolderShowsNoDialogue)
@@ -449,4 +453,26 @@ TEST_F (LibraryPanel, ADoubleClickLoadsAndCloses)
     mouse->doubleClick (mouse->at (list, list.getRowPosition (rowOf (list, "Twice"), true).getCentre()));
     EXPECT_EQ (closed, 1) << "not in program-change view";
     EXPECT_EQ (currentPatchName(), "Lead 10");
+}
+
+TEST_F (LibraryPanel, TheHeartMarksAFavourite)
+{
+    build();
+    juce::Array<std::pair<bool, juce::String>> changes;
+    panel->onPatchFavouriteChanged = [&] (bool favourite, juce::ValueTree& row) {
+        changes.add ({ favourite, row[ids::ListDataID].toString() });
+    };
+
+    auto* row = panel->patchList.getRowComponent (rowOf (panel->patchList, "Glass Pad"));
+    ASSERT_NE (row, nullptr);
+    EXPECT_FALSE (row->heart.getToggleState());
+    EXPECT_TRUE (panel->patchList.getRowComponent (rowOf (panel->patchList, "Acid Bass"))->heart.getToggleState());
+
+    mouse->click (mouse->centreOf (row->heart));
+    EXPECT_TRUE (row->heart.getToggleState());
+    EXPECT_TRUE ((bool) row->rowNode[ids::favID]);
+    ASSERT_EQ (changes.size(), 1);
+    EXPECT_TRUE (changes[0].first);
+    EXPECT_EQ (changes[0].second, "Glass Pad");
+    EXPECT_EQ (currentPatchName(), "") << "the heart loads nothing";
 }
