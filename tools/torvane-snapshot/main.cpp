@@ -1,11 +1,16 @@
 // torvane-snapshot: draws the editor, built offscreen, into a PNG.
 //   torvane-snapshot --out FILE.png [--view normal|extended] [--scale S] [--browser] [--layer A|B] [--learn]
-//                    [--alert buttons|textbox|thread] [--gallery] [--settings [--standalone]]
+//                    [--alert buttons|textbox|thread] [--set ID=VALUE]... [--setting KEY=VALUE]... [--layout]
+//                    [--gallery] [--settings [--standalone]]
+// The editor opens at the stored defaults (extended view, scale 0.5: 1300 x 753) unless --view or --scale
+// say otherwise; --set gives a parameter (layered or global ID) its real value, --setting an instance
+// setting (or a per-user one where that key exists) its value; --layout prints the placed components.
 // --gallery draws one sheet of every look-and-feel drawing in place of the editor; --settings draws the
 // settings dialogue's content (600 x 700), with --standalone as the stand-alone application shows it, its
 // holder running on a fake device type so that no real device is opened. HOME and the XDG folders
 // point at a temporary folder for the run, so no user's settings are read or written.
 
+#include "EditorSnapshot.h"
 #include "Gallery.h"
 #include "SettingsSnapshot.h"
 
@@ -18,20 +23,16 @@
 namespace
 {
 constexpr const char* usage = "usage: torvane-snapshot --out FILE.png [--view normal|extended] [--scale S] [--browser]"
-                              " [--layer A|B] [--learn] [--alert buttons|textbox|thread] [--gallery]"
-                              " [--settings [--standalone]]";
+                              " [--layer A|B] [--learn] [--alert buttons|textbox|thread] [--set ID=VALUE]..."
+                              " [--setting KEY=VALUE]... [--layout] [--gallery] [--settings [--standalone]]";
 constexpr double minimumScale = 0.25;
 constexpr double maximumScale = 2.0;
 
 struct Options
 {
     juce::File out;
-    bool extended = false;
-    double scale = 1.0;
-    bool browser = false;
-    bool layerB = false;
-    bool learn = false;
-    juce::String alert;
+    torvane::snapshot::EditorOptions editor;
+    bool layout = false;
     bool gallery = false;
     bool settings = false;
     bool standalone = false;
@@ -62,7 +63,7 @@ Options parse (const juce::StringArray& args)
             const auto view = value();
             if (view != "normal" && view != "extended")
                 badOption ("--view is normal or extended, not '" + view + "'");
-            options.extended = view == "extended";
+            options.editor.extended = view == "extended";
         }
         else if (option == "--scale")
         {
@@ -70,25 +71,37 @@ Options parse (const juce::StringArray& args)
             const auto scale = text.getDoubleValue();
             if (! text.containsOnly ("0123456789.") || scale < minimumScale || scale > maximumScale)
                 badOption ("--scale is a number from 0.25 to 2, not '" + text + "'");
-            options.scale = scale;
+            options.editor.scale = scale;
         }
         else if (option == "--layer")
         {
             const auto layer = value();
             if (layer != "A" && layer != "B")
                 badOption ("--layer is A or B, not '" + layer + "'");
-            options.layerB = layer == "B";
+            options.editor.layerB = layer == "B";
         }
         else if (option == "--alert")
         {
-            options.alert = value();
-            if (options.alert != "buttons" && options.alert != "textbox" && options.alert != "thread")
-                badOption ("--alert is buttons, textbox or thread, not '" + options.alert + "'");
+            options.editor.alert = value();
+            const auto& alert = options.editor.alert;
+            if (alert != "buttons" && alert != "textbox" && alert != "thread")
+                badOption ("--alert is buttons, textbox or thread, not '" + alert + "'");
         }
+        else if (option == "--set" || option == "--setting")
+        {
+            const auto pair = value();
+            const auto key = pair.upToFirstOccurrenceOf ("=", false, false).trim();
+            if (! pair.contains ("=") || key.isEmpty())
+                badOption (option + " takes NAME=VALUE, not '" + pair + "'");
+            auto& target = option == "--set" ? options.editor.parameters : options.editor.settings;
+            target.set (key, pair.fromFirstOccurrenceOf ("=", false, false).trim());
+        }
+        else if (option == "--layout")
+            options.layout = true;
         else if (option == "--browser")
-            options.browser = true;
+            options.editor.browser = true;
         else if (option == "--learn")
-            options.learn = true;
+            options.editor.learn = true;
         else if (option == "--gallery")
             options.gallery = true;
         else if (option == "--settings")
@@ -155,8 +168,8 @@ int main (int argc, char* argv[])
             const auto options = parse (args);
             if (options.settings)
                 return writePng (torvane::snapshot::paintSettingsDialogue (options.standalone), options.out);
-            if (! options.gallery)
-                throw std::runtime_error ("the editor is not built yet; only --gallery draws");
-            return writePng (torvane::snapshot::paintGallery (torvane::snapshot::getGallerySections()), options.out);
+            if (options.gallery)
+                return writePng (torvane::snapshot::paintGallery (torvane::snapshot::getGallerySections()), options.out);
+            return writePng (torvane::snapshot::paintEditor (options.editor, options.layout ? &std::cout : nullptr), options.out);
         });
 }

@@ -1,5 +1,6 @@
 #include <PluginEditor.h>
 #include <PluginProcessor.h>
+#include <constants/ParameterIds.h>
 #include <constants/Settings.h>
 #include <gui/utils/Assets.h>
 #include <support/HeadlessProcessor.h>
@@ -103,6 +104,7 @@ TEST_F (PluginEditorTest, ScalesTheContentAndTheCornerResizerWithTheWidth)
 
         EXPECT_EQ (editor.getContent().getTransform().mat00, c.scale) << c.width;
         EXPECT_EQ (editor.getContent().getTransform().mat11, c.scale) << c.width;
+        EXPECT_TRUE (editor.getContent().getPatchBrowser().getEditorTransform() == editor.getContent().getTransform()) << c.width;
         EXPECT_EQ (editor.getCornerResizer().getBounds(),
                    juce::Rectangle<int> (c.width - c.corner, editor.getHeight() - c.corner, c.corner, c.corner));
         EXPECT_DOUBLE_EQ ((double) user()[UserSettings::ScaleFactor], (double) c.scale);
@@ -183,4 +185,58 @@ TEST_F (PluginEditorTest, AppliesTheStoredBrowserStateAndTipTimeoutAtOpening)
     PluginEditor editor (*instrument);
     instance().setProperty (kelvra::vorn::PatchBrowserStateNodes::BrowserVisible, false, nullptr);
     EXPECT_FALSE (editor.getContent().getOverlay().isVisible());
+}
+
+TEST_F (PluginEditorTest, OpeningKeepsThePatchsReverbAlthoughThePresetIsResent)
+{
+    namespace reverb = torvane::parameter::ids::reverb;
+    instance().setProperty (torvane::InstanceSettings::ReverbPreset, 4, nullptr);
+    auto* size = instrument->parameters.get (reverb::Size, 1);
+    ASSERT_NE (size, nullptr);
+    size->setValueNotifyingHost (0.123f);
+
+    PluginEditor editor (*instrument);
+    EXPECT_NEAR (size->getValue(), 0.123f, 1.0e-6f);
+
+    // Afterwards a chosen preset loads again.
+    instance().setProperty (torvane::InstanceSettings::ReverbPreset, 1, nullptr);
+    EXPECT_GT (std::abs (size->getValue() - 0.123f), 1.0e-3f);
+}
+
+// Run under ./scripts/sanitize address: teardown with the browser open and an alert showing frees in order.
+TEST_F (PluginEditorTest, OpensAndClosesRepeatedlyWithTheBrowserOpenAndAnAlertShowing)
+{
+    instance().setProperty (kelvra::vorn::PatchBrowserStateNodes::BrowserVisible, true, nullptr);
+    for (int i = 0; i < 20; ++i)
+    {
+        auto editor = std::make_unique<PluginEditor> (*instrument);
+        editor->getContent().getAlertManager().createAndShowAlertWithButtons ("WARNING", "Open " + juce::String (i), {},
+                                                                              { "OK", "Cancel" });
+        torvane::test::MessagePump::run (5);
+        ASSERT_TRUE (editor->getContent().getPatchBrowser().isVisible());
+        ASSERT_EQ (editor->getContent().getAlertManager().getNumAlerts(), 1);
+        editor.reset();
+    }
+}
+
+TEST_F (PluginEditorTest, OpeningTellsEveryLayerListenerTheEditedLayer)
+{
+    struct LayerListener : public torvane::ActiveLayerManager::LayerListener
+    {
+        void onLayerChanged (int layer) override { layers.add (layer); }
+        juce::Array<int> layers;
+    } listener;
+
+    auto* selected = instrument->parameters.get (torvane::parameter::ids::global::SelectedLayer);
+    ASSERT_NE (selected, nullptr);
+    selected->setValueNotifyingHost (selected->convertTo0to1 (2.0f));
+    torvane::test::MessagePump::run (20);
+
+    auto& layers = instrument->parameters.activeLayerManager;
+    layers.addLayerListener (&listener);
+    {
+        PluginEditor editor (*instrument);
+        EXPECT_EQ (listener.layers, juce::Array<int> ({ 2 }));
+    }
+    layers.removeLayerListener (&listener);
 }

@@ -77,16 +77,101 @@ TEST (TorvaneSnapshot, BadOptionsExitWithOneLine)
     }
 }
 
-TEST (TorvaneSnapshot, TheEditorOptionsSayTheEditorIsNotBuiltYet)
+namespace
 {
-    torvane::test::ScopedTestHome home;
-    const auto out = home.getFolder().getChildFile ("editor.png");
+struct EditorSnapshot
+{
+    juce::Image take (juce::StringArray arguments)
+    {
+        const auto out = home.getFolder().getChildFile ("editor.png");
+        out.deleteFile();
+        arguments.addArray ({ "--out", out.getFullPathName() });
+        result = torvane::test::runTool (TORVANE_SNAPSHOT_PATH, arguments);
+        EXPECT_EQ (result.exitCode, 0) << result.output;
+        return juce::ImageFileFormat::loadFrom (out);
+    }
 
-    const auto result = torvane::test::runTool (TORVANE_SNAPSHOT_PATH,
-                                                { "--out", out.getFullPathName(), "--view", "extended", "--scale", "0.5" });
-    EXPECT_NE (result.exitCode, 0);
-    EXPECT_TRUE (result.output.contains ("editor is not built yet")) << result.output;
-    EXPECT_FALSE (out.exists());
+    torvane::test::ScopedTestHome home;
+    torvane::test::ToolResult result;
+};
+
+float meanBrightness (const juce::Image& image, juce::Rectangle<int> area)
+{
+    double sum = 0.0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            sum += image.getPixelAt (x, y).getBrightness();
+    return (float) (sum / (double) (area.getWidth() * area.getHeight()));
+}
+} // namespace
+
+TEST (TorvaneSnapshot, TheEditorOpensAtTheViewAndScaleAsked)
+{
+    struct Case
+    {
+        juce::StringArray arguments;
+        int width, height;
+    };
+    // The normal view truncates to 611, then the resize limits re-apply the aspect ratio: 1300 x 1223 / 2600
+    // rounds to 612.
+    EditorSnapshot snapshot;
+    for (const auto& c :
+         { Case { {}, 1300, 753 }, Case { { "--view", "normal" }, 1300, 612 }, Case { { "--scale", "1" }, 2600, 1506 } })
+    {
+        const auto image = snapshot.take (c.arguments);
+        ASSERT_TRUE (image.isValid()) << c.arguments.joinIntoString (" ");
+        EXPECT_EQ (image.getWidth(), c.width) << c.arguments.joinIntoString (" ");
+        EXPECT_EQ (image.getHeight(), c.height) << c.arguments.joinIntoString (" ");
+    }
+}
+
+TEST (TorvaneSnapshot, TheOpenBrowserDimsTheFaceAroundIt)
+{
+    EditorSnapshot snapshot;
+    const auto plain = snapshot.take ({});
+    const auto browsing = snapshot.take ({ "--browser" });
+    ASSERT_TRUE (plain.isValid() && browsing.isValid());
+
+    // Left of the browser (canvas x 0 to 130 at scale 0.5), below the header.
+    const juce::Rectangle<int> face (0, 100, 60, 560);
+    EXPECT_LT (meanBrightness (browsing, face), 0.8f * meanBrightness (plain, face));
+}
+
+TEST (TorvaneSnapshot, SetsParametersAndSettingsAndPrintsTheLayout)
+{
+    EditorSnapshot snapshot;
+    const auto image = snapshot.take ({ "--set", "L2FilterCutoff=0.25", "--setting", "keyboardSideTab=1", "--layer", "B",
+                                        "--learn", "--alert", "buttons", "--layout" });
+    ASSERT_TRUE (image.isValid());
+
+    auto lines = juce::StringArray::fromLines (snapshot.result.output.trim());
+    ASSERT_GT (lines.size(), 1);
+    EXPECT_TRUE (lines[lines.size() - 1].startsWith ("png="));
+    lines.remove (lines.size() - 1);
+    for (const auto& line : lines)
+    {
+        auto tokens = juce::StringArray::fromTokens (line, " ", {});
+        ASSERT_GE (tokens.size(), 5) << line;
+        for (int i = tokens.size() - 4; i < tokens.size(); ++i)
+            EXPECT_TRUE (tokens[i].containsOnly ("-0123456789")) << line;
+    }
+    // The header's next-patch arrow, in canvas points.
+    EXPECT_TRUE (lines.contains ("NextPreset 1666 11 30 50")) << snapshot.result.output;
+}
+
+TEST (TorvaneSnapshot, UnknownParametersAndValuesOutOfRangeAreRefused)
+{
+    EditorSnapshot snapshot;
+    const auto out = snapshot.home.getFolder().getChildFile ("x.png").getFullPathName();
+    for (const auto& arguments :
+         { juce::StringArray { "--out", out, "--set", "Nope=1" }, juce::StringArray { "--out", out, "--set", "L1FilterCutoff=3" },
+           juce::StringArray { "--out", out, "--set", "L1FilterCutoff=high" },
+           juce::StringArray { "--out", out, "--setting", "novalue" }, juce::StringArray { "--out", out, "--set", "=1" } })
+    {
+        const auto result = torvane::test::runTool (TORVANE_SNAPSHOT_PATH, arguments);
+        EXPECT_NE (result.exitCode, 0) << arguments.joinIntoString (" ");
+        EXPECT_EQ (juce::StringArray::fromLines (result.output.trim()).size(), 1) << result.output;
+    }
 }
 
 #endif
