@@ -9,12 +9,13 @@ GallerySections getAlertSections();
 GallerySections getBrowserSections();
 GallerySections getControlSections();
 GallerySections getHeaderFooterSections();
+GallerySections getDiscreteSections();
 
 GallerySections getGallerySections()
 {
     GallerySections sections;
-    for (auto owner : { getLookAndFeelSections, getTypeAndArtSections, getAlertSections, getBrowserSections,
-                        getControlSections, getHeaderFooterSections })
+    for (auto owner : { getLookAndFeelSections, getTypeAndArtSections, getAlertSections, getBrowserSections, getControlSections,
+                        getHeaderFooterSections, getDiscreteSections })
         for (auto& section : owner())
             sections.push_back (std::move (section));
     return sections;
