@@ -9,13 +9,15 @@ GallerySections getAlertSections();
 GallerySections getBrowserSections();
 GallerySections getControlSections();
 GallerySections getHeaderFooterSections();
+GallerySections getButtonSections();
+GallerySections getXmodSections();
 GallerySections getLibrarySections();
 
 GallerySections getGallerySections()
 {
     GallerySections sections;
     for (auto owner : { getLookAndFeelSections, getTypeAndArtSections, getAlertSections, getBrowserSections, getControlSections,
-                        getHeaderFooterSections, getLibrarySections })
+                        getHeaderFooterSections, getButtonSections, getXmodSections, getLibrarySections })
         for (auto& section : owner())
             sections.push_back (std::move (section));
     return sections;

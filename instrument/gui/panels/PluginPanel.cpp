@@ -13,6 +13,8 @@ PluginPanel::PluginPanel (PluginProcessor& processorToUse)
       alertManager (this),
       patchBrowser (processorToUse.patchManager),
       frame (processorToUse, alertManager),
+      extensionPanel (processorToUse.parameters, processorToUse.instanceSettings, processorToUse.patchManager, alertManager,
+                      processorToUse.dawSyncHandler),
       tooltipHandler (this, processorToUse.parameters.mainState.get())
 {
     userSettings.addListener (this);

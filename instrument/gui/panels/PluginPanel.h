@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ExtensionPanel.h"
+
 #include <browser/PatchBrowser.h>
 #include <gui/AlertManager.h>
 #include <gui/components/Image.h>
@@ -32,7 +34,8 @@ public:
     components::Image& getBackground() noexcept { return background; }
     components::PatchBrowser& getPatchBrowser() noexcept { return patchBrowser; }
     components::PluginFrame& getFrame() noexcept { return frame; }
-    juce::Component& getExtensionPanel() noexcept { return extensionPanel; }
+    ExtensionPanel& getExtensionPanel() noexcept { return extensionPanel; }
+    XmodPanel& getXmodPanel() noexcept { return extensionPanel.xmodPanel; }
     juce::Component& getMainPanel() noexcept { return mainPanel; }
     kelvra::gui::TranslucentOverlay& getOverlay() noexcept { return overlay; }
     kelvra::gui::TooltipHandler& getTooltipHandler() noexcept { return tooltipHandler; }
@@ -46,8 +49,8 @@ private:
     components::Image background { {} };
     components::PatchBrowser patchBrowser;
     components::PluginFrame frame;
-    // Empty until the effects strip and the instrument face fill them.
-    juce::Component extensionPanel;
+    ExtensionPanel extensionPanel;
+    // Empty until the instrument face fills it.
     juce::Component mainPanel;
     kelvra::gui::TranslucentOverlay overlay;
     kelvra::gui::TooltipHandler tooltipHandler;
