@@ -45,6 +45,9 @@ const std::vector<Section>& getMainSections();
 /** The controls of the main panel, in design coordinates of the main panel. */
 const std::vector<Control>& getMainControls();
 
+/** The control of that role; a name the table does not hold is a programming error (an empty control). */
+const Control& getMainControl (juce::StringRef name);
+
 /** The bounds of a control: its top-left and the size of one frame of its image. */
 juce::Rectangle<int> getBounds (const Control& control);
 

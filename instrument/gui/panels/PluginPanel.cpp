@@ -13,6 +13,8 @@ PluginPanel::PluginPanel (PluginProcessor& processorToUse)
       alertManager (this),
       patchBrowser (processorToUse.patchManager),
       frame (processorToUse, alertManager),
+      mainPanel (processorToUse.parameters, processorToUse.userSettings, processorToUse.instanceSettings,
+                 processorToUse.keyboardState, processorToUse.patchManager, patchBrowser),
       tooltipHandler (this, processorToUse.parameters.mainState.get())
 {
     userSettings.addListener (this);

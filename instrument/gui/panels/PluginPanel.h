@@ -4,6 +4,7 @@
 #include <gui/AlertManager.h>
 #include <gui/components/Image.h>
 #include <gui/components/PluginFrame.h>
+#include <gui/panels/MainPanel.h>
 
 #include <KV_Shared_Lib/gui/KV_TooltipHandler.h>
 #include <KV_Shared_Lib/gui/KV_TranslucentOverlay.h>
@@ -33,7 +34,7 @@ public:
     components::PatchBrowser& getPatchBrowser() noexcept { return patchBrowser; }
     components::PluginFrame& getFrame() noexcept { return frame; }
     juce::Component& getExtensionPanel() noexcept { return extensionPanel; }
-    juce::Component& getMainPanel() noexcept { return mainPanel; }
+    MainPanel& getMainPanel() noexcept { return mainPanel; }
     kelvra::gui::TranslucentOverlay& getOverlay() noexcept { return overlay; }
     kelvra::gui::TooltipHandler& getTooltipHandler() noexcept { return tooltipHandler; }
     AlertManager& getAlertManager() noexcept { return alertManager; }
@@ -46,9 +47,9 @@ private:
     components::Image background { {} };
     components::PatchBrowser patchBrowser;
     components::PluginFrame frame;
-    // Empty until the effects strip and the instrument face fill them.
+    // Empty until the effects strip fills it.
     juce::Component extensionPanel;
-    juce::Component mainPanel;
+    MainPanel mainPanel;
     kelvra::gui::TranslucentOverlay overlay;
     kelvra::gui::TooltipHandler tooltipHandler;
     juce::TooltipWindow tooltipWindow { this };

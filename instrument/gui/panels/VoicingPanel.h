@@ -1,0 +1,43 @@
+#pragma once
+
+#include <gui/components/Slider.h>
+#include <parameters/ActiveLayerManager.h>
+
+#include <KV_Shared_Lib/parameters/KV_AsyncAudioParameterListener.h>
+
+namespace torvane::panels
+{
+/** Glide, portamento or glissando, the polyphony display, the poly modes, unison and detune. The
+    polyphony display is dimmed while it has no effect: in a mono mode with unison off. */
+class VoicingPanel : public juce::Component, public ActiveLayerManager::LayerListener
+{
+public:
+    explicit VoicingPanel (Parameters& parameters);
+    ~VoicingPanel() override;
+
+    void resized() override;
+    void onLayerChanged (int layer) override;
+
+    /** Follows the edited layer's poly mode and unison; delivers both at once. */
+    void attachParameterListeners();
+
+    bool isPolyphonyDisabled() const noexcept { return polyMode != 0 && ! unison; }
+
+private:
+    void updatePolyphonyDisplay();
+
+    Parameters& parameters;
+
+public:
+    components::Slider glide;
+    components::Slider detune;
+
+private:
+    int polyMode = 0;
+    bool unison = false;
+    kelvra::AsyncAudioParameterListener polyModeListener;
+    kelvra::AsyncAudioParameterListener unisonListener;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VoicingPanel)
+};
+} // namespace torvane::panels
