@@ -46,6 +46,9 @@ PluginEditor::PluginEditor (PluginProcessor& processorToUse)
         if (layer != nullptr)
             layer->setIgnoreReverbPresetChange (true);
 
+    // Every layered control just built hears the edited layer.
+    processor.parameters.activeLayerManager.resendSelectedLayer();
+
     // Every listener, this editor included, starts from the stored settings.
     for (auto* tree : { &processor.userSettings.getTree(), &processor.instanceSettings.getTree() })
         for (int i = 0; i < tree->getNumProperties(); ++i)
@@ -127,6 +130,7 @@ void PluginEditor::resized()
 
     const auto transform = juce::AffineTransform::scale (scale);
     content.setTransform (transform);
+    content.getPatchBrowser().transformChanged (transform);
 
     processor.userSettings.getTree().setProperty (torvane::UserSettings::ScaleFactor, (double) scale, nullptr);
 }

@@ -46,6 +46,9 @@ public:
     /** Marks the library entry's patch as a favourite or not. */
     virtual void setPatchFavState (bool isFavourite, juce::ValueTree entry);
     void setFontSize (float scale) { fontScale = scale; }
+    /** The editor's scaling transform, which the browser's popups take on. */
+    void transformChanged (const juce::AffineTransform& newTransform) { transform = newTransform; }
+    const juce::AffineTransform& getEditorTransform() const noexcept { return transform; }
     float getFontSize() const noexcept { return fontScale; }
 
     PatchList& getPatchList() noexcept { return patchList; }
@@ -64,6 +67,7 @@ private:
     juce::TextButton closeButton { "Close" };
     juce::TextButton initPatchButton { "Init Patch" };
     float fontScale = 1.0f;
+    juce::AffineTransform transform;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PatchBrowser)
 };

@@ -72,6 +72,22 @@ namespace sections
     static const juce::Point<int> arpChordBackground { 35, 750 };
 } // namespace sections
 
+/** The arpeggiator and chord pages of the keyboard side panel: their controls stand in one column in
+    design coordinates; each labelled control's inner value box is made compact. */
+namespace sidePages
+{
+    static const juce::Rectangle<int> title { 12, 76, 124, 30 }; // in the page's own coordinates
+    static const juce::Point<int> enableButton { 86, 815 };
+    static constexpr int controlsX = 44;
+    static constexpr int arpTop = 864;
+    static constexpr int arpRowPitch = 34;
+    static constexpr int chordTop = 864;
+    static constexpr int chordRowPitch = 32;
+    static constexpr int compactBoxWidth = 50;
+    static constexpr int compactBoxHeight = 20;
+    static constexpr int positionStepperWidth = 114;
+} // namespace sidePages
+
 /** Extension strip (283 points high): the X-Mod editor and the four effect slots, left to right. */
 namespace extension
 {

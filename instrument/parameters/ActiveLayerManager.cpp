@@ -20,6 +20,12 @@ void ActiveLayerManager::unbindLayerParameter()
     layerParameterListener.reset();
 }
 
+void ActiveLayerManager::resendSelectedLayer()
+{
+    if (layerParameterListener != nullptr)
+        layerParameterListener->swapAttachedParameter (layerParameterListener->getParameter());
+}
+
 void ActiveLayerManager::layerChanged (float layerValue)
 {
     // No comparison with the previous layer: a repeated notification notifies again.

@@ -38,6 +38,10 @@ public:
     /** Stops following the layer parameter; the owner calls it before the parameter goes. */
     void unbindLayerParameter();
 
+    /** Tells every listener the current layer again: at once on the message thread, else asynchronously.
+        An editor calls it once its controls are built. */
+    void resendSelectedLayer();
+
     void addLayerListener (LayerListener* listener) { layerListeners.add (listener); }
     void removeLayerListener (LayerListener* listener) { layerListeners.remove (listener); }
 

@@ -9,12 +9,14 @@ GallerySections getAlertSections();
 GallerySections getBrowserSections();
 GallerySections getControlSections();
 GallerySections getHeaderFooterSections();
+GallerySections getButtonSections();
+GallerySections getXmodSections();
 
 GallerySections getGallerySections()
 {
     GallerySections sections;
-    for (auto owner : { getLookAndFeelSections, getTypeAndArtSections, getAlertSections, getBrowserSections,
-                        getControlSections, getHeaderFooterSections })
+    for (auto owner : { getLookAndFeelSections, getTypeAndArtSections, getAlertSections, getBrowserSections, getControlSections,
+                        getHeaderFooterSections, getButtonSections, getXmodSections })
         for (auto& section : owner())
             sections.push_back (std::move (section));
     return sections;

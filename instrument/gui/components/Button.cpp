@@ -1,80 +1,161 @@
 #include "Button.h"
 
+#include <gui/utils/Assets.h>
 #include <midi/MidiCCManager.h>
 #include <parameters/Parameters.h>
 
+#include <map>
+
 namespace torvane::components
 {
-Button::Button (const juce::String& parameterId, Parameters* parametersToUse)
-    : juce::Button (parameterId),
-      MidiMappableGuiBase (static_cast<juce::Component&> (*this)),
-      paramId (parameterId),
-      parameters (parametersToUse)
+namespace
 {
-    badgeOpacity = buttonBadgeOpacity;
+    constexpr const char* buttonImages[Button::numTypes] = {
+        "buttons/layer-display.png",
+        "buttons/copy-a-to-b.png",
+        "buttons/copy-b-to-a.png",
+        "buttons/copy.png",
+        "buttons/paste.png",
+        "buttons/clear.png",
+        "buttons/menu.png",
+        "buttons/arrow-up.png",
+        "buttons/arrow-down.png",
+        "buttons/arrow-left.png",
+        "buttons/arrow-right.png",
+        "buttons/both.png",
+        "",
+    };
+
+    /** Which button holds the special handler of an ID in a mapping. The mapping outlives every editor,
+        whose buttons come and go; a button removes the handler only while it is still its own, so a
+        button of a reopened editor keeps the one it took over. Message thread only. */
+    using HandlerKey = std::pair<const kelvra::MidiCCManager*, juce::String>;
+    std::map<HandlerKey, const Button*>& handlerOwners()
+    {
+        static std::map<HandlerKey, const Button*> owners;
+        return owners;
+    }
+} // namespace
+
+juce::String Button::getImagePath (int type)
+{
+    return juce::isPositiveAndBelow (type, numTypes) ? juce::String (buttonImages[type]) : juce::String();
+}
+
+Button::Button (const juce::String& id, int type, Parameters* parametersToUse)
+    : juce::Button (id),
+      MidiMappableGuiBase (static_cast<juce::Component&> (*this)),
+      LayeredParameter (id, parametersToUse),
+      filmStrip (*this, utils::assets::getImage (getImagePath (type)), numFrames, false)
+{
+    setSize (filmStrip.getFrameWidth(), filmStrip.getFrameHeight());
+    updateAttachment();
 }
 
 Button::~Button()
 {
-    detach();
-}
-
-void Button::detach()
-{
-    stopTimer();
-    if (parameter != nullptr)
-        parameter->removeListener (this);
-    parameter = nullptr;
+    releaseSpecialHandler();
+    buttonAttachment.reset();
 }
 
 void Button::updateAttachment()
 {
-    detach();
-    if (parameters == nullptr || (parameter = parameters->get (paramId)) == nullptr)
+    if (parameters == nullptr || paramId.isEmpty())
         return;
 
-    const auto on = parameter->getValue() >= 0.5f;
-    parameterOn.store (on);
-    pendingChanges.store (0);
-    setToggleState (on, juce::dontSendNotification);
-    parameter->addListener (this);
-    startTimer (pollMilliseconds);
+    auto* parameter = parameters->get (paramId, 0);
+    if (parameter == nullptr)
+        return;
 
-    if (auto* manager = parameters->midiCCManager.get())
+    const auto layeredId = parameters->getLayeredParamId (paramId, 0);
+    const auto previousId = parameters->getLayeredParamId (paramId, parameters->activeLayerManager.previousLayer.load());
+
+    // The toggle state mirrors the parameter without a click notification: restoring the parameter
+    // (a patch load, an undo) must not run the click action.
+    buttonAttachment.reset();
+    boundParameter = parameter;
+    buttonAttachment = std::make_unique<juce::ParameterAttachment> (
+        *parameter, [this] (float value) { setToggleState (value >= 0.5f, juce::dontSendNotification); },
+        parameters->mainState != nullptr ? parameters->mainState->undoManager : nullptr);
+    buttonAttachment->sendInitialUpdate();
+
+    setName (layeredId);
+
+    auto* manager = parameters->midiCCManager.get();
+    if (manager != nullptr && isLearnableParameterId (paramId))
         setMidiCCManager (*manager);
+
+    if (auto* learnManager = getMidiCCManager();
+        learnManager != nullptr && learnManager->state[kelvra::MidiCCManager::StateNodes::FocussedParam].toString() == previousId)
+        learnManager->setFocussedParam (layeredId);
+
+    releaseSpecialHandler();
+    if (manager != nullptr && parameters->internalState != nullptr
+        && parameters->internalState->getParameter (paramId) != nullptr)
+        takeSpecialHandler (*manager);
+}
+
+void Button::takeSpecialHandler (kelvra::MidiCCManager& manager)
+{
+    // Replaces whatever handler the ID has: a button of a closed editor may have left one.
+    manager.removeSpecialHandler (paramId);
+
+    const juce::Component::SafePointer<Button> button (this);
+    manager.registerSpecialHandler (paramId,
+                                    [button] (float)
+                                    {
+                                        if (button != nullptr)
+                                            button->triggerClick();
+                                    });
+
+    handlerManager = &manager;
+    handlerId = paramId;
+    handlerOwners()[{ handlerManager, handlerId }] = this;
+}
+
+void Button::releaseSpecialHandler()
+{
+    if (handlerManager == nullptr)
+        return;
+
+    auto& owners = handlerOwners();
+    if (const auto found = owners.find ({ handlerManager, handlerId }); found != owners.end() && found->second == this)
+    {
+        handlerManager->removeSpecialHandler (handlerId);
+        owners.erase (found);
+    }
+
+    handlerManager = nullptr;
+    handlerId.clear();
+}
+
+void Button::clicked()
+{
+    // A click does not flip the toggle state, so an on/off parameter receives nothing here; the click
+    // action does the button's work.
+    if (buttonAttachment != nullptr)
+        buttonAttachment->setValueAsCompleteGesture (getToggleState() ? 1.0f : 0.0f);
+}
+
+void Button::setShowsToggleState (bool shouldShow)
+{
+    if (showsToggleState == shouldShow)
+        return;
+
+    showsToggleState = shouldShow;
+    repaint();
 }
 
 void Button::paintButton (juce::Graphics& g, bool, bool)
 {
-    if (! isLearning())
-        return;
-
-    const auto area = getLocalBounds().toFloat().removeFromBottom ((float) getHeight() * badgeHeightShare);
-    drawMidiCCNumber (g, area, juce::jmax (1.0f, area.getHeight() * 0.8f));
+    filmStrip.useOwnValue = showsToggleState;
+    filmStrip.ownValue = getToggleState() ? 1.0f : 0.0f;
+    filmStrip.paint (g);
 }
 
-void Button::parameterValueChanged (int, float newValue)
+void Button::paintOverChildren (juce::Graphics& g)
 {
-    // A controller presses the button on the audio thread; only atomics here. On the message thread the
-    // instrument restores a stored value (a patch load, an undo), which must not step anything.
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        return;
-
-    // The controller's own last state: a restore in between does not make its next message a non-change.
-    const auto on = newValue >= 0.5f;
-    if (parameterOn.exchange (on) != on)
-        pendingChanges.fetch_add (1);
-}
-
-void Button::handlePendingChanges()
-{
-    const auto changes = pendingChanges.exchange (0);
-    if (changes == 0)
-        return;
-
-    const juce::Component::SafePointer<Button> alive (this);
-    for (int i = 0; i < changes && alive != nullptr; ++i)
-        if (onClick)
-            onClick();
+    if (isLearning())
+        drawMidiCCNumber (g, getLocalBounds().toFloat(), (float) getHeight());
 }
 } // namespace torvane::components

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "FilmStrip.h"
 #include "MidiMappableGuiBase.h"
+
+#include <gui/helpers/GlobalPosition.h>
+#include <gui/helpers/LayeredParameter.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <atomic>
+#include <memory>
 
 namespace torvane
 {
@@ -14,51 +18,71 @@ class Parameters;
 
 namespace torvane::components
 {
-/** A button bound to an on/off parameter of the instrument. Each change of the parameter's state that a
-    MIDI controller makes (on the audio thread) runs the click action once; a value the instrument restores
-    on the message thread runs nothing. A mouse click runs the click action without touching the parameter.
-    With no image it draws nothing but the learn badge. It carries the MIDI learn overlay under its
-    parameter's ID. */
+/** A momentary image button (copy, paste, menu, arrows, ...): its owner gives it its click action. It is
+    unbound until the owner hands it the parameter model (`parameters`) and calls updateAttachment; bound,
+    its toggle state follows the parameter and a mapped MIDI controller clicks it. A parameter change
+    never runs the click action: a patch load or undo restoring the parameter is not a press. */
 class Button : public juce::Button,
                public MidiMappableGuiBase,
-               private juce::AudioProcessorParameter::Listener,
-               private juce::Timer
+               public helpers::LayeredParameter,
+               public helpers::GlobalPosition<Button>
 {
 public:
-    static constexpr float buttonBadgeOpacity = 0.75f;
-    /** The badge takes this share of the button's height, at its bottom. */
-    static constexpr float badgeHeightShare = 0.4f;
+    enum Type
+    {
+        LayerDisplay = 0,
+        CopyAToB = 1,
+        CopyBToA = 2,
+        Copy = 3,
+        Paste = 4,
+        Clear = 5,
+        Menu = 6,
+        ArrowUp = 7,
+        ArrowDown = 8,
+        ArrowLeft = 9,
+        ArrowRight = 10,
+        Both = 11,
+        NoImage = 12
+    };
 
-    /** How often changes made off the message thread are looked for. */
-    static constexpr int pollMilliseconds = 20;
+    static constexpr int numTypes = 13;
+    /** Normal and pressed. */
+    static constexpr int numFrames = 2;
 
-    Button (const juce::String& parameterId, Parameters* parametersToUse);
+    /** The skin image of a type; empty for NoImage and unknown types. */
+    static juce::String getImagePath (int type);
+
+    Button (const juce::String& id, int type, Parameters* parameters = nullptr);
     ~Button() override;
 
-    void setParameters (Parameters* parametersToUse) { parameters = parametersToUse; }
-    /** Binds the button to its parameter and to the controller mapping. */
-    virtual void updateAttachment();
+    /** Binds to the selected layer's parameter of the base ID; does nothing while unbound. */
+    void updateAttachment() override;
 
-    /** Runs the click action for every state change that has arrived; called by the button's timer. */
-    void handlePendingChanges();
+    /** Shows the toggle state in place of the pressed state. */
+    void setShowsToggleState (bool shouldShow);
+    bool getShowsToggleState() const noexcept { return showsToggleState; }
 
-    juce::RangedAudioParameter* getParameter() const noexcept { return parameter; }
-    const juce::String& getParameterId() const noexcept { return paramId; }
+    void paintOverChildren (juce::Graphics& g) override;
+
+    juce::RangedAudioParameter* getParameter() const noexcept { return boundParameter; }
+
+    FilmStrip filmStrip;
+    std::unique_ptr<juce::ParameterAttachment> buttonAttachment;
 
 protected:
-    void paintButton (juce::Graphics& g, bool, bool) override;
+    void paintButton (juce::Graphics& g, bool isMouseOver, bool isButtonDown) override;
+    void clicked() override;
 
 private:
-    void parameterValueChanged (int, float newValue) override;
-    void parameterGestureChanged (int, bool) override {}
-    void timerCallback() override { handlePendingChanges(); }
-    void detach();
+    /** Makes this button the one a controller mapped to its internal ID clicks. */
+    void takeSpecialHandler (kelvra::MidiCCManager& manager);
+    /** Removes the special handler if it is still this button's. */
+    void releaseSpecialHandler();
 
-    juce::String paramId;
-    Parameters* parameters;
-    juce::RangedAudioParameter* parameter = nullptr;
-    std::atomic<bool> parameterOn { false };
-    std::atomic<int> pendingChanges { 0 };
+    bool showsToggleState = false;
+    juce::RangedAudioParameter* boundParameter = nullptr;
+    kelvra::MidiCCManager* handlerManager = nullptr;
+    juce::String handlerId;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Button)
 };

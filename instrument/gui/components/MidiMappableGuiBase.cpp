@@ -1,6 +1,7 @@
 #include "MidiMappableGuiBase.h"
 
 #include <constants/Colours.h>
+#include <constants/ParameterIds.h>
 
 namespace torvane::components
 {
@@ -15,5 +16,11 @@ void MidiMappableGuiBase::drawInstrumentBadge (kelvra::gui::MidiMappable_GUI_Bas
 void MidiMappableGuiBase::drawMidiCCNumber (juce::Graphics& g, juce::Rectangle<float> area, float fontHeight)
 {
     drawInstrumentBadge (*this, g, area, fontHeight);
+}
+
+bool isLearnableParameterId (const juce::String& baseId)
+{
+    namespace ids = parameter::ids;
+    return baseId != ids::global::SelectedLayer && baseId != ids::fx::Slot1 && baseId != ids::fx::Slot2;
 }
 } // namespace torvane::components

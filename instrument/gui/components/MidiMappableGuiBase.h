@@ -17,4 +17,7 @@ public:
     static void drawInstrumentBadge (kelvra::gui::MidiMappable_GUI_Base& control, juce::Graphics& g, juce::Rectangle<float> area,
                                      float fontHeight);
 };
+
+/** Controls that select what is edited (the edited layer, the effect slots) take no part in MIDI learn. */
+bool isLearnableParameterId (const juce::String& baseId);
 } // namespace torvane::components

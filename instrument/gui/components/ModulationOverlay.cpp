@@ -3,6 +3,7 @@
 #include <constants/Colours.h>
 #include <constants/Settings.h>
 #include <engine/ModDestinationForParamId.h>
+#include <gui/helpers/XmodTarget.h>
 #include <parameters/Parameters.h>
 #include <parameters/XmoddedParameter.h>
 
@@ -170,19 +171,7 @@ void ModulationOverlay::valueTreePropertyChanged (juce::ValueTree& tree, const j
 //======================================================================================================
 juce::Colour ModulationOverlay::getColour() const
 {
-    namespace colours = lookandfeel::colours;
-
-    if (parameters == nullptr)
-        return colours::Accent;
-
-    if (parameters->shouldUseLayerAccentColour (paramId))
-        return parameters->activeLayerManager.selectedLayer.load() == Parameters::Enums::B ? colours::AccentLayerB
-                                                                                           : colours::Accent;
-
-    if (const auto fixed = parameters->fixedAccentLayers.find (paramId); fixed != parameters->fixedAccentLayers.end())
-        return fixed->second == Parameters::Enums::B ? colours::AccentLayerB : colours::Accent;
-
-    return colours::Accent;
+    return parameters != nullptr ? helpers::layerAccentColour (*parameters, paramId) : lookandfeel::colours::Accent;
 }
 
 juce::Point<float> ModulationOverlay::pointOnRing (juce::Point<float> centre, float radius, float proportion) const

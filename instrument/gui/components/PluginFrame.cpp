@@ -19,7 +19,7 @@ PluginFrame::PluginFrame (PluginProcessor& processorToUse, AlertManager& alerts)
     header.getSettingsButton().onClick = [this] { toggleSettingsDialog(); };
     for (auto* button : { &header.getPreviousPresetButton(), &header.getNextPresetButton() })
     {
-        button->setParameters (&processor.parameters);
+        button->parameters = &processor.parameters;
         button->updateAttachment();
     }
 

@@ -20,8 +20,8 @@ PluginHeader::PluginHeader (juce::AudioProcessorValueTreeState& state)
                     kelvra::gui::GlobalStyleSheet::OffWhite, kelvra::gui::icons::expand().data, kelvra::gui::icons::expand().size,
                     kelvra::gui::GlobalStyleSheet::OffWhite),
       // Named after their parameters, so a controller learned on them is stored for the parameter and moves it.
-      previousPresetButton (parameter::ids::global::PreviousPreset, nullptr),
-      nextPresetButton (parameter::ids::global::NextPreset, nullptr)
+      previousPresetButton (parameter::ids::global::PreviousPreset, Button::NoImage),
+      nextPresetButton (parameter::ids::global::NextPreset, Button::NoImage)
 {
     extendButton.setToggleable (true);
     extendButton.onClick = [this] { extendClicked(); };

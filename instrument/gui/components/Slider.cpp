@@ -73,13 +73,6 @@ namespace
         return type == Slider::Arc || type == Slider::BipolarArc;
     }
 
-    /** Controls that select what is edited take no part in MIDI learn. */
-    bool isLearnable (const juce::String& id)
-    {
-        namespace ids = parameter::ids;
-        return id != ids::global::SelectedLayer && id != ids::fx::Slot1 && id != ids::fx::Slot2;
-    }
-
     constexpr float arcStroke = 3.0f;
     constexpr float pointerInner = 20.0f;
     constexpr float pointerOuter = 8.0f;
@@ -145,7 +138,7 @@ void Slider::updateAttachment()
     setName (layeredId);
 
     auto* manager = parameters->midiCCManager.get();
-    if (manager != nullptr && isLearnable (paramId))
+    if (manager != nullptr && isLearnableParameterId (paramId))
         setMidiCCManager (*manager);
 
     if (getMidiCCManager() != nullptr

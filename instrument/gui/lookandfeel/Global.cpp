@@ -2,6 +2,7 @@
 
 #include "Fonts.h"
 
+#include <gui/components/Dropdown.h>
 #include <gui/components/EditableLabel.h>
 
 #include <KV_Shared_Lib/gui/KV_EmbeddedTypeface.h>
@@ -264,6 +265,25 @@ juce::Label* Global::createSliderTextBox (juce::Slider& slider)
                                                                               : juce::Justification::centred);
     label->setFont (fonts::Label());
     label->setColour (juce::Label::textColourId, colours::LightGrey);
+
+    // Text dropdowns: the effect selector reads as a title, the compressor ratio in the accent colour;
+    // the three wide-text kinds show short forms of long value names.
+    if (const auto* dropdown = dynamic_cast<const components::Dropdown*> (&slider))
+    {
+        const auto type = dropdown->getDropdownType();
+        if (type == components::Dropdown::EffectSelector)
+        {
+            label->setFont (fonts::Title());
+            label->setColour (juce::Label::textColourId, colours::White);
+        }
+        else if (type == components::Dropdown::LargeText)
+        {
+            label->setFont (fonts::BoldLabel());
+            label->setColour (juce::Label::textColourId, colours::Accent);
+        }
+        label->abbreviate = type == components::Dropdown::LargeText || type == components::Dropdown::ShortText
+            || type == components::Dropdown::EffectSelector;
+    }
     return label;
 }
 } // namespace torvane::lookandfeel

@@ -9,7 +9,8 @@ namespace torvane::panels
 namespace ids = parameter::ids;
 
 FilterPanel::FilterPanel (Parameters& parameters)
-    : cutoff (ids::filter::Cutoff, components::Slider::BlackRight, parameters),
+    : model (ids::filter::Rev, components::IncButton::TwoLedTwoStatesBlack, parameters),
+      cutoff (ids::filter::Cutoff, components::Slider::BlackRight, parameters),
       resonance (ids::filter::Resonance, components::Slider::BlackRight, parameters),
       envelopeAmount (ids::filter::EnvelopeAmount, components::Slider::BlackRight, parameters),
       keyboardAmount (ids::filter::Keyboard, components::Slider::Silver, parameters),
@@ -18,8 +19,8 @@ FilterPanel::FilterPanel (Parameters& parameters)
       sustain (ids::filter::Sustain, components::Slider::BlackRight, parameters),
       release (ids::filter::Release, components::Slider::BlackRight, parameters)
 {
-    for (auto* control : std::initializer_list<juce::Component*> { &cutoff, &resonance, &envelopeAmount, &keyboardAmount, &attack,
-                                                                   &decay, &sustain, &release })
+    for (auto* control : std::initializer_list<juce::Component*> { &model, &cutoff, &resonance, &envelopeAmount, &keyboardAmount,
+                                                                   &attack, &decay, &sustain, &release })
         addAndMakeVisible (control);
 }
 
@@ -27,6 +28,7 @@ FilterPanel::~FilterPanel() = default;
 
 void FilterPanel::resized()
 {
+    placeFromLayout (model, "filter model");
     placeFromLayout (cutoff, "filter cutoff");
     placeFromLayout (resonance, "filter resonance");
     placeFromLayout (envelopeAmount, "filter envelope amount");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gui/components/IncButton.h>
 #include <gui/components/Slider.h>
 
 namespace torvane::panels
@@ -13,6 +14,7 @@ public:
 
     void resized() override;
 
+    components::IncButton model;
     components::Slider cutoff;
     components::Slider resonance;
     components::Slider envelopeAmount;

@@ -13,13 +13,25 @@ namespace ids = parameter::ids;
 LfoPanel::LfoPanel (Parameters& parametersToUse, InstanceSettings& instanceSettings, PatchManager& patchManagerToUse)
     : parameters (parametersToUse),
       patchManager (patchManagerToUse),
+      sync (ids::lfo::Sync, components::ToggleButton::Sync, parametersToUse, 1),
+      sampleAndHoldView (InstanceSettings::LfoSampleAndHoldVisible, components::ToggleButton::SampleAndHold,
+                         instanceSettings.getTree(), 1, 0),
       initialAmount (ids::lfo::InitialAmount, components::Slider::BlackLeft, parametersToUse),
       frequency (ids::lfo::Frequency, components::Slider::BlackLeft, parametersToUse),
+      sawtooth (ids::lfo::Sawtooth, components::IncButton::TwoLedThreeStatesBlack, parametersToUse),
+      triangle (ids::lfo::Triangle, components::ToggleButton::OneLedBlack, parametersToUse, 1),
+      square (ids::lfo::Square, components::ToggleButton::OneLedBlack, parametersToUse, 1),
+      sampleAndHold (ids::lfo::SampleAndHold, components::ToggleButton::OneLedWhite, parametersToUse, 1),
       sampleAndHoldRate (ids::lfo::SampleAndHoldRate, components::Slider::BlackLeft, parametersToUse)
 {
+    // The view switch's lamp shows whether the wave is on, whichever view is shown.
+    sampleAndHoldView.led.attachToParams (parameters, { ids::lfo::SampleAndHold });
+
     addChildComponent (sampleAndHoldBackdrop);
-    addAndMakeVisible (initialAmount);
-    addAndMakeVisible (frequency);
+    for (auto* control : std::initializer_list<juce::Component*> { &sync, &sampleAndHoldView, &initialAmount, &frequency,
+                                                                   &sawtooth, &triangle, &square })
+        addAndMakeVisible (control);
+    addChildComponent (sampleAndHold);
     addChildComponent (sampleAndHoldRate);
 
     settingsListener.tree = &instanceSettings.getTree();
@@ -34,6 +46,8 @@ LfoPanel::LfoPanel (Parameters& parametersToUse, InstanceSettings& instanceSetti
     patchManager.addListener (this);
 
     syncListener.attachToValueTreeParameter (parameters.get (ids::lfo::Sync), [this] (float value) { applySync (value); });
+    // Above the backdrop, which reaches under it.
+    sync.setAlwaysOnTop (true);
 
     // Both rate knobs re-bind on a layer change, which resets their steps; whichever re-binds last brings
     // the edited layer's sync back.
@@ -58,8 +72,10 @@ void LfoPanel::patchChanged (kelvra::vorn::PatchManager*)
 
 void LfoPanel::showSampleAndHoldView (bool shown)
 {
-    sampleAndHoldBackdrop.setVisible (shown);
-    sampleAndHoldRate.setVisible (shown);
+    for (auto* control : std::initializer_list<juce::Component*> { &sampleAndHoldBackdrop, &sampleAndHold, &sampleAndHoldRate })
+        control->setVisible (shown);
+    for (auto* control : std::initializer_list<juce::Component*> { &sawtooth, &triangle, &square })
+        control->setVisible (! shown);
 }
 
 void LfoPanel::followEditedLayer()
@@ -84,8 +100,14 @@ void LfoPanel::resized()
 {
     sampleAndHoldBackdrop.setGlobalPosition (constants::layout::sections::sampleAndHoldBackdrop.getX(),
                                              constants::layout::sections::sampleAndHoldBackdrop.getY());
+    placeFromLayout (sync, "LFO sync");
+    placeFromLayout (sampleAndHoldView, "LFO sample-and-hold view");
     placeFromLayout (initialAmount, "LFO initial amount");
     placeFromLayout (frequency, "LFO frequency");
+    placeFromLayout (sawtooth, "LFO sawtooth");
+    placeFromLayout (triangle, "LFO triangle");
+    placeFromLayout (square, "LFO square");
+    placeFromLayout (sampleAndHold, "LFO sample-and-hold");
     placeFromLayout (sampleAndHoldRate, "LFO sample-and-hold rate");
 }
 } // namespace torvane::panels

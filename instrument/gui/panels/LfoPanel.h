@@ -3,7 +3,10 @@
 #include <constants/Settings.h>
 #include <engine/LFO.h>
 #include <gui/components/Image.h>
+#include <gui/components/IncButton.h>
+#include <gui/components/Led.h>
 #include <gui/components/Slider.h>
+#include <gui/components/ToggleButton.h>
 
 #include <KV_Shared_Lib/parameters/KV_AsyncAudioParameterListener.h>
 #include <KV_Shared_Lib/utils/KV_ValueTreeListener.h>
@@ -44,8 +47,14 @@ private:
 
 public:
     components::Image sampleAndHoldBackdrop { "backgrounds/sample-and-hold.png" };
+    components::ToggleButton sync;
+    components::ToggleButtonWithLed sampleAndHoldView;
     components::Slider initialAmount;
     components::Slider frequency;
+    components::IncButton sawtooth;
+    components::ToggleButton triangle;
+    components::ToggleButton square;
+    components::ToggleButton sampleAndHold;
     components::Slider sampleAndHoldRate;
 
 private:

@@ -14,6 +14,7 @@
 #include <gui/components/Keyboard.h>
 #include <gui/components/KeyboardSplit.h>
 #include <gui/components/Slider.h>
+#include <gui/components/ToggleButton.h>
 #include <gui/components/TopLevel.h>
 
 namespace kelvra
@@ -47,6 +48,8 @@ public:
     void resized() override;
 
     components::Slider vintage;
+    components::ToggleButton globalRelease;
+    components::ToggleButton globalHold;
     components::Slider masterVolume;
     components::Keyboard keyboard;
     components::KeyboardSplit keyboardSplit;
@@ -64,6 +67,15 @@ public:
     juce::Component keyboardSide; // the keyboard side panel's place
 
 private:
+    struct SectionPlace
+    {
+        juce::Component* section;
+        const char* layoutName;
+        juce::Rectangle<int> bounds;
+    };
+    /** Every section with its name in the layout table and its place. */
+    std::vector<SectionPlace> sectionPlaces();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainPanel)
 };
 } // namespace torvane::panels

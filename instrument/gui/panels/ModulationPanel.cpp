@@ -11,16 +11,23 @@ namespace ids = parameter::ids;
 namespace modulation = parameter::ids::modulation;
 
 //======================================================================================================
-ModulationPanel::ModulationTab::ModulationTab (Side sideToUse, const juce::String& destination, Parameters& parametersToUse)
+ModulationPanel::ModulationTab::ModulationTab (Side sideToUse, const juce::String& destinationIdToUse,
+                                               Parameters& parametersToUse)
     : side (sideToUse),
-      destinationId (destination),
+      destinationId (destinationIdToUse),
       parameters (parametersToUse),
-      amount (getAmountParamId (destination, 0), components::Slider::BlackRight, parametersToUse)
+      destination (destinationIdToUse, getDropdownType (destinationIdToUse), parametersToUse),
+      amount (getAmountParamId (destinationIdToUse, 0), components::Slider::BlackRight, parametersToUse)
 {
+    // The destination menu opens from the dropdown's corner.
+    destination.hotAreaOpensMenu = true;
+
     destinationListener.attachToValueTreeParameter (parameters.get (destinationId), [this] (float value) { bindAmount (value); });
     // A newly edited layer brings its own destination.
-    amount.layerChangedCallback = [this] { destinationListener.swapAttachedParameter (parameters.get (destinationId)); };
+    destination.layerChangedCallback = [this] { destinationListener.swapAttachedParameter (parameters.get (destinationId)); };
+
     addAndMakeVisible (amount);
+    addAndMakeVisible (destination);
 }
 
 ModulationPanel::ModulationTab::~ModulationTab() = default;
@@ -40,9 +47,21 @@ juce::String ModulationPanel::ModulationTab::getAmountParamId (const juce::Strin
     return amounts != nullptr && juce::isPositiveAndBelow (index, amounts->size()) ? (*amounts)[index] : juce::String();
 }
 
-void ModulationPanel::ModulationTab::bindAmount (float destination)
+int ModulationPanel::ModulationTab::getDropdownType (const juce::String& destinationId)
 {
-    const auto id = getAmountParamId (destinationId, (int) destination);
+    using Type = components::Dropdown::Type;
+    if (destinationId == modulation::VelocityDestination)
+        return Type::VelocityDestination;
+    if (destinationId == modulation::ReleaseVelocityDestination)
+        return Type::ReleaseVelocityDestination;
+    if (destinationId == modulation::PressureDestination)
+        return Type::PressureDestination;
+    return Type::AftertouchDestination;
+}
+
+void ModulationPanel::ModulationTab::bindAmount (float destinationValue)
+{
+    const auto id = getAmountParamId (destinationId, (int) destinationValue);
     if (id != amount.paramId)
         amount.setAttachment (id);
 }
@@ -51,6 +70,7 @@ void ModulationPanel::ModulationTab::resized()
 {
     const auto prefix = side == Side::Left ? juce::String ("modulation left ") : juce::String ("modulation right ");
     placeFromLayout (amount, prefix + "amount");
+    placeFromLayout (destination, prefix + "destination");
 }
 
 //======================================================================================================
@@ -61,6 +81,11 @@ ModulationPanel::ModulationPanel (Parameters& parameters, InstanceSettings& sett
       aftertouchTab (ModulationTab::Side::Right, modulation::AftertouchTimbreDestination, parameters),
       timbreTab (ModulationTab::Side::Right, modulation::AftertouchTimbreDestination, parameters),
       pressureTab (ModulationTab::Side::Right, modulation::PressureDestination, parameters),
+      // Tabs stay chosen when clicked again.
+      velocitySwitch (InstanceSettings::VelocityTab, components::ToggleButton::Velocity, settings.getTree(), 0, 0),
+      releaseVelocitySwitch (InstanceSettings::VelocityTab, components::ToggleButton::ReleaseVelocity, settings.getTree(), 1, 1),
+      timbreSwitch (InstanceSettings::AftertouchTab, components::ToggleButton::Timbre, settings.getTree(), 1, 1),
+      pressureSwitch (InstanceSettings::AftertouchTab, components::ToggleButton::Pressure, settings.getTree(), 2, 2),
       pressureRise (modulation::PressureRise, components::SliderWithIcon::RiseArrow, parameters),
       pressureFall (modulation::PressureFall, components::SliderWithIcon::FallArrow, parameters)
 {
@@ -80,6 +105,8 @@ ModulationPanel::ModulationPanel (Parameters& parameters, InstanceSettings& sett
     };
     addTabs (velocityTabs, { { "Velocity", &velocityTab }, { "Release Velocity", &releaseVelocityTab } });
     addTabs (aftertouchTabs, { { "Aftertouch", &aftertouchTab }, { "Timbre", &timbreTab }, { "Pressure", &pressureTab } });
+    for (auto* tabSwitch : tabSwitches())
+        addChildComponent (tabSwitch);
 
     instanceSettings.getTree().addListener (this);
 }
@@ -101,6 +128,8 @@ void ModulationPanel::valueTreePropertyChanged (juce::ValueTree& tree, const juc
     else if (property == InstanceSettings::EnableMpe)
     {
         const auto mpe = (bool) tree[property];
+        for (auto* tabSwitch : tabSwitches())
+            tabSwitch->setVisible (mpe);
 
         // The editor re-sends every setting as it opens: that first delivery keeps the stored tabs.
         if (std::exchange (firstMpeNotification, false))
@@ -117,6 +146,10 @@ void ModulationPanel::resized()
     velocityTabs.setBounds (0, 0, half, getHeight());
     aftertouchTabs.setBounds (half, 0, getWidth() - half, getHeight());
 
+    placeFromLayout (velocitySwitch, "modulation velocity tab");
+    placeFromLayout (releaseVelocitySwitch, "modulation release-velocity tab");
+    placeFromLayout (timbreSwitch, "modulation timbre tab");
+    placeFromLayout (pressureSwitch, "modulation pressure tab");
     placeFromLayout (pressureRise, "pressure rise");
     placeFromLayout (pressureFall, "pressure fall");
 }

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <constants/Settings.h>
+#include <gui/components/Dropdown.h>
 #include <gui/components/Slider.h>
+#include <gui/components/ToggleButton.h>
 
 #include <KV_Shared_Lib/parameters/KV_AsyncAudioParameterListener.h>
+
+#include <array>
 
 namespace torvane::panels
 {
@@ -29,6 +33,8 @@ public:
 
         /** The amount parameter of destination `index` of that source; empty when there is none. */
         static juce::String getAmountParamId (const juce::String& destinationId, int index);
+        /** The dropdown artwork of that source's destinations. */
+        static int getDropdownType (const juce::String& destinationId);
 
         const Side side;
         const juce::String destinationId;
@@ -39,6 +45,7 @@ public:
         Parameters& parameters;
 
     public:
+        components::Dropdown destination;
         components::Slider amount;
 
     private:
@@ -64,8 +71,17 @@ public:
     ModulationTab aftertouchTab;
     ModulationTab timbreTab;
     ModulationTab pressureTab;
+    components::ToggleButton velocitySwitch;
+    components::ToggleButton releaseVelocitySwitch;
+    components::ToggleButton timbreSwitch;
+    components::ToggleButton pressureSwitch;
     components::SliderWithIcon pressureRise;
     components::SliderWithIcon pressureFall;
+
+    std::array<components::ToggleButton*, 4> tabSwitches() noexcept
+    {
+        return { &velocitySwitch, &releaseVelocitySwitch, &timbreSwitch, &pressureSwitch };
+    }
 
 private:
     bool firstMpeNotification = true;

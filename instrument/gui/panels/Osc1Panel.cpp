@@ -20,9 +20,12 @@ std::vector<float> makeNotches (int count)
 
 Osc1Panel::Osc1Panel (Parameters& parameters)
     : frequency (ids::osc1::Frequency, components::Slider::BlackLeft, parameters),
-      pulseWidth (ids::osc1::PulseWidth, components::Slider::BlackLeft, parameters)
+      sawtooth (ids::osc1::Sawtooth, components::ToggleButton::OneLedBlack, parameters, 1),
+      square (ids::osc1::Square, components::ToggleButton::OneLedBlack, parameters, 1),
+      pulseWidth (ids::osc1::PulseWidth, components::Slider::BlackLeft, parameters),
+      sync (ids::osc1::Sync, components::ToggleButton::OneLedBlack, parameters, 1)
 {
-    for (auto* control : std::initializer_list<juce::Component*> { &frequency, &pulseWidth })
+    for (auto* control : std::initializer_list<juce::Component*> { &frequency, &sawtooth, &square, &pulseWidth, &sync })
         addAndMakeVisible (control);
 
     if (auto* state = parameters.mainState.get())
@@ -37,6 +40,9 @@ Osc1Panel::~Osc1Panel() = default;
 void Osc1Panel::resized()
 {
     placeFromLayout (frequency, "oscillator 1 frequency");
+    placeFromLayout (sawtooth, "oscillator 1 sawtooth");
+    placeFromLayout (square, "oscillator 1 square");
     placeFromLayout (pulseWidth, "oscillator 1 pulse width");
+    placeFromLayout (sync, "oscillator 1 sync");
 }
 } // namespace torvane::panels

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gui/components/Slider.h>
+#include <gui/components/ToggleButton.h>
 
 namespace torvane::panels
 {
@@ -17,7 +18,10 @@ public:
     void resized() override;
 
     components::Slider frequency;
+    components::ToggleButton sawtooth;
+    components::ToggleButton square;
     components::Slider pulseWidth;
+    components::ToggleButton sync;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Osc1Panel)

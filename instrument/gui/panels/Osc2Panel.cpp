@@ -14,11 +14,17 @@ Osc2Panel::Osc2Panel (Parameters& parametersToUse)
     : parameters (parametersToUse),
       frequency (ids::osc2::Frequency, components::Slider::BlackLeft, parametersToUse),
       fine (ids::osc2::Fine, components::Slider::BlackLeft, parametersToUse),
+      sawtooth (ids::osc2::Sawtooth, components::ToggleButton::OneLedBlack, parametersToUse, 1),
+      triangle (ids::osc2::Triangle, components::ToggleButton::OneLedBlack, parametersToUse, 1),
+      square (ids::osc2::Square, components::ToggleButton::OneLedBlack, parametersToUse, 1),
       pulseWidth (ids::osc2::PulseWidth, components::Slider::BlackCentre, parametersToUse),
+      lowFrequencySwitch (ids::osc2::LowFrequency, components::ToggleButton::OneLedBlack, parametersToUse, 1),
+      keyboardTrackingSwitch (ids::osc2::KeyboardTracking, components::ToggleButton::OneLedBlack, parametersToUse, 1),
       freeNotches (makeNotches (numFreeNotches)),
       trackingNotches (makeNotches (numTrackingNotches))
 {
-    for (auto* control : std::initializer_list<juce::Component*> { &frequency, &fine, &pulseWidth })
+    for (auto* control : std::initializer_list<juce::Component*> { &frequency, &fine, &sawtooth, &triangle, &square, &pulseWidth,
+                                                                   &lowFrequencySwitch, &keyboardTrackingSwitch })
         addAndMakeVisible (control);
 
     if (auto* state = parameters.mainState.get())
@@ -63,6 +69,11 @@ void Osc2Panel::resized()
 {
     placeFromLayout (frequency, "oscillator 2 frequency");
     placeFromLayout (fine, "oscillator 2 fine");
+    placeFromLayout (sawtooth, "oscillator 2 sawtooth");
+    placeFromLayout (triangle, "oscillator 2 triangle");
+    placeFromLayout (square, "oscillator 2 square");
     placeFromLayout (pulseWidth, "oscillator 2 pulse width");
+    placeFromLayout (lowFrequencySwitch, "oscillator 2 low frequency");
+    placeFromLayout (keyboardTrackingSwitch, "oscillator 2 keyboard tracking");
 }
 } // namespace torvane::panels

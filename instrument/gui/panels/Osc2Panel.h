@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gui/components/Slider.h>
+#include <gui/components/ToggleButton.h>
 
 #include <KV_Shared_Lib/parameters/KV_AsyncAudioParameterListener.h>
 
@@ -36,7 +37,12 @@ private:
 public:
     components::Slider frequency;
     components::Slider fine;
+    components::ToggleButton sawtooth;
+    components::ToggleButton triangle;
+    components::ToggleButton square;
     components::Slider pulseWidth;
+    components::ToggleButton lowFrequencySwitch;
+    components::ToggleButton keyboardTrackingSwitch;
 
 private:
     // Low frequency of layers A and B, then keyboard tracking of layers A and B.

@@ -13,6 +13,8 @@ PluginPanel::PluginPanel (PluginProcessor& processorToUse)
       alertManager (this),
       patchBrowser (processorToUse.patchManager),
       frame (processorToUse, alertManager),
+      extensionPanel (processorToUse.parameters, processorToUse.instanceSettings, processorToUse.patchManager, alertManager,
+                      processorToUse.dawSyncHandler),
       mainPanel (processorToUse.parameters, processorToUse.userSettings, processorToUse.instanceSettings,
                  processorToUse.keyboardState, processorToUse.patchManager, patchBrowser),
       tooltipHandler (this, processorToUse.parameters.mainState.get())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ExtensionPanel.h"
+
 #include <browser/PatchBrowser.h>
 #include <gui/AlertManager.h>
 #include <gui/components/Image.h>
@@ -33,7 +35,8 @@ public:
     components::Image& getBackground() noexcept { return background; }
     components::PatchBrowser& getPatchBrowser() noexcept { return patchBrowser; }
     components::PluginFrame& getFrame() noexcept { return frame; }
-    juce::Component& getExtensionPanel() noexcept { return extensionPanel; }
+    ExtensionPanel& getExtensionPanel() noexcept { return extensionPanel; }
+    XmodPanel& getXmodPanel() noexcept { return extensionPanel.xmodPanel; }
     MainPanel& getMainPanel() noexcept { return mainPanel; }
     kelvra::gui::TranslucentOverlay& getOverlay() noexcept { return overlay; }
     kelvra::gui::TooltipHandler& getTooltipHandler() noexcept { return tooltipHandler; }
@@ -47,8 +50,7 @@ private:
     components::Image background { {} };
     components::PatchBrowser patchBrowser;
     components::PluginFrame frame;
-    // Empty until the effects strip fills it.
-    juce::Component extensionPanel;
+    ExtensionPanel extensionPanel;
     MainPanel mainPanel;
     kelvra::gui::TranslucentOverlay overlay;
     kelvra::gui::TooltipHandler tooltipHandler;

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <gui/components/Slider.h>
+#include <gui/components/ToggleButton.h>
 
 namespace torvane::panels
 {
-/** Poly-mod: the filter envelope and oscillator 2 modulate oscillator 1's frequency and pulse width and the filter. */
+/** Poly-mod: the filter envelope and oscillator 2 modulate oscillator 1's frequency and pulse width and the
+    filter. */
 class PolyModPanel : public juce::Component
 {
 public:
@@ -15,6 +17,9 @@ public:
 
     components::Slider filterEnvelopeAmount;
     components::Slider osc2Amount;
+    components::ToggleButton frequency1;
+    components::ToggleButton pulseWidth1;
+    components::ToggleButton filter;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PolyModPanel)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <gui/components/IncButton.h>
+#include <gui/components/SegmentDisplay.h>
 #include <gui/components/Slider.h>
+#include <gui/components/ToggleButton.h>
 #include <parameters/ActiveLayerManager.h>
 
 #include <KV_Shared_Lib/parameters/KV_AsyncAudioParameterListener.h>
@@ -30,6 +33,12 @@ private:
 
 public:
     components::Slider glide;
+    components::IncButton portamentoGlissando;
+    components::SegmentDisplay polyphony;
+    components::ToggleButton polyModePoly;
+    components::ToggleButton polyModeMono;
+    components::ToggleButton polyModeLegato;
+    components::ToggleButton unisonSwitch;
     components::Slider detune;
 
 private:

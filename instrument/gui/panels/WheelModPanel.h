@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gui/components/Slider.h>
+#include <gui/components/ToggleButton.h>
 
 namespace torvane::panels
 {
@@ -14,6 +15,11 @@ public:
     void resized() override;
 
     components::Slider sourceMix;
+    components::ToggleButton frequency1;
+    components::ToggleButton frequency2;
+    components::ToggleButton pulseWidth1;
+    components::ToggleButton pulseWidth2;
+    components::ToggleButton filter;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WheelModPanel)

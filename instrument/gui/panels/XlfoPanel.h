@@ -1,15 +1,32 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "XmodSectionPanel.h"
+
+#include <gui/components/Labeled.h>
+#include <gui/components/Slider.h>
+#include <gui/components/XlfoScope.h>
 
 namespace torvane::panels
 {
-/** The X-LFO sub-panel of the X-Mod editor. */
-class XlfoPanel
+/** The X-LFO half of the X-Mod editor: the target's X-LFO settings around the live scope. The X-Mod panel
+    binds every control to the selected target. */
+class XlfoPanel : public XmodSectionPanel
 {
 public:
     inline static const juce::String Title { "XLFO" };
     /** Every control starts bound to this ID, which names no parameter, until an X-Mod parameter is selected. */
     inline static const juce::String EmptyParamId {};
+
+    explicit XlfoPanel (Parameters& parameters);
+    ~XlfoPanel() override = default;
+
+    void resized() override;
+    void updateAlphas (float a) override;
+
+    components::Labeled<components::Slider> amount, rate, sampleAndHold, noise, phase;
+    components::XlfoScope scope;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XlfoPanel)
 };
 } // namespace torvane::panels

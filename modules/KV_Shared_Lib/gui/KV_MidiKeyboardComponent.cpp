@@ -366,16 +366,23 @@ void MidiKeyboardComponent::drawBlackKey (int note, juce::Graphics& g, juce::Rec
                    findColour (blackNoteColourId));
 }
 
-void MidiKeyboardComponent::drawWhiteNote (int note, juce::Graphics& g, juce::Rectangle<float> area, bool isDown, bool isOver,
-                                           juce::Colour lineColour, juce::Colour textColour)
+juce::Colour MidiKeyboardComponent::fillKey (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour base, bool isDown,
+                                             bool isOver)
 {
-    auto fill = juce::Colours::white.withAlpha (0.0f);
+    auto fill = base;
     if (isDown)
         fill = fill.overlaidWith (findColour (keyDownOverlayColourId));
     if (isOver)
         fill = fill.overlaidWith (findColour (mouseOverKeyOverlayColourId));
     g.setColour (fill);
     g.fillRect (area);
+    return fill;
+}
+
+void MidiKeyboardComponent::drawWhiteNote (int note, juce::Graphics& g, juce::Rectangle<float> area, bool isDown, bool isOver,
+                                           juce::Colour lineColour, juce::Colour textColour)
+{
+    fillKey (g, area, juce::Colours::white.withAlpha (0.0f), isDown, isOver);
 
     const auto text = getWhiteNoteText (note);
     if (text.isNotEmpty())
@@ -429,13 +436,7 @@ void MidiKeyboardComponent::drawWhiteNote (int note, juce::Graphics& g, juce::Re
 void MidiKeyboardComponent::drawBlackNote (int, juce::Graphics& g, juce::Rectangle<float> area, bool isDown, bool isOver,
                                            juce::Colour noteFillColour)
 {
-    auto fill = noteFillColour;
-    if (isDown)
-        fill = fill.overlaidWith (findColour (keyDownOverlayColourId));
-    if (isOver)
-        fill = fill.overlaidWith (findColour (mouseOverKeyOverlayColourId));
-    g.setColour (fill);
-    g.fillRect (area);
+    const auto fill = fillKey (g, area, noteFillColour, isDown, isOver);
 
     if (isDown)
     {

@@ -90,6 +90,8 @@ protected:
     void updateFingerNote (int finger, int newNote, bool isDown, float noteVelocity);
     /** True when some pointer holds the note. */
     bool isHeldByAnyPointer (int note) const;
+    /** Fills a key with its colour under the pressed and pointer overlays; returns the colour used. */
+    juce::Colour fillKey (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour base, bool isDown, bool isOver);
     /** Swaps the pending flag back to "nothing pending"; true when something had changed. */
     bool takePendingUpdates() noexcept { return ! noPendingUpdates.exchange (true); }
 

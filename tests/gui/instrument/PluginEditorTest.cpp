@@ -104,6 +104,7 @@ TEST_F (PluginEditorTest, ScalesTheContentAndTheCornerResizerWithTheWidth)
 
         EXPECT_EQ (editor.getContent().getTransform().mat00, c.scale) << c.width;
         EXPECT_EQ (editor.getContent().getTransform().mat11, c.scale) << c.width;
+        EXPECT_TRUE (editor.getContent().getPatchBrowser().getEditorTransform() == editor.getContent().getTransform()) << c.width;
         EXPECT_EQ (editor.getCornerResizer().getBounds(),
                    juce::Rectangle<int> (c.width - c.corner, editor.getHeight() - c.corner, c.corner, c.corner));
         EXPECT_DOUBLE_EQ ((double) user()[UserSettings::ScaleFactor], (double) c.scale);
@@ -216,4 +217,26 @@ TEST_F (PluginEditorTest, OpensAndClosesRepeatedlyWithTheBrowserOpenAndAnAlertSh
         ASSERT_EQ (editor->getContent().getAlertManager().getNumAlerts(), 1);
         editor.reset();
     }
+}
+
+TEST_F (PluginEditorTest, OpeningTellsEveryLayerListenerTheEditedLayer)
+{
+    struct LayerListener : public torvane::ActiveLayerManager::LayerListener
+    {
+        void onLayerChanged (int layer) override { layers.add (layer); }
+        juce::Array<int> layers;
+    } listener;
+
+    auto* selected = instrument->parameters.get (torvane::parameter::ids::global::SelectedLayer);
+    ASSERT_NE (selected, nullptr);
+    selected->setValueNotifyingHost (selected->convertTo0to1 (2.0f));
+    torvane::test::MessagePump::run (20);
+
+    auto& layers = instrument->parameters.activeLayerManager;
+    layers.addLayerListener (&listener);
+    {
+        PluginEditor editor (*instrument);
+        EXPECT_EQ (listener.layers, juce::Array<int> ({ 2 }));
+    }
+    layers.removeLayerListener (&listener);
 }

@@ -29,7 +29,7 @@ struct PluginHeaderTest : ::testing::Test
         header.setPatchManager (&instrument->patchManager);
         for (auto* button : { &header.getPreviousPresetButton(), &header.getNextPresetButton() })
         {
-            button->setParameters (&instrument->parameters);
+            button->parameters = &instrument->parameters;
             button->updateAttachment();
         }
         header.setPatchBrowser (&browser);

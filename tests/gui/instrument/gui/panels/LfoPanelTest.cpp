@@ -74,15 +74,36 @@ namespace
 
     TEST_F (LfoPanelTest, TheSampleAndHoldViewReplacesTheWaveforms)
     {
+        const auto shows = [] (std::initializer_list<juce::Component*> controls, bool shown)
+        {
+            for (auto* control : controls)
+                EXPECT_EQ (control->isVisible(), shown) << control->getName();
+        };
+        const std::initializer_list<juce::Component*> sampleAndHold { &panel.sampleAndHoldBackdrop, &panel.sampleAndHold,
+                                                                      &panel.sampleAndHoldRate };
+        const std::initializer_list<juce::Component*> waveforms { &panel.sawtooth, &panel.triangle, &panel.square };
+        const std::initializer_list<juce::Component*> always { &panel.sync, &panel.sampleAndHoldView, &panel.initialAmount,
+                                                               &panel.frequency };
+
         instanceSettings.setProperty (InstanceSettings::LfoSampleAndHoldVisible, 1, nullptr);
-        EXPECT_TRUE (panel.sampleAndHoldBackdrop.isVisible());
-        EXPECT_TRUE (panel.sampleAndHoldRate.isVisible());
-        EXPECT_TRUE (panel.frequency.isVisible());
+        shows (sampleAndHold, true);
+        shows (waveforms, false);
+        shows (always, true);
+        // The sync switch stays above the backdrop that reaches under it.
+        EXPECT_GT (panel.getIndexOfChildComponent (&panel.sync), panel.getIndexOfChildComponent (&panel.sampleAndHoldBackdrop));
 
         instanceSettings.setProperty (InstanceSettings::LfoSampleAndHoldVisible, 0, nullptr);
-        EXPECT_FALSE (panel.sampleAndHoldBackdrop.isVisible());
-        EXPECT_FALSE (panel.sampleAndHoldRate.isVisible());
-        EXPECT_TRUE (panel.initialAmount.isVisible());
+        shows (sampleAndHold, false);
+        shows (waveforms, true);
+        shows (always, true);
+
+        // The view switch's lamp follows the wave, whichever view shows.
+        setReal (ids::lfo::SampleAndHold, 1, 1.0f);
+        MessagePump::run (20);
+        EXPECT_TRUE (panel.sampleAndHoldView.led.isEnabled());
+        setReal (ids::lfo::SampleAndHold, 1, 0.0f);
+        MessagePump::run (20);
+        EXPECT_FALSE (panel.sampleAndHoldView.led.isEnabled());
     }
 } // namespace
 } // namespace torvane::test

@@ -62,8 +62,8 @@ TEST_F (MainPanelTest, PlacesEveryShownControlOfTheLayoutTable)
     {
         if (control.startsHidden || isOwnedBySidePanels (control))
             continue;
-        // Knobs for now: the switches, dropdowns and displays join as their controls arrive.
-        if (! control.imagePath.startsWith ("sliders/") && control.imagePath.isNotEmpty())
+        // The Q-compensation button joins with its control.
+        if (control.name == "filter Q compensation")
             continue;
 
         const auto expected = layout::getBounds (control);

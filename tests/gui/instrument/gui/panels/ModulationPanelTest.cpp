@@ -3,6 +3,7 @@
 #include <constants/ParameterIds.h>
 
 #include "PanelFixture.h"
+#include <gui/support/SyntheticMouse.h>
 
 namespace torvane::test
 {
@@ -79,6 +80,47 @@ namespace
         EXPECT_EQ (aftertouchTab(), 1);
         EXPECT_EQ (panel.aftertouchTabs.getCurrentTabIndex(), 1);
         EXPECT_EQ (panel.velocityTabs.getCurrentTabIndex(), 0);
+    }
+
+    TEST_F (ModulationPanelTest, WithMpeTheSwitchesChooseTheTabs)
+    {
+        const auto switchesShown = [this]
+        {
+            int shown = 0;
+            for (auto* tabSwitch : panel.tabSwitches())
+                shown += tabSwitch->isVisible() ? 1 : 0;
+            return shown;
+        };
+        setMpe (false);
+        setMpe (true);
+        EXPECT_EQ (switchesShown(), 4);
+
+        SyntheticMouse mouse (window);
+        mouse.click (mouse.centreOf (panel.pressureSwitch));
+        EXPECT_EQ (aftertouchTab(), 2);
+        EXPECT_TRUE (panel.pressureTab.isVisible());
+        EXPECT_TRUE (panel.pressureSwitch.getToggleState());
+        EXPECT_FALSE (panel.timbreSwitch.getToggleState());
+        mouse.click (mouse.centreOf (panel.releaseVelocitySwitch));
+        EXPECT_EQ (velocityTab(), 1);
+        EXPECT_TRUE (panel.releaseVelocityTab.isVisible());
+
+        setMpe (false);
+        EXPECT_EQ (switchesShown(), 0);
+        EXPECT_TRUE (panel.aftertouchTab.isVisible());
+        EXPECT_TRUE (panel.velocityTab.isVisible());
+    }
+
+    TEST_F (ModulationPanelTest, EveryDestinationMenuOpensFromItsCorner)
+    {
+        for (auto* tab :
+             { &panel.velocityTab, &panel.releaseVelocityTab, &panel.aftertouchTab, &panel.timbreTab, &panel.pressureTab })
+        {
+            EXPECT_TRUE (tab->destination.hotAreaOpensMenu) << tab->destinationId;
+            EXPECT_EQ (tab->destination.getDropdownType(), Tab::getDropdownType (tab->destinationId));
+        }
+        EXPECT_EQ (panel.pressureTab.destination.getDropdownType(), components::Dropdown::PressureDestination);
+        EXPECT_EQ (panel.timbreTab.destination.getDropdownType(), components::Dropdown::AftertouchDestination);
     }
 
     TEST_F (ModulationPanelTest, RiseAndFallShowOnlyOnThePressureTab)

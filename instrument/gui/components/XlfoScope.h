@@ -1,0 +1,170 @@
+#pragma once
+
+#include "FilmStrip.h"
+#include "MidiMappableGuiBase.h"
+
+#include <gui/helpers/GlobalPosition.h>
+#include <parameters/ActiveLayerManager.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+namespace torvane
+{
+class Parameters;
+class ParameterInt;
+
+namespace xmod
+{
+    class Xlfo;
+}
+} // namespace torvane
+
+namespace torvane::components
+{
+/** The X-LFO section's display: the target's X-LFO output as a scrolling trace, read every 16 ms from the
+    feed of the voice the target shows. When no values arrive the trace flattens and, after about half a
+    second, fades into a drawing of the selected shape. Under the mouse it shows a grid and eight shape
+    buttons; two arrows step the shape with wrap-around. It is the MIDI learn target of the X-LFO Shape. */
+class XlfoScope : public juce::Component,
+                  public juce::Timer,
+                  public MidiMappableGuiBase,
+                  public helpers::GlobalPosition<XlfoScope>,
+                  public ActiveLayerManager::LayerListener
+{
+public:
+    static constexpr int timerMilliseconds = 16;
+    static constexpr int numSamples = 1024;
+    static constexpr int numShapes = 8;
+    static constexpr int margin = 24;
+    static constexpr int shapeButtonPitch = 48;
+    /** Ticks without values, counted from 0, after which the fade to the shape starts. */
+    static constexpr int idleTicksBeforeFade = 29;
+    static constexpr float fadeStep = 0.03333334f;
+    static constexpr float traceThickness = 1.5f;
+
+    /** One shape button: three frames (normal, hovered, selected). */
+    class WaveformButton : public juce::Button
+    {
+    public:
+        enum State
+        {
+            normal = 0,
+            hovered = 1,
+            selected = 2
+        };
+
+        WaveformButton (const juce::String& name, const juce::String& imagePath, const juce::String& layerBImagePath);
+
+        void mouseEnter (const juce::MouseEvent& e) override;
+        void mouseExit (const juce::MouseEvent& e) override;
+        void paintButton (juce::Graphics&, bool, bool) override {}
+
+        void setState (int newState);
+        void setUseLayerBAssets (bool useLayerB);
+
+        std::function<void (bool)> onHoverChanged;
+        int state = normal;
+        FilmStrip strip;
+        juce::String imagePath, layerBImagePath, shownPath;
+        bool hasLayerBVariant = false;
+    };
+
+    /** A shape-stepping arrow: two frames (normal, highlighted). */
+    class ArrowButton : public juce::Button
+    {
+    public:
+        ArrowButton (const juce::String& name, const juce::String& imagePath);
+
+        void mouseEnter (const juce::MouseEvent& e) override;
+        void mouseExit (const juce::MouseEvent& e) override;
+        void mouseDown (const juce::MouseEvent& e) override;
+        void mouseUp (const juce::MouseEvent& e) override;
+        void paintButton (juce::Graphics&, bool, bool) override {}
+
+        void setHighlighted (bool shouldHighlight);
+        void setUseLayerBAssets (bool useLayerB);
+
+        bool highlighted = false;
+        FilmStrip strip;
+        juce::String imagePath, layerBImagePath, shownPath;
+        bool hasLayerBVariant = false;
+    };
+
+    explicit XlfoScope (Parameters& parameters);
+    ~XlfoScope() override;
+
+    void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
+    void resized() override;
+    void timerCallback() override;
+    void onLayerChanged (int layer) override;
+
+    /** Binds the scope to the X-Mod parameter with base ID `id`, in the edited layer. */
+    void setAttachment (const juce::String& id);
+    void onAmountChanged (float amount);
+    void updateWaveformButtonStates();
+    void updateWaveformButtonVisibility();
+    void updateLayerAccent();
+    void updateDisplayMode (bool hasNewSamples);
+    void requestShapeFade();
+    /** While both layers are edited, the other layer's shape of the target follows. */
+    void applyOffsetEdit (float normalisedShape);
+    /** Steps the shape by `delta`, wrapping at both ends. */
+    void stepShape (int delta);
+    void chooseShape (int shape);
+
+    /** The layer-B variant of a skin image, or an empty string when the archive has none. */
+    static juce::String resolveLayerVariantPath (const juce::String& path);
+    static bool imageExists (const juce::String& path);
+
+    bool isShowingShapeFully() const;
+    bool isShowingTraceFully() const;
+    /** The shape drawn now: the rounded Shape value, 0 without a Shape parameter. */
+    int getShownShape() const;
+
+    Parameters& parameters;
+    xmod::Xlfo* currentXlfo = nullptr;
+    xmod::Xlfo* previousXlfo = nullptr;
+    bool isSwitchingXlfo = false;
+    bool receivedLastTick = true;
+    ParameterInt* shapeParameter = nullptr;
+    juce::Rectangle<int> traceArea;
+    juce::Rectangle<int> gridArea;
+    std::array<float, numSamples> samples {};
+    int writePosition = 0;
+    ArrowButton leftArrow, rightArrow;
+    juce::OwnedArray<WaveformButton> waveformButtons;
+    juce::Image gridImage;
+    bool needsRepaint = false;
+    float samplesPerTick = 0.0f;
+    bool isHovered = false;
+    int hoveredButton = -1;
+    bool showingShape = false;
+    bool idleCountdownActive = false;
+    int idleTicks = 0;
+    bool fadingToShape = false;
+    float traceAlpha = 1.0f;
+    float shapeAlpha = 0.0f;
+    bool amountIsZero = true;
+    bool hadNewSamples = false;
+    juce::String paramId;
+    std::unique_ptr<juce::ParameterAttachment> shapeAttachment;
+    std::unique_ptr<juce::ParameterAttachment> amountAttachment;
+
+private:
+    void initialiseWaveformButtons();
+    /** Moves up to what fits the ring from the X-LFO's feed into `samples`; returns how many. */
+    int drainFeed (xmod::Xlfo& xlfo);
+    void showShapeNow();
+    void showTraceNow();
+    void clearIdleCountdown();
+    bool learnModeOn() const;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XlfoScope)
+};
+} // namespace torvane::components

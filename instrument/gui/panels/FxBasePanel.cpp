@@ -1,0 +1,129 @@
+#include "FxBasePanel.h"
+
+#include <constants/Colours.h>
+#include <constants/ParameterIds.h>
+#include <constants/Settings.h>
+#include <gui/lookandfeel/Fonts.h>
+#include <parameters/Parameters.h>
+
+namespace torvane::panels
+{
+namespace
+{
+    juce::Identifier identifierOrNull (const juce::String& id)
+    {
+        return id.isEmpty() ? juce::Identifier() : juce::Identifier (id);
+    }
+} // namespace
+
+FxBasePanel::FxBasePanel (Parameters& parametersToUse, InstanceSettings& instanceSettings, const juce::Identifier& lockProperty,
+                          const juce::String& enableAId, const juce::String& enableBId, const juce::String& slotId)
+    : parameters (parametersToUse),
+      slotParamId (identifierOrNull (slotId)),
+      enableAParamId (identifierOrNull (enableAId)),
+      enableBParamId (identifierOrNull (enableBId)),
+      lockOverlay (instanceSettings.getTree(), lockProperty, [this] (bool locked) { onLockChange (locked); }),
+      backgroundImage (backgroundPath),
+      slotParamIds (juce::StringArray { parameter::ids::fx::Slot1, parameter::ids::fx::Slot2 })
+{
+    setSize (backgroundImage.getWidth(), backgroundImage.getHeight());
+
+    if (slotParamId.isValid())
+    {
+        for (const auto& id : slotParamIds)
+        {
+            auto listener = std::make_unique<kelvra::AsyncAudioParameterListener>();
+            listener->attachToValueTreeParameter (parameters.get (id, 0),
+                                                  [this, id] (float value) { onSlotParameterChanged (id, value); });
+            slotListeners.push_back (std::move (listener));
+        }
+    }
+
+    addAndMakeVisible (backgroundImage);
+    addChildComponent (lockOverlay);
+    lockOverlay.setAlwaysOnTop (true);
+
+    // The stored lock arrives when the editor re-sends the settings; until then the panel is free.
+    FxBasePanel::onLockChange (lockOverlay.isLocked());
+}
+
+FxBasePanel::~FxBasePanel() = default;
+
+void FxBasePanel::onLockChange (bool locked)
+{
+    for (const auto& id : { slotParamId, enableAParamId, enableBParamId })
+        if (id.isValid())
+            parameters.setLocked (id.toString(), locked, 0);
+}
+
+void FxBasePanel::resized()
+{
+    backgroundImage.setTopLeftPosition (0, 0);
+    lockOverlay.setBounds (getLocalBounds());
+}
+
+void FxBasePanel::setBackground (const juce::String& path)
+{
+    backgroundImage.setImagePath (path);
+    setSize (backgroundImage.getWidth(), backgroundImage.getHeight());
+}
+
+void FxBasePanel::styleHeading (juce::Label& heading, const juce::String& text)
+{
+    heading.setText (text, juce::dontSendNotification);
+    heading.setFont (lookandfeel::fonts::SmallBoldLabel());
+    heading.setColour (juce::Label::textColourId, lookandfeel::colours::Accent);
+    heading.setJustificationType (juce::Justification::centred);
+    heading.setInterceptsMouseClicks (false, false);
+}
+
+void FxBasePanel::placeHeading (juce::Label& heading, const juce::Component& bindingLine)
+{
+    heading.setBounds (bindingLine.getX() + headingInset, bindingLine.getY() - headingRise, headingWidth, headingHeight);
+}
+
+void FxBasePanel::deliverSlotValues()
+{
+    for (auto& listener : slotListeners)
+    {
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            listener->handleAsyncUpdate();
+        else
+            juce::MessageManager::callAsync (
+                [safe = juce::Component::SafePointer<FxBasePanel> (this), raw = listener.get()]
+                {
+                    if (safe != nullptr)
+                        raw->handleAsyncUpdate();
+                });
+    }
+}
+
+void FxBasePanel::onSlotParameterChanged (const juce::String& id, float value)
+{
+    const auto type = (int) value;
+
+    if (id == slotParamId.toString())
+    {
+        // A locked slot moves its lock from the old effect's parameters to the new one's.
+        const auto locked = isLocked();
+        if (locked)
+            onLockChange (false);
+
+        onSelectedFxChanged ((components::FxBase::FxType) type);
+
+        if (locked)
+            onLockChange (true);
+        return;
+    }
+
+    // The other slot took the effect this one shows: the other slot, which took it last, is emptied.
+    // The parameter itself, not the tree's cache: that hears of a change only after this listener.
+    auto* own = parameters.get (slotParamId.toString(), 0);
+    const auto ownType =
+        own != nullptr ? juce::roundToInt (own->convertFrom0to1 (own->getValue())) : (int) components::FxBase::None;
+
+    if (type != components::FxBase::None && ownType == type)
+        if (auto* other = parameters.get (id, 0))
+            other->setValueNotifyingHost (other->convertTo0to1 (0.0f));
+}
+} // namespace torvane::panels

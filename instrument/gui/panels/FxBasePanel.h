@@ -1,0 +1,88 @@
+#pragma once
+
+#include <gui/components/FxBase.h>
+#include <gui/components/Image.h>
+#include <gui/components/LockOverlay.h>
+
+#include <KV_Shared_Lib/parameters/KV_AsyncAudioParameterListener.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <vector>
+
+namespace torvane
+{
+class InstanceSettings;
+class Parameters;
+} // namespace torvane
+
+namespace torvane::panels
+{
+/** The frame every effect panel of the extension strip is built on: the layer A and B switches, the effect
+    selector, the lock toggle with its overlay, and the background, which gives the panel its size.
+
+    The lock freezes the panel's parameters against every change (controls, controller mapping, host, patch
+    loads); an assignable slot also freezes its effect choice and its two switches. The frame of an
+    assignable slot keeps the two slots apart: a slot set to the effect the other slot holds is emptied. */
+class FxBasePanel : public juce::Component
+{
+public:
+    inline static const juce::String backgroundPath { "backgrounds/fx-panel.png" };
+    inline static const juce::String bindingLinePath { "misc/binding-line.png" };
+    static constexpr int headingWidth = 58;
+    static constexpr int headingHeight = 20;
+    static constexpr int headingInset = 21;
+    static constexpr int headingRise = 11;
+    /** The delay and the reverb lay their knobs on four columns and two rows. */
+    static constexpr int wideColumns[] { 24, 122, 220, 318 };
+    static constexpr int topRow = 64;
+    static constexpr int bottomRow = 160;
+    /** Where the modulation heading's binding line lies in both. */
+    inline static const juce::Point<int> modLinePosition { 252, 57 };
+
+    /** `slotParamId` is empty for the delay and the reverb, which have no effect choice. */
+    FxBasePanel (Parameters& parameters, InstanceSettings& instanceSettings, const juce::Identifier& lockProperty,
+                 const juce::String& enableAId, const juce::String& enableBId, const juce::String& slotParamId);
+    ~FxBasePanel() override;
+
+    /** Locks or unlocks the slot parameter and the two switches. */
+    virtual void onLockChange (bool locked);
+    /** The slot's effect changed (assignable slots only). */
+    virtual void onSelectedFxChanged (components::FxBase::FxType) {}
+
+    void resized() override;
+
+    bool isLocked() const noexcept { return lockOverlay.isLocked(); }
+    const juce::Identifier& getSlotParamId() const noexcept { return slotParamId; }
+
+protected:
+    /** Replaces the background and takes its size. */
+    void setBackground (const juce::String& path);
+    /** Hands each slot listener's current value to the slot-change rule. */
+    void deliverSlotValues();
+
+    /** A heading over a binding line: small bold accent text, centred. */
+    static void styleHeading (juce::Label& heading, const juce::String& text);
+    /** Sets the heading over its binding line, right of the line's left edge and above its top. */
+    static void placeHeading (juce::Label& heading, const juce::Component& bindingLine);
+
+    Parameters& parameters;
+    const juce::Identifier slotParamId;
+    const juce::Identifier enableAParamId;
+    const juce::Identifier enableBParamId;
+
+public:
+    components::LockOverlay lockOverlay;
+    components::Image backgroundImage;
+
+protected:
+    const juce::StringArray slotParamIds;
+    std::vector<std::unique_ptr<kelvra::AsyncAudioParameterListener>> slotListeners;
+
+private:
+    void onSlotParameterChanged (const juce::String& id, float value);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FxBasePanel)
+};
+} // namespace torvane::panels

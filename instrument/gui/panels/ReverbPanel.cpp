@@ -1,0 +1,56 @@
+#include "ReverbPanel.h"
+
+#include <constants/ParameterIds.h>
+#include <constants/Settings.h>
+#include <parameters/Parameters.h>
+
+namespace torvane::panels
+{
+namespace ids = parameter::ids;
+
+ReverbPanel::ReverbPanel (Parameters& parametersToUse, InstanceSettings& instanceSettings)
+    : FxBasePanel (parametersToUse, instanceSettings, InstanceSettings::LockFx4, ids::fx::ReverbEnableA, ids::fx::ReverbEnableB,
+                   {}),
+      preDelay ("PRE", ids::reverb::PreDelay, parametersToUse),
+      size ("SIZE", ids::reverb::Size, parametersToUse),
+      modFrequency ("FREQ", ids::reverb::ModFrequency, parametersToUse),
+      modDepth ("DEPTH", ids::reverb::ModDepth, parametersToUse),
+      decay ("DECAY", ids::reverb::Decay, parametersToUse),
+      filter ("FILTER", ids::reverb::Filter, parametersToUse),
+      level ("LEVEL", ids::reverb::Level, parametersToUse),
+      modBindingLine (bindingLinePath)
+{
+    setBackground (backgroundPath);
+    styleHeading (modLabel, "MOD");
+
+    for (auto* child : std::initializer_list<juce::Component*> { &preDelay, &size, &modFrequency, &modDepth, &decay, &filter,
+                                                                 &level, &modLabel, &modBindingLine })
+        addAndMakeVisible (child);
+}
+
+ReverbPanel::~ReverbPanel() = default;
+
+void ReverbPanel::resized()
+{
+    FxBasePanel::resized();
+
+    preDelay.setGlobalPosition (wideColumns[0], topRow);
+    size.setGlobalPosition (wideColumns[1], topRow);
+    modFrequency.setGlobalPosition (wideColumns[2], topRow);
+    modDepth.setGlobalPosition (wideColumns[3], topRow);
+    decay.setGlobalPosition (wideColumns[1], bottomRow);
+    filter.setGlobalPosition (wideColumns[2], bottomRow);
+    level.setGlobalPosition (wideColumns[3], bottomRow);
+    modBindingLine.setGlobalPosition (modLinePosition.x, modLinePosition.y);
+    placeHeading (modLabel, modBindingLine);
+}
+
+void ReverbPanel::onLockChange (bool locked)
+{
+    // The layer switches stay free.
+    components::setParametersLocked (parameters,
+                                     { ids::reverb::PreDelay, ids::reverb::Size, ids::reverb::ModFrequency, ids::reverb::ModDepth,
+                                       ids::reverb::Decay, ids::reverb::Filter, ids::reverb::Level },
+                                     locked);
+}
+} // namespace torvane::panels

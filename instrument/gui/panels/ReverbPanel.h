@@ -1,0 +1,34 @@
+#pragma once
+
+#include "FxBasePanel.h"
+#include "FxSubPanels.h"
+
+namespace torvane::panels
+{
+/** The reverb's fixed slot: its settings and the list of five presets, kept in the instance settings. Its
+    lock freezes the settings, never its layer switches. */
+class ReverbPanel : public FxBasePanel
+{
+public:
+    inline static const juce::String backgroundPath { "backgrounds/fx-delay-reverb-panel.png" };
+
+    ReverbPanel (Parameters& parameters, InstanceSettings& instanceSettings);
+    ~ReverbPanel() override;
+
+    void resized() override;
+    void onLockChange (bool locked) override;
+
+    FxKnob preDelay;
+    FxKnob size;
+    FxKnob modFrequency;
+    FxKnob modDepth;
+    FxKnob decay;
+    FxKnob filter;
+    FxKnob level;
+    juce::Label modLabel;
+    components::Image modBindingLine;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ReverbPanel)
+};
+} // namespace torvane::panels

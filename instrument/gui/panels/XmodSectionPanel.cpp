@@ -1,0 +1,40 @@
+#include "XmodSectionPanel.h"
+
+#include <gui/lookandfeel/Fonts.h>
+#include <midi/MidiCCManager.h>
+#include <parameters/Parameters.h>
+
+#include <KV_Shared_Lib/core/KV_ApproximatelyEqual.h>
+
+#include <limits>
+
+namespace torvane::panels
+{
+XmodSectionPanel::XmodSectionPanel (Parameters& parametersToUse, const juce::String& title)
+    : parameters (parametersToUse),
+      titleLabel (title, title)
+{
+    titleLabel.setFont (lookandfeel::fonts::Title());
+    titleLabel.setJustificationType (juce::Justification::centred);
+}
+
+void XmodSectionPanel::onAmountChanged (float amount)
+{
+    const auto isZero = std::abs (amount) <= std::numeric_limits<float>::min();
+    if (! isZero == amountActive)
+        return;
+
+    amountActive = ! isZero;
+    alpha = isZero ? dimmedAlpha : brightAlpha;
+
+    if (parameters.midiCCManager == nullptr || ! parameters.midiCCManager->isLearning())
+        updateAlphas (alpha);
+}
+
+void XmodSectionPanel::setAlphas (std::initializer_list<juce::Component*> controls, float a)
+{
+    for (auto* control : controls)
+        if (! kelvra::approximatelyEqual (control->getAlpha(), a))
+            control->setAlpha (a);
+}
+} // namespace torvane::panels

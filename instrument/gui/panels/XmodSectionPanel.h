@@ -1,0 +1,50 @@
+#pragma once
+
+#include <KV_Shared_Lib/parameters/KV_AsyncAudioParameterListener.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace torvane
+{
+class Parameters;
+}
+
+namespace torvane::panels
+{
+/** What the X-LFO and X-ADSR halves of the X-Mod editor share: the title, the Sync and Amount listeners the
+    X-Mod panel moves to each target, and the dimming of everything but AMOUNT while the amount is 0. */
+class XmodSectionPanel : public juce::Component
+{
+public:
+    static constexpr float dimmedAlpha = 0.5f;
+    static constexpr float brightAlpha = 1.0f;
+
+    XmodSectionPanel (Parameters& parameters, const juce::String& title);
+    ~XmodSectionPanel() override = default;
+
+    /** Applies `a` to every control but AMOUNT and the title. */
+    virtual void updateAlphas (float a) = 0;
+    /** The Amount listener's callback. */
+    void onAmountChanged (float amount);
+
+    Parameters& parameters;
+    juce::Label titleLabel;
+    kelvra::AsyncAudioParameterListener syncListener;
+    kelvra::AsyncAudioParameterListener amountListener;
+    bool amountActive = true;
+    float alpha = brightAlpha;
+
+protected:
+    /** Sets `a` on the controls whose alpha differs. */
+    static void setAlphas (std::initializer_list<juce::Component*> controls, float a);
+    /** Places a labelled control by its inner control's design position. */
+    template <class Labeled>
+    static void placeAt (Labeled& control, int x, int y)
+    {
+        control.setTopLeftPosition (x - control.extraWidth / 2, y);
+    }
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XmodSectionPanel)
+};
+} // namespace torvane::panels
