@@ -69,6 +69,7 @@ namespace sections
     static const juce::Point<int> keyboard { 352, 698 };
     static const juce::Rectangle<int> sampleAndHoldBackdrop { 295, 259, 200, 130 };
     static const juce::Point<int> layersGlass { 1448, 444 };
+    static const juce::Point<int> layerBrowser { 1432, 598 }; // under the layers section's top band
     static const juce::Point<int> arpChordBackground { 35, 750 };
 } // namespace sections
 
