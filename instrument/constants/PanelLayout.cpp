@@ -202,6 +202,17 @@ const std::vector<Control>& getMainControls()
     return controls;
 }
 
+const Control& getMainControl (juce::StringRef name)
+{
+    for (const auto& control : getMainControls())
+        if (control.name == name)
+            return control;
+
+    jassertfalse;
+    static const Control none;
+    return none;
+}
+
 juce::Rectangle<int> getBounds (const Control& control)
 {
     if (const auto* image = skin::find (control.imagePath))

@@ -11,12 +11,14 @@ GallerySections getControlSections();
 GallerySections getHeaderFooterSections();
 GallerySections getButtonSections();
 GallerySections getXmodSections();
+GallerySections getLibrarySections();
+GallerySections getDiscreteSections();
 
 GallerySections getGallerySections()
 {
     GallerySections sections;
     for (auto owner : { getLookAndFeelSections, getTypeAndArtSections, getAlertSections, getBrowserSections, getControlSections,
-                        getHeaderFooterSections, getButtonSections, getXmodSections })
+                        getHeaderFooterSections, getButtonSections, getXmodSections, getLibrarySections, getDiscreteSections })
         for (auto& section : owner())
             sections.push_back (std::move (section));
     return sections;

@@ -1,0 +1,41 @@
+#include "KV_VORN_Icons.h"
+
+#include <BinaryData.h>
+
+namespace kelvra::vorn
+{
+namespace
+{
+    constexpr float marginFraction = 0.25f;
+}
+
+Icons::Icons()
+{
+    images[heartFilled] = render (BinaryData::heartfilled_svg, (size_t) BinaryData::heartfilled_svgSize, imageSize);
+    images[heartOutline] = render (BinaryData::heartoutline_svg, (size_t) BinaryData::heartoutline_svgSize, imageSize);
+    images[alpha] = render (BinaryData::alpha_svg, (size_t) BinaryData::alpha_svgSize, imageSize);
+    images[menuDots] = render (BinaryData::menudots_svg, (size_t) BinaryData::menudots_svgSize, imageSize);
+}
+
+const Icons& Icons::get()
+{
+    static const Icons icons;
+    return icons;
+}
+
+juce::Image Icons::render (const char* svgData, size_t svgSize, int size)
+{
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, size), juce::jmax (1, size), true);
+    const auto drawable = juce::Drawable::createFromImageData (svgData, svgSize);
+    if (drawable == nullptr)
+        return image;
+
+    const auto margin = (int) ((float) size * marginFraction);
+    const auto inner = juce::jmax (0, size - 2 * margin);
+    juce::Graphics g (image);
+    g.setColour (juce::Colours::black);
+    drawable->drawWithin (g, juce::Rectangle<float> ((float) margin, (float) margin, (float) inner, (float) inner),
+                          juce::RectanglePlacement::centred, 1.0f);
+    return image;
+}
+} // namespace kelvra::vorn

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+
+namespace kelvra::vorn
+{
+/** The list rows' icons, drawn once from the compiled-in art: black on transparent, square, with a quarter
+    of the size left free on each side, ready to be tinted by the image buttons that show them. */
+class Icons
+{
+public:
+    enum Index
+    {
+        heartFilled = 0,
+        heartOutline = 1,
+        alpha = 2,
+        menuDots = 3
+    };
+
+    static constexpr int imageSize = 50;
+
+    /** The program's one set, made on first use (message thread). */
+    static const Icons& get();
+
+    const juce::Image& operator[] (Index index) const noexcept { return images[(size_t) index]; }
+
+    /** Renders SVG art into a size x size image the way every row icon is rendered. */
+    static juce::Image render (const char* svgData, size_t svgSize, int size);
+
+private:
+    Icons();
+
+    std::array<juce::Image, 4> images;
+};
+} // namespace kelvra::vorn
