@@ -476,3 +476,37 @@ TEST_F (LibraryPanel, TheHeartMarksAFavourite)
     EXPECT_EQ (changes[0].second, "Glass Pad");
     EXPECT_EQ (currentPatchName(), "") << "the heart loads nothing";
 }
+
+TEST_F (LibraryPanel, TheCollectionPopupExportsAndRenamesTheSelectedCollection)
+{
+    build();
+    juce::StringArray calls;
+    panel->collectionList.onExportCollection = [&] (juce::String name) { calls.add ("export " + name); };
+    panel->collectionList.onRenameCollection = [&] (juce::Identifier to, juce::Identifier from)
+    { calls.add ("rename " + from.toString() + " to " + to.toString()); };
+    const auto openPopup = [&]
+    {
+        clickRow (panel->collectionList, rowOf (panel->collectionList, "Factory B"), {}, juce::ModifierKeys::rightButtonModifier);
+        return presenter.isOpen();
+    };
+
+    ASSERT_TRUE (openPopup());
+    ASSERT_TRUE (presenter.choose ("Export"));
+
+    ASSERT_TRUE (openPopup());
+    ASSERT_TRUE (presenter.choose ("Rename"));
+    auto* textbox = dynamic_cast<kelvra::gui::AlertWithTextbox*> (torvane::test::topAlert (*alerts));
+    ASSERT_NE (textbox, nullptr);
+    EXPECT_EQ (textbox->getTitle(), "RENAME COLLECTION");
+    textbox->textEditor->setText ("Ignored");
+    ASSERT_TRUE (torvane::test::clickAlertButton (*alerts, "Cancel"));
+
+    ASSERT_TRUE (openPopup());
+    ASSERT_TRUE (presenter.choose ("Rename"));
+    textbox = dynamic_cast<kelvra::gui::AlertWithTextbox*> (torvane::test::topAlert (*alerts));
+    ASSERT_NE (textbox, nullptr);
+    textbox->textEditor->setText ("Studio");
+    ASSERT_TRUE (torvane::test::clickAlertButton (*alerts, "Confirm"));
+
+    EXPECT_EQ (calls, juce::StringArray ("export Factory B", "rename Factory B to Studio"));
+}
