@@ -9,8 +9,9 @@ namespace torvane::panels
 namespace ids = parameter::ids;
 namespace sections = constants::layout::sections;
 
-MainPanel::MainPanel (Parameters& parameters, UserSettings&, InstanceSettings& instanceSettings,
-                      kelvra::MidiKeyboardState& keyboardState, PatchManager& patchManager, components::PatchBrowser&)
+MainPanel::MainPanel (Parameters& parameters, UserSettings& userSettings, InstanceSettings& instanceSettings,
+                      kelvra::MidiKeyboardState& keyboardState, PatchManager& patchManager,
+                      components::PatchBrowser& patchBrowser)
     : vintage (ids::voicing::Vintage, components::Slider::BlackCentre, parameters),
       globalRelease (ids::global::Release, components::ToggleButton::OneLedWhite, parameters, 1),
       globalHold (ids::global::Hold, components::ToggleButton::OneLedWhite, parameters, 1),
@@ -26,7 +27,9 @@ MainPanel::MainPanel (Parameters& parameters, UserSettings&, InstanceSettings& i
       filter (parameters),
       modulation (parameters, instanceSettings),
       amplifier (parameters),
-      voicing (parameters)
+      voicing (parameters),
+      layers (parameters, instanceSettings, patchManager, patchBrowser, userSettings),
+      keyboardSide (parameters, instanceSettings)
 {
     keyboard.getProperties().set (layoutNameProperty, "keyboard");
     keyboardSplit.getProperties().set (layoutNameProperty, "keyboardSplit");

@@ -2,6 +2,8 @@
 
 #include "AmplifierPanel.h"
 #include "FilterPanel.h"
+#include "KeyboardSidePanel.h"
+#include "LayersPanel.h"
 #include "LfoPanel.h"
 #include "MixerPanel.h"
 #include "ModulationPanel.h"
@@ -63,8 +65,8 @@ public:
     ModulationPanel modulation;
     AmplifierPanel amplifier;
     VoicingPanel voicing;
-    juce::Component layers; // the layers section's place
-    juce::Component keyboardSide; // the keyboard side panel's place
+    LayersPanel layers;
+    KeyboardSidePanel keyboardSide;
 
 private:
     struct SectionPlace

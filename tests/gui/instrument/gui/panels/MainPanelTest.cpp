@@ -47,10 +47,10 @@ struct MainPanelTest : public ::testing::Test
     std::unique_ptr<PluginEditor> editor;
 };
 
-// The layers section and the keyboard side panel place their own controls.
-bool isOwnedBySidePanels (const layout::Control& control)
+// Shown only while layer B is edited: each shares its place with a button of layer A's row.
+bool isForLayerBOnly (const layout::Control& control)
 {
-    return layout::sections::layers.contains (control.topLeft) || layout::sections::keyboardSide.contains (control.topLeft);
+    return control.name == "solo B" || control.name == "copy B to A";
 }
 } // namespace
 
@@ -60,7 +60,7 @@ TEST_F (MainPanelTest, PlacesEveryShownControlOfTheLayoutTable)
 
     for (const auto& control : layout::getMainControls())
     {
-        if (control.startsHidden || isOwnedBySidePanels (control))
+        if (control.startsHidden || isForLayerBOnly (control))
             continue;
         // The Q-compensation button joins with its control.
         if (control.name == "filter Q compensation")
