@@ -45,6 +45,9 @@ const std::vector<Section>& getMainSections();
 /** The controls of the main panel, in design coordinates of the main panel. */
 const std::vector<Control>& getMainControls();
 
+/** The control of that role; a name the table does not hold is a programming error (an empty control). */
+const Control& getMainControl (juce::StringRef name);
+
 /** The bounds of a control: its top-left and the size of one frame of its image. */
 juce::Rectangle<int> getBounds (const Control& control);
 
@@ -66,6 +69,7 @@ namespace sections
     static const juce::Point<int> keyboard { 352, 698 };
     static const juce::Rectangle<int> sampleAndHoldBackdrop { 295, 259, 200, 130 };
     static const juce::Point<int> layersGlass { 1448, 444 };
+    static const juce::Point<int> layerBrowser { 1432, 598 }; // under the layers section's top band
     static const juce::Point<int> arpChordBackground { 35, 750 };
 } // namespace sections
 

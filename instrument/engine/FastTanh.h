@@ -14,18 +14,18 @@ inline float fastTanh (float x) noexcept
     const auto xc = std::clamp (x, -saturatedAbove, saturatedAbove);
     const auto x2 = xc * xc;
 
-    auto p = -2.76076847742355e-16f;
-    p = p * x2 + 2.00018790482477e-13f;
-    p = p * x2 - 8.60467152213735e-11f;
-    p = p * x2 + 5.12229709037114e-08f;
-    p = p * x2 + 1.48572235717979e-05f;
-    p = p * x2 + 6.37261928875436e-04f;
-    p = p * x2 + 4.89352455891786e-03f;
+    // The polynomials in Estrin's form: the ladders wait on each tanh in turn, and pairs of terms taken
+    // side by side halve the chain of dependent steps that Horner's form has.
+    const auto x4 = x2 * x2;
+    const auto p01 = 4.89352455891786e-03f + 6.37261928875436e-04f * x2;
+    const auto p23 = 1.48572235717979e-05f + 5.12229709037114e-08f * x2;
+    const auto p45 = -8.60467152213735e-11f + 2.00018790482477e-13f * x2;
+    const auto p6 = -2.76076847742355e-16f;
+    const auto p = (p01 + p23 * x4) + (p45 + p6 * x4) * (x4 * x4);
 
-    auto q = 1.19825839466702e-06f;
-    q = q * x2 + 1.18534705686654e-04f;
-    q = q * x2 + 2.26843463243900e-03f;
-    q = q * x2 + 4.89352518554385e-03f;
+    const auto q01 = 4.89352518554385e-03f + 2.26843463243900e-03f * x2;
+    const auto q23 = 1.18534705686654e-04f + 1.19825839466702e-06f * x2;
+    const auto q = q01 + q23 * x4;
 
     return xc * p / q;
 }

@@ -72,24 +72,37 @@ float processRev3 (Rev3State& state, const Rev3Coefficients& c, float x, float d
     return y;
 }
 
+namespace
+{
+    /** One voice through its oversampler and ladder, base sample by base sample. */
+    template <typename RunType, typename Ladder>
+    void runScalar (const RunType& run, int numBaseSamples, Ladder&& ladder) noexcept
+    {
+        for (int n = 0; n < numBaseSamples; ++n)
+        {
+            float x[oversampling];
+            Oversampler::upSample (*run.oversampler, run.input[n], x);
+
+            for (auto& sample : x)
+                sample = ladder (run.coefficients[n], sample);
+
+            run.output[n] = Oversampler::downSample (*run.oversampler, x);
+        }
+
+        Oversampler::snapToZero (*run.oversampler);
+    }
+} // namespace
+
 void processScalar (const Rev12Run& run, int numBaseSamples, float dcCoefficient) noexcept
 {
-    for (int n = 0; n < numBaseSamples; ++n)
-        for (int j = 0; j < oversampling; ++j)
-        {
-            auto& x = run.samples[n * oversampling + j];
-            x = processRev12 (*run.state, run.coefficients[n], x, dcCoefficient);
-        }
+    runScalar (run, numBaseSamples,
+               [&] (const Rev12Coefficients& c, float x) { return processRev12 (*run.state, c, x, dcCoefficient); });
 }
 
 void processScalar (const Rev3Run& run, int numBaseSamples, float dcCoefficient) noexcept
 {
-    for (int n = 0; n < numBaseSamples; ++n)
-        for (int j = 0; j < oversampling; ++j)
-        {
-            auto& x = run.samples[n * oversampling + j];
-            x = processRev3 (*run.state, run.coefficients[n], x, dcCoefficient);
-        }
+    runScalar (run, numBaseSamples,
+               [&] (const Rev3Coefficients& c, float x) { return processRev3 (*run.state, c, x, dcCoefficient); });
 }
 
 #if TORVANE_FILTER_LANES_SSE2
@@ -118,27 +131,12 @@ namespace
                 const auto positive = _mm_cmpgt_ps (v, _mm_setzero_ps());
                 return _mm_or_ps (_mm_and_ps (positive, up), _mm_andnot_ps (positive, down));
             }
-
-            /** Four samples from each lane's source into x[j] = sample j of every lane. */
-            static void loadTransposed (const float* const* sources, Vec (&x)[oversampling]) noexcept
-            {
-                for (int lane = 0; lane < size; ++lane)
-                    x[lane] = _mm_loadu_ps (sources[lane]);
-
-                _MM_TRANSPOSE4_PS (x[0], x[1], x[2], x[3]);
-            }
-
-            static void storeTransposed (const Vec (&y)[oversampling], float* const* targets, int numLanes) noexcept
-            {
-                Vec t[oversampling] = { y[0], y[1], y[2], y[3] };
-                _MM_TRANSPOSE4_PS (t[0], t[1], t[2], t[3]);
-
-                for (int lane = 0; lane < numLanes; ++lane)
-                    _mm_storeu_ps (targets[lane], t[lane]);
-            }
         };
 
         constexpr int maximumVectors = 4;
+
+    // The kernels use the oversampler's steps, so they come second.
+    #include "OversamplerSteps.h"
 
     #include "FilterLanesKernels.h"
     } // namespace sse
@@ -170,44 +168,11 @@ namespace
                 const auto positive = _mm256_cmp_ps (v, _mm256_setzero_ps(), _CMP_GT_OQ);
                 return _mm256_or_ps (_mm256_and_ps (positive, up), _mm256_andnot_ps (positive, down));
             }
-
-            /** Lanes 0-3 and 4-7 transposed as two halves of four. */
-            static void loadTransposed (const float* const* sources, Vec (&x)[oversampling]) noexcept
-            {
-                __m128 low[oversampling], high[oversampling];
-
-                for (int lane = 0; lane < 4; ++lane)
-                {
-                    low[lane] = _mm_loadu_ps (sources[lane]);
-                    high[lane] = _mm_loadu_ps (sources[lane + 4]);
-                }
-
-                _MM_TRANSPOSE4_PS (low[0], low[1], low[2], low[3]);
-                _MM_TRANSPOSE4_PS (high[0], high[1], high[2], high[3]);
-
-                for (int j = 0; j < oversampling; ++j)
-                    x[j] = _mm256_insertf128_ps (_mm256_castps128_ps256 (low[j]), high[j], 1);
-            }
-
-            static void storeTransposed (const Vec (&y)[oversampling], float* const* targets, int numLanes) noexcept
-            {
-                __m128 low[oversampling], high[oversampling];
-
-                for (int j = 0; j < oversampling; ++j)
-                {
-                    low[j] = _mm256_castps256_ps128 (y[j]);
-                    high[j] = _mm256_extractf128_ps (y[j], 1);
-                }
-
-                _MM_TRANSPOSE4_PS (low[0], low[1], low[2], low[3]);
-                _MM_TRANSPOSE4_PS (high[0], high[1], high[2], high[3]);
-
-                for (int lane = 0; lane < numLanes; ++lane)
-                    _mm_storeu_ps (targets[lane], lane < 4 ? low[lane] : high[lane - 4]);
-            }
         };
 
         constexpr int maximumVectors = 2;
+
+        #include "OversamplerSteps.h"
 
         #include "FilterLanesKernels.h"
     } // namespace avx

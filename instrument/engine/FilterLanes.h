@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Oversampler.h"
+
 #include <array>
 
 namespace torvane::dsp
@@ -48,14 +50,17 @@ namespace lanes
         float dcInput = 0.0f, dcOutput = 0.0f;
     };
 
-    /** One voice's run: its state, a coefficient set per base sample and its oversampled samples (four per
-        base sample), filtered in place. */
+    /** One voice's run: its ladder and oversampler states, a coefficient set per base sample, and its
+        base-rate input and output (which may be the same samples). Each base sample goes up to four
+        oversampled samples, through the ladder and back down. */
     template <typename State, typename Coefficients>
     struct Run
     {
         State* state = nullptr;
+        Oversampler::State* oversampler = nullptr;
         const Coefficients* coefficients = nullptr;
-        float* samples = nullptr;
+        const float* input = nullptr;
+        float* output = nullptr;
     };
 
     using Rev12Run = Run<Rev12State, Rev12Coefficients>;
@@ -65,7 +70,8 @@ namespace lanes
     float processRev12 (Rev12State& state, const Rev12Coefficients& c, float x, float dcCoefficient) noexcept;
     float processRev3 (Rev3State& state, const Rev3Coefficients& c, float x, float dcCoefficient) noexcept;
 
-    /** numBaseSamples base samples of one voice, one sample at a time. */
+    /** numBaseSamples base samples of one voice, one sample at a time; the oversampler's state is flushed
+        at the end as a block's is. */
     void processScalar (const Rev12Run& run, int numBaseSamples, float dcCoefficient) noexcept;
     void processScalar (const Rev3Run& run, int numBaseSamples, float dcCoefficient) noexcept;
 

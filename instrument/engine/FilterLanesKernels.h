@@ -28,18 +28,17 @@ inline Vec tanhLanes (Vec x) noexcept
     const auto xc = Ops::min (Ops::max (x, sub (Ops::zero(), limit)), limit);
     const auto x2 = mul (xc, xc);
 
-    auto p = splat (-2.76076847742355e-16f);
-    p = add (mul (p, x2), splat (2.00018790482477e-13f));
-    p = add (mul (p, x2), splat (-8.60467152213735e-11f));
-    p = add (mul (p, x2), splat (5.12229709037114e-08f));
-    p = add (mul (p, x2), splat (1.48572235717979e-05f));
-    p = add (mul (p, x2), splat (6.37261928875436e-04f));
-    p = add (mul (p, x2), splat (4.89352455891786e-03f));
+    // Estrin's form, as fastTanh has it.
+    const auto x4 = mul (x2, x2);
+    const auto p01 = add (splat (4.89352455891786e-03f), mul (splat (6.37261928875436e-04f), x2));
+    const auto p23 = add (splat (1.48572235717979e-05f), mul (splat (5.12229709037114e-08f), x2));
+    const auto p45 = add (splat (-8.60467152213735e-11f), mul (splat (2.00018790482477e-13f), x2));
+    const auto p6 = splat (-2.76076847742355e-16f);
+    const auto p = add (add (p01, mul (p23, x4)), mul (add (p45, mul (p6, x4)), mul (x4, x4)));
 
-    auto q = splat (1.19825839466702e-06f);
-    q = add (mul (q, x2), splat (1.18534705686654e-04f));
-    q = add (mul (q, x2), splat (2.26843463243900e-03f));
-    q = add (mul (q, x2), splat (4.89352518554385e-03f));
+    const auto q01 = add (splat (4.89352518554385e-03f), mul (splat (2.26843463243900e-03f), x2));
+    const auto q23 = add (splat (1.18534705686654e-04f), mul (splat (1.19825839466702e-06f), x2));
+    const auto q = add (q01, mul (q23, x4));
 
     return Ops::div (mul (xc, p), q);
 }
@@ -51,7 +50,7 @@ inline Vec asymmetric (Vec v, Vec up, Vec down) noexcept
 }
 
 /** Up to maximumVectors vectors of runs side by side: lane l of vector v is run Ops::size x v + l. A
-    missing lane repeats run 0's input into a state of its own and writes nothing back. The independent
+    missing lane repeats run 0's input into states of its own and writes nothing back. The independent
     vectors let each step of the ladder's chain run for all of them while the previous one's latency
     passes. */
 template <typename RunType, int numVectors>
@@ -59,6 +58,7 @@ struct LaneSet
 {
     static constexpr int numLanes = numVectors * Ops::size;
     using State = std::remove_pointer_t<decltype (RunType::state)>;
+    using HalfBand = Vec[numVectors][Oversampler::numStateValues];
 
     LaneSet (const RunType* runs, int numRuns) noexcept : count (numRuns)
     {
@@ -69,7 +69,9 @@ struct LaneSet
             if (lane >= numRuns)
             {
                 spare[lane] = *runs[0].state;
+                spareOversampler[lane] = *runs[0].oversampler;
                 run[lane].state = &spare[lane];
+                run[lane].oversampler = &spareOversampler[lane];
             }
         }
     }
@@ -99,32 +101,29 @@ struct LaneSet
             out[v] = gatherLanes (v, [&] (const RunType& r) { return r.state->*member; });
     }
 
-    /** The four oversampled samples of base sample n: x[v][j] holds sample j of vector v's lanes. */
-    void load (int n, Vec (&x)[numVectors][oversampling]) const noexcept
+    void gatherOversamplers (HalfBand& out) const noexcept
     {
         for (int v = 0; v < numVectors; ++v)
-        {
-            const float* sources[Ops::size];
-
-            for (int lane = 0; lane < Ops::size; ++lane)
-                sources[lane] = run[v * Ops::size + lane].samples + n * oversampling;
-
-            Ops::loadTransposed (sources, x[v]);
-        }
+            for (int i = 0; i < Oversampler::numStateValues; ++i)
+                out[v][i] = gatherLanes (v, [i] (const RunType& r) { return r.oversampler->values[i]; });
     }
 
-    void store (int n, Vec (&y)[numVectors][oversampling]) const noexcept
+    /** Base sample n of every lane's input. */
+    void load (int n, Vec (&x)[numVectors]) const noexcept
     {
         for (int v = 0; v < numVectors; ++v)
-        {
-            float* targets[Ops::size];
-            const auto lanes = std::min (Ops::size, count - v * Ops::size);
+            x[v] = gatherLanes (v, [n] (const RunType& r) { return r.input[n]; });
+    }
 
-            for (int lane = 0; lane < Ops::size; ++lane)
-                targets[lane] = run[v * Ops::size + lane].samples + n * oversampling;
+    void store (int n, const Vec (&y)[numVectors]) const noexcept
+    {
+        alignas (32) float values[numLanes];
 
-            Ops::storeTransposed (y[v], targets, lanes);
-        }
+        for (int v = 0; v < numVectors; ++v)
+            Ops::store (values + v * Ops::size, y[v]);
+
+        for (int lane = 0; lane < count; ++lane)
+            run[lane].output[n] = values[lane];
     }
 
     /** Writes the lanes of one state member back to the runs that have a voice. */
@@ -140,8 +139,29 @@ struct LaneSet
             value (*run[lane].state) = values[lane];
     }
 
+    /** The oversamplers' states back to the runs that have a voice, flushed as at the end of a block. */
+    void scatterOversamplers (const HalfBand& in) const noexcept
+    {
+        alignas (32) float values[Oversampler::numStateValues][numLanes];
+
+        for (int i = 0; i < Oversampler::numStateValues; ++i)
+            for (int v = 0; v < numVectors; ++v)
+                Ops::store (values[i] + v * Ops::size, in[v][i]);
+
+        for (int lane = 0; lane < count; ++lane)
+        {
+            auto& state = *run[lane].oversampler;
+
+            for (int i = 0; i < Oversampler::numStateValues; ++i)
+                state.values[i] = values[i][lane];
+
+            Oversampler::snapToZero (state);
+        }
+    }
+
     RunType run[numLanes];
     State spare[numLanes] {};
+    Oversampler::State spareOversampler[numLanes] {};
     int count;
 };
 
@@ -165,6 +185,9 @@ void runRev12 (const Rev12Run* runs, int numRuns, int numBaseSamples, float dcCo
     set.gatherState (&Rev12State::dcInput, dcIn);
     set.gatherState (&Rev12State::dcOutput, dcOut);
     const auto dc = splat (dcCoefficient);
+    Vec halfBand[numVectors][Oversampler::numStateValues];
+    set.gatherOversamplers (halfBand);
+    const auto* alpha = Oversampler::coefficients().data();
 
     for (int n = 0; n < numBaseSamples; ++n)
     {
@@ -181,8 +204,9 @@ void runRev12 (const Rev12Run* runs, int numRuns, int numBaseSamples, float dcCo
         set.gather (n, &Rev12Coefficients::bias, bias);
         set.gather (n, &Rev12Coefficients::outputGain, outputGain);
 
-        Vec x[numVectors][oversampling];
-        set.load (n, x);
+        Vec input[numVectors], x[numVectors][oversampling];
+        set.load (n, input);
+        TORVANE_EACH (halfBandUp (alpha, halfBand[v], input[v], x[v]))
 
         for (int j = 0; j < oversampling; ++j)
         {
@@ -201,7 +225,9 @@ void runRev12 (const Rev12Run* runs, int numRuns, int numBaseSamples, float dcCo
             })
         }
 
-        set.store (n, x);
+        Vec output[numVectors];
+        TORVANE_EACH (output[v] = halfBandDown (alpha, halfBand[v], x[v]))
+        set.store (n, output);
     }
 
     set.scatter (s1, [] (Rev12State& s) -> float& { return s.s1; });
@@ -210,6 +236,7 @@ void runRev12 (const Rev12Run* runs, int numRuns, int numBaseSamples, float dcCo
     set.scatter (s4, [] (Rev12State& s) -> float& { return s.s4; });
     set.scatter (dcIn, [] (Rev12State& s) -> float& { return s.dcInput; });
     set.scatter (dcOut, [] (Rev12State& s) -> float& { return s.dcOutput; });
+    set.scatterOversamplers (halfBand);
 }
 
 template <int numVectors>
@@ -225,6 +252,9 @@ void runRev3 (const Rev3Run* runs, int numRuns, int numBaseSamples, float dcCoef
     set.gatherState (&Rev3State::dcInput, dcIn);
     set.gatherState (&Rev3State::dcOutput, dcOut);
     const auto dc = splat (dcCoefficient);
+    Vec halfBand[numVectors][Oversampler::numStateValues];
+    set.gatherOversamplers (halfBand);
+    const auto* alpha = Oversampler::coefficients().data();
 
     for (int n = 0; n < numBaseSamples; ++n)
     {
@@ -241,8 +271,9 @@ void runRev3 (const Rev3Run* runs, int numRuns, int numBaseSamples, float dcCoef
         set.gather (n, &Rev3Coefficients::asymmetryUp, up);
         set.gather (n, &Rev3Coefficients::asymmetryDown, down);
 
-        Vec x[numVectors][oversampling];
-        set.load (n, x);
+        Vec input[numVectors], x[numVectors][oversampling];
+        set.load (n, input);
+        TORVANE_EACH (halfBandUp (alpha, halfBand[v], input[v], x[v]))
 
         for (int j = 0; j < oversampling; ++j)
         {
@@ -272,7 +303,9 @@ void runRev3 (const Rev3Run* runs, int numRuns, int numBaseSamples, float dcCoef
             })
         }
 
-        set.store (n, x);
+        Vec output[numVectors];
+        TORVANE_EACH (output[v] = halfBandDown (alpha, halfBand[v], x[v]))
+        set.store (n, output);
     }
 
     for (size_t i = 0; i < 4; ++i)
@@ -280,6 +313,7 @@ void runRev3 (const Rev3Run* runs, int numRuns, int numBaseSamples, float dcCoef
 
     set.scatter (dcIn, [] (Rev3State& state) -> float& { return state.dcInput; });
     set.scatter (dcOut, [] (Rev3State& state) -> float& { return state.dcOutput; });
+    set.scatterOversamplers (halfBand);
 }
 
 #undef TORVANE_EACH

@@ -143,17 +143,16 @@ void Rev12Vcf::updateCoefficients (lanes::Rev12Coefficients& c) noexcept
     c.inputGain = inputShaping * inputLevel * currentQCompGain;
 }
 
-bool Rev12Vcf::beginBlock (const float* mix, int startSample, int numSamples) noexcept
+bool Rev12Vcf::beginBlock (float* mix, int startSample, int numSamples) noexcept
 {
-    oversampledSamples = nullptr;
+    blockSamples = nullptr;
 
     if (numSamples < 1 || envelopeBuffer == nullptr || startSample < 0 || startSample + numSamples > maxBlockSize)
         return false;
 
     currentQCompGain = updateQCompGain (resonanceControl);
     const auto baseTarget = computeBaseCutoffTarget();
-    auto oversampled = oversampler.processSamplesUp (mix + startSample, static_cast<size_t> (numSamples));
-    oversampledSamples = oversampled.getChannelPointer (0);
+    blockSamples = mix + startSample;
 
     for (int n = 0; n < numSamples; ++n)
     {
@@ -166,18 +165,17 @@ bool Rev12Vcf::beginBlock (const float* mix, int startSample, int numSamples) no
     return true;
 }
 
-void Rev12Vcf::endBlock (float* mix, int startSample, int numSamples) noexcept
+void Rev12Vcf::endBlock() noexcept
 {
-    if (oversampledSamples == nullptr)
+    if (blockSamples == nullptr)
         return;
 
-    oversampler.processSamplesDown (mix + startSample, static_cast<size_t> (numSamples));
     flushTinySharedState();
 
     for (auto* value : { &ladder.s1, &ladder.s2, &ladder.s3, &ladder.s4, &ladder.dcInput, &ladder.dcOutput })
         flushTiny (*value);
 
-    oversampledSamples = nullptr;
+    blockSamples = nullptr;
     cleared = false;
 }
 
@@ -189,6 +187,6 @@ void Rev12Vcf::process (float* mix, int startSample, int numSamples) noexcept
         return;
 
     lanes::processScalar (getLadderRun(), numSamples, dcCoefficient);
-    endBlock (mix, startSample, numSamples);
+    endBlock();
 }
 } // namespace torvane::dsp

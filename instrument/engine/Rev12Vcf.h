@@ -37,11 +37,14 @@ public:
     void process (float* mix, int startSample, int numSamples) noexcept;
 
     /** process() in three steps, so the layer can run the ladders of several voices side by side:
-        beginBlock up-samples and computes every base sample's coefficients (false: nothing to run),
-        the ladder runs over getLadderRun(), and endBlock down-samples into mix. */
-    bool beginBlock (const float* mix, int startSample, int numSamples) noexcept;
-    lanes::Rev12Run getLadderRun() noexcept { return { &ladder, coefficients.data(), oversampledSamples }; }
-    void endBlock (float* mix, int startSample, int numSamples) noexcept;
+        beginBlock computes every base sample's coefficients (false: nothing to run), the oversampler
+        and ladder run over getLadderRun() (filtering the block in place), and endBlock closes the block. */
+    bool beginBlock (float* mix, int startSample, int numSamples) noexcept;
+    lanes::Rev12Run getLadderRun() noexcept
+    {
+        return { &ladder, &oversampler.getState(), coefficients.data(), blockSamples, blockSamples };
+    }
+    void endBlock() noexcept;
 
     Rev12VcfEnv& getEnvelope() noexcept { return filterEnvelope; }
     const Rev12VcfEnv& getEnvelope() const noexcept { return filterEnvelope; }
@@ -61,7 +64,7 @@ private:
     float oversampledPeriod = 1.0f / (4.0f * 44100.0f);
     lanes::Rev12State ladder;
     std::vector<lanes::Rev12Coefficients> coefficients;
-    float* oversampledSamples = nullptr;
+    float* blockSamples = nullptr; // the block beginBlock was given, filtered in place
     float resonanceControl = 0.0f;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> resonanceRamp;
     float smoothedDrive = 0.0f;

@@ -123,17 +123,16 @@ void Rev3Vcf::updateCoefficients (lanes::Rev3Coefficients& c) noexcept
     c.inputGainDrive = cachedDrive * compensation;
 }
 
-bool Rev3Vcf::beginBlock (const float* mix, int startSample, int numSamples) noexcept
+bool Rev3Vcf::beginBlock (float* mix, int startSample, int numSamples) noexcept
 {
-    oversampledSamples = nullptr;
+    blockSamples = nullptr;
 
     if (numSamples < 1 || envelopeBuffer == nullptr || startSample < 0 || startSample + numSamples > maxBlockSize)
         return false;
 
     currentQCompGain = updateQCompGain (resonance);
     const auto baseTarget = computeBaseCutoffTarget();
-    auto oversampled = oversampler.processSamplesUp (mix + startSample, static_cast<size_t> (numSamples));
-    oversampledSamples = oversampled.getChannelPointer (0);
+    blockSamples = mix + startSample;
 
     for (int n = 0; n < numSamples; ++n)
     {
@@ -146,12 +145,11 @@ bool Rev3Vcf::beginBlock (const float* mix, int startSample, int numSamples) noe
     return true;
 }
 
-void Rev3Vcf::endBlock (float* mix, int startSample, int numSamples) noexcept
+void Rev3Vcf::endBlock() noexcept
 {
-    if (oversampledSamples == nullptr)
+    if (blockSamples == nullptr)
         return;
 
-    oversampler.processSamplesDown (mix + startSample, static_cast<size_t> (numSamples));
     flushTinySharedState();
 
     for (auto& state : ladder.s)
@@ -159,7 +157,7 @@ void Rev3Vcf::endBlock (float* mix, int startSample, int numSamples) noexcept
 
     flushTiny (ladder.dcInput);
     flushTiny (ladder.dcOutput);
-    oversampledSamples = nullptr;
+    blockSamples = nullptr;
     cleared = false;
 }
 
@@ -171,6 +169,6 @@ void Rev3Vcf::process (float* mix, int startSample, int numSamples) noexcept
         return;
 
     lanes::processScalar (getLadderRun(), numSamples, dcCoefficient);
-    endBlock (mix, startSample, numSamples);
+    endBlock();
 }
 } // namespace torvane::dsp

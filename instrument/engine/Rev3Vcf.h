@@ -42,9 +42,12 @@ public:
     void process (float* mix, int startSample, int numSamples) noexcept;
 
     /** process() in three steps, as the Rev1/2 model has them. */
-    bool beginBlock (const float* mix, int startSample, int numSamples) noexcept;
-    lanes::Rev3Run getLadderRun() noexcept { return { &ladder, coefficients.data(), oversampledSamples }; }
-    void endBlock (float* mix, int startSample, int numSamples) noexcept;
+    bool beginBlock (float* mix, int startSample, int numSamples) noexcept;
+    lanes::Rev3Run getLadderRun() noexcept
+    {
+        return { &ladder, &oversampler.getState(), coefficients.data(), blockSamples, blockSamples };
+    }
+    void endBlock() noexcept;
 
     Rev3VcfEnv& getEnvelope() noexcept { return filterEnvelope; }
     const Rev3VcfEnv& getEnvelope() const noexcept { return filterEnvelope; }
@@ -62,7 +65,7 @@ private:
     float halfSampleRate = 22050.0f;
     lanes::Rev3State ladder;
     std::vector<lanes::Rev3Coefficients> coefficients;
-    float* oversampledSamples = nullptr;
+    float* blockSamples = nullptr; // the block beginBlock was given, filtered in place
     float resonance = 0.0f;
 
     // The last inputs of the costly coefficient terms; a term is recomputed only when its input moved.

@@ -865,9 +865,9 @@ void Voice::renderSources (int startSample, int numSamples)
 void Voice::renderFromLadder (juce::AudioBuffer<float>& output, int startSample, int numSamples)
 {
     if (filterChoiceRev12)
-        rev12Filter.endBlock (mix, startSample, numSamples);
+        rev12Filter.endBlock();
     else
-        rev3Filter.endBlock (mix, startSample, numSamples);
+        rev3Filter.endBlock();
 
     for (int i = startSample; i < startSample + numSamples; ++i)
         mix[i] *= amplifierEnvelope.processSample();

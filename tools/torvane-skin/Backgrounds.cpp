@@ -20,8 +20,9 @@ namespace
     // Knob frames keep a margin around the ring; their legend goes right under the ring, not the frame.
     constexpr float knobVisualBottom = 0.925f;
 
-    // Width of the X-Mod panel's X-ADSR value column and of its fixed side margins.
-    constexpr int xadsrValueColumnWidth = 84;
+    // Width of the X-Mod panel's X-ADSR value column (the labelled DELAY control: caption 64, value box 84 and
+    // the text dropdown's margin 8) and of its fixed side margins.
+    constexpr int xadsrValueColumnWidth = 156;
     constexpr int xadsrEditorMargins = 158;
 
     void fillCanvas (juce::Graphics& g, juce::Rectangle<float> area)

@@ -12,12 +12,15 @@ GallerySections getHeaderFooterSections();
 GallerySections getButtonSections();
 GallerySections getXmodSections();
 GallerySections getLibrarySections();
+GallerySections getDiscreteSections();
+GallerySections getLayersSections();
 
 GallerySections getGallerySections()
 {
     GallerySections sections;
     for (auto owner : { getLookAndFeelSections, getTypeAndArtSections, getAlertSections, getBrowserSections, getControlSections,
-                        getHeaderFooterSections, getButtonSections, getXmodSections, getLibrarySections })
+                        getHeaderFooterSections, getButtonSections, getXmodSections, getLibrarySections, getDiscreteSections,
+                        getLayersSections })
         for (auto& section : owner())
             sections.push_back (std::move (section));
     return sections;

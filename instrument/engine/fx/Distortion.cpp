@@ -106,12 +106,16 @@ void Distortion::process (const juce::dsp::ProcessContextReplacing<float>& conte
     const auto channels =
         juce::jmin (block.getNumChannels(), toneStages.size(), static_cast<size_t> (driveBuffer.getNumChannels()));
 
+    if (channels >= 2)
+        Ostmere::Distortion::processPair (engineA, engineB, curve, driveBuffer.getReadPointer (0), driveBuffer.getReadPointer (1),
+                                          block.getChannelPointer (0), block.getChannelPointer (1), numSamples);
+    else if (channels == 1)
+        engineA.processBlock (block.getChannelPointer (0), curve, driveBuffer.getReadPointer (0), block.getChannelPointer (0),
+                              numSamples);
+
     for (size_t c = 0; c < channels; ++c)
     {
         auto* data = block.getChannelPointer (c);
-        auto& engine = c == 0 ? engineA : engineB;
-        engine.processBlock (data, curve, driveBuffer.getReadPointer (static_cast<int> (c)), data, numSamples);
-
         auto& stages = toneStages[c];
 
         for (int i = 0; i < numSamples; ++i)

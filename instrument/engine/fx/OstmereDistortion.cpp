@@ -4,6 +4,13 @@
 #include <cmath>
 #include <iterator>
 
+#if defined(__SSE2__) || defined(_M_X64)
+    #include <emmintrin.h>
+    #define OSTMERE_DISTORTION_SSE2 1
+#else
+    #define OSTMERE_DISTORTION_SSE2 0
+#endif
+
 namespace Ostmere
 {
 namespace
@@ -114,5 +121,113 @@ void Distortion::processBlock (const float* input, int curve, const float* drive
 
     for (int i = 0; i < numSamples; ++i)
         output[i] = oversampled[static_cast<size_t> (factor * i)];
+}
+
+#if OSTMERE_DISTORTION_SSE2
+namespace
+{
+    /** One filter's four stages for a left and right channel (lanes 0 and 1; the other two idle), with the
+        same operations in the same order as Filter::process. */
+    struct PairFilter
+    {
+        __m128 f, low[4], high[4], band[4];
+
+        template <typename Filter>
+        PairFilter (const Filter& left, const Filter& right) noexcept
+        {
+            f = _mm_setr_ps (left.f, right.f, 0.0f, 0.0f);
+
+            for (int k = 0; k < 4; ++k)
+            {
+                low[k] = _mm_setr_ps (left.low[k], right.low[k], 0.0f, 0.0f);
+                high[k] = _mm_setr_ps (left.high[k], right.high[k], 0.0f, 0.0f);
+                band[k] = _mm_setr_ps (left.band[k], right.band[k], 0.0f, 0.0f);
+            }
+        }
+
+        template <typename Filter>
+        void storeTo (Filter& left, Filter& right) const noexcept
+        {
+            for (int k = 0; k < 4; ++k)
+            {
+                alignas (16) float values[3][4];
+                _mm_store_ps (values[0], low[k]);
+                _mm_store_ps (values[1], high[k]);
+                _mm_store_ps (values[2], band[k]);
+                left.low[k] = values[0][0];
+                right.low[k] = values[0][1];
+                left.high[k] = values[1][0];
+                right.high[k] = values[1][1];
+                left.band[k] = values[2][0];
+                right.band[k] = values[2][1];
+            }
+        }
+
+        __m128 process (__m128 w) noexcept
+        {
+            for (int k = 0; k < 4; ++k)
+            {
+                for (int pass = 0; pass < 2; ++pass)
+                {
+                    low[k] = _mm_add_ps (low[k], _mm_mul_ps (f, band[k]));
+                    high[k] = _mm_sub_ps (_mm_sub_ps (w, low[k]), band[k]);
+                    band[k] = _mm_add_ps (band[k], _mm_mul_ps (f, high[k]));
+                }
+
+                w = low[k];
+            }
+
+            return w;
+        }
+    };
+} // namespace
+#endif
+
+void Distortion::processPair (Distortion& left, Distortion& right, int curve, const float* leftDrive, const float* rightDrive,
+                              float* leftSamples, float* rightSamples, int numSamples) noexcept
+{
+#if OSTMERE_DISTORTION_SSE2
+    if (left.work == nullptr || right.work == nullptr || left.factor != right.factor || numSamples <= 0)
+#endif
+    {
+        left.processBlock (leftSamples, curve, leftDrive, leftSamples, numSamples);
+        right.processBlock (rightSamples, curve, rightDrive, rightSamples, numSamples);
+        return;
+    }
+
+#if OSTMERE_DISTORTION_SSE2
+    numSamples = std::min ({ numSamples, left.capacity, right.capacity });
+    const auto factor = left.factor;
+    const auto gain = static_cast<float> (factor);
+    PairFilter first (left.filterA, right.filterA), second (left.filterB, right.filterB);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        // Zero-stuffed: the driven sample, scaled by the factor, then zeros.
+        const auto leftIn = (leftDrive[i] * maximumDriveGain + 1.0f) * leftSamples[i];
+        const auto rightIn = (rightDrive[i] * maximumDriveGain + 1.0f) * rightSamples[i];
+        auto x = _mm_setr_ps (leftIn * gain, rightIn * gain, 0.0f, 0.0f);
+
+        for (int j = 0; j < factor; ++j)
+        {
+            alignas (16) float shaped[4];
+            _mm_store_ps (shaped, first.process (x));
+            const auto y = second.process (_mm_setr_ps (shape (curve, shaped[0]), shape (curve, shaped[1]), 0.0f, 0.0f));
+
+            if (j == 0)
+            {
+                alignas (16) float out[4];
+                _mm_store_ps (out, y);
+                leftSamples[i] = out[0];
+                rightSamples[i] = out[1];
+            }
+
+            x = _mm_setzero_ps();
+        }
+    }
+
+    first.storeTo (left.filterA, right.filterA);
+    second.storeTo (left.filterB, right.filterB);
+#endif
 }
 } // namespace Ostmere

@@ -48,6 +48,8 @@ Button::Button (const juce::String& id, int type, Parameters* parametersToUse)
       LayeredParameter (id, parametersToUse),
       filmStrip (*this, utils::assets::getImage (getImagePath (type)), numFrames, false)
 {
+    // A click must not take the keys from the editor, which reads the held Alt key and plays notes.
+    setWantsKeyboardFocus (false);
     setSize (filmStrip.getFrameWidth(), filmStrip.getFrameHeight());
     updateAttachment();
 }

@@ -78,6 +78,8 @@ ToggleButton::ToggleButton (const juce::String& id, int type, Parameters* parame
     }
 
     setClickingTogglesState (false);
+    // A click must not take the keys from the editor, which reads the held Alt key and plays notes.
+    setWantsKeyboardFocus (false);
     setSize (filmStrip.getFrameWidth(), filmStrip.getFrameHeight());
 
     if (parameters != nullptr)

@@ -12,12 +12,24 @@ namespace
 {
     namespace ids = parameter::ids;
     namespace pages = constants::layout::sidePages;
+    using components::Dropdown;
     using components::Labeled;
     using components::Slider;
+    using components::ToggleButton;
 
     Labeled<Slider> makeValueBox (const juce::String& caption, const juce::String& id, Parameters& parameters)
     {
         return { caption, components::Left, id, Slider::ValueBox, parameters };
+    }
+
+    Labeled<Dropdown> makeDropdown (const juce::String& caption, const juce::String& id, int type, Parameters& parameters)
+    {
+        return { caption, components::Left, id, type, parameters };
+    }
+
+    ToggleButton makeEnableButton (const juce::String& id, Parameters& parameters)
+    {
+        return { id, ToggleButton::ArpChordEnable, parameters, 1 };
     }
 
     /** The inner value box of a labelled control, made compact where it stands. */
@@ -90,13 +102,19 @@ void SidePage::placeTitle()
 //======================================================================================================================
 ArpPanel::ArpPanel (Parameters& params)
     : SidePage (params, "ARPEGGIO"),
+      enableButton (makeEnableButton (ids::arp::Enable, params)),
+      rate (makeDropdown ("RATE", ids::arp::Rate, Dropdown::ShortText, params)),
+      octave (makeDropdown ("OCTAVE", ids::arp::Octave, Dropdown::ShortText, params)),
       gate (makeValueBox ("GATE", ids::arp::GateLength, params)),
       swing (makeValueBox ("SWING", ids::arp::Swing, params)),
+      mode (makeDropdown ("MODE", ids::arp::Mode, Dropdown::ArpMode, params)),
+      pattern (makeDropdown ("PATTERN", ids::arp::Pattern, Dropdown::ShortText, params)),
       chance (makeValueBox ("CHANCE", ids::arp::Chance, params))
 {
-    dimmedControls = { &gate, &swing, &chance };
+    dimmedControls = { &rate, &octave, &gate, &swing, &mode, &pattern, &chance };
 
-    for (auto* child : std::initializer_list<juce::Component*> { &background, &title, &gate, &swing, &chance })
+    for (auto* child : std::initializer_list<juce::Component*> { &background, &title, &enableButton, &rate, &octave, &gate,
+                                                                 &swing, &mode, &pattern, &chance })
         addAndMakeVisible (child);
 
     watch (enableListener, ids::arp::Enable, [this] (float v) { arpSwitched (v); });
@@ -108,14 +126,21 @@ ArpPanel::~ArpPanel() = default;
 void ArpPanel::resized()
 {
     placeTitle();
-    int y = pages::arpTop;
-    for (auto* control : { &gate, &swing, &chance })
-    {
-        control->setGlobalPosition (pages::controlsX, y);
-        y += pages::arpRowPitch;
-    }
-    for (auto* control : { &gate, &swing, &chance })
-        makeCompact (*control);
+    enableButton.setGlobalPosition (pages::enableButton.x, pages::enableButton.y);
+    int row = 0;
+    const auto placeRow = [&row] (auto& control)
+    { control.setGlobalPosition (pages::controlsX, pages::arpTop + row++ * pages::arpRowPitch); };
+    placeRow (rate);
+    placeRow (octave);
+    placeRow (gate);
+    placeRow (swing);
+    placeRow (mode);
+    placeRow (pattern);
+    placeRow (chance);
+    makeCompact (octave);
+    makeCompact (gate);
+    makeCompact (swing);
+    makeCompact (chance);
 }
 
 void ArpPanel::onLayerChanged (int layer)
@@ -136,11 +161,15 @@ void ArpPanel::arpSwitched (float value)
 //======================================================================================================================
 ChordsPanel::ChordsPanel (Parameters& params)
     : SidePage (params, "CHORD"),
-      strum (makeValueBox ("STRUM", ids::chords::Strum, params))
+      chordType (makeDropdown ("CHORD", ids::chords::Mode, Dropdown::ShortText, params)),
+      enableButton (makeEnableButton (ids::chords::Enable, params)),
+      strum (makeValueBox ("STRUM", ids::chords::Strum, params)),
+      position (ids::chords::Position, Slider::ValueBox, params)
 {
-    dimmedControls = { &strum };
+    dimmedControls = { &chordType, &strum, &position };
 
-    for (auto* child : std::initializer_list<juce::Component*> { &background, &title, &strum })
+    for (auto* child :
+         std::initializer_list<juce::Component*> { &background, &title, &enableButton, &chordType, &strum, &position })
         addAndMakeVisible (child);
 
     watch (chordsListener, ids::chords::Enable, [this] (float v) { chordsSwitched (v); });
@@ -154,7 +183,10 @@ ChordsPanel::~ChordsPanel() = default;
 void ChordsPanel::resized()
 {
     placeTitle();
+    enableButton.setGlobalPosition (pages::enableButton.x, pages::enableButton.y);
+    chordType.setGlobalPosition (pages::controlsX, pages::chordTop);
     strum.setGlobalPosition (pages::controlsX, pages::chordTop + pages::chordRowPitch);
+    position.setGlobalPosition (pages::controlsX, pages::chordTop + 2 * pages::chordRowPitch);
     makeCompact (strum);
 }
 

@@ -2,9 +2,12 @@
 
 #include "MidiLearnAlphaPanel.h"
 
+#include <gui/components/Dropdown.h>
 #include <gui/components/Image.h>
 #include <gui/components/Labeled.h>
 #include <gui/components/Slider.h>
+#include <gui/components/Stepped.h>
+#include <gui/components/ToggleButton.h>
 #include <parameters/Parameters.h>
 
 #include <KV_Shared_Lib/parameters/KV_AsyncAudioParameterListener.h>
@@ -58,8 +61,13 @@ public:
     void resized() override;
     void onLayerChanged (int layer) override;
 
+    components::ToggleButton enableButton;
+    components::Labeled<components::Dropdown> rate;
+    components::Labeled<components::Dropdown> octave;
     components::Labeled<components::Slider> gate;
     components::Labeled<components::Slider> swing;
+    components::Labeled<components::Dropdown> mode;
+    components::Labeled<components::Dropdown> pattern;
     components::Labeled<components::Slider> chance;
 
 private:
@@ -81,7 +89,10 @@ public:
     void updateAlphas (float a) override;
     void onLayerChanged (int layer) override;
 
+    components::Labeled<components::Dropdown> chordType;
+    components::ToggleButton enableButton;
     components::Labeled<components::Slider> strum;
+    components::Stepped<components::Slider> position;
 
 private:
     void chordsSwitched (float value);

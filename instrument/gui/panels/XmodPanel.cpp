@@ -20,6 +20,8 @@ namespace
     constexpr int titleWidth = 80;
     constexpr int nameX = titleX + titleWidth;
     constexpr int copyX = 752;
+    constexpr int pasteX = 864;
+    constexpr int clearX = 976;
 } // namespace
 
 XmodPanel::XmodPanel (Parameters& parametersToUse, InstanceSettings& instanceSettingsToUse, PatchManager& patchManagerToUse,
@@ -29,6 +31,9 @@ XmodPanel::XmodPanel (Parameters& parametersToUse, InstanceSettings& instanceSet
       patchManager (patchManagerToUse),
       xlfoPanel (parametersToUse),
       xadsrPanel (parametersToUse, dawSyncHandler, patchManagerToUse),
+      copyButton ("copy", components::Button::Copy),
+      pasteButton ("paste", components::Button::Paste),
+      clearButton ("clear", components::Button::Clear),
       background ("backgrounds/xmod-panel.png"),
       titleLabel ("XmodTitle", "XMOD"),
       parameterNameLabel ("XmoddedParameter", {}),
@@ -48,9 +53,13 @@ XmodPanel::XmodPanel (Parameters& parametersToUse, InstanceSettings& instanceSet
     parameterNameLabel.setFont (lookandfeel::fonts::Title());
     parameterNameLabel.setJustificationType (juce::Justification::centredLeft);
 
-    for (auto* child :
-         std::initializer_list<juce::Component*> { &background, &xlfoPanel, &xadsrPanel, &titleLabel, &parameterNameLabel })
+    for (auto* child : std::initializer_list<juce::Component*> { &background, &xlfoPanel, &xadsrPanel, &copyButton, &pasteButton,
+                                                                 &clearButton, &titleLabel, &parameterNameLabel })
         addAndMakeVisible (child);
+
+    copyButton.onClick = [this] { clipboard.copy(); };
+    pasteButton.onClick = [this] { clipboard.paste(); };
+    clearButton.onClick = [this] { clipboard.clear(); };
 
     titleLabel.setColour (juce::Label::textColourId, helpers::layerAccentColour (parameters, selectedParamId));
     onSelectedParameterChanged();
@@ -71,8 +80,11 @@ void XmodPanel::resized()
     xlfoPanel.setBounds (0, 0, xlfo, h);
     xadsrPanel.setBounds (xlfo, 0, w - xlfo, h);
     background.setTopLeftPosition (0, 0);
+    copyButton.setTopLeftPosition (copyX, headerY);
+    pasteButton.setTopLeftPosition (pasteX, headerY);
+    clearButton.setTopLeftPosition (clearX, headerY);
     titleLabel.setBounds (titleX, headerY, titleWidth, headerHeight);
-    parameterNameLabel.setBounds (nameX, headerY, copyX - nameX, headerHeight);
+    parameterNameLabel.setBounds (nameX, headerY, copyButton.getX() - nameX, headerHeight);
 }
 
 //======================================================================================================
@@ -132,11 +144,15 @@ void XmodPanel::bindXlfo()
 {
     const auto id = [this] (XlfoInlets inlet) { return parameters.getXlfoParamId (selectedParamId, inlet); };
 
+    xlfoPanel.retrigger.setAttachment (id (XlfoInlets::Retrigger));
+    xlfoPanel.sync.setAttachment (id (XlfoInlets::Sync));
     xlfoPanel.amount.control->setAttachment (id (XlfoInlets::Amount));
     xlfoPanel.rate.control->setAttachment (id (XlfoInlets::Rate));
+    xlfoPanel.fadeIn.control->setAttachment (id (XlfoInlets::Intro));
     xlfoPanel.sampleAndHold.control->setAttachment (id (XlfoInlets::SampleAndHold));
     xlfoPanel.noise.control->setAttachment (id (XlfoInlets::Noise));
     xlfoPanel.phase.control->setAttachment (id (XlfoInlets::Phase));
+    xlfoPanel.lock.control->setAttachment (id (XlfoInlets::PhaseLock));
     xlfoPanel.scope.setAttachment (selectedParamId);
 
     if (auto* sync = parameters.get (id (XlfoInlets::Sync), 0))
@@ -149,11 +165,17 @@ void XmodPanel::bindXadsr()
 {
     const auto id = [this] (XadsrInlets inlet) { return parameters.getXadsrParamId (selectedParamId, inlet); };
 
+    xadsrPanel.loop.setAttachment (id (XadsrInlets::Loop));
+    xadsrPanel.sync.setAttachment (id (XadsrInlets::Sync));
     xadsrPanel.amount.control->setAttachment (id (XadsrInlets::Amount));
     xadsrPanel.velocity.control->setAttachment (id (XadsrInlets::Velocity));
+    xadsrPanel.delay.control->setAttachment (id (XadsrInlets::Delay));
+    xadsrPanel.attack.control->setAttachment (id (XadsrInlets::Attack));
     xadsrPanel.attackCurve.control->setAttachment (id (XadsrInlets::AttackCurve));
+    xadsrPanel.decay.control->setAttachment (id (XadsrInlets::Decay));
     xadsrPanel.decayCurve.control->setAttachment (id (XadsrInlets::DecayCurve));
     xadsrPanel.sustain.control->setAttachment (id (XadsrInlets::Sustain));
+    xadsrPanel.release.control->setAttachment (id (XadsrInlets::Release));
     xadsrPanel.releaseCurve.control->setAttachment (id (XadsrInlets::ReleaseCurve));
     xadsrPanel.editor.setAttachment (selectedParamId);
 

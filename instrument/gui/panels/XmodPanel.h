@@ -3,6 +3,7 @@
 #include "XadsrPanel.h"
 #include "XlfoPanel.h"
 
+#include <gui/components/Button.h>
 #include <gui/components/Image.h>
 #include <gui/helpers/XmodClipboard.h>
 #include <parameters/ActiveLayerManager.h>
@@ -58,6 +59,7 @@ public:
     PatchManager& patchManager;
     XlfoPanel xlfoPanel;
     XadsrPanel xadsrPanel;
+    components::Button copyButton, pasteButton, clearButton;
     components::Image background;
     juce::Label titleLabel;
     juce::Label parameterNameLabel;

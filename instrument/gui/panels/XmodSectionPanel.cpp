@@ -11,7 +11,8 @@
 namespace torvane::panels
 {
 XmodSectionPanel::XmodSectionPanel (Parameters& parametersToUse, const juce::String& title)
-    : parameters (parametersToUse),
+    : MidiLearnAlphaPanel (*parametersToUse.midiCCManager),
+      parameters (parametersToUse),
       titleLabel (title, title)
 {
     titleLabel.setFont (lookandfeel::fonts::Title());
@@ -25,10 +26,7 @@ void XmodSectionPanel::onAmountChanged (float amount)
         return;
 
     amountActive = ! isZero;
-    alpha = isZero ? dimmedAlpha : brightAlpha;
-
-    if (parameters.midiCCManager == nullptr || ! parameters.midiCCManager->isLearning())
-        updateAlphas (alpha);
+    setRestingAlpha (isZero ? dimmedAlpha : brightAlpha);
 }
 
 void XmodSectionPanel::setAlphas (std::initializer_list<juce::Component*> controls, float a)

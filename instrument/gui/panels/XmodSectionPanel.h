@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MidiLearnAlphaPanel.h"
+
 #include <KV_Shared_Lib/parameters/KV_AsyncAudioParameterListener.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -13,17 +15,12 @@ namespace torvane::panels
 {
 /** What the X-LFO and X-ADSR halves of the X-Mod editor share: the title, the Sync and Amount listeners the
     X-Mod panel moves to each target, and the dimming of everything but AMOUNT while the amount is 0. */
-class XmodSectionPanel : public juce::Component
+class XmodSectionPanel : public MidiLearnAlphaPanel
 {
 public:
-    static constexpr float dimmedAlpha = 0.5f;
-    static constexpr float brightAlpha = 1.0f;
-
     XmodSectionPanel (Parameters& parameters, const juce::String& title);
     ~XmodSectionPanel() override = default;
 
-    /** Applies `a` to every control but AMOUNT and the title. */
-    virtual void updateAlphas (float a) = 0;
     /** The Amount listener's callback. */
     void onAmountChanged (float amount);
 
@@ -32,7 +29,6 @@ public:
     kelvra::AsyncAudioParameterListener syncListener;
     kelvra::AsyncAudioParameterListener amountListener;
     bool amountActive = true;
-    float alpha = brightAlpha;
 
 protected:
     /** Sets `a` on the controls whose alpha differs. */

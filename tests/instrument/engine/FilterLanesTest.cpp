@@ -32,14 +32,27 @@ namespace
     struct Voice
     {
         State state;
+        Oversampler::State oversampler;
         std::vector<Coefficients> coefficients = std::vector<Coefficients> (baseSamples);
-        std::vector<float> samples = std::vector<float> (baseSamples * lanes::oversampling);
+        std::vector<float> samples = std::vector<float> (baseSamples); // filtered in place
 
-        lanes::Run<State, Coefficients> run() { return { &state, coefficients.data(), samples.data() }; }
+        lanes::Run<State, Coefficients> run()
+        {
+            return { &state, &oversampler, coefficients.data(), samples.data(), samples.data() };
+        }
     };
 
     using Rev12Voice = Voice<lanes::Rev12State, lanes::Rev12Coefficients>;
     using Rev3Voice = Voice<lanes::Rev3State, lanes::Rev3Coefficients>;
+
+    /** Oversampler state as a running signal leaves it, some of it small enough to be flushed. */
+    void randomise (Oversampler::State& state, std::mt19937& random)
+    {
+        std::uniform_real_distribution<float> signedUnit (-1.0f, 1.0f);
+
+        for (auto& value : state.values)
+            value = signedUnit (random) * (signedUnit (random) > 0.8f ? 1.0e-9f : 1.0f);
+    }
 
     /** Coefficients over their whole ranges (resonance to self-oscillation, drive,
    asymmetry) and loud input, so every saturating branch is taken. */
@@ -66,6 +79,7 @@ namespace
             x = 20.0f * signedUnit (random);
 
         voice.state = { signedUnit (random), signedUnit (random), signedUnit (random), signedUnit (random), 0.1f, -0.1f };
+        randomise (voice.oversampler, random);
     }
 
     void randomise (Rev3Voice& voice, std::mt19937& random)
@@ -89,6 +103,7 @@ namespace
             x = 20.0f * signedUnit (random);
 
         voice.state = { { signedUnit (random), signedUnit (random), signedUnit (random), signedUnit (random) }, 0.1f, -0.1f };
+        randomise (voice.oversampler, random);
     }
 
     /** Runs a check with SSE2 lanes and, where the CPU has them, with AVX lanes. */
@@ -152,6 +167,10 @@ namespace
                     const auto* b = reinterpret_cast<const float*> (&sideBySide[i].state);
                     for (size_t v = 0; v < sizeof (scalar[i].state) / sizeof (float); ++v)
                         EXPECT_TRUE (near (a[v], b[v])) << "voice " << i << " state " << v;
+
+                    for (int v = 0; v < Oversampler::numStateValues; ++v)
+                        EXPECT_TRUE (near (scalar[i].oversampler.values[v], sideBySide[i].oversampler.values[v]))
+                            << "voice " << i << " oversampler state " << v;
                 }
             }
     }
@@ -241,7 +260,7 @@ namespace
 
                 for (size_t v = 0; v < (size_t) count; ++v)
                 {
-                    voices.lanes[v]->model.endBlock (together[v].data(), 0, Voices::block);
+                    voices.lanes[v]->model.endBlock();
 
                     for (int n = 0; n < Voices::block; ++n)
                         ASSERT_TRUE (near (alone[v][(size_t) n], together[v][(size_t) n]))

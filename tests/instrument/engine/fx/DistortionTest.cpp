@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace torvane::test
 {
 TEST (DistortionCurveTest, CurvesHaveTheirShapes)
@@ -19,6 +21,51 @@ TEST (DistortionCurveTest, CurvesHaveTheirShapes)
     EXPECT_NEAR (Distortion::shape (Distortion::Exponential, -1.0f), std::exp (-1.0f) - 1.0f, 1.0e-6f);
     EXPECT_NEAR (Distortion::shape (Distortion::Harmonic, juce::MathConstants<float>::halfPi), 0.0f, 1.0e-6f);
     EXPECT_NEAR (Distortion::shape (Distortion::Harmonic, -juce::MathConstants<float>::pi / 4.0f), -1.0f, 1.0e-6f);
+}
+
+/* A stereo pair runs its two channels side by side; every curve, drives that move per sample and blocks
+   of varying length must give each channel's samples exactly as an engine of its own gives them. */
+TEST (DistortionPairTest, APairGivesEachChannelsSamplesExactly)
+{
+    using Ostmere::Distortion;
+
+    for (const auto curve : { Distortion::Soft, Distortion::Hard, Distortion::Exponential, Distortion::Harmonic })
+    {
+        SCOPED_TRACE ("curve " + std::to_string (curve));
+        Distortion alone[2], paired[2];
+
+        for (auto* engine : { &alone[0], &alone[1], &paired[0], &paired[1] })
+            engine->prepare (48000.0);
+
+        std::mt19937 random (static_cast<unsigned> (curve) + 1);
+        std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+
+        for (int block = 0; block < 40; ++block)
+        {
+            const auto length = 1 + static_cast<int> (unit (random) * 64.0f);
+            std::vector<float> samples[2], expected[2], drive[2];
+
+            for (int c = 0; c < 2; ++c)
+            {
+                for (int i = 0; i < length; ++i)
+                {
+                    samples[c].push_back (2.0f * unit (random) - 1.0f);
+                    drive[c].push_back (unit (random));
+                }
+
+                expected[c] = samples[c];
+                alone[c].processBlock (expected[c].data(), curve, drive[c].data(), expected[c].data(), length);
+            }
+
+            Distortion::processPair (paired[0], paired[1], curve, drive[0].data(), drive[1].data(), samples[0].data(),
+                                     samples[1].data(), length);
+
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < length; ++i)
+                    ASSERT_EQ (samples[c][(size_t) i], expected[c][(size_t) i])
+                        << "channel " << c << " block " << block << " sample " << i;
+        }
+    }
 }
 
 struct DistortionTest : ::testing::Test

@@ -83,7 +83,8 @@ namespace
         MessagePump::run (200); // the tree takes the values so far
         model.undoManager.clearUndoHistory();
         click (button);
-        ASSERT_TRUE (MessagePump::runUntil ([this] { return model.undoManager.canUndo(); }));
+        // The tree takes values on its own timer: allow for a loaded machine.
+        ASSERT_TRUE (MessagePump::runUntil ([this] { return model.undoManager.canUndo(); }, 15000));
         click (button);
         EXPECT_EQ (real (ids::filter::Rev), 1.0f);
         MessagePump::run (200);

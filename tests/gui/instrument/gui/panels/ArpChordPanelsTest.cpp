@@ -1,6 +1,7 @@
 #include <gui/panels/ArpChordPanels.h>
 
 #include <constants/Colours.h>
+#include <constants/PanelLayout.h>
 #include <constants/ParameterIds.h>
 #include <midi/MidiCCManager.h>
 
@@ -19,12 +20,13 @@ namespace
 
         void build()
         {
+            window.setSize (constants::layout::mainPanelWidth, constants::layout::mainPanelHeight);
             arp = std::make_unique<panels::ArpPanel> (parameters);
             chords = std::make_unique<panels::ChordsPanel> (parameters);
             for (auto* page : { static_cast<juce::Component*> (arp.get()), static_cast<juce::Component*> (chords.get()) })
             {
                 window.addAndMakeVisible (page);
-                page->setBounds (28, 0, 332, 416);
+                page->setBounds (constants::layout::sections::keyboardSide);
             }
         }
 
@@ -75,12 +77,14 @@ TEST_F (PagesTest, ArpSwitchDimsTheSettingsAndLearnShowsThemBright)
 {
     setReal (ids::arp::Enable, 1, 1.0f);
     build();
-    const std::vector<juce::Component*> settings { &arp->gate, &arp->swing, &arp->chance };
+    const std::vector<juce::Component*> settings { &arp->rate, &arp->octave,  &arp->gate,  &arp->swing,
+                                                   &arp->mode, &arp->pattern, &arp->chance };
     const auto expectAlpha = [&] (float alpha)
     {
         for (auto* control : settings)
             EXPECT_NEAR (control->getAlpha(), alpha, 1.0f / 255.0f);
         EXPECT_FLOAT_EQ (arp->getTitle().getAlpha(), 1.0f);
+        EXPECT_FLOAT_EQ (arp->enableButton.getAlpha(), 1.0f);
     };
 
     expectAlpha (1.0f);
@@ -143,6 +147,21 @@ TEST_F (PagesTest, StrumFollowsArpPositionAndChords)
         EXPECT_EQ (chords->strum.isEnabled(), c.enabled);
         EXPECT_NEAR (chords->strum.getAlpha(), c.alpha, 1.0f / 255.0f);
     }
+}
+
+TEST_F (PagesTest, EnableButtonSwitchesTheEditedLayersArpeggiator)
+{
+    setReal (ids::arp::Enable, 1, 0.0f);
+    selectLayer (2);
+    setReal (ids::arp::Enable, 2, 0.0f);
+    build();
+    chords->setVisible (false); // the pages share one place
+    auto& mouse = showWindow();
+
+    mouse.click (mouse.centreOf (arp->enableButton));
+    EXPECT_EQ (real (ids::arp::Enable, 2), 1.0f);
+    EXPECT_EQ (real (ids::arp::Enable, 1), 0.0f);
+    EXPECT_FLOAT_EQ (arp->rate.getAlpha(), 1.0f);
 }
 
 TEST_F (PagesTest, BlockedStrumDimsAgainWhenLearnEnds)

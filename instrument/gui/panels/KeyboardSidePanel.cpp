@@ -1,0 +1,125 @@
+#include "KeyboardSidePanel.h"
+
+#include "LayoutPlacement.h"
+
+#include <constants/PanelLayout.h>
+#include <constants/ParameterIds.h>
+#include <constants/Settings.h>
+
+namespace torvane::panels
+{
+namespace
+{
+    namespace ids = parameter::ids;
+    using components::ToggleButton;
+
+    constexpr int unlocked = 0;
+    constexpr int locked = 1;
+    constexpr int pagedAreaOutline = 0;
+    constexpr int noTabBar = 0;
+} // namespace
+
+PitchModPanel::PitchModPanel (Parameters& parameters)
+    : pitchWheel (ids::global::PitchBend, components::Wheel::Pitch, parameters),
+      modWheel (ids::global::ModWheel, components::Wheel::Mod, parameters)
+{
+    addAndMakeVisible (pitchWheel);
+    addAndMakeVisible (modWheel);
+}
+
+PitchModPanel::~PitchModPanel() = default;
+
+void PitchModPanel::resized()
+{
+    placeAtLayoutPoint (pitchWheel, "pitch wheel");
+    placeAtLayoutPoint (modWheel, "mod wheel");
+}
+
+//======================================================================================================================
+KeyboardSidePanel::KeyboardSidePanel (Parameters& params, InstanceSettings& settings)
+    : parameters (params),
+      instanceSettings (settings),
+      controlTab (InstanceSettings::KeyboardSideTab, ToggleButton::Control, settings.getTree(), (int) wheelsPage,
+                  (int) wheelsPage),
+      arpTab (0, InstanceSettings::KeyboardSideTab, ToggleButton::Arp, settings.getTree(), (int) arpPage, (int) arpPage),
+      chordTab (1, InstanceSettings::KeyboardSideTab, ToggleButton::Chord, settings.getTree(), (int) chordPage, (int) chordPage),
+      lowerPitchBend (ids::controls::PitchBendLower, components::SegmentDisplay::PitchBendRange, params),
+      upperPitchBend (ids::controls::PitchBendUpper, components::SegmentDisplay::PitchBendRange, params),
+      lowerLockOverlay (settings.getTree(), InstanceSettings::PitchBendLock),
+      upperLockOverlay (settings.getTree(), InstanceSettings::PitchBendLock),
+      pitchBendLockButton (InstanceSettings::PitchBendLock, ToggleButton::Lock, settings.getTree(), locked, unlocked),
+      octaveLeds (ids::controls::OctaveTranspose, components::Slider::BlackLeft, params),
+      panMode (ids::controls::PanMode, components::IncButton::TwoLedTwoStatesBlack, params),
+      panSpread (ids::controls::PanSpread, components::Slider::BlackLeft, params),
+      wheels (params),
+      arp (params),
+      chords (params)
+{
+    instanceSettings.getTree().addListener (this);
+
+    arpTab.attachLedsToParam (parameters, ids::arp::Enable);
+    chordTab.attachLedsToParam (parameters, ids::chords::Enable);
+
+    const auto tabColour = juce::Colours::transparentBlack;
+    for (auto* page : std::initializer_list<juce::Component*> { &wheels, &arp, &chords })
+        pages.addChildComponent (page);
+    pages.addTab ("Control", tabColour, &wheels, false);
+    pages.addTab ("Arp", tabColour, &arp, false);
+    pages.addTab ("Chord", tabColour, &chords, false);
+    pages.setTabBarDepth (noTabBar);
+    pages.setOutline (pagedAreaOutline);
+
+    for (auto* child : std::initializer_list<juce::Component*> { &pages, &controlTab, &arpTab, &chordTab, &lowerPitchBend,
+                                                                 &upperPitchBend, &lowerLockOverlay, &upperLockOverlay,
+                                                                 &pitchBendLockButton, &octaveLeds, &panMode, &panSpread })
+        addAndMakeVisible (child);
+}
+
+KeyboardSidePanel::~KeyboardSidePanel()
+{
+    instanceSettings.getTree().removeListener (this);
+}
+
+void KeyboardSidePanel::placeShownPage()
+{
+    // The paged area takes a page out of the component tree while another shows, so a page can only find the
+    // design space its controls are placed in once it is shown again.
+    if (auto* page = pages.getCurrentContentComponent())
+        page->resized();
+}
+
+void KeyboardSidePanel::resized()
+{
+    pages.setBounds (getLocalBounds());
+    placeShownPage();
+    placeAtLayoutPoint (controlTab, "control tab");
+    placeAtLayoutPoint (arpTab, "arp tab");
+    placeAtLayoutPoint (chordTab, "chord tab");
+    placeAtLayoutPoint (lowerPitchBend, "lower pitch-bend range");
+    placeAtLayoutPoint (upperPitchBend, "upper pitch-bend range");
+    lowerLockOverlay.setBounds (lowerPitchBend.getBounds());
+    upperLockOverlay.setBounds (upperPitchBend.getBounds());
+    placeAtLayoutPoint (pitchBendLockButton, "pitch-bend lock");
+    placeAtLayoutPoint (octaveLeds, "octave");
+    placeAtLayoutPoint (panMode, "pan mode");
+    placeAtLayoutPoint (panSpread, "pan spread");
+    panSpread.updateXmodOverlayPosition();
+}
+
+void KeyboardSidePanel::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    if (property == InstanceSettings::KeyboardSideTab)
+    {
+        // An index the paged area does not have shows no page.
+        pages.setCurrentTabIndex ((int) tree[property]);
+        placeShownPage();
+    }
+    else if (property == InstanceSettings::PitchBendLock)
+    {
+        // The lock holds the ranges of both layers, so a layer switch cannot leave one locked for good.
+        const auto lock = (bool) tree[property];
+        parameters.setLocked (ids::controls::PitchBendLower, lock, 0);
+        parameters.setLocked (ids::controls::PitchBendUpper, lock, 0);
+    }
+}
+} // namespace torvane::panels
