@@ -1,5 +1,5 @@
 // Gallery sections of the patch browser's library panel over the factory patch set: the filter columns
-// with the patch list, and the program-change view with some slots assigned.
+// with the patch list, the program-change view with some slots assigned, and the collection import/export panel.
 
 #include "Gallery.h"
 
@@ -11,6 +11,7 @@
 
 #include <KV_Shared_Lib/gui/KV_AlertManager.h>
 #include <KV_Shared_Lib/vorn/KV_VORN_Identifiers.h>
+#include <KV_Shared_Lib/vorn/views/KV_VORN_ImportExportMenu.h>
 #include <KV_Shared_Lib/vorn/views/KV_VORN_PatchLibrary.h>
 
 namespace torvane::snapshot
@@ -104,6 +105,23 @@ namespace
         panel.programChangeList.updateContent();
         return imageCell (bench.draw());
     }
+
+    /** The import/export panel over the factory collections, the first one chosen. */
+    std::unique_ptr<juce::Component> importExportView()
+    {
+        LibraryBench bench;
+        kelvra::vorn::ImportExportMenu menu (&bench.patchManager->getLibraryManager(),
+                                             kelvra::SharedPointerHandle<kelvra::gui::AlertManager> (bench.alerts));
+        menu.browserLookAndFeel = &bench.lookAndFeel;
+        menu.lookAndFeelApplied();
+        bench.panel->setVisible (false);
+        bench.window.setSize (panelWidth / 3, panelHeight);
+        bench.window.addAndMakeVisible (menu);
+        menu.setBounds (bench.window.getLocalBounds());
+        menu.populateList();
+        menu.exportList.selectRow (0);
+        return imageCell (bench.draw());
+    }
 } // namespace
 
 GallerySections getLibrarySections()
@@ -111,6 +129,7 @@ GallerySections getLibrarySections()
     return {
         { "Patch library: factory patches", patchView },
         { "Patch library: program-change slots", programChangeView },
+        { "Patch library: collection import and export", importExportView },
     };
 }
 } // namespace torvane::snapshot
