@@ -15,6 +15,8 @@ PluginPanel::PluginPanel (PluginProcessor& processorToUse)
       frame (processorToUse, alertManager),
       extensionPanel (processorToUse.parameters, processorToUse.instanceSettings, processorToUse.patchManager, alertManager,
                       processorToUse.dawSyncHandler),
+      mainPanel (processorToUse.parameters, processorToUse.userSettings, processorToUse.instanceSettings,
+                 processorToUse.keyboardState, processorToUse.patchManager, patchBrowser),
       tooltipHandler (this, processorToUse.parameters.mainState.get())
 {
     userSettings.addListener (this);
