@@ -13,12 +13,14 @@ GallerySections getButtonSections();
 GallerySections getXmodSections();
 GallerySections getLibrarySections();
 GallerySections getDiscreteSections();
+GallerySections getBottomBarSections();
 
 GallerySections getGallerySections()
 {
     GallerySections sections;
     for (auto owner : { getLookAndFeelSections, getTypeAndArtSections, getAlertSections, getBrowserSections, getControlSections,
-                        getHeaderFooterSections, getButtonSections, getXmodSections, getLibrarySections, getDiscreteSections })
+                        getHeaderFooterSections, getButtonSections, getXmodSections, getLibrarySections, getDiscreteSections,
+                        getBottomBarSections })
         for (auto& section : owner())
             sections.push_back (std::move (section));
     return sections;
