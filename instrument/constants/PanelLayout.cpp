@@ -96,17 +96,17 @@ namespace
             { "filter sustain", { 1731, 246 }, blackRight, {}, "SUSTAIN" },
             { "filter release", { 1860, 246 }, blackRight, {}, "RELEASE" },
 
-            // Modulation.
+            // Modulation (the tab switches show only with MPE on, rise and fall only on the pressure tab).
             { "modulation left amount", { 2046, 52 }, blackRight, {}, "AMOUNT" },
             { "modulation left destination", { 2181, 90 }, "dropdowns/mod-vel-dest.png", {}, "", P::none },
             { "modulation right amount", { 2304, 52 }, blackRight, {}, "AMOUNT" },
             { "modulation right destination", { 2440, 90 }, "dropdowns/mod-aft-dest.png", {}, "", P::none },
-            { "modulation velocity tab", { 2160, 58 }, "buttons/velocity.png", {}, "", P::none },
-            { "modulation release-velocity tab", { 2233, 58 }, "buttons/release-velocity.png", {}, "", P::none },
-            { "modulation timbre tab", { 2414, 58 }, "buttons/timbre.png", {}, "", P::none },
-            { "modulation pressure tab", { 2487, 58 }, "buttons/pressure.png", {}, "", P::none },
-            { "pressure rise", { 2446, 114 }, "", iconKnobSize, "", P::none },
-            { "pressure fall", { 2501, 114 }, "", iconKnobSize, "", P::none },
+            { "modulation velocity tab", { 2160, 58 }, "buttons/velocity.png", {}, "", P::none, true },
+            { "modulation release-velocity tab", { 2233, 58 }, "buttons/release-velocity.png", {}, "", P::none, true },
+            { "modulation timbre tab", { 2414, 58 }, "buttons/timbre.png", {}, "", P::none, true },
+            { "modulation pressure tab", { 2487, 58 }, "buttons/pressure.png", {}, "", P::none, true },
+            { "pressure rise", { 2446, 114 }, "", iconKnobSize, "", P::none, true },
+            { "pressure fall", { 2501, 114 }, "", iconKnobSize, "", P::none, true },
 
             // Amplifier.
             { "amplifier attack", { 2044, 246 }, blackRight, {}, "ATTACK" },

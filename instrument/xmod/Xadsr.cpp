@@ -3,6 +3,7 @@
 #include <KV_Shared_Lib/core/KV_ApproximatelyEqual.h>
 #include <utils/Ranges.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -31,15 +32,8 @@ void Xadsr::connect (Inlets inlet, const float* value) noexcept
 {
     if (inlet >= 0 && inlet < NumInlets)
         inlets[static_cast<size_t> (inlet)] = value;
-}
 
-bool Xadsr::isConnected() const noexcept
-{
-    for (auto* inlet : inlets)
-        if (inlet == nullptr)
-            return false;
-
-    return true;
+    connected = std::none_of (inlets.begin(), inlets.end(), [] (const float* v) { return v == nullptr; });
 }
 
 void Xadsr::timeInfoChanged (torvane::dsp::DawSyncHandler::TimeInfo info)

@@ -45,7 +45,8 @@ public:
     ~Xadsr() override;
 
     void connect (Inlets inlet, const float* value) noexcept;
-    bool isConnected() const noexcept;
+    /** Every inlet has its value. */
+    bool isConnected() const noexcept { return connected; }
 
     /** Once per sub-block before producing a value. */
     void updateParameters();
@@ -67,6 +68,7 @@ public:
 
 private:
     std::array<const float*, NumInlets> inlets {};
+    bool connected = false; // kept by connect(), read every sub-block
     DADSR envelope;
     bool syncChanged = false;
     bool tempoChanged = false;

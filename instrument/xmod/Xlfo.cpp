@@ -5,6 +5,7 @@
 #include <KV_Shared_Lib/core/KV_ApproximatelyEqual.h>
 #include <utils/Ranges.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -70,15 +71,8 @@ void Xlfo::connect (Inlets inlet, const float* value) noexcept
 {
     if (inlet >= 0 && inlet < NumInlets)
         inlets[static_cast<size_t> (inlet)] = value;
-}
 
-bool Xlfo::isConnected() const noexcept
-{
-    for (auto* inlet : inlets)
-        if (inlet == nullptr)
-            return false;
-
-    return true;
+    connected = std::none_of (inlets.begin(), inlets.end(), [] (const float* v) { return v == nullptr; });
 }
 
 void Xlfo::timeInfoChanged (torvane::dsp::DawSyncHandler::TimeInfo info)

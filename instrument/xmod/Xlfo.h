@@ -61,7 +61,8 @@ public:
 
     /** Points an inlet at the real value that the sound engine reads from its sub-parameter. */
     void connect (Inlets inlet, const float* value) noexcept;
-    bool isConnected() const noexcept;
+    /** Every inlet has its value. */
+    bool isConnected() const noexcept { return connected; }
 
     /** Once per sub-block before producing a value. */
     void updateParameters();
@@ -104,6 +105,7 @@ private:
     };
 
     std::array<const float*, NumInlets> inlets {};
+    bool connected = false; // kept by connect(), read every sub-block
     TimeInputs lastTimeInputs;
     bool retrigger = false;
     bool sync = false;

@@ -8,6 +8,7 @@
 #include <constants/ParameterIds.h>
 #include <constants/Settings.h>
 #include <gui/components/Button.h>
+#include <gui/components/DropButton.h>
 #include <gui/components/Led.h>
 #include <gui/components/Stepped.h>
 #include <gui/components/ToggleButton.h>
@@ -233,6 +234,11 @@ namespace
                           + "): none; A on, shown; B on; both");
         }
 
+        components::DropButton qComp (ids::filter::QComp, components::DropButton::QComp, bench.parameters());
+        const auto closed = snapshot (qComp);
+        qComp.setToggleState (true, juce::dontSendNotification);
+        row->add (statesCell ({ closed, snapshot (qComp) }), "drop button: closed, menu open");
+
         components::Stepped<components::Slider> stepper (ids::chords::Position, components::Slider::ValueBox, bench.parameters());
         juce::LookAndFeel_V4 lookAndFeel;
         lookAndFeel.setColour (juce::Slider::textBoxTextColourId, colours::LightGrey);
@@ -280,7 +286,7 @@ GallerySections getButtonSections()
         { "Toggle buttons: types 0 to 12 off, on (pressed frames after)", [] { return toggleRow (0, 12); } },
         { "Toggle buttons: types 13 to 24 off, on", [] { return toggleRow (13, ToggleButton::numTypes - 1); } },
         { "Toggle buttons on layers A and B: off, on, pressed", [] { return layerToggleRow(); } },
-        { "Lamps, lamp buttons and the stepper", [] { return ledRow(); } },
+        { "Lamps, lamp buttons, the drop button and the stepper", [] { return ledRow(); } },
         { "Buttons and toggles in MIDI learn", [] { return learnRow(); } },
     };
 }

@@ -13,6 +13,7 @@ GallerySections getButtonSections();
 GallerySections getXmodSections();
 GallerySections getLibrarySections();
 GallerySections getDiscreteSections();
+GallerySections getLayersSections();
 GallerySections getBottomBarSections();
 
 GallerySections getGallerySections()
@@ -20,7 +21,7 @@ GallerySections getGallerySections()
     GallerySections sections;
     for (auto owner : { getLookAndFeelSections, getTypeAndArtSections, getAlertSections, getBrowserSections, getControlSections,
                         getHeaderFooterSections, getButtonSections, getXmodSections, getLibrarySections, getDiscreteSections,
-                        getBottomBarSections })
+                        getLayersSections, getBottomBarSections })
         for (auto& section : owner())
             sections.push_back (std::move (section));
     return sections;

@@ -22,7 +22,9 @@ namespace
     /** The instrument's model and one X-Mod panel on the filter cutoff, drawn once into an image. */
     juce::Image renderXmodPanel (int layer, float xlfoAmount)
     {
-        PluginProcessor processor;
+        // Both are large: on the heap, not on the stack of the sheet's builder.
+        const auto instrument = std::make_unique<PluginProcessor>();
+        auto& processor = *instrument;
         auto& parameters = processor.parameters;
         const auto set = [&parameters, layer] (const juce::String& id, float value)
         {
@@ -45,8 +47,9 @@ namespace
         lookandfeel::Global lookAndFeel;
         juce::Component owner;
         AlertManager alerts (&owner);
-        panels::XmodPanel panel (parameters, processor.instanceSettings, processor.patchManager, alerts,
-                                 processor.dawSyncHandler);
+        const auto xmodPanel = std::make_unique<panels::XmodPanel> (parameters, processor.instanceSettings,
+                                                                    processor.patchManager, alerts, processor.dawSyncHandler);
+        auto& panel = *xmodPanel;
         panel.setLookAndFeel (&lookAndFeel);
         processor.instanceSettings.getTree().setProperty (InstanceSettings::SelectedXmodParamId, target, nullptr);
         panel.resized();

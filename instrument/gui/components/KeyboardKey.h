@@ -1,11 +1,17 @@
 #pragma once
 
-#include <juce_data_structures/juce_data_structures.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
 
 namespace torvane::components
 {
-/** One key of the on-screen keyboard. */
-class KeyboardKey
+class Keyboard;
+
+/** One key of the on-screen keyboard: its pictures from the image archive, where they go, and which of
+    the keyboard's pixels belong to it. A white key's picture also shows its pressed neighbours, whose
+    artwork overlaps it. The keyboard handles the mouse; keys take no clicks. */
+class KeyboardKey : public juce::ImageComponent
 {
 public:
     /** Names in the keyboard layout description: the child "Key_<n>" of key n holds the children
@@ -19,5 +25,33 @@ public:
         inline static const juce::Identifier AssetWidth { "width" };
         inline static const juce::Identifier AssetHeight { "height" };
     };
+
+    static constexpr int maxAssets = 8;
+
+    KeyboardKey (Keyboard& owner, int note, int keyNumber);
+    ~KeyboardKey() override;
+
+    /** Reads the key's pictures from its element of the layout file and builds the hit area from
+        picture 0; returns false when the key is left without one. */
+    bool loadAssets (const juce::ValueTree& layout);
+
+    void paint (juce::Graphics& g) override;
+
+    /** Which picture shows now: from the key's own note and, for white keys, its neighbours'. */
+    int getAssetIndex() const;
+
+    Keyboard& keyboard;
+    juce::RectangleList<int> hitArea;
+    std::array<juce::Image, maxAssets> assetImages;
+    std::array<juce::Rectangle<int>, maxAssets> assetBounds;
+    const int note;
+    const int keyNumber;
+    const int lowerNeighbour;
+    const int upperNeighbour;
+    bool isDown = false;
+    const bool isBlack;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeyboardKey)
 };
 } // namespace torvane::components

@@ -17,6 +17,11 @@ namespace
                                         ids::delay::Crossfeed };
 
     const juce::Point<int> timeLinePosition { 56, 57 };
+    // The switches stand left of the lower knobs; the link between the two times.
+    constexpr int switchColumn = 38;
+    constexpr int syncTop = 168;
+    constexpr int crossfeedTop = 208;
+    const juce::Point<int> linkPosition { 88, 66 };
 } // namespace
 
 DelayPanel::DelayPanel (Parameters& parametersToUse, InstanceSettings& instanceSettings)
@@ -29,21 +34,25 @@ DelayPanel::DelayPanel (Parameters& parametersToUse, InstanceSettings& instanceS
       highPassFilter ("HPF", ids::delay::HighPassFilter, parametersToUse),
       feedback ("FB", ids::delay::Feedback, parametersToUse),
       level ("LEVEL", ids::delay::Level, parametersToUse),
+      sync (ids::delay::Sync, parametersToUse),
+      crossfeed (ids::delay::Crossfeed, components::ToggleButton::Crossfeed, parametersToUse, 1),
+      link (ids::delay::Link, components::ToggleButton::Link, parametersToUse, 1),
       timeBindingLine (bindingLinePath),
       modBindingLine (bindingLinePath)
 {
     setBackground (backgroundPath);
 
-    auto* sync = parameters.get (ids::delay::Sync, 0);
+    auto* syncParameter = parameters.get (ids::delay::Sync, 0);
     for (auto* time : { &timeLeft, &timeRight })
-        time->control->setIsTimebaseSlider (true, utils::mappings::fx::DelayTimeNotch, sync);
+        time->control->setIsTimebaseSlider (true, utils::mappings::fx::DelayTimeNotch, syncParameter);
 
     styleHeading (timeLabel, "TIME");
     styleHeading (modLabel, "MOD");
+    setFixedName ("Delay");
 
-    for (auto* child :
-         std::initializer_list<juce::Component*> { &timeLeft, &timeRight, &modFrequency, &modDepth, &highPassFilter, &feedback,
-                                                   &level, &timeLabel, &modLabel, &timeBindingLine, &modBindingLine })
+    for (auto* child : std::initializer_list<juce::Component*> { &timeLeft, &timeRight, &modFrequency, &modDepth, &highPassFilter,
+                                                                 &feedback, &level, &sync, &crossfeed, &link, &timeLabel,
+                                                                 &modLabel, &timeBindingLine, &modBindingLine })
         addAndMakeVisible (child);
 
     setupLinking();
@@ -90,6 +99,9 @@ void DelayPanel::resized()
     highPassFilter.setGlobalPosition (wideColumns[1], bottomRow);
     feedback.setGlobalPosition (wideColumns[2], bottomRow);
     level.setGlobalPosition (wideColumns[3], bottomRow);
+    sync.setGlobalPosition (switchColumn, syncTop);
+    crossfeed.setGlobalPosition (switchColumn, crossfeedTop);
+    link.setGlobalPosition (linkPosition.x, linkPosition.y);
     timeBindingLine.setGlobalPosition (timeLinePosition.x, timeLinePosition.y);
     modBindingLine.setGlobalPosition (modLinePosition.x, modLinePosition.y);
     placeHeading (timeLabel, timeBindingLine);

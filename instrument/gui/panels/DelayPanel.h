@@ -28,6 +28,9 @@ public:
     FxKnob highPassFilter;
     FxKnob feedback;
     FxKnob level;
+    FxSyncSwitch sync;
+    components::ToggleButton crossfeed;
+    components::ToggleButton link;
     juce::Label timeLabel;
     juce::Label modLabel;
     components::Image timeBindingLine;

@@ -22,6 +22,10 @@ FxBasePanel::FxBasePanel (Parameters& parametersToUse, InstanceSettings& instanc
       slotParamId (identifierOrNull (slotId)),
       enableAParamId (identifierOrNull (enableAId)),
       enableBParamId (identifierOrNull (enableBId)),
+      enableAButton (enableAId, components::ToggleButton::SmallLayerA, parameters, 1),
+      enableBButton (enableBId, components::ToggleButton::SmallLayerB, parameters, 1),
+      fxSelector (slotId, parameters),
+      lockButton (lockProperty, components::ToggleButton::LockSquare, instanceSettings.getTree(), 1, 0),
       lockOverlay (instanceSettings.getTree(), lockProperty, [this] (bool locked) { onLockChange (locked); }),
       backgroundImage (backgroundPath),
       slotParamIds (juce::StringArray { parameter::ids::fx::Slot1, parameter::ids::fx::Slot2 })
@@ -38,10 +42,19 @@ FxBasePanel::FxBasePanel (Parameters& parametersToUse, InstanceSettings& instanc
             slotListeners.push_back (std::move (listener));
         }
     }
+    else
+    {
+        fxSelector.setInterceptsMouseClicks (false, false);
+        fxSelector.menuButton.setVisible (false);
+    }
 
-    addAndMakeVisible (backgroundImage);
+    for (auto* child : std::initializer_list<juce::Component*> { &backgroundImage, &enableAButton, &enableBButton, &fxSelector })
+        addAndMakeVisible (child);
     addChildComponent (lockOverlay);
+    addAndMakeVisible (lockButton);
+    // The lock toggle, added last, stays clickable above the overlay that covers everything else.
     lockOverlay.setAlwaysOnTop (true);
+    lockButton.setAlwaysOnTop (true);
 
     // The stored lock arrives when the editor re-sends the settings; until then the panel is free.
     FxBasePanel::onLockChange (lockOverlay.isLocked());
@@ -59,6 +72,12 @@ void FxBasePanel::onLockChange (bool locked)
 void FxBasePanel::resized()
 {
     backgroundImage.setTopLeftPosition (0, 0);
+    enableAButton.setTopLeftPosition (enableALeft, frameRowTop);
+    enableBButton.setTopLeftPosition (enableBLeft, frameRowTop);
+    lockButton.setTopLeftPosition (getWidth() - lockButton.getWidth() - lockRightInset, frameRowTop);
+
+    const auto selectorLeft = enableBButton.getRight() + selectorGap;
+    fxSelector.setBounds (selectorLeft, frameRowTop, juce::jmax (lockButton.getX() - selectorLeft, 0), fxSelector.getHeight());
     lockOverlay.setBounds (getLocalBounds());
 }
 
@@ -66,6 +85,12 @@ void FxBasePanel::setBackground (const juce::String& path)
 {
     backgroundImage.setImagePath (path);
     setSize (backgroundImage.getWidth(), backgroundImage.getHeight());
+}
+
+void FxBasePanel::setFixedName (const juce::String& name)
+{
+    fxSelector.dropdown.textFromValueFunction = [name] (double) { return name; };
+    fxSelector.dropdown.updateText();
 }
 
 void FxBasePanel::styleHeading (juce::Label& heading, const juce::String& text)
@@ -116,12 +141,18 @@ void FxBasePanel::onSlotParameterChanged (const juce::String& id, float value)
         return;
     }
 
-    // The other slot took the effect this one shows: the other slot, which took it last, is emptied.
+    // The other slot's effect is greyed in this slot's menu; "None" never is.
+    fxSelector.dropdown.disabledItems.clear();
+    if (type != components::FxBase::None)
+        fxSelector.dropdown.disabledItems.push_back (type);
+
     // The parameter itself, not the tree's cache: that hears of a change only after this listener.
     auto* own = parameters.get (slotParamId.toString(), 0);
     const auto ownType =
         own != nullptr ? juce::roundToInt (own->convertFrom0to1 (own->getValue())) : (int) components::FxBase::None;
 
+    // The other slot took the effect this one shows: the other slot, which took it last, is emptied. Its
+    // "None" comes back here at once and frees the item again.
     if (type != components::FxBase::None && ownType == type)
         if (auto* other = parameters.get (id, 0))
             other->setValueNotifyingHost (other->convertTo0to1 (0.0f));

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <gui/components/FxBase.h>
+#include <gui/components/FxSelector.h>
 #include <gui/components/Image.h>
 #include <gui/components/LockOverlay.h>
+#include <gui/components/ToggleButton.h>
 
 #include <KV_Shared_Lib/parameters/KV_AsyncAudioParameterListener.h>
 
@@ -30,6 +32,12 @@ class FxBasePanel : public juce::Component
 public:
     inline static const juce::String backgroundPath { "backgrounds/fx-panel.png" };
     inline static const juce::String bindingLinePath { "misc/binding-line.png" };
+    /** Where the frame's row of switches, selector and lock stands. */
+    static constexpr int frameRowTop = 12;
+    static constexpr int enableALeft = 7;
+    static constexpr int enableBLeft = 43;
+    static constexpr int lockRightInset = 7;
+    static constexpr int selectorGap = 2;
     static constexpr int headingWidth = 58;
     static constexpr int headingHeight = 20;
     static constexpr int headingInset = 21;
@@ -59,6 +67,8 @@ public:
 protected:
     /** Replaces the background and takes its size. */
     void setBackground (const juce::String& path);
+    /** A panel without an effect choice shows one fixed name in its selector. */
+    void setFixedName (const juce::String& name);
     /** Hands each slot listener's current value to the slot-change rule. */
     void deliverSlotValues();
 
@@ -73,6 +83,10 @@ protected:
     const juce::Identifier enableBParamId;
 
 public:
+    components::ToggleButton enableAButton;
+    components::ToggleButton enableBButton;
+    components::FxSelector fxSelector;
+    components::ToggleButton lockButton;
     components::LockOverlay lockOverlay;
     components::Image backgroundImage;
 

@@ -17,6 +17,8 @@ namespace
     constexpr int tripleRight = 179;
     constexpr int topRow = 64;
     constexpr int bottomRow = 160;
+    constexpr int phaserSyncTop = 146;
+    const juce::Point<int> tremoloSyncPosition { 112, 134 };
 
     void addVisible (juce::Component& parent, std::initializer_list<juce::Component*> children)
     {
@@ -28,15 +30,17 @@ namespace
 ChorusPanel::ChorusPanel (Parameters& parametersToUse)
     : parameters (parametersToUse),
       depth ("DEPTH", ids::chorus::Depth, parameters),
+      mode ("MODE", ids::chorus::Mode, components::Dropdown::ChorusMode, parameters),
       rate ("RATE", ids::chorus::Rate, parameters),
       mix ("MIX", ids::chorus::Mix, parameters)
 {
-    addVisible (*this, { &depth, &rate, &mix });
+    addVisible (*this, { &depth, &mode, &rate, &mix });
 }
 
 void ChorusPanel::resized()
 {
     depth.setGlobalPosition (pairLeft, topRow);
+    mode.setGlobalPosition (pairRight, topRow);
     rate.setGlobalPosition (pairLeft, bottomRow);
     mix.setGlobalPosition (pairRight, bottomRow);
 }
@@ -51,20 +55,27 @@ PhaserPanel::PhaserPanel (Parameters& parametersToUse)
     : parameters (parametersToUse),
       depth ("DEPTH", ids::phaser::Depth, parameters),
       rate ("RATE", ids::phaser::Rate, parameters),
+      poles ("POLES", ids::phaser::Poles, components::Dropdown::PhaserPoles, parameters),
       centre ("CENTRE", ids::phaser::Centre, parameters),
       resonance ("RES", ids::phaser::Res, parameters),
-      mix ("MIX", ids::phaser::Mix, parameters)
+      mix ("MIX", ids::phaser::Mix, parameters),
+      sync (ids::phaser::Sync, parameters)
 {
-    addVisible (*this, { &depth, &rate, &centre, &resonance, &mix });
+    addVisible (*this, { &depth, &rate, &poles, &centre, &resonance, &mix, &sync });
 }
 
 void PhaserPanel::resized()
 {
     depth.setGlobalPosition (tripleLeft, topRow);
     rate.setGlobalPosition (tripleMiddle, topRow);
+    poles.setGlobalPosition (tripleRight, topRow);
     centre.setGlobalPosition (tripleLeft, bottomRow);
     resonance.setGlobalPosition (tripleMiddle, bottomRow);
     mix.setGlobalPosition (tripleRight, bottomRow);
+
+    // The switch stands centred between the resonance and mix knobs, whatever their sizes.
+    const auto between = (resonance.getBounds().getCentreX() + mix.getBounds().getCentreX()) / 2;
+    sync.setTopLeftPosition (between - sync.getWidth() / 2, phaserSyncTop);
 }
 
 void PhaserPanel::onLockChange (bool locked)
@@ -78,15 +89,17 @@ void PhaserPanel::onLockChange (bool locked)
 DistortionPanel::DistortionPanel (Parameters& parametersToUse)
     : parameters (parametersToUse),
       drive ("DRIVE", ids::distortion::Drive, parameters),
+      type ("TYPE", ids::distortion::Type, components::Dropdown::DistortionType, parameters),
       tone ("TONE", ids::distortion::Tone, parameters),
       mix ("MIX", ids::distortion::Mix, parameters)
 {
-    addVisible (*this, { &drive, &tone, &mix });
+    addVisible (*this, { &drive, &type, &tone, &mix });
 }
 
 void DistortionPanel::resized()
 {
     drive.setGlobalPosition (pairLeft, topRow);
+    type.setGlobalPosition (pairRight, topRow);
     tone.setGlobalPosition (pairLeft, bottomRow);
     mix.setGlobalPosition (pairRight, bottomRow);
 }
@@ -100,15 +113,17 @@ void DistortionPanel::onLockChange (bool locked)
 FilterFxPanel::FilterFxPanel (Parameters& parametersToUse)
     : parameters (parametersToUse),
       cutoff ("CUT", ids::filterfx::Cutoff, parameters),
+      mode ("MODE", ids::filterfx::Mode, components::Dropdown::FilterFxMode, parameters),
       resonance ("RESO", ids::filterfx::Resonance, parameters),
       keyTracking ("KB", ids::filterfx::KeyTrack, parameters)
 {
-    addVisible (*this, { &cutoff, &resonance, &keyTracking });
+    addVisible (*this, { &cutoff, &mode, &resonance, &keyTracking });
 }
 
 void FilterFxPanel::resized()
 {
     cutoff.setGlobalPosition (pairLeft, topRow);
+    mode.setGlobalPosition (pairRight, topRow);
     resonance.setGlobalPosition (pairLeft, bottomRow);
     keyTracking.setGlobalPosition (pairRight, bottomRow);
 }
@@ -122,17 +137,21 @@ void FilterFxPanel::onLockChange (bool locked)
 TremoloPanel::TremoloPanel (Parameters& parametersToUse)
     : parameters (parametersToUse),
       depth ("DEPTH", ids::tremolo::Depth, parameters),
+      waveform ("WAVE", ids::tremolo::Waveform, components::Dropdown::TremoloShape, parameters),
       rate ("RATE", ids::tremolo::Rate, parameters),
-      phase ("PHASE", ids::tremolo::Phase, parameters)
+      phase ("PHASE", ids::tremolo::Phase, parameters),
+      sync (ids::tremolo::Sync, parameters)
 {
-    addVisible (*this, { &depth, &rate, &phase });
+    addVisible (*this, { &depth, &waveform, &rate, &phase, &sync });
 }
 
 void TremoloPanel::resized()
 {
     depth.setGlobalPosition (pairLeft, topRow);
+    waveform.setGlobalPosition (pairRight, topRow);
     rate.setGlobalPosition (pairLeft, bottomRow);
     phase.setGlobalPosition (pairRight, bottomRow);
+    sync.setGlobalPosition (tremoloSyncPosition.x, tremoloSyncPosition.y);
 }
 
 void TremoloPanel::onLockChange (bool locked)
@@ -146,17 +165,19 @@ CompressorPanel::CompressorPanel (Parameters& parametersToUse)
     : parameters (parametersToUse),
       attack ("ATT", ids::compressor::Attack, parameters),
       release ("REL", ids::compressor::Release, parameters),
+      ratio ("RATIO", ids::compressor::Ratio, components::Dropdown::LargeText, parameters),
       threshold ("THRES", ids::compressor::Threshold, parameters),
       gain ("GAIN", ids::compressor::Gain, parameters),
       mix ("MIX", ids::compressor::Mix, parameters)
 {
-    addVisible (*this, { &attack, &release, &threshold, &gain, &mix });
+    addVisible (*this, { &attack, &release, &ratio, &threshold, &gain, &mix });
 }
 
 void CompressorPanel::resized()
 {
     attack.setGlobalPosition (tripleLeft, topRow);
     release.setGlobalPosition (tripleMiddle, topRow);
+    ratio.setGlobalPosition (tripleRight, topRow);
     threshold.setGlobalPosition (tripleLeft, bottomRow);
     gain.setGlobalPosition (tripleMiddle, bottomRow);
     mix.setGlobalPosition (tripleRight, bottomRow);

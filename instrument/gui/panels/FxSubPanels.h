@@ -1,8 +1,10 @@
 #pragma once
 
+#include <gui/components/Dropdown.h>
 #include <gui/components/FxBase.h>
 #include <gui/components/Labeled.h>
 #include <gui/components/Slider.h>
+#include <gui/components/ToggleButton.h>
 
 namespace torvane::panels
 {
@@ -12,6 +14,26 @@ class FxKnob : public components::Labeled<components::Slider>
 public:
     FxKnob (const juce::String& caption, const juce::String& paramId, Parameters& parameters)
         : Labeled (caption, components::Below, paramId, components::Slider::Arc, parameters)
+    {
+    }
+};
+
+/** A value list of the effect panels with its caption below. */
+class FxValueList : public components::Labeled<components::Dropdown>
+{
+public:
+    FxValueList (const juce::String& caption, const juce::String& paramId, int dropdownType, Parameters& parameters)
+        : Labeled (caption, components::Below, paramId, dropdownType, parameters)
+    {
+    }
+};
+
+/** A tempo-sync switch of the effect panels, without caption. */
+class FxSyncSwitch : public components::ToggleButton
+{
+public:
+    FxSyncSwitch (const juce::String& paramId, Parameters& parameters)
+        : ToggleButton (paramId, components::ToggleButton::SyncSquare, parameters, 1)
     {
     }
 };
@@ -27,6 +49,7 @@ public:
 
     Parameters& parameters;
     FxKnob depth;
+    FxValueList mode;
     FxKnob rate;
     FxKnob mix;
 };
@@ -43,9 +66,11 @@ public:
     Parameters& parameters;
     FxKnob depth;
     FxKnob rate;
+    FxValueList poles;
     FxKnob centre;
     FxKnob resonance;
     FxKnob mix;
+    FxSyncSwitch sync;
 };
 
 /** The distortion of an assignable slot. */
@@ -59,6 +84,7 @@ public:
 
     Parameters& parameters;
     FxKnob drive;
+    FxValueList type;
     FxKnob tone;
     FxKnob mix;
 };
@@ -74,6 +100,7 @@ public:
 
     Parameters& parameters;
     FxKnob cutoff;
+    FxValueList mode;
     FxKnob resonance;
     FxKnob keyTracking;
 };
@@ -89,8 +116,10 @@ public:
 
     Parameters& parameters;
     FxKnob depth;
+    FxValueList waveform;
     FxKnob rate;
     FxKnob phase;
+    FxSyncSwitch sync;
 };
 
 /** The compressor of an assignable slot. */
@@ -105,6 +134,7 @@ public:
     Parameters& parameters;
     FxKnob attack;
     FxKnob release;
+    FxValueList ratio;
     FxKnob threshold;
     FxKnob gain;
     FxKnob mix;

@@ -1,6 +1,6 @@
 #include "KeyboardSidePanel.h"
 
-#include "LayoutPlacement.h"
+#include "Placement.h"
 
 #include <constants/PanelLayout.h>
 #include <constants/ParameterIds.h>
@@ -31,8 +31,8 @@ PitchModPanel::~PitchModPanel() = default;
 
 void PitchModPanel::resized()
 {
-    placeAtLayoutPoint (pitchWheel, "pitch wheel");
-    placeAtLayoutPoint (modWheel, "mod wheel");
+    placeFromLayout (pitchWheel, "pitch wheel");
+    placeFromLayout (modWheel, "mod wheel");
 }
 
 //======================================================================================================================
@@ -92,18 +92,17 @@ void KeyboardSidePanel::resized()
 {
     pages.setBounds (getLocalBounds());
     placeShownPage();
-    placeAtLayoutPoint (controlTab, "control tab");
-    placeAtLayoutPoint (arpTab, "arp tab");
-    placeAtLayoutPoint (chordTab, "chord tab");
-    placeAtLayoutPoint (lowerPitchBend, "lower pitch-bend range");
-    placeAtLayoutPoint (upperPitchBend, "upper pitch-bend range");
+    placeFromLayout (controlTab, "control tab");
+    placeFromLayout (arpTab, "arp tab");
+    placeFromLayout (chordTab, "chord tab");
+    placeFromLayout (lowerPitchBend, "lower pitch-bend range");
+    placeFromLayout (upperPitchBend, "upper pitch-bend range");
     lowerLockOverlay.setBounds (lowerPitchBend.getBounds());
     upperLockOverlay.setBounds (upperPitchBend.getBounds());
-    placeAtLayoutPoint (pitchBendLockButton, "pitch-bend lock");
-    placeAtLayoutPoint (octaveLeds, "octave");
-    placeAtLayoutPoint (panMode, "pan mode");
-    placeAtLayoutPoint (panSpread, "pan spread");
-    panSpread.updateXmodOverlayPosition();
+    placeFromLayout (pitchBendLockButton, "pitch-bend lock");
+    placeFromLayout (octaveLeds, "octave");
+    placeFromLayout (panMode, "pan mode");
+    placeFromLayout (panSpread, "pan spread");
 }
 
 void KeyboardSidePanel::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)

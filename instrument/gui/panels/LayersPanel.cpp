@@ -1,6 +1,6 @@
 #include "LayersPanel.h"
 
-#include "LayoutPlacement.h"
+#include "Placement.h"
 
 #include <constants/Colours.h>
 #include <constants/PanelLayout.h>
@@ -108,33 +108,29 @@ LayersPanel::~LayersPanel()
 
 void LayersPanel::resized()
 {
-    placeAtLayoutPoint (layerASelect, "layer A select");
-    placeAtLayoutPoint (layerBSelect, "layer B select");
-    placeAtLayoutPoint (layerDisplayA, "layer A display");
-    placeAtLayoutPoint (layerDisplayB, "layer B display");
-    placeAtLayoutPoint (soloA, "solo A");
-    placeAtLayoutPoint (copyBToA, "copy B to A");
-    placeAtLayoutPoint (soloB, "solo B");
-    placeAtLayoutPoint (copyAToB, "copy A to B");
-    placeAtLayoutPoint (panA, "pan A");
-    placeAtLayoutPoint (panB, "pan B");
-    placeAtLayoutPoint (volumeA, "volume A");
-    placeAtLayoutPoint (volumeB, "volume B");
+    placeFromLayout (layerASelect, "layer A select");
+    placeFromLayout (layerBSelect, "layer B select");
+    placeFromLayout (layerDisplayA, "layer A display");
+    placeFromLayout (layerDisplayB, "layer B display");
+    placeFromLayout (soloA, "solo A");
+    placeFromLayout (copyBToA, "copy B to A");
+    placeFromLayout (soloB, "solo B");
+    placeFromLayout (copyAToB, "copy A to B");
+    placeFromLayout (panA, "pan A");
+    placeFromLayout (panB, "pan B");
+    placeFromLayout (volumeA, "volume A");
+    placeFromLayout (volumeB, "volume B");
 
     editLabel.setBounds (under (layerBSelect, editLabelGap));
     panLabel.setBounds (under (panB, 0));
     ampLabel.setBounds (under (volumeB, 0));
-    placeAtLayoutPoint (editBothButton, "edit both");
+    placeFromLayout (editBothButton, "edit both");
 
-    placeAtLayoutPoint (layerSelector, "layer mode");
-    layerSelector.updateXmodOverlayPosition();
-    placeAtLayoutPoint (splitToggle, "split");
-    placeAtLayoutPoint (alternateToggle, "alternate");
+    placeFromLayout (layerSelector, "layer mode");
+    placeFromLayout (splitToggle, "split");
+    placeFromLayout (alternateToggle, "alternate");
     layerBrowser.setGlobalPosition (layout::sections::layerBrowser.x, layout::sections::layerBrowser.y);
     glassImage.setGlobalPosition (layout::sections::layersGlass.x, layout::sections::layersGlass.y);
-
-    for (auto* knob : { &panA, &panB, &volumeA, &volumeB })
-        knob->updateXmodOverlayPosition();
 }
 
 void LayersPanel::onLayerChanged (int layer)

@@ -15,6 +15,8 @@ PluginPanel::PluginPanel (PluginProcessor& processorToUse)
       frame (processorToUse, alertManager),
       extensionPanel (processorToUse.parameters, processorToUse.instanceSettings, processorToUse.patchManager, alertManager,
                       processorToUse.dawSyncHandler),
+      mainPanel (processorToUse.parameters, processorToUse.userSettings, processorToUse.instanceSettings,
+                 processorToUse.keyboardState, processorToUse.patchManager, patchBrowser),
       tooltipHandler (this, processorToUse.parameters.mainState.get())
 {
     userSettings.addListener (this);
@@ -80,7 +82,13 @@ void PluginPanel::resized()
 void PluginPanel::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
     if (tree.hasType (InstanceSettings::StateNode) && property == kelvra::vorn::PatchBrowserStateNodes::BrowserVisible)
-        overlay.setVisible ((bool) tree[property]);
+    {
+        const auto browserOpen = (bool) tree[property];
+        overlay.setVisible (browserOpen);
+        // The layer browser stays closed once the patch browser has covered it.
+        if (browserOpen)
+            mainPanel.layers.getLayerBrowser().setVisible (false);
+    }
 
     if (property == kelvra::gui::TooltipHandler::TimeoutLength)
         tooltipHandler.setHideTimeout (kelvra::gui::TooltipHandler::hideTimeoutForSetting (tree[property]));

@@ -6,6 +6,7 @@
 #include <gui/AlertManager.h>
 #include <gui/components/Image.h>
 #include <gui/components/PluginFrame.h>
+#include <gui/panels/MainPanel.h>
 
 #include <KV_Shared_Lib/gui/KV_TooltipHandler.h>
 #include <KV_Shared_Lib/gui/KV_TranslucentOverlay.h>
@@ -36,7 +37,7 @@ public:
     components::PluginFrame& getFrame() noexcept { return frame; }
     ExtensionPanel& getExtensionPanel() noexcept { return extensionPanel; }
     XmodPanel& getXmodPanel() noexcept { return extensionPanel.xmodPanel; }
-    juce::Component& getMainPanel() noexcept { return mainPanel; }
+    MainPanel& getMainPanel() noexcept { return mainPanel; }
     kelvra::gui::TranslucentOverlay& getOverlay() noexcept { return overlay; }
     kelvra::gui::TooltipHandler& getTooltipHandler() noexcept { return tooltipHandler; }
     AlertManager& getAlertManager() noexcept { return alertManager; }
@@ -50,8 +51,7 @@ private:
     components::PatchBrowser patchBrowser;
     components::PluginFrame frame;
     ExtensionPanel extensionPanel;
-    // Empty until the instrument face fills it.
-    juce::Component mainPanel;
+    MainPanel mainPanel;
     kelvra::gui::TranslucentOverlay overlay;
     kelvra::gui::TooltipHandler tooltipHandler;
     juce::TooltipWindow tooltipWindow { this };

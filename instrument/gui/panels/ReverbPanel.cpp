@@ -3,10 +3,17 @@
 #include <constants/ParameterIds.h>
 #include <constants/Settings.h>
 #include <parameters/Parameters.h>
+#include <parameters/Scaling.h>
 
 namespace torvane::panels
 {
 namespace ids = parameter::ids;
+
+namespace
+{
+    // The list stands a point higher than the knobs of its row.
+    constexpr int presetTop = 159;
+} // namespace
 
 ReverbPanel::ReverbPanel (Parameters& parametersToUse, InstanceSettings& instanceSettings)
     : FxBasePanel (parametersToUse, instanceSettings, InstanceSettings::LockFx4, ids::fx::ReverbEnableA, ids::fx::ReverbEnableB,
@@ -15,6 +22,7 @@ ReverbPanel::ReverbPanel (Parameters& parametersToUse, InstanceSettings& instanc
       size ("SIZE", ids::reverb::Size, parametersToUse),
       modFrequency ("FREQ", ids::reverb::ModFrequency, parametersToUse),
       modDepth ("DEPTH", ids::reverb::ModDepth, parametersToUse),
+      presetDropdown ("PRESET", {}, components::Dropdown::ReverbPreset, parametersToUse),
       decay ("DECAY", ids::reverb::Decay, parametersToUse),
       filter ("FILTER", ids::reverb::Filter, parametersToUse),
       level ("LEVEL", ids::reverb::Level, parametersToUse),
@@ -22,9 +30,20 @@ ReverbPanel::ReverbPanel (Parameters& parametersToUse, InstanceSettings& instanc
 {
     setBackground (backgroundPath);
     styleHeading (modLabel, "MOD");
+    setFixedName ("Reverb");
 
-    for (auto* child : std::initializer_list<juce::Component*> { &preDelay, &size, &modFrequency, &modDepth, &decay, &filter,
-                                                                 &level, &modLabel, &modBindingLine })
+    auto& presets = *presetDropdown.control;
+    presets.setRange (0.0, numPresets - 1, 1.0);
+    presets.textFromValueFunction = utils::scaling::fx::reverbPresetStringFromValue();
+    presets.valueFromTextFunction = utils::scaling::fx::reverbPresetValueFromString();
+    auto& settings = instanceSettings.getTree();
+    presets.onValueChange = [&presets, &settings]
+    { settings.setProperty (InstanceSettings::ReverbPreset, (int) presets.getValue(), nullptr); };
+    // An absent or damaged value reads as the first preset.
+    presets.setValue ((double) (int) settings[InstanceSettings::ReverbPreset], juce::dontSendNotification);
+
+    for (auto* child : std::initializer_list<juce::Component*> { &preDelay, &size, &modFrequency, &modDepth, &presetDropdown,
+                                                                 &decay, &filter, &level, &modLabel, &modBindingLine })
         addAndMakeVisible (child);
 }
 
@@ -38,6 +57,7 @@ void ReverbPanel::resized()
     size.setGlobalPosition (wideColumns[1], topRow);
     modFrequency.setGlobalPosition (wideColumns[2], topRow);
     modDepth.setGlobalPosition (wideColumns[3], topRow);
+    presetDropdown.setGlobalPosition (wideColumns[0], presetTop);
     decay.setGlobalPosition (wideColumns[1], bottomRow);
     filter.setGlobalPosition (wideColumns[2], bottomRow);
     level.setGlobalPosition (wideColumns[3], bottomRow);

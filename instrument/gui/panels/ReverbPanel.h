@@ -12,16 +12,20 @@ class ReverbPanel : public FxBasePanel
 public:
     inline static const juce::String backgroundPath { "backgrounds/fx-delay-reverb-panel.png" };
 
+    /** Reads the stored preset once, writing nothing; later changes made elsewhere are not followed. */
     ReverbPanel (Parameters& parameters, InstanceSettings& instanceSettings);
     ~ReverbPanel() override;
 
     void resized() override;
     void onLockChange (bool locked) override;
 
+    static constexpr int numPresets = 5;
+
     FxKnob preDelay;
     FxKnob size;
     FxKnob modFrequency;
     FxKnob modDepth;
+    FxValueList presetDropdown;
     FxKnob decay;
     FxKnob filter;
     FxKnob level;

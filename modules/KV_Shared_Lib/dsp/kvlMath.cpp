@@ -9,47 +9,9 @@ namespace kelvra
 {
 namespace
 {
-    constexpr double ln2 = 0.6931471805599453;
-    constexpr float polynomialThird = 0.333f;
-
-    // Beyond this the whole part of a power of 2 leaves the float range anyway.
-    constexpr float largestWholePowerOf2 = 1024.0f;
-
     // Exponents from here on cannot be split into a whole count of squarings.
     constexpr float largestWholeExponent = 4294967296.0f;
 } // namespace
-
-float Maths::fastPow2 (float y) noexcept
-{
-    if (std::isnan (y))
-        return y;
-
-    if (y >= largestWholePowerOf2)
-        return std::numeric_limits<float>::infinity();
-
-    if (y <= -largestWholePowerOf2)
-        return 0.0f;
-
-    const auto whole = static_cast<int> (y); // toward zero
-    const auto x = static_cast<float> (static_cast<double> (y - static_cast<float> (whole)) * ln2);
-    const auto fraction = 1.0f + x * (1.0f + (x / 2.0f) * (1.0f + polynomialThird * x * (1.0f + (x / 4.0f) * (1.0f + x / 5.0f))));
-
-    // Scaling by a power of two is exact, so this equals multiplying by 2^whole for y > 0 and
-    // dividing by 2^-whole otherwise. Where the result is surely a normal number the power is built
-    // from its bits, which is the same product and far cheaper than the library call.
-    constexpr int lowestNormalWhole = -125;
-    constexpr int highestWhole = 127;
-
-    if (whole >= lowestNormalWhole && whole <= highestWhole)
-    {
-        const auto bits = static_cast<std::uint32_t> (whole + 127) << 23;
-        float scale;
-        std::memcpy (&scale, &bits, sizeof (scale));
-        return fraction * scale;
-    }
-
-    return std::ldexp (fraction, whole);
-}
 
 float Maths::fastPow (float base, float exponent) noexcept
 {

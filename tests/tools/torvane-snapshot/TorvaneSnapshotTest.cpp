@@ -174,4 +174,28 @@ TEST (TorvaneSnapshot, UnknownParametersAndValuesOutOfRangeAreRefused)
     }
 }
 
+TEST (TorvaneSnapshot, LayersAndSidePanelStandAtTheirCanvasPoints)
+{
+    EditorSnapshot snapshot;
+    const auto image = snapshot.take (
+        { "--view", "normal", "--scale", "1", "--setting", "keyboardSideTab=1", "--set", "LayerMode=3", "--layout" });
+    ASSERT_TRUE (image.isValid());
+
+    const auto lines = juce::StringArray::fromLines (snapshot.result.output);
+    const auto listed = [&lines] (const juce::String& start)
+    {
+        for (const auto& line : lines)
+            if (line.startsWith (start))
+                return true;
+        return false;
+    };
+    for (const auto* place : { "layout:layer mode 1977 548 ", "layout:split 2042 548 ", "layout:alternate 2106 548 ",
+                               "layout:control tab 40 790 ", "layout:arp tab 140 790 ", "layout:chord tab 228 790 " })
+        EXPECT_TRUE (listed (place)) << place << "\n" << snapshot.result.output;
+
+    // The stored tab shows the arpeggiator page and not the chord page.
+    EXPECT_TRUE (listed ("ARPEGGIO "));
+    EXPECT_FALSE (listed ("CHORD "));
+}
+
 #endif

@@ -6,6 +6,8 @@
 
 #include "FxPanelFixture.h"
 
+#include <gui/support/FakeDropdownMenu.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,18 +18,8 @@ namespace ids = parameter::ids;
 
 namespace
 {
-    struct DelayPanelTest : FxPanelFixture
+    struct DelayPanelTest : FixedSlotFixture<panels::DelayPanel>
     {
-        std::unique_ptr<panels::DelayPanel> panel;
-
-        void build()
-        {
-            panel = std::make_unique<panels::DelayPanel> (parameters, model.instanceSettings);
-            window.addAndMakeVisible (*panel);
-        }
-
-        ~DelayPanelTest() override { panel.reset(); }
-
         /** A turn of a knob that ends at `value`. */
         static void turn (panels::FxKnob& knob, double value) { knob.control->setValue (value, juce::sendNotificationSync); }
 
@@ -63,6 +55,29 @@ TEST_F (DelayPanelTest, PlacesEveryControlAtItsPoint)
     EXPECT_EQ (p.modLabel.getBounds(), juce::Rectangle<int> (273, 46, 58, 20));
     EXPECT_EQ (p.timeLabel.getText(), "TIME");
     EXPECT_EQ (p.modLabel.getText(), "MOD");
+}
+
+TEST_F (DelayPanelTest, TheSwitchesAndTheSelectorStandAtTheirPlaces)
+{
+    FakeDropdownMenu menu;
+    build();
+    auto& p = *panel;
+    EXPECT_EQ (p.sync.getPosition(), juce::Point<int> (38, 168));
+    EXPECT_EQ (p.crossfeed.getPosition(), juce::Point<int> (38, 208));
+    EXPECT_EQ (p.link.getPosition(), juce::Point<int> (88, 66));
+    EXPECT_EQ (p.link.getOnValue(), 1);
+
+    // The selector shows a fixed name and opens nothing.
+    EXPECT_EQ (p.fxSelector.dropdown.getTextFromValue (0.0), "Delay");
+    EXPECT_FALSE (p.fxSelector.menuButton.isVisible());
+    auto& mouse = showWindow();
+    mouse.click (mouse.centreOf (p.fxSelector));
+    EXPECT_EQ (menu.showCount, 0);
+
+    // The link switch turns the link on.
+    mouse.pause();
+    mouse.click (mouse.centreOf (p.link));
+    EXPECT_EQ (real (ids::delay::Link), 1.0f);
 }
 
 TEST_F (DelayPanelTest, LinkedTimesMoveTogether)

@@ -60,4 +60,19 @@ struct FxPanelFixture : ::testing::Test
 
     void setLock (const juce::Identifier& key, int value) { settings.setProperty (key, value, nullptr); }
 };
+
+/** The fixture with one fixed-slot panel (delay or reverb), built on demand. */
+template <class Panel>
+struct FixedSlotFixture : FxPanelFixture
+{
+    std::unique_ptr<Panel> panel;
+
+    void build()
+    {
+        panel = std::make_unique<Panel> (parameters, model.instanceSettings);
+        window.addAndMakeVisible (*panel);
+    }
+
+    ~FixedSlotFixture() override { panel.reset(); }
+};
 } // namespace torvane::test

@@ -5,6 +5,9 @@
 
 #include "FxPanelFixture.h"
 
+#include <gui/support/FakeDropdownMenu.h>
+#include <support/MessagePump.h>
+
 #include <gtest/gtest.h>
 
 namespace torvane::test
@@ -133,6 +136,105 @@ TEST_F (FxSlotPanelTest, PlacesEveryControlAtItsPoint)
     }
 }
 
+TEST_F (FxSlotPanelTest, TheFrameAndTheSyncSwitchesStandAtTheirPoints)
+{
+    build();
+    auto& s = *slot1;
+    EXPECT_EQ (s.enableAButton.getPosition(), juce::Point<int> (7, 12));
+    EXPECT_EQ (s.enableBButton.getPosition(), juce::Point<int> (43, 12));
+    EXPECT_EQ (s.lockButton.getPosition(), juce::Point<int> (s.getWidth() - s.lockButton.getWidth() - 7, 12));
+    EXPECT_EQ (s.fxSelector.getBounds(),
+               juce::Rectangle<int> (s.enableBButton.getRight() + 2, 12, s.lockButton.getX() - s.enableBButton.getRight() - 2,
+                                     s.fxSelector.menuButton.getHeight()));
+    EXPECT_EQ (s.lockOverlay.getBounds(), s.getLocalBounds());
+
+    // The phaser's switch is centred between RES and MIX with its top at 146; the tremolo's stands at (112, 134).
+    setReal (ids::fx::Slot1, FxBase::Phaser);
+    auto& phaser = s.phaserPanel;
+    EXPECT_EQ (phaser.sync.getBounds().getCentreX() * 2,
+               phaser.resonance.getBounds().getCentreX() + phaser.mix.getBounds().getCentreX());
+    EXPECT_EQ (phaser.sync.getY(), 146);
+    setReal (ids::fx::Slot1, FxBase::Tremolo);
+    EXPECT_EQ (s.tremoloPanel.sync.getPosition(), juce::Point<int> (112, 134));
+
+    struct Case
+    {
+        FxBase::FxType effect;
+        panels::FxValueList& list;
+        int x, y, type;
+    };
+    for (const auto& c : { Case { FxBase::Chorus, s.chorusPanel.mode, 159, 64, components::Dropdown::ChorusMode },
+                           Case { FxBase::Phaser, s.phaserPanel.poles, 179, 64, components::Dropdown::PhaserPoles },
+                           Case { FxBase::Distortion, s.distortionPanel.type, 159, 64, components::Dropdown::DistortionType },
+                           Case { FxBase::Filter, s.filterFxPanel.mode, 159, 64, components::Dropdown::FilterFxMode },
+                           Case { FxBase::Tremolo, s.tremoloPanel.waveform, 159, 64, components::Dropdown::TremoloShape },
+                           Case { FxBase::Compressor, s.compressorPanel.ratio, 179, 64, components::Dropdown::LargeText } })
+    {
+        setReal (ids::fx::Slot1, (float) c.effect);
+        EXPECT_EQ (c.list.getPosition(), juce::Point<int> (c.x - c.list.extraWidth / 2, c.y)) << c.list.control->getName();
+        EXPECT_EQ (c.list.control->getDropdownType(), c.type) << c.list.control->getName();
+    }
+}
+
+TEST_F (FxSlotPanelTest, EachMenuGreysTheOtherSlotsEffect)
+{
+    FakeDropdownMenu menu;
+    setReal (ids::fx::Slot1, FxBase::Chorus);
+    build();
+    auto& mouse = showWindow();
+
+    const auto enabledItems = [&menu]
+    {
+        juce::Array<int> enabled;
+        int index = 0;
+        for (const auto& item : menu.items())
+            if (item.enabled)
+                enabled.add (index++);
+            else
+                ++index;
+        return enabled;
+    };
+
+    mouse.click (mouse.centreOf (slot2->fxSelector));
+    ASSERT_TRUE (menu.isOpen());
+    EXPECT_EQ (menu.owner, &slot2->fxSelector.dropdown);
+    EXPECT_EQ (menu.items().size(), 7u);
+    EXPECT_EQ (enabledItems(), (juce::Array<int> { 0, 2, 3, 4, 5, 6 }));
+    EXPECT_FALSE (menu.choose (2)); // Chorus cannot be chosen
+    EXPECT_TRUE (slot2->fxSelector.isMenuOpen());
+
+    // A second press while the menu is open opens nothing more.
+    mouse.pause();
+    mouse.click (mouse.centreOf (slot2->fxSelector));
+    EXPECT_EQ (menu.showCount, 1);
+    EXPECT_TRUE (menu.choose (3));
+    EXPECT_TRUE (MessagePump::runUntil ([this] { return real (ids::fx::Slot2) == (float) FxBase::Phaser; }));
+    EXPECT_FALSE (slot2->fxSelector.isMenuOpen());
+
+    // Slot 1 moving from Chorus to Distortion frees Chorus in slot 2's menu; a right-click opens it too.
+    setReal (ids::fx::Slot1, FxBase::Distortion);
+    mouse.pause();
+    mouse.press (mouse.centreOf (slot2->fxSelector), juce::ModifierKeys::rightButtonModifier);
+    mouse.release (mouse.centreOf (slot2->fxSelector));
+    EXPECT_EQ (menu.showCount, 2);
+    EXPECT_EQ (enabledItems(), (juce::Array<int> { 0, 1, 2, 4, 5, 6 }));
+    menu.dismiss();
+
+    // Slot 1's menu greys the phaser that slot 2 holds; "None" stays free in both.
+    EXPECT_EQ (slot1->fxSelector.dropdown.disabledItems, std::vector<int> { FxBase::Phaser });
+    setReal (ids::fx::Slot2, FxBase::None);
+    EXPECT_TRUE (slot1->fxSelector.dropdown.disabledItems.empty());
+}
+
+TEST_F (FxSlotPanelTest, ASlotBuiltOnTremoloGreysItInTheOtherMenu)
+{
+    setReal (ids::fx::Slot1, FxBase::Tremolo);
+    build();
+    EXPECT_EQ (slot2->fxSelector.dropdown.disabledItems, std::vector<int> { FxBase::Tremolo });
+    EXPECT_TRUE (slot1->fxSelector.dropdown.disabledItems.empty());
+    EXPECT_EQ (slot1->fxSelector.dropdown.getTextFromValue (slot1->fxSelector.dropdown.getValue()).toLowerCase(), "tremolo");
+}
+
 TEST_F (FxSlotPanelTest, ASlotSetToTheOtherSlotsEffectIsEmptied)
 {
     build();
@@ -233,5 +335,27 @@ TEST_F (FxSlotPanelTest, ALockedSlotTakesClicksOnlyOnItsLockToggle)
     mouse->pause();
     mouse->dragVertically (mouse->at (*slot1, knobCentre), 60.0f);
     EXPECT_EQ (real (ids::chorus::Rate), rate);
+
+    FakeDropdownMenu menu;
+    const auto enabled = real (ids::fx::Slot1EnableA);
+    for (juce::Component* blocked : { (juce::Component*) &slot1->enableAButton, (juce::Component*) &slot1->fxSelector })
+    {
+        mouse->pause();
+        mouse->click (mouse->centreOf (*blocked));
+    }
+    EXPECT_EQ (real (ids::fx::Slot1EnableA), enabled);
+    EXPECT_EQ (menu.showCount, 0);
+
+    // The lock toggle still answers, without an undo step.
+    model.undoManager.clearUndoHistory();
+    mouse->pause();
+    mouse->click (mouse->centreOf (slot1->lockButton));
+    EXPECT_EQ ((int) settings[InstanceSettings::LockFx1], 0);
+    EXPECT_FALSE (slot1->lockOverlay.isVisible());
+    EXPECT_FALSE (model.undoManager.canUndo());
+
+    mouse->pause();
+    mouse->click (mouse->centreOf (slot1->enableAButton));
+    EXPECT_NE (real (ids::fx::Slot1EnableA), enabled);
 }
 } // namespace torvane::test

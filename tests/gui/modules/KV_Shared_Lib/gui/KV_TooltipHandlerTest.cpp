@@ -274,6 +274,7 @@ TEST_F (TipTest, TheHideTimeoutFollowsTheSetting)
 
     // While its text is edited the bubble stays.
     click (freqKnob);
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return tip().isVisible(); }, 20000));
     tip().getLabel().showEditor();
     MessagePump::run (1600);
     EXPECT_TRUE (tip().isVisible());
