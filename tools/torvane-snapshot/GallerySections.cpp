@@ -14,13 +14,14 @@ GallerySections getXmodSections();
 GallerySections getLibrarySections();
 GallerySections getDiscreteSections();
 GallerySections getLayersSections();
+GallerySections getBottomBarSections();
 
 GallerySections getGallerySections()
 {
     GallerySections sections;
     for (auto owner : { getLookAndFeelSections, getTypeAndArtSections, getAlertSections, getBrowserSections, getControlSections,
                         getHeaderFooterSections, getButtonSections, getXmodSections, getLibrarySections, getDiscreteSections,
-                        getLayersSections })
+                        getLayersSections, getBottomBarSections })
         for (auto& section : owner())
             sections.push_back (std::move (section));
     return sections;
