@@ -17,10 +17,11 @@ FilterPanel::FilterPanel (Parameters& parameters)
       attack (ids::filter::Attack, components::Slider::BlackRight, parameters),
       decay (ids::filter::Decay, components::Slider::BlackRight, parameters),
       sustain (ids::filter::Sustain, components::Slider::BlackRight, parameters),
-      release (ids::filter::Release, components::Slider::BlackRight, parameters)
+      release (ids::filter::Release, components::Slider::BlackRight, parameters),
+      qCompensation (ids::filter::QComp, components::DropButton::QComp, parameters)
 {
     for (auto* control : std::initializer_list<juce::Component*> { &model, &cutoff, &resonance, &envelopeAmount, &keyboardAmount,
-                                                                   &attack, &decay, &sustain, &release })
+                                                                   &attack, &decay, &sustain, &release, &qCompensation })
         addAndMakeVisible (control);
 }
 
@@ -37,5 +38,6 @@ void FilterPanel::resized()
     placeFromLayout (decay, "filter decay");
     placeFromLayout (sustain, "filter sustain");
     placeFromLayout (release, "filter release");
+    placeFromLayout (qCompensation, "filter Q compensation");
 }
 } // namespace torvane::panels

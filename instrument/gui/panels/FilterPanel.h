@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gui/components/DropButton.h>
 #include <gui/components/IncButton.h>
 #include <gui/components/Slider.h>
 
@@ -23,6 +24,7 @@ public:
     components::Slider decay;
     components::Slider sustain;
     components::Slider release;
+    components::DropButton qCompensation;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FilterPanel)

@@ -52,7 +52,7 @@ TEST (MainPanelSnapshot, EveryShownControlStandsWhereTheLayoutTableSaysInBothVie
         const auto places = placedControls (view);
         for (const auto& control : layout::getMainControls())
         {
-            if (control.startsHidden || isOwnedBySidePanels (control) || control.name == "filter Q compensation")
+            if (control.startsHidden || isOwnedBySidePanels (control))
                 continue;
             const auto found = places.find (control.name);
             ASSERT_NE (found, places.end()) << view << ": " << control.name;

@@ -62,9 +62,6 @@ TEST_F (MainPanelTest, PlacesEveryShownControlOfTheLayoutTable)
     {
         if (control.startsHidden || isForLayerBOnly (control))
             continue;
-        // The Q-compensation button joins with its control.
-        if (control.name == "filter Q compensation")
-            continue;
 
         const auto expected = layout::getBounds (control);
         const auto match =
