@@ -305,3 +305,267 @@ TEST_F (SavePanel, StoredRowIndicesAreRestoredAndStaleOnesIgnored)
     EXPECT_EQ (ivt (ids::categoryID), "Keys");
     EXPECT_EQ (ivtTags (ids::typesID), juce::StringArray ({ "Dark", "Wide" }));
 }
+
+TEST_F (SavePanel, BarsWriteTheEditTreeWithinTheirLimits)
+{
+    buildSaveMenu();
+    auto patch = node ("Jane Keys");
+    patch.setProperty (ids::authorID, juce::String::repeatedString ("a", 40), nullptr);
+    patch.setProperty (ids::macroLabel2ID, "Cutoff", nullptr);
+    saveMenu->patchSelected (patch);
+    MessagePump::run (50);
+
+    EXPECT_EQ (saveMenu->authorBar.getText(), juce::String::repeatedString ("a", 30));
+    EXPECT_EQ (ivt (ids::authorID), juce::String::repeatedString ("a", 30));
+    EXPECT_EQ (ivt (ids::nameID), "Jane Keys");
+    EXPECT_EQ (ivt (ids::notesID), "Mellow tines");
+    EXPECT_EQ (ivt (ids::macroLabel2ID), "Cutoff");
+    EXPECT_EQ (ivt (ids::pathID), pathOf ("Jane Keys"));
+
+    saveMenu->nameBar.setText (juce::String::repeatedString ("n", 60), true);
+    MessagePump::run (50);
+    EXPECT_EQ (ivt (ids::nameID), juce::String::repeatedString ("n", 50));
+
+    saveMenu->clearTextBoxes();
+    MessagePump::run (50);
+    EXPECT_EQ (ivt (ids::nameID), "");
+    EXPECT_EQ (ivt (ids::authorID), "");
+    EXPECT_EQ (ivt (ids::macroLabel2ID), "");
+}
+
+TEST_F (SavePanel, APatchSelectionFillsThePanel)
+{
+    buildSaveMenu();
+    finishConstruction();
+    clickTag (saveMenu->typeList, "Odd");
+    library().selectPatch (pathOf ("Sub Bass"), true);
+    MessagePump::run (50);
+
+    EXPECT_EQ (saveMenu->nameBar.getText(), "Sub Bass");
+    EXPECT_EQ (selectedTexts (saveMenu->collectionList), juce::StringArray ({ "Factory A" }));
+    EXPECT_EQ (selectedTexts (saveMenu->categoryList), juce::StringArray ({ "Bass" }));
+    EXPECT_EQ (selectedTexts (saveMenu->typeList), juce::StringArray ({ "Dark", "Warm" }));
+    EXPECT_EQ (selectedTexts (saveMenu->timbreList), juce::StringArray ({ "Hard", "Soft" }));
+    EXPECT_EQ (ivt (ids::collectionID), "Factory A");
+    EXPECT_EQ (ivtTags (ids::typesID), juce::StringArray ({ "Dark", "Warm" }));
+    EXPECT_EQ (ivt (ids::alphaID), "2");
+
+    // A patch without an alpha mark leaves an empty one; a negative mark none at all.
+    library().selectPatch (pathOf ("Glass Pad"), true);
+    MessagePump::run (50);
+    EXPECT_EQ (ivt (ids::alphaID), "");
+    auto unmarked = node ("Lead 9");
+    unmarked.setProperty (ids::alphaID, -1, nullptr);
+    saveMenu->patchSelected (unmarked);
+    EXPECT_FALSE (saveMenu->ivtTree.hasProperty (ids::alphaID));
+    library().selectPatch (pathOf ("Glass Pad"), true);
+    MessagePump::run (50);
+    EXPECT_EQ (selectedTexts (saveMenu->typeList), juce::StringArray ({ "Bright", "Wide" }));
+}
+
+TEST_F (SavePanel, TheInitPatchEmptiesTheBarsAndKeepsThePreviousFileMarks)
+{
+    buildSaveMenu();
+    finishConstruction();
+    auto warmPad = node ("Warm Pad");
+    saveMenu->patchSelected (warmPad);
+    MessagePump::run (50);
+    ASSERT_EQ (ivt (ids::favID), "1");
+
+    juce::ValueTree init (ids::MdlChildID);
+    init.setProperty (ids::pathID, patchManager->getPathToInitPatch(), nullptr)
+        .setProperty (ids::nameID, "Init", nullptr)
+        .setProperty (ids::favID, "0", nullptr)
+        .setProperty (ids::collectionID, "Factory B", nullptr);
+    saveMenu->patchSelected (init);
+    MessagePump::run (50);
+
+    EXPECT_EQ (saveMenu->nameBar.getText(), "");
+    EXPECT_EQ (ivt (ids::nameID), "");
+    EXPECT_EQ (ivt (ids::pathID), pathOf ("Warm Pad"));
+    EXPECT_EQ (ivt (ids::favID), "1");
+    EXPECT_EQ (ivt (ids::alphaID), "1");
+    for (auto* list : { &saveMenu->collectionList, &saveMenu->categoryList, &saveMenu->typeList, &saveMenu->timbreList })
+        EXPECT_EQ (selectedTexts (*list), juce::StringArray ({ "NO TAG" })) << list->getName();
+    EXPECT_EQ (ivt (ids::collectionID), "User");
+    EXPECT_TRUE (ivtTags (ids::typesID).isEmpty());
+}
+
+TEST_F (SavePanel, AddingTags)
+{
+    buildSaveMenu();
+    auto& box = saveMenu->addCategory;
+    EXPECT_FALSE (box.button.isEnabled());
+    box.bar.setText ("P", true);
+    MessagePump::run (20);
+    EXPECT_TRUE (box.button.isEnabled());
+    box.bar.setText ({}, true);
+    MessagePump::run (20);
+    EXPECT_FALSE (box.button.isEnabled());
+
+    for (auto* invalid : { " , ", "   " })
+    {
+        addTag (box, invalid);
+        EXPECT_EQ (topMessage(), "WARNING: Invalid tag name. Please do not use commas or exclusively whitespace characters");
+        EXPECT_EQ (box.bar.getText(), invalid);
+        ASSERT_TRUE (torvane::test::clickAlertButton (*alerts, "Close"));
+    }
+
+    const auto rowsBefore = saveMenu->categoryList.getNumRows();
+    addTag (box, "Pad");
+    EXPECT_EQ (saveMenu->categoryList.getNumRows(), rowsBefore);
+    EXPECT_EQ (box.bar.getText(), "Pad");
+    EXPECT_EQ (topMessage(), "");
+
+    // Tags compare exactly; a new tag is selected and the box empties.
+    addTag (box, "pad");
+    EXPECT_EQ (saveMenu->categoryList.getNumRows(), rowsBefore + 1);
+    EXPECT_EQ (selectedTexts (saveMenu->categoryList), juce::StringArray ({ "pad" }));
+    EXPECT_EQ (ivt (ids::categoryID), "pad");
+    EXPECT_EQ (box.bar.getText(), "");
+    EXPECT_FALSE (box.button.isEnabled());
+    EXPECT_EQ (texts (saveMenu->categoryList)[0], "NO TAG");
+
+    // Added types join the selection in list order; Return adds as the button does.
+    clickTag (saveMenu->typeList, "Wide");
+    clickTag (saveMenu->typeList, "Dark");
+    saveMenu->addType.bar.setText ("Bass", true);
+    MessagePump::run (20);
+    saveMenu->textEditorReturnKeyPressed (saveMenu->addType.bar);
+    MessagePump::run (30);
+    EXPECT_EQ (ivtTags (ids::typesID), juce::StringArray ({ "Bass", "Dark", "Wide" }));
+    EXPECT_EQ (selectedTexts (saveMenu->typeList), juce::StringArray ({ "Bass", "Dark", "Wide" }));
+}
+
+TEST_F (SavePanel, AuthorSuggestionsSkipFactoryOnlyAuthors)
+{
+    auto patches = torvane::test::libraryFixturePatches();
+    patches[0].author = "Factory Person";
+    patches[7].author = "Jane Doe";
+    buildSaveMenu (patches);
+
+    saveMenu->authorAutoFill.triggerClick();
+    MessagePump::run (30);
+    ASSERT_TRUE (presenter.isOpen());
+    auto suggestions = saveMenu->authorAutoFill.suggestions;
+    std::sort (suggestions.begin(), suggestions.end());
+    EXPECT_EQ (suggestions, (std::vector<juce::String> { "Jane Doe", "Torvane" }));
+
+    ASSERT_TRUE (presenter.choose ("Jane Doe"));
+    MessagePump::run (30);
+    EXPECT_EQ (saveMenu->authorBar.getText(), "Jane Doe");
+    EXPECT_EQ (ivt (ids::authorID), "Jane Doe");
+
+    saveMenu->authorAutoFill.triggerClick();
+    MessagePump::run (30);
+    presenter.dismiss();
+    MessagePump::run (30);
+    EXPECT_EQ (saveMenu->authorBar.getText(), "Jane Doe");
+}
+
+TEST_F (SavePanel, InputSurvivesRebuildingThePanel)
+{
+    buildSaveMenu();
+    saveMenu->nameBar.setText ("Night Drive", true);
+    saveMenu->authorBar.setText ("Jane Doe", true);
+    saveMenu->notesBar.setText ("Slow attack", true);
+    saveMenu->macroBar3.setText ("Drive", true);
+    clickTag (saveMenu->collectionList, "Factory A");
+    clickTag (saveMenu->timbreList, "Soft");
+    clickTag (saveMenu->timbreList, "Glassy");
+
+    // Destroyed straight away, before the bars' change messages arrive.
+    saveMenu.reset();
+    makeSaveMenu();
+    EXPECT_EQ (saveMenu->nameBar.getText(), "Night Drive");
+    EXPECT_EQ (saveMenu->authorBar.getText(), "Jane Doe");
+    EXPECT_EQ (saveMenu->notesBar.getText(), "Slow attack");
+    EXPECT_EQ (saveMenu->macroBar3.getText(), "Drive");
+    EXPECT_EQ (ivt (ids::nameID), "Night Drive");
+    EXPECT_EQ (ivt (ids::macroLabel3ID), "Drive");
+    EXPECT_EQ (selectedTexts (saveMenu->collectionList), juce::StringArray ({ "Factory A" }));
+    EXPECT_EQ (selectedTexts (saveMenu->timbreList), juce::StringArray ({ "Glassy", "Soft" }));
+    EXPECT_EQ (ivt (ids::collectionID), "Factory A");
+    EXPECT_EQ (ivtTags (ids::timbresID), juce::StringArray ({ "Glassy", "Soft" }));
+}
+
+TEST_F (SavePanel, TabMovesThroughTheShownFieldsOnly)
+{
+    buildSaveMenu();
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto tab = [&] (juce::Component& from, bool backwards)
+    {
+        from.grabKeyboardFocus();
+        peer->handleKeyPress (juce::KeyPress (juce::KeyPress::tabKey, backwards ? juce::ModifierKeys::shiftModifier : 0, 0));
+        return juce::Component::getCurrentlyFocusedComponent();
+    };
+
+    EXPECT_EQ (tab (saveMenu->addCollection.bar, false), &saveMenu->addCategory.bar);
+    EXPECT_EQ (tab (saveMenu->addTimbre.bar, false), &saveMenu->nameBar);
+    EXPECT_EQ (tab (saveMenu->authorBar, false), &saveMenu->notesBar);
+    // The macro bars are never laid out: Tab from "Notes" stays there.
+    EXPECT_EQ (tab (saveMenu->notesBar, false), &saveMenu->notesBar);
+    EXPECT_EQ (tab (saveMenu->addCollection.bar, true), &saveMenu->addCollection.bar);
+    EXPECT_EQ (tab (saveMenu->nameBar, true), &saveMenu->addTimbre.bar);
+
+    // The lists' arrow keys never reach a macro bar either.
+    for (auto* list : { &saveMenu->categoryList, &saveMenu->typeList })
+    {
+        list->grabKeyboardFocus();
+        list->keyPressed (juce::KeyPress (juce::KeyPress::rightKey));
+        for (auto* hidden : { &saveMenu->macroBar1, &saveMenu->macroBar2, &saveMenu->macroBar3, &saveMenu->macroBar4 })
+            EXPECT_FALSE (hidden->hasKeyboardFocus (false));
+    }
+}
+
+TEST_F (SavePanel, ChoosingTheSaveDirectory)
+{
+    buildSaveMenu();
+    const auto before = saveMenu->saveLocation;
+    EXPECT_EQ (before, userFolder); // the patch manager's first "LastDirectorySaved"
+
+    saveMenu->chooseDirectory();
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return ! services.requests.empty(); }));
+    MessagePump::run (30);
+    EXPECT_EQ (services.requests.back().kind, torvane::test::FakePlatformServices::Request::Kind::folder);
+    EXPECT_EQ (services.requests.back().title, "Select a directory to save your patch...");
+    EXPECT_EQ (saveMenu->saveLocation, before);
+    EXPECT_TRUE (reportedLocations.isEmpty());
+
+    const auto chosen = home.getFolder().getChildFile ("Elsewhere");
+    chosen.createDirectory();
+    services.scriptedFiles.push_back (chosen);
+    saveMenu->chooseDirectory();
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return ! reportedLocations.isEmpty(); }));
+    EXPECT_EQ (saveMenu->saveLocation, chosen);
+    EXPECT_EQ (reportedLocations, juce::StringArray ({ chosen.getFullPathName() }));
+    EXPECT_EQ (patchManager->getPerUserState().getChildWithName (ids::lastDirectorySavedID)["state"].toString(),
+               chosen.getFullPathName());
+
+    makeSaveMenu();
+    EXPECT_EQ (saveMenu->saveLocation, chosen);
+
+    saveMenu->showInvalidLocationWarning();
+    EXPECT_EQ (topMessage(), "WARNING: Invalid save location!");
+}
+
+TEST_F (SavePanel, LibraryRescansAndRemovalsRebuildTheLists)
+{
+    buildSaveMenu();
+    saveMenu->nameBar.setText ("Kept?", true);
+    auto fresh = torvane::test::libraryFixturePatches()[0];
+    fresh.name = "Fresh";
+    fresh.types = "Shiny";
+    fresh.inUserFolder = true;
+    fresh.collection = "User";
+    writePatches ({ fresh });
+
+    panel->refreshFromPatchFiles();
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return saveMenu->typeList.indexOf ("Shiny") > 0; }, 5000));
+
+    ASSERT_TRUE (library().removePatch (pathOf ("Fresh"), true, false));
+    MessagePump::run (50);
+    EXPECT_EQ (saveMenu->typeList.indexOf ("Shiny"), -1);
+    EXPECT_EQ (saveMenu->nameBar.getText(), "");
+}
