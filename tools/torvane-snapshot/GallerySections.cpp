@@ -15,13 +15,14 @@ GallerySections getLibrarySections();
 GallerySections getDiscreteSections();
 GallerySections getLayersSections();
 GallerySections getBottomBarSections();
+GallerySections getDirectoryMenuSections();
 
 GallerySections getGallerySections()
 {
     GallerySections sections;
     for (auto owner : { getLookAndFeelSections, getTypeAndArtSections, getAlertSections, getBrowserSections, getControlSections,
                         getHeaderFooterSections, getButtonSections, getXmodSections, getLibrarySections, getDiscreteSections,
-                        getLayersSections, getBottomBarSections })
+                        getLayersSections, getBottomBarSections, getDirectoryMenuSections })
         for (auto& section : owner())
             sections.push_back (std::move (section));
     return sections;
