@@ -254,11 +254,12 @@ void PatchLibrary_PatchList::renameSelectedPatch()
             auto* textbox = dynamic_cast<gui::AlertWithTextbox*> (alert);
             const auto newName =
                 textbox != nullptr && textbox->textEditor != nullptr ? textbox->textEditor->getText() : juce::String();
+            // The typed name names the new file in the old folder, however the old file was named. Joined as
+            // text, so a name with a slash stays one name and the browser's name check refuses it.
             const auto oldPath = row[ids::pathID].toString();
-            const auto oldName = row[ids::ListDataID].toString();
-            const juce::File oldFile (oldPath);
-            const auto newFileName = oldFile.getFileName().replace (oldName, newName);
-            onRenamePatch (oldFile.getParentDirectory().getChildFile (newFileName).getFullPathName(), oldPath);
+            const auto folder = juce::File (oldPath).getParentDirectory().getFullPathName();
+            const auto extension = patchLibrary != nullptr ? patchLibrary->getPatchFileExtension() : juce::String ("xml");
+            onRenamePatch (folder + "/" + newName + "." + extension, oldPath);
         },
         { "Confirm", "Cancel" });
 }

@@ -360,23 +360,39 @@ TEST_F (LibraryPanel, ShowPatchFileRevealsThroughTheDesktopService)
     EXPECT_EQ (services.revealed[0], userFolder.getChildFile ("Twice.xml"));
 }
 
-TEST_F (LibraryPanel, RenamingAPatchReplacesTheNameInItsFileName)
+TEST_F (LibraryPanel, RenamingAPatchNamesTheNewFileInTheOldFolderAfterTheTypedName)
 {
-    build();
+    auto patches = torvane::test::libraryFixturePatches();
+    patches.push_back ({ "Old Stem", "User", "Bass", "Dark", "Hard", "0", -1, "Torvane", "", true, "old_stem_v2" });
+    build (patches);
     juce::String newPath, oldPath;
     panel->patchList.onRenamePatch = [&] (juce::String to, juce::String from)
     {
         newPath = to;
         oldPath = from;
     };
-    clickRow (panel->patchList, rowOf (panel->patchList, "Sub Bass"), {}, juce::ModifierKeys::rightButtonModifier);
-    ASSERT_TRUE (presenter.choose ("Rename Patch"));
-    auto* textbox = dynamic_cast<kelvra::gui::AlertWithTextbox*> (torvane::test::topAlert (*alerts));
-    ASSERT_NE (textbox, nullptr);
-    textbox->textEditor->setText ("Lead");
-    ASSERT_TRUE (torvane::test::clickAlertButton (*alerts, "Confirm"));
-    EXPECT_EQ (oldPath, factoryFolder.getChildFile ("Sub Bass.xml").getFullPathName());
-    EXPECT_EQ (newPath, factoryFolder.getChildFile ("Lead.xml").getFullPathName());
+
+    const struct
+    {
+        const char* patch;
+        const char* typed;
+        juce::File before, after;
+    } cases[] = {
+        { "Sub Bass", "Lead", factoryFolder.getChildFile ("Sub Bass.xml"), factoryFolder.getChildFile ("Lead.xml") },
+        // The file name holds no trace of the patch name.
+        { "Old Stem", "New Name", userFolder.getChildFile ("old_stem_v2.xml"), userFolder.getChildFile ("New Name.xml") },
+    };
+    for (const auto& c : cases)
+    {
+        clickRow (panel->patchList, rowOf (panel->patchList, c.patch), {}, juce::ModifierKeys::rightButtonModifier);
+        ASSERT_TRUE (presenter.choose ("Rename Patch")) << c.patch;
+        auto* textbox = dynamic_cast<kelvra::gui::AlertWithTextbox*> (torvane::test::topAlert (*alerts));
+        ASSERT_NE (textbox, nullptr);
+        textbox->textEditor->setText (c.typed);
+        ASSERT_TRUE (torvane::test::clickAlertButton (*alerts, "Confirm"));
+        EXPECT_EQ (oldPath, c.before.getFullPathName()) << c.patch;
+        EXPECT_EQ (newPath, c.after.getFullPathName()) << c.patch;
+    }
 }
 
 //======================================================================================================
