@@ -1,5 +1,6 @@
 #include "KV_VORN_PatchLibrary.h"
 
+#include "KV_VORN_DirectoryMenu.h"
 #include "KV_VORN_LookAndFeel.h"
 #include "KV_VORN_PlatformServices.h"
 #include "KV_VORN_SaveMenu.h"
@@ -649,13 +650,19 @@ void PatchLibrary::refreshFromPatchFiles()
 
 void PatchLibrary::rebuildAfterRescan()
 {
+    rebuildListsFromLibrary();
+    if (! launchLegacyPatchesDialogue())
+        launchInvalidPatchesDialogue();
+}
+
+void PatchLibrary::rebuildListsFromLibrary()
+{
     updateListboxData();
     collectionList.selectRow (0, true, true);
     if (saveMenu != nullptr)
         saveMenu->setSaveMenuVTs();
-    // The directory menu rebuilds its lists here once the browser hands it over.
-    if (! launchLegacyPatchesDialogue())
-        launchInvalidPatchesDialogue();
+    if (directoryMenu != nullptr)
+        directoryMenu->importExportMenu.populateList();
 }
 
 bool PatchLibrary::launchLegacyPatchesDialogue()
@@ -679,10 +686,7 @@ bool PatchLibrary::launchLegacyPatchesDialogue()
                 {
                     if (safeThis == nullptr)
                         return;
-                    safeThis->updateListboxData();
-                    safeThis->collectionList.selectRow (0, true, true);
-                    if (safeThis->saveMenu != nullptr)
-                        safeThis->saveMenu->setSaveMenuVTs();
+                    safeThis->rebuildListsFromLibrary();
                     safeThis->launchInvalidPatchesDialogue();
                 });
         },

@@ -59,6 +59,9 @@ public:
     /** Rescans the patch folders behind a "REFRESHING..." progress alert, then rebuilds the columns. */
     void refreshFromPatchFiles();
     void launchInvalidPatchesDialogue();
+    /** Rebuilds the columns (collection "ALL" selected), the save panel's tag lists and the import/export
+        list from the library as it is now: after a rescan, and after a collection rename re-read the library. */
+    void rebuildListsFromLibrary();
 
     /** The texts of the rescan dialogues: names of the invalid and the duplicate files, at most 11 in all. */
     static juce::String makeInvalidNamesText (const std::vector<juce::File>& invalid);
