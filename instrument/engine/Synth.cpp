@@ -764,7 +764,8 @@ void Synth::noteOn (int channel, int note, float velocity)
         {
             auto* voice = getTorvaneVoice (i);
 
-            if (voice != nullptr && voice->mpeNoteId == mpeNote.noteID && voice->getCurrentlyPlayingNote() == note)
+            if (voice != nullptr && voice->mpeNoteId == mpeNote.noteID && voice->isVoiceActive()
+                && voice->getLastStartedNote() == note)
             {
                 voice->retrigger = true;
                 stopVoice (voice, fullStopVelocity, true);
@@ -840,7 +841,7 @@ void Synth::handleNoteOnLegato (int channel, int note, float velocity)
             if (isLegatoGlide() && heldNotes.empty())
                 voice->jumpGlideTo (note);
             else
-                voice->glideTo (note);
+                voice->glideTo (note, channel);
         }
         else
         {
@@ -900,7 +901,24 @@ void Synth::noteOff (int channel, int note, float velocity, bool allowTailOff)
         return;
     }
 
-    juce::Synthesiser::noteOff (channel, note, velocity, allowTailOff);
+    {
+        // A voice answers to the key it sounds: after Legato it may have moved on from the one it started on.
+        const juce::ScopedLock sl (lock);
+
+        for (int i = 0; i < getNumVoices(); ++i)
+        {
+            auto* voice = getTorvaneVoice (i);
+
+            if (voice == nullptr || ! voice->soundsKey (channel, note))
+                continue;
+
+            voice->setKeyDown (false);
+
+            if (! (voice->isSustainPedalDown() || voice->isSostenutoPedalDown()))
+                stopVoice (voice, velocity, allowTailOff);
+        }
+    }
+
     removeHeldNote (channel, note);
 }
 

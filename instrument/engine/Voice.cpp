@@ -240,6 +240,7 @@ void Voice::startNote (int note, float velocity, juce::SynthesiserSound* soundTo
     const auto octave = static_cast<int> (value (OctaveTranspose));
     const auto keyNote = note + 12 * octave;
     lastStartedNote = note;
+    legatoChannel = 0;
 
     // Glide from wherever the previous glide has got to; the first note of a voice never glides.
     const auto target = static_cast<float> (note);
@@ -428,10 +429,17 @@ void Voice::jumpGlideTo (int note) noexcept
     glideInitialised = true;
 }
 
-void Voice::glideTo (int note) noexcept
+bool Voice::soundsKey (int channel, int note) const noexcept
+{
+    return isVoiceActive() && lastStartedNote == note
+        && (legatoChannel == 0 ? isPlayingChannel (channel) : legatoChannel == channel);
+}
+
+void Voice::glideTo (int note, int channel) noexcept
 {
     wake();
     lastStartedNote = note;
+    legatoChannel = channel;
     const auto target = static_cast<float> (note);
 
     if (! glideInitialised)

@@ -146,8 +146,11 @@ public:
 
     /** Jumps the glide to a note: no glide, last started note := note. */
     void jumpGlideTo (int note) noexcept;
-    /** Moves a sounding voice to a note without restart (legato): glides at the current rate. */
-    void glideTo (int note) noexcept;
+    /** Moves a sounding voice to the key (note, channel) without restart (legato): glides at the current
+        rate. The voice then answers to that key's release, not to the one it started on. */
+    void glideTo (int note, int channel) noexcept;
+    /** True while the voice sounds the key: the one it started on, or the one a legato move took it to. */
+    bool soundsKey (int channel, int note) const noexcept;
     bool isGlideInitialised() const noexcept { return glideInitialised; }
     float getGlidePitch() const noexcept { return glide.current; }
     float getGlideTarget() const noexcept { return glide.target; }
@@ -362,6 +365,7 @@ private:
     int voiceIndex;
     int layer;
     int lastStartedNote = -1;
+    int legatoChannel = 0; // 0 while the voice sounds the channel it started on
 
     std::unique_ptr<float[]> mixStorage;
     float* mix = nullptr;

@@ -15,13 +15,15 @@ GallerySections getLibrarySections();
 GallerySections getDiscreteSections();
 GallerySections getLayersSections();
 GallerySections getBottomBarSections();
+GallerySections getSaveMenuSections();
+GallerySections getDirectoryMenuSections();
 
 GallerySections getGallerySections()
 {
     GallerySections sections;
     for (auto owner : { getLookAndFeelSections, getTypeAndArtSections, getAlertSections, getBrowserSections, getControlSections,
                         getHeaderFooterSections, getButtonSections, getXmodSections, getLibrarySections, getDiscreteSections,
-                        getLayersSections, getBottomBarSections })
+                        getLayersSections, getBottomBarSections, getSaveMenuSections, getDirectoryMenuSections })
         for (auto& section : owner())
             sections.push_back (std::move (section));
     return sections;

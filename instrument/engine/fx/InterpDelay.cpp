@@ -110,10 +110,19 @@ void InterpDelay::setHighPass (float amount)
     highPassA1 = a;
 }
 
-void InterpDelay::clear()
+void InterpDelay::clear() noexcept
 {
-    buffer.fill (0.0);
+    writtenSinceClear = 0;
     lfoPhase = 0.0;
+    // The feedback path's filters and last output would otherwise write the old echo back in.
+    lastOutput = lowPassState = highPassX = highPassY = 0.0;
+}
+
+double InterpDelay::tap (int index) const noexcept
+{
+    // How many writes ago the slot was written: the slot about to be written was written a whole line ago.
+    const auto age = ((writeIndex - 1 - index) & (bufferSize - 1)) + 1;
+    return age <= writtenSinceClear ? buffer[static_cast<size_t> (index)] : 0.0;
 }
 
 double InterpDelay::currentDelay() const noexcept
@@ -132,10 +141,14 @@ void InterpDelay::render (const float* input, float* output) noexcept
 
     const auto i = static_cast<int> (readPosition);
     const auto f = readPosition - i;
-    const auto y0 = buffer[static_cast<size_t> (i == 0 ? bufferSize - 1 : i - 1)];
-    const auto y1 = buffer[static_cast<size_t> (i)];
-    const auto y2 = buffer[static_cast<size_t> ((i + 1) & (bufferSize - 1))];
-    const auto y3 = buffer[static_cast<size_t> ((i + 2) & (bufferSize - 1))];
+    const auto i0 = i == 0 ? bufferSize - 1 : i - 1;
+    const auto i2 = (i + 1) & (bufferSize - 1);
+    const auto i3 = (i + 2) & (bufferSize - 1);
+    const auto settled = writtenSinceClear >= bufferSize;
+    const auto y0 = settled ? buffer[static_cast<size_t> (i0)] : tap (i0);
+    const auto y1 = settled ? buffer[static_cast<size_t> (i)] : tap (i);
+    const auto y2 = settled ? buffer[static_cast<size_t> (i2)] : tap (i2);
+    const auto y3 = settled ? buffer[static_cast<size_t> (i3)] : tap (i3);
     const auto a0 = y3 - y2 - y0 + y1;
     const auto a1 = y0 - y1 - a0;
     const auto a2 = y2 - y0;
@@ -164,6 +177,9 @@ void InterpDelay::render (const float* input, float* output) noexcept
 
     buffer[static_cast<size_t> (writeIndex)] = y;
     ++writeIndex;
+
+    if (writtenSinceClear < bufferSize)
+        ++writtenSinceClear;
 
     *output = static_cast<float> (lastOutput * outputGain + *output);
 }

@@ -31,8 +31,10 @@ struct InterpDelay
     void setFeedbackAmount (double amount, bool pingPong);
     void setDamping (double coefficient);
     void setHighPass (float amount);
-    /** Zeroes the memory and restarts the modulation. */
-    void clear();
+    /** Silences the memory and the feedback path and restarts the modulation. Nothing is zeroed here, so switching the echo on
+        costs the audio thread no pass over the whole line: what was written before reads as silence until
+        it is written again. */
+    void clear() noexcept;
 
     /** One sample: adds the line's output into *output. */
     void render (const float* input, float* output) noexcept;
@@ -42,6 +44,8 @@ struct InterpDelay
     double sampleRate = 44100.0;
     double dampingMinimum = 0.0, dampingMaximum = 1.0;
     std::array<double, bufferSize> buffer {};
+    /** Samples written since the last clear, up to the whole line. */
+    int writtenSinceClear = bufferSize;
     double readPosition = 0.0;
     int writeIndex = 10;
     double nominalDelay = 10.0;
@@ -69,4 +73,6 @@ private:
     /** A free time in whole samples, raised to the minimum and capped at the longest delay. */
     void setFreeDelay (double samples);
     double wrapped (double position) const noexcept;
+    /** The sample at index, or silence where nothing was written since the last clear. */
+    double tap (int index) const noexcept;
 };

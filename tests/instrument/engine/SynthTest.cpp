@@ -371,6 +371,69 @@ namespace
         EXPECT_EQ (log.noteOns[0], 1) << "no restart";
     }
 
+    // Leaving Legato mid-glide: the voice answers to the key it glided to, so releasing the keys in Poly
+    // ends it whichever key it started on, and whichever order they come up in.
+    TEST_F (SynthFixture, LeavingLegatoDuringAGlideLeavesNoNoteSounding)
+    {
+        struct Key
+        {
+            int note, channel;
+        };
+
+        struct Case
+        {
+            int channelOfG;
+            std::vector<Key> legatoUp; // released while still in Legato
+            std::vector<Key> polyUp; // released after the switch to Poly
+        };
+
+        const std::vector<Case> cases {
+            { 1, { { C, 1 } }, { { G, 1 } } },
+            { 2, { { C, 1 } }, { { G, 2 } } },
+            { 1, {}, { { G, 1 }, { C, 1 } } },
+            { 1, {}, { { C, 1 }, { G, 1 } } },
+        };
+
+        for (size_t c = 0; c < cases.size(); ++c)
+        {
+            test::LayerSynthHarness layer { rate };
+            VoiceLog voices;
+            layer.setPlainPatch (0.1f);
+            layer.set ("ControlsPolyMode", static_cast<float> (Parameters::Enums::Legato));
+            layer.set ("ControlsGlide", 0.8f);
+            layer.voice (0).addListener (&voices);
+            layer.render (4410);
+
+            layer.noteOn (C);
+            layer.render (256);
+            layer.noteOn (G, 100, cases[c].channelOfG);
+            layer.render (64);
+            ASSERT_LT (layer.voice (0).getGlidePitch(), static_cast<float> (G)) << "case " << c << ": the glide runs";
+
+            for (const auto& key : cases[c].legatoUp)
+                layer.noteOff (key.note, key.channel);
+
+            layer.render (64);
+            layer.set ("ControlsPolyMode", static_cast<float> (Parameters::Enums::Poly));
+            layer.render (64);
+            ASSERT_EQ (layer.synth->getPolyMode(), Parameters::Enums::Poly);
+            EXPECT_TRUE (layer.voice (0).isKeyDown()) << "case " << c << ": a key is still held";
+
+            for (const auto& key : cases[c].polyUp)
+            {
+                layer.noteOff (key.note, key.channel);
+                layer.render (64);
+            }
+
+            EXPECT_FALSE (layer.voice (0).isKeyDown()) << "case " << c;
+            layer.render (static_cast<int> (rate));
+            EXPECT_EQ (layer.countActiveVoices(), 0) << "case " << c;
+            EXPECT_EQ (voices.noteOns[0], voices.stops[0]) << "case " << c;
+            EXPECT_LT (peakOf (layer.render (4410), 0, 4410), 1.0e-4) << "case " << c;
+            layer.voice (0).removeListener (&voices);
+        }
+    }
+
     //==================================================================================================
     TEST_F (SynthFixture, UnisonAndPolyExcludeEachOther)
     {

@@ -38,4 +38,23 @@ juce::Image Icons::render (const char* svgData, size_t svgSize, int size)
                           juce::RectanglePlacement::centred, 1.0f);
     return image;
 }
+
+void Icons::setUpMenuDots (juce::ImageButton& button)
+{
+    const auto& dots = get()[menuDots];
+    button.setImages (false, false, true, dots, 1.0f, juce::Colours::black, dots, 1.0f, juce::Colours::darkgrey, dots, 1.0f,
+                      juce::Colours::black);
+}
+
+juce::Rectangle<int> Icons::menuDotsBounds (int w, int h)
+{
+    const auto rightMargin = juce::jmin (w, juce::roundToInt ((float) w * 0.04f));
+    const auto iconWidth = juce::roundToInt ((float) w * 0.075f);
+    const auto slot = juce::jmin (w - rightMargin, iconWidth);
+    const auto slotLeft = w - rightMargin - slot;
+    const auto verticalInset = juce::roundToInt ((float) h * 0.1f);
+    const auto dotInset = juce::roundToInt ((float) iconWidth * 0.1f);
+    return { slotLeft + dotInset, verticalInset + dotInset, juce::jmax (0, slot - 2 * dotInset),
+             juce::jmax (0, juce::jmax (0, h - 2 * verticalInset) - 2 * dotInset) };
+}
 } // namespace kelvra::vorn

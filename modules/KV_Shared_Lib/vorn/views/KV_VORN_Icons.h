@@ -29,6 +29,12 @@ public:
     /** Renders SVG art into a size x size image the way every row icon is rendered. */
     static juce::Image render (const char* svgData, size_t svgSize, int size);
 
+    /** A row's menu-dots button: a black silhouette, dark grey under the mouse. */
+    static void setUpMenuDots (juce::ImageButton& button);
+    /** Where a w x h row puts its menu dots: a slot of 0.075 w ending 0.04 w before the right edge, a tenth
+        of the height off top and bottom, shrunk by a tenth of the slot on every side. */
+    static juce::Rectangle<int> menuDotsBounds (int w, int h);
+
 private:
     Icons();
 

@@ -2,6 +2,7 @@
 
 #include "KV_VORN_LookAndFeel.h"
 #include "KV_VORN_PlatformServices.h"
+#include "KV_VORN_SaveMenu.h"
 
 #include <KV_Shared_Lib/vorn/KV_VORN_Identifiers.h>
 
@@ -651,7 +652,9 @@ void PatchLibrary::rebuildAfterRescan()
 {
     updateListboxData();
     collectionList.selectRow (0, true, true);
-    // The save panel and the directory menu rebuild their lists here once the browser hands them over.
+    if (saveMenu != nullptr)
+        saveMenu->setSaveMenuVTs();
+    // The directory menu rebuilds its lists here once the browser hands it over.
     if (! launchLegacyPatchesDialogue())
         launchInvalidPatchesDialogue();
 }
@@ -679,6 +682,8 @@ bool PatchLibrary::launchLegacyPatchesDialogue()
                         return;
                     safeThis->updateListboxData();
                     safeThis->collectionList.selectRow (0, true, true);
+                    if (safeThis->saveMenu != nullptr)
+                        safeThis->saveMenu->setSaveMenuVTs();
                     safeThis->launchInvalidPatchesDialogue();
                 });
         },

@@ -15,19 +15,6 @@ namespace
     constexpr float scrollBarFraction = 0.025f;
     const juce::String trashErrorTitle { "ERROR" };
     const juce::String trashErrorMessage { "Could not move the file to the trash.\n" };
-
-    /** The collection row's icon geometry, shared with nothing else: right margin, icon slot and dot inset. */
-    juce::Rectangle<int> menuDotsBounds (int w, int h)
-    {
-        const auto rightMargin = juce::jmin (w, juce::roundToInt ((float) w * 0.04f));
-        const auto iconWidth = juce::roundToInt ((float) w * 0.075f);
-        const auto slot = juce::jmin (w - rightMargin, iconWidth);
-        const auto slotLeft = w - rightMargin - slot;
-        const auto verticalInset = juce::roundToInt ((float) h * 0.1f);
-        const auto dotInset = juce::roundToInt ((float) iconWidth * 0.1f);
-        return { slotLeft + dotInset, verticalInset + dotInset, juce::jmax (0, slot - 2 * dotInset),
-                 juce::jmax (0, juce::jmax (0, h - 2 * verticalInset) - 2 * dotInset) };
-    }
 } // namespace
 
 PatchLibrary_List::PatchLibrary_List (juce::Identifier treeType, std::shared_ptr<juce::ValueTree>& perInstanceStateToUse,
@@ -451,9 +438,7 @@ PatchLibrary_Collection_ListRowComponent::PatchLibrary_Collection_ListRowCompone
 {
     setInterceptsMouseClicks (false, true);
 
-    const auto& dots = Icons::get()[Icons::menuDots];
-    menuDots.setImages (false, false, true, dots, 1.0f, juce::Colours::black, dots, 1.0f, juce::Colours::darkgrey, dots, 1.0f,
-                        juce::Colours::black);
+    Icons::setUpMenuDots (menuDots);
     menuDots.onClick = [this] { owner.showListPopup(); };
     addChildComponent (menuDots);
     update (row);
@@ -474,6 +459,6 @@ void PatchLibrary_Collection_ListRowComponent::positionIcons()
 {
     if (getWidth() <= 0 || getHeight() <= 0)
         return;
-    menuDots.setBounds (menuDotsBounds (getWidth(), getHeight()));
+    menuDots.setBounds (Icons::menuDotsBounds (getWidth(), getHeight()));
 }
 } // namespace kelvra::vorn
