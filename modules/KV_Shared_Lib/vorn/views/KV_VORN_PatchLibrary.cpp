@@ -73,16 +73,17 @@ namespace
 
 PatchLibrary::PatchLibrary (juce::Array<juce::File>&, PatchManager& patchManagerToUse,
                             std::shared_ptr<juce::ValueTree>& perInstanceStateToUse,
-                            SharedPointerHandle<gui::AlertManager> alerts)
-    : perUserState (patchManagerToUse.getPerUserState()),
+                            SharedPointerHandle<gui::AlertManager> alerts, LibraryStateKeys keys)
+    : stateKeys (std::move (keys)),
+      perUserState (patchManagerToUse.getPerUserState()),
       perInstanceState (ensureState (perInstanceStateToUse)),
       patchManager (patchManagerToUse),
       alertManager (alerts),
       library (&patchManagerToUse.getLibraryManager()),
-      collectionList (ids::CollectionVT_ID, perInstanceState, ids::CollectionListboxID, patchManager, library, alerts),
-      categoryList (ids::CategoryVT_ID, perInstanceState, ids::CategoryListboxID, patchManager, library, alerts),
-      typeList (ids::TypeVT_ID, perInstanceState, ids::TypeListboxID, patchManager, library, alerts),
-      timbreList (ids::TimbreVT_ID, perInstanceState, ids::TimbreListboxID, patchManager, library, alerts),
+      collectionList (ids::CollectionVT_ID, perInstanceState, stateKeys.collection, patchManager, library, alerts),
+      categoryList (ids::CategoryVT_ID, perInstanceState, stateKeys.category, patchManager, library, alerts),
+      typeList (ids::TypeVT_ID, perInstanceState, stateKeys.type, patchManager, library, alerts),
+      timbreList (ids::TimbreVT_ID, perInstanceState, stateKeys.timbre, patchManager, library, alerts),
       patchList (perInstanceState, patchManager, library, alerts),
       programChangeList (patchManager, perUserState, alerts),
       sortButton (BinaryData::sort_svg, (size_t) BinaryData::sort_svgSize, "Sort Patches"),
@@ -112,7 +113,7 @@ PatchLibrary::PatchLibrary (juce::Array<juce::File>&, PatchManager& patchManager
     addAndMakeVisible (patchHeader);
     auto& searchBar = patchHeader.searchBar;
     searchBar.addListener (this);
-    if (const auto stored = (*perInstanceState)[ids::SearchBarTextID].toString(); stored != searchBar.getText())
+    if (const auto stored = (*perInstanceState)[stateKeys.searchText].toString(); stored != searchBar.getText())
         searchBar.setText (stored, true);
     addAndMakeVisible (patchList);
     patchList.columnPosition = 1;
@@ -557,7 +558,7 @@ void PatchLibrary::textEditorTextChanged (juce::TextEditor& editor)
     searchText = editor.getText();
     isSearching = searchText.isNotEmpty();
     populatePatchListbox (! searchText.startsWithChar ('~'));
-    perInstanceState->setProperty (ids::SearchBarTextID, searchText, nullptr);
+    perInstanceState->setProperty (stateKeys.searchText, searchText, nullptr);
 }
 
 void PatchLibrary::sortTypeChanged (int sortOrder)

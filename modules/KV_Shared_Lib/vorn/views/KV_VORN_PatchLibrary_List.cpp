@@ -33,7 +33,7 @@ PatchLibrary_List::PatchLibrary_List (juce::Identifier treeType, std::shared_ptr
     if (patchLibrary != nullptr && ! patchLibrary->listeners.contains (this))
         patchLibrary->listeners.add (this);
 
-    if (selectionKey == ids::CollectionListboxID)
+    if (isCollectionList())
         initListPopup();
 }
 
@@ -468,7 +468,7 @@ PatchLibrary_Collection_ListRowComponent::PatchLibrary_Collection_ListRowCompone
 
 void PatchLibrary_Collection_ListRowComponent::update (int row)
 {
-    menuDots.setVisible (row >= 1 && row == owner.getSelectedRow (0));
+    menuDots.setVisible (owner.popupBuilt && row >= 1 && row == owner.getSelectedRow (0));
     positionIcons();
 }
 
