@@ -95,6 +95,11 @@ public:
     Segment getSegment() const noexcept { return segment; }
     void setSegment (Segment newSegment) noexcept { segment = newSegment; }
     bool isIdle() const noexcept { return segment == Segment::idle; }
+    /** Idle, or holding the sustain level exactly: further samples change nothing until a new call. */
+    bool isStationary() const noexcept
+    {
+        return segment == Segment::idle || (segment == Segment::sustain && output == sustainLevel);
+    }
     bool isReleasing() const noexcept;
     int stageOf (Segment segment) const noexcept { return model.stageOf[static_cast<int> (segment)]; }
 

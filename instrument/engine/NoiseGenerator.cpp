@@ -97,16 +97,29 @@ void NoiseGenerator::prepare (int maxBlockSize)
 void NoiseGenerator::process (int numSamples) noexcept
 {
     auto* out = block.getWritePointer (0);
-    const auto count = std::min (numSamples, block.getNumSamples());
+    const auto* first = table1.data();
+    const auto* second = table2.data();
+    auto remaining = std::min (numSamples, block.getNumSamples());
 
-    for (int i = 0; i < count; ++i)
+    // Runs up to the next wrap of either table, so the sums go through in vector lanes.
+    while (remaining > 0)
     {
-        out[i] = (table1[static_cast<size_t> (position1)] + table2[static_cast<size_t> (position2)]) * sumGain;
+        const auto run = std::min ({ remaining, table1Length - position1, table2Length - position2 });
+        const auto* a = first + position1;
+        const auto* b = second + position2;
 
-        if (++position1 >= table1Length)
+        for (int i = 0; i < run; ++i)
+            out[i] = (a[i] + b[i]) * sumGain;
+
+        out += run;
+        remaining -= run;
+        position1 += run;
+        position2 += run;
+
+        if (position1 >= table1Length)
             position1 = 0;
 
-        if (++position2 >= table2Length)
+        if (position2 >= table2Length)
             position2 = 0;
     }
 }

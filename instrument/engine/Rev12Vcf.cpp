@@ -119,8 +119,14 @@ void Rev12Vcf::updateCoefficients (lanes::Rev12Coefficients& c) noexcept
     if (! kelvra::approximatelyEqual (driveTarget, smoothedDrive))
         smoothedDrive += (driveTarget - smoothedDrive) * driveCoefficient;
 
+    if (smoothedDrive != cachedDrive)
+    {
+        cachedDrive = smoothedDrive;
+        cachedInverseDrive = smoothedDrive > 0.0f ? 1.0f / smoothedDrive : 0.0f;
+    }
+
     c.drive = smoothedDrive;
-    c.inverseDrive = c.drive > 0.0f ? 1.0f / c.drive : 0.0f;
+    c.inverseDrive = cachedInverseDrive;
     c.bias = cachedBias;
     c.asymmetryUp = 1.0f + cachedAsymmetry;
     c.asymmetryDown = 1.0f - cachedAsymmetry;

@@ -102,25 +102,35 @@ void Rev3Vcf::updateCoefficients (lanes::Rev3Coefficients& c) noexcept
         }
     }
 
-    if (cutoffIndex != cachedIndex)
+    const auto indexMoved = cutoffIndex != cachedIndex;
+
+    if (indexMoved)
     {
         cachedIndex = cutoffIndex;
         cachedFeedback = feedbackTable() (cutoffIndex);
         cachedCompensation = compensationTable() (cutoffIndex);
         cachedDrive = driveTable() (cutoffIndex);
         cachedAsymmetry = asymmetryTable() (cutoffIndex);
+        cachedInverseDrive = 1.0f / cachedDrive;
     }
 
     c.a = cachedA;
 
     const auto b = cachedFeedback * resonance;
-    c.k = feedbackRange.convertFrom0to1 (b);
-    const auto compensation = 1.0f / (1.0f - b * cachedCompensation);
-    c.inverseDrive = 1.0f / cachedDrive;
+
+    if (indexMoved || b != cachedB)
+    {
+        cachedB = b;
+        cachedK = feedbackRange.convertFrom0to1 (b);
+        cachedInputGainDrive = cachedDrive * (1.0f / (1.0f - b * cachedCompensation));
+    }
+
+    c.k = cachedK;
+    c.inverseDrive = cachedInverseDrive;
     c.asymmetryUp = 1.0f + cachedAsymmetry;
     c.asymmetryDown = 1.0f - cachedAsymmetry;
     c.inputGainLevel = inputLevel * currentQCompGain;
-    c.inputGainDrive = cachedDrive * compensation;
+    c.inputGainDrive = cachedInputGainDrive;
 }
 
 bool Rev3Vcf::beginBlock (float* mix, int startSample, int numSamples) noexcept

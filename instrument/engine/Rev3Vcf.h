@@ -73,6 +73,7 @@ private:
     std::array<float, 4> cachedA {};
     unsigned long cachedIndex = 0;
     float cachedFeedback = 0.0f, cachedCompensation = 0.0f, cachedDrive = 1.0f, cachedAsymmetry = 0.0f;
+    float cachedInverseDrive = 1.0f, cachedB = 0.0f, cachedK = 0.0f, cachedInputGainDrive = 1.0f;
     juce::NormalisableRange<float> feedbackRange { 0.0f, maximumFeedback, 0.0f, 1.0f };
 };
 } // namespace torvane::dsp

@@ -136,7 +136,8 @@ void VcfBase::skipSamples (int numSamples) noexcept
         return;
 
     // As prepareSkipSample, once per sample: the target's inputs only change between calls, and once the
-    // envelope is idle and the smoothing has arrived, the remaining samples would change nothing.
+    // envelope is idle or holds its sustain and the smoothing has arrived, the remaining samples would
+    // change nothing.
     const auto target = computeBaseCutoffTarget() * keyFactor;
 
     for (int i = 0; i < numSamples; ++i)
@@ -148,12 +149,12 @@ void VcfBase::skipSamples (int numSamples) noexcept
             const auto next = smoothedBaseCutoff + (target - smoothedBaseCutoff) * baseCutoffCoefficient;
 
             // Within rounding of the target a step may no longer move the value at all.
-            if (next == smoothedBaseCutoff && envelope.isIdle())
+            if (next == smoothedBaseCutoff && envelope.isStationary())
                 break;
 
             smoothedBaseCutoff = next;
         }
-        else if (envelope.isIdle())
+        else if (envelope.isStationary())
             break;
     }
 

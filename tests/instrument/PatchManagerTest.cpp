@@ -599,6 +599,18 @@ TEST_F (PatchManagerTest, TheUsersBrowserStateComesFromThePropertiesFile)
     EXPECT_TRUE (manager().directories.isEmpty()) << "a stored state without a directory list names none";
 }
 
+TEST_F (PatchManagerTest, AnEmptiedUserRowKeepsItsPlaceInTheStoredDirectoryList)
+{
+    makeProcessor();
+    const auto extra = home.getFolder().getChildFile ("Extra");
+    manager().directories = { userFolder, juce::File(), extra };
+    processor.reset();
+
+    makeProcessor();
+    EXPECT_EQ (manager().directories, (juce::Array<juce::File> { userFolder, juce::File(), extra }))
+        << "the extra folder must not move up into the user row";
+}
+
 TEST_F (PatchManagerTest, WithoutAPropertiesFileTheFactoryAndUserFoldersAreScanned)
 {
     processor = std::make_unique<PluginProcessor>();

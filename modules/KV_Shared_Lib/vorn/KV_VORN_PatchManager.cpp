@@ -58,10 +58,9 @@ PatchManager::PatchManager (juce::AudioProcessorValueTreeState& state, Locations
     if (stored.isValid())
     {
         const auto list = stored.getChildWithName (ids::UserSettingsID).getChildWithName (ids::GlobalDirectoryListStateID);
+        // Every entry keeps its place, an emptied factory or user row too: the rows after it mean what they said.
         for (int i = 0; i < list.getNumProperties(); ++i)
-            if (const auto directory = fileOfPath (list[juce::Identifier (directoryPrefix + juce::String (i))].toString());
-                directory != juce::File())
-                directories.add (directory);
+            directories.add (fileOfPath (list[juce::Identifier (directoryPrefix + juce::String (i))].toString()));
     }
     else
     {

@@ -104,6 +104,9 @@ public:
     juce::Array<juce::File> directories;
     juce::Array<juce::File> rescanDirectories;
     std::shared_ptr<juce::ValueTree> perUserState;
+    /** The browsers' per-instance state "GUIProperties": empty until the first browser fills it, then
+        shared by every browser over this manager, so a reopened editor finds its browser as it was. */
+    std::shared_ptr<juce::ValueTree> perInstanceBrowserState;
     juce::UndoManager* undoManager = nullptr;
 
 protected:
