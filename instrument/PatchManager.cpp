@@ -62,6 +62,11 @@ const juce::ValueTree& PatchManager::getCurrentLayer (int layer) const
     return isLayer (layer) ? currentLayers[(size_t) layer - 1] : none;
 }
 
+int PatchManager::getEditedLayer() const noexcept
+{
+    return parameters.activeLayerManager.selectedLayer.load();
+}
+
 juce::String PatchManager::layerBaseId (const juce::String& id, int layer) const
 {
     const auto prefix = Parameters::getLayerPrefix (layer);
@@ -179,7 +184,8 @@ void PatchManager::restoreParameters (juce::ValueTree parameterData)
             if (! isLayer (layer))
                 continue;
 
-            getLibrary().selectLayer (layer, path, sourceLayer, false);
+            // A layer without a source id is the patch's own layer of that number.
+            getLibrary().selectLayer (layer, path, sourceLayer > 0 ? sourceLayer : layer, false);
             loadLayer (child, layer, path, isEmpty, true);
         }
         else if (child.hasType (InternalParameters::StateNode))

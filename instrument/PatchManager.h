@@ -50,6 +50,8 @@ public:
 
     LibraryManager& getLibrary() const noexcept { return static_cast<LibraryManager&> (*libraryManager); }
     const juce::ValueTree& getCurrentLayer (int layer) const;
+    /** The layer being edited (1 = A, 2 = B): where a chosen layer loads. */
+    int getEditedLayer() const noexcept;
     bool isSaving() const noexcept { return saving; }
 
     std::array<juce::ValueTree, numLayers> currentLayers;

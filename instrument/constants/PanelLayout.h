@@ -74,11 +74,12 @@ namespace sections
 } // namespace sections
 
 /** The arpeggiator and chord pages of the keyboard side panel: their controls stand in one column in
-    design coordinates; each labelled control's inner value box is made compact. */
+    design coordinates, on the page's card (x 35 to 168, left of the pitch-bend, octave and pan controls and
+    the pan-mode legend); each labelled control's value ends at the column's right edge in a compact box. */
 namespace sidePages
 {
     static const juce::Rectangle<int> title { 12, 76, 124, 30 }; // in the page's own coordinates
-    static const juce::Point<int> enableButton { 86, 815 };
+    static const juce::Point<int> enableButton { 74, 815 }; // centred on the card, under the title
     static constexpr int controlsX = 44;
     static constexpr int arpTop = 864;
     static constexpr int arpRowPitch = 34;

@@ -190,7 +190,7 @@ namespace
         add (valueList ("dropdowns/mod-aft-dest.png", 118, 24,
                         { "CUTOFF", "LFO AMT", "PM ENV", "PM OSC 2", "LFO FREQ", "SRC MIX", "PW 1", "PW 2", "RESO" }));
         add (valueList ("dropdowns/mod-press-dest.png", 118, 24, velocityDestinations));
-        add (valueList ("dropdowns/mode.png", 150, 26, { "UP", "DOWN", "UP/DOWN", "RANDOM", "ASSIGN" }));
+        add (valueList ("dropdowns/mode.png", 70, 20, { "UP", "DOWN", "UP/DOWN", "RANDOM", "ASSIGN" }));
         add (valueList ("dropdowns/chorus-mode.png", 84, 30, { "I", "II", "III", "IV" }));
         add (valueList ("dropdowns/distortion-type.png", 84, 30, { "SOFT", "HARD", "EXP", "HARM" }));
         add (valueList ("dropdowns/filter-mode.png", 84, 30, { "LP", "BP", "HP", "NOTCH" }));
@@ -226,7 +226,7 @@ namespace
         add (picture ("backgrounds/xmod-panel.png", 1220, 271));
         add (picture ("backgrounds/fx-panel.png", 264, 271));
         add (picture ("backgrounds/fx-delay-reverb-panel.png", 408, 271));
-        add (picture ("backgrounds/arp-chord.png", 150, 356));
+        add (picture ("backgrounds/arp-chord.png", 133, 356));
         add (picture ("backgrounds/sample-and-hold.png", 200, 130));
         add (picture ("backgrounds/layers-glass.png", 334, 140));
 

@@ -4,7 +4,6 @@
 #include <KV_Shared_Lib/utils/KV_GzipHandler.h>
 #include <KV_Shared_Lib/vorn/KV_VORN_Identifiers.h>
 #include <LibraryManager.h>
-#include <browser/LayerLibrary.h>
 
 #include <gtest/gtest.h>
 
@@ -40,7 +39,6 @@ TEST (LibraryManagerIdentifiers, EveryKeyIsTheStoredText)
         { LayerIds::loadLayerId, "load_layer_id" },
         { LayerIds::selectedPatchLayerId[0], "selected_patch_layer_id_1" },
         { LayerIds::selectedPatchLayerId[1], "selected_patch_layer_id_2" },
-        { torvane::components::LayerLibrary::LayerValueTreeId, "LayerValueTree" },
     };
 
     for (const auto& k : keys)

@@ -518,6 +518,68 @@ TEST_F (PatchManagerTest, RenamingMovesTheFileAndACaseOnlyRenameIsAMove)
     EXPECT_FALSE (renamed.exists());
 }
 
+TEST_F (PatchManagerTest, ARenameRefusesANameAnotherFileHasInOtherLetterCase)
+{
+    const auto bass = writeNamedPatch ("Bass", 0.2);
+    const auto lead = writePatch (torvane::test::makePatch ("Lead", "Other"), "lead.xml");
+    const auto leadText = lead.loadFileAsString();
+    makeProcessor();
+
+    const auto node = juce::ValueTree ("Patch").setProperty (vornIds::nameID, "Lead", nullptr);
+    EXPECT_FALSE (manager().renamePatch (node, userFolder.getFullPathName(), bass.getFullPathName()));
+    EXPECT_TRUE (bass.existsAsFile());
+    EXPECT_EQ (lead.loadFileAsString(), leadText);
+    EXPECT_FALSE (userFolder.getChildFile ("Lead.xml").exists());
+
+    const auto own = juce::ValueTree ("Patch").setProperty (vornIds::nameID, "BASS", nullptr);
+    ASSERT_TRUE (manager().renamePatch (own, userFolder.getFullPathName(), bass.getFullPathName()))
+        << "its own name in other letter case is no other file";
+    EXPECT_TRUE (userFolder.getChildFile ("BASS.xml").existsAsFile());
+    EXPECT_FALSE (bass.exists());
+}
+
+TEST_F (PatchManagerTest, ACollectionRenameRewritesEachPatchAtItsOwnPath)
+{
+    // The file names are not the patch names: one patch's name is the other's file name.
+    const auto first = writePatch (torvane::test::makePatch ("Lead", "Old"), "Bass.xml");
+    const auto second = writePatch (torvane::test::makePatch ("Bass", "Keep"), "bass two.xml");
+    const auto secondText = second.loadFileAsString();
+    makeProcessor();
+
+    auto node = juce::ValueTree ("Patch")
+                    .setProperty (vornIds::nameID, "Lead", nullptr)
+                    .setProperty (vornIds::collectionID, "New", nullptr)
+                    .setProperty (vornIds::pathID, first.getFullPathName(), nullptr);
+    ASSERT_TRUE (manager().renameColForPatch (node, userFolder.getFullPathName()));
+
+    const auto rewritten = juce::XmlDocument::parse (first);
+    ASSERT_NE (rewritten, nullptr);
+    EXPECT_EQ (rewritten->getChildByName ("metadata")->getStringAttribute ("collection"), "New");
+    EXPECT_EQ (rewritten->getChildByName ("metadata")->getStringAttribute ("name"), "Lead");
+    EXPECT_EQ (second.loadFileAsString(), secondText);
+    EXPECT_EQ (userFolder.findChildFiles (juce::File::findFiles, false, "*").size(), 2) << "no file added";
+
+    node.setProperty (vornIds::pathID, userFolder.getChildFile ("Gone.xml").getFullPathName(), nullptr);
+    EXPECT_FALSE (manager().renameColForPatch (node, userFolder.getFullPathName()));
+    EXPECT_FALSE (userFolder.getChildFile ("Gone.xml").exists());
+}
+
+TEST_F (PatchManagerTest, ACollectionRenameThatCannotWriteReportsItAndKeepsTheFile)
+{
+    // The file name fits, its temporary sibling does not: the write fails as on a full disk.
+    const auto name = juce::String::repeatedString ("c", 240);
+    const auto file = writePatch (torvane::test::makePatch (name, "Old"), name + ".xml");
+    const auto before = file.loadFileAsString();
+    makeProcessor();
+
+    const auto node = juce::ValueTree ("Patch")
+                          .setProperty (vornIds::nameID, name, nullptr)
+                          .setProperty (vornIds::collectionID, "New", nullptr)
+                          .setProperty (vornIds::pathID, file.getFullPathName(), nullptr);
+    EXPECT_FALSE (manager().renameColForPatch (node, userFolder.getFullPathName()));
+    EXPECT_EQ (file.loadFileAsString(), before);
+}
+
 TEST_F (PatchManagerTest, TheUsersBrowserStateComesFromThePropertiesFile)
 {
     juce::ValueTree props ("props");
@@ -535,6 +597,18 @@ TEST_F (PatchManagerTest, TheUsersBrowserStateComesFromThePropertiesFile)
     EXPECT_TRUE (state.getChildWithName (vornIds::programChangeID).isValid());
     EXPECT_TRUE (state.getChildWithName (Ids::layerSortStateId).isValid());
     EXPECT_TRUE (manager().directories.isEmpty()) << "a stored state without a directory list names none";
+}
+
+TEST_F (PatchManagerTest, AnEmptiedUserRowKeepsItsPlaceInTheStoredDirectoryList)
+{
+    makeProcessor();
+    const auto extra = home.getFolder().getChildFile ("Extra");
+    manager().directories = { userFolder, juce::File(), extra };
+    processor.reset();
+
+    makeProcessor();
+    EXPECT_EQ (manager().directories, (juce::Array<juce::File> { userFolder, juce::File(), extra }))
+        << "the extra folder must not move up into the user row";
 }
 
 TEST_F (PatchManagerTest, WithoutAPropertiesFileTheFactoryAndUserFoldersAreScanned)

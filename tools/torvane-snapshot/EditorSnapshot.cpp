@@ -131,6 +131,13 @@ juce::Image paintEditor (const EditorOptions& options, std::ostream* layout)
 
     if (options.learn && processor.midiCCManager != nullptr)
         processor.midiCCManager->setLearnMode (true);
+    if (options.layerBrowser)
+    {
+        // As a click on the edited layer's name display opens it.
+        auto& layers = instrumentEditor->getContent().getMainPanel().layers;
+        auto& display = options.layerB ? layers.layerDisplayB : layers.layerDisplayA;
+        display.displayButton.triggerClick();
+    }
     if (options.alert.isNotEmpty())
         openSampleAlert (instrumentEditor->getContent().getAlertManager(), options.alert);
 

@@ -14,6 +14,7 @@ struct EditorOptions
     std::optional<double> scale;
     bool browser = false;
     bool layerB = false;
+    bool layerBrowser = false; // the layer browser open on the edited layer
     bool learn = false;
     juce::String alert; // "", "buttons", "textbox" or "thread"
     juce::StringPairArray parameters; // layered or global ID -> real value

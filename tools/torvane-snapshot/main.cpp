@@ -1,5 +1,6 @@
 // torvane-snapshot: draws the editor, built offscreen, into a PNG.
-//   torvane-snapshot --out FILE.png [--view normal|extended] [--scale S] [--browser] [--layer A|B] [--learn]
+//   torvane-snapshot --out FILE.png [--view normal|extended] [--scale S] [--browser] [--layer A|B]
+//                    [--layer-browser] [--learn]
 //                    [--alert buttons|textbox|thread] [--set ID=VALUE]... [--setting KEY=VALUE]... [--layout]
 //                    [--gallery] [--settings [--standalone]]
 // The editor opens at the stored defaults (extended view, scale 0.5: 1300 x 753) unless --view or --scale
@@ -23,7 +24,7 @@
 namespace
 {
 constexpr const char* usage = "usage: torvane-snapshot --out FILE.png [--view normal|extended] [--scale S] [--browser]"
-                              " [--layer A|B] [--learn] [--alert buttons|textbox|thread] [--set ID=VALUE]..."
+                              " [--layer A|B] [--layer-browser] [--learn] [--alert buttons|textbox|thread] [--set ID=VALUE]..."
                               " [--setting KEY=VALUE]... [--layout] [--gallery] [--settings [--standalone]]";
 constexpr double minimumScale = 0.25;
 constexpr double maximumScale = 2.0;
@@ -100,6 +101,8 @@ Options parse (const juce::StringArray& args)
             options.layout = true;
         else if (option == "--browser")
             options.editor.browser = true;
+        else if (option == "--layer-browser")
+            options.editor.layerBrowser = true;
         else if (option == "--learn")
             options.editor.learn = true;
         else if (option == "--gallery")

@@ -15,7 +15,7 @@ namespace torvane::components
 /** Where a Labeled control's caption goes. */
 enum LabelPosition
 {
-    Below = 0, // a strip 16 high along the bottom, the control centred above it
+    Below = 0, // a strip 16 high along the bottom, the control above it
     Left = 1, // the control at the right edge, the caption left-aligned over the whole wrapper
     Right = 2 // the control at the left edge, the caption centred over the whole wrapper
 };
@@ -87,13 +87,15 @@ public:
         {
             const auto lh = juce::jmin (h, captionHeight);
             label.setBounds (0, h - lh, w, lh);
+            // A control without artwork keeps a margin; its top stays at the design point, so the margin
+            // below it goes between it and the caption.
             const auto inset = controlHasImage ? 0 : imagelessInset;
             const auto origin = inset / 2;
             const auto aw = juce::jmax (w - inset, 0), ah = juce::jmax (h - lh - inset, 0);
             if (aw > cw || ah > ch)
-                control->setBounds (origin + aw / 2 - cw / 2, origin + ah / 2 - ch / 2, cw, ch);
+                control->setBounds (origin + aw / 2 - cw / 2, ah / 2 - ch / 2, cw, ch);
             else
-                control->setBounds (origin, origin, aw, ah);
+                control->setBounds (origin, 0, aw, ah);
         }
     }
 

@@ -342,12 +342,36 @@ void Slider::onLearnModeChange (bool learning)
 juce::Rectangle<float> Slider::getBadgeArea() const
 {
     const auto bounds = getLocalBounds();
+    const auto textSide = getTextBoxPosition();
+    if (valueBox && (textSide == juce::Slider::TextBoxRight || textSide == juce::Slider::TextBoxLeft))
+    {
+        // A value written at one end of its box leaves the other end free: the badge goes there, so that
+        // learning hides no value.
+        const auto smallest = juce::jmin (minimumSideBadgeWidth, bounds.getWidth());
+        const auto largest = juce::jmax (smallest, juce::roundToInt ((float) bounds.getHeight() * sideBadgeAspect));
+        const auto width = juce::jlimit (smallest, largest, bounds.getWidth() - getValueTextWidth());
+        return (textSide == juce::Slider::TextBoxRight ? bounds.withWidth (width) : bounds.withLeft (bounds.getRight() - width))
+            .toFloat();
+    }
+
     if (badgeWidth <= 0 || badgeHeight <= 0)
         return bounds.toFloat();
 
     return juce::Rectangle<int> (juce::jmin (badgeWidth, bounds.getWidth()), juce::jmin (badgeHeight, bounds.getHeight()))
         .withCentre (bounds.getCentre())
         .toFloat();
+}
+
+int Slider::getValueTextWidth() const
+{
+    for (auto* child : getChildren())
+        if (auto* text = dynamic_cast<juce::Label*> (child))
+        {
+            const auto border = text->getBorderSize();
+            return juce::roundToInt (std::ceil (text->getFont().getStringWidthFloat (text->getText())))
+                + border.getLeftAndRight();
+        }
+    return 0;
 }
 
 void Slider::paintOverChildren (juce::Graphics& g)

@@ -81,8 +81,14 @@ public:
 
     int getType() const noexcept { return type; }
     juce::RangedAudioParameter* getBoundParameter() const noexcept { return boundParameter; }
-    /** The badge area: the badge size clipped to the knob and centred on it; the whole knob without one. */
+    /** The badge area: the badge size clipped to the knob and centred on it; the whole knob without one. A
+        value box whose text stands at one end keeps the badge at the other end, beside the value. */
     juce::Rectangle<float> getBadgeArea() const;
+    /** The width the value box's text takes with its border; 0 without a text box. */
+    int getValueTextWidth() const;
+
+    static constexpr int minimumSideBadgeWidth = 12;
+    static constexpr float sideBadgeAspect = 1.5f;
 
     const int type;
     FilmStrip filmStrip;

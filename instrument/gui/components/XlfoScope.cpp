@@ -62,13 +62,15 @@ namespace
 } // namespace
 
 //======================================================================================================
-XlfoScope::WaveformButton::WaveformButton (const juce::String& name, const juce::String& path, const juce::String& layerBPath)
+XlfoScope::LayeredArtButton::LayeredArtButton (const juce::String& name, const juce::String& path, const juce::String& layerBPath,
+                                               int numFrames)
     : juce::Button (name),
-      strip (*this, utils::assets::getImage (path), shapeButtonFrames),
+      strip (*this, utils::assets::getImage (path), numFrames),
       imagePath (path),
       layerBImagePath (layerBPath),
       shownPath (path),
-      hasLayerBVariant (layerBPath.isNotEmpty())
+      hasLayerBVariant (layerBPath.isNotEmpty()),
+      frames (numFrames)
 {
     strip.useOwnValue = true;
     strip.setInterceptsMouseClicks (false, false);
@@ -76,16 +78,36 @@ XlfoScope::WaveformButton::WaveformButton (const juce::String& name, const juce:
     setSize (strip.getFrameWidth(), strip.getFrameHeight());
 }
 
+void XlfoScope::LayeredArtButton::setUseLayerBAssets (bool useLayerB)
+{
+    if (! hasLayerBVariant)
+        return;
+
+    const auto& path = useLayerB ? layerBImagePath : imagePath;
+    if (path == shownPath)
+        return;
+
+    shownPath = path;
+    strip.setImage (utils::assets::getImage (path), frames, false);
+    repaint();
+}
+
+//======================================================================================================
+XlfoScope::WaveformButton::WaveformButton (const juce::String& name, const juce::String& path, const juce::String& layerBPath)
+    : LayeredArtButton (name, path, layerBPath, shapeButtonFrames)
+{
+}
+
 void XlfoScope::WaveformButton::mouseEnter (const juce::MouseEvent& e)
 {
-    juce::Button::mouseEnter (e);
+    LayeredArtButton::mouseEnter (e);
     if (onHoverChanged)
         onHoverChanged (true);
 }
 
 void XlfoScope::WaveformButton::mouseExit (const juce::MouseEvent& e)
 {
-    juce::Button::mouseExit (e);
+    LayeredArtButton::mouseExit (e);
     if (onHoverChanged)
         onHoverChanged (false);
 }
@@ -101,56 +123,33 @@ void XlfoScope::WaveformButton::setState (int newState)
     repaint();
 }
 
-void XlfoScope::WaveformButton::setUseLayerBAssets (bool useLayerB)
-{
-    if (! hasLayerBVariant)
-        return;
-
-    const auto& path = useLayerB ? layerBImagePath : imagePath;
-    if (path == shownPath)
-        return;
-
-    shownPath = path;
-    strip.setImage (utils::assets::getImage (path), shapeButtonFrames, false);
-    repaint();
-}
-
 //======================================================================================================
 XlfoScope::ArrowButton::ArrowButton (const juce::String& name, const juce::String& path)
-    : juce::Button (name),
-      strip (*this, utils::assets::getImage (path), arrowFrames),
-      imagePath (path),
-      layerBImagePath (resolveLayerVariantPath (path)),
-      shownPath (path),
-      hasLayerBVariant (layerBImagePath.isNotEmpty())
+    : LayeredArtButton (name, path, resolveLayerVariantPath (path), arrowFrames)
 {
-    strip.useOwnValue = true;
-    strip.setInterceptsMouseClicks (false, false);
-    addAndMakeVisible (strip);
-    setSize (strip.getFrameWidth(), strip.getFrameHeight());
 }
 
 void XlfoScope::ArrowButton::mouseEnter (const juce::MouseEvent& e)
 {
-    juce::Button::mouseEnter (e);
+    LayeredArtButton::mouseEnter (e);
     setHighlighted (true);
 }
 
 void XlfoScope::ArrowButton::mouseExit (const juce::MouseEvent& e)
 {
-    juce::Button::mouseExit (e);
+    LayeredArtButton::mouseExit (e);
     setHighlighted (false);
 }
 
 void XlfoScope::ArrowButton::mouseDown (const juce::MouseEvent& e)
 {
-    juce::Button::mouseDown (e);
+    LayeredArtButton::mouseDown (e);
     setHighlighted (true);
 }
 
 void XlfoScope::ArrowButton::mouseUp (const juce::MouseEvent& e)
 {
-    juce::Button::mouseUp (e);
+    LayeredArtButton::mouseUp (e);
     setHighlighted (isMouseOver (true));
 }
 
@@ -162,20 +161,6 @@ void XlfoScope::ArrowButton::setHighlighted (bool shouldHighlight)
     highlighted = shouldHighlight;
     strip.ownValue = highlighted ? 1.0f : 0.0f;
     strip.repaint();
-    repaint();
-}
-
-void XlfoScope::ArrowButton::setUseLayerBAssets (bool useLayerB)
-{
-    if (! hasLayerBVariant)
-        return;
-
-    const auto& path = useLayerB ? layerBImagePath : imagePath;
-    if (path == shownPath)
-        return;
-
-    shownPath = path;
-    strip.setImage (utils::assets::getImage (path), arrowFrames, false);
     repaint();
 }
 

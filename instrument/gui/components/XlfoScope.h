@@ -47,8 +47,28 @@ public:
     static constexpr float fadeStep = 0.03333334f;
     static constexpr float traceThickness = 1.5f;
 
+    /** A button drawn from a film strip whose artwork has a layer-B variant. */
+    class LayeredArtButton : public juce::Button
+    {
+    public:
+        LayeredArtButton (const juce::String& name, const juce::String& imagePath, const juce::String& layerBImagePath,
+                          int numFrames);
+
+        void paintButton (juce::Graphics&, bool, bool) override {}
+
+        /** Shows the layer-B artwork, or the layer-A one; a button without a variant keeps its artwork. */
+        void setUseLayerBAssets (bool useLayerB);
+
+        FilmStrip strip;
+        juce::String imagePath, layerBImagePath, shownPath;
+        bool hasLayerBVariant = false;
+
+    private:
+        int frames;
+    };
+
     /** One shape button: three frames (normal, hovered, selected). */
-    class WaveformButton : public juce::Button
+    class WaveformButton : public LayeredArtButton
     {
     public:
         enum State
@@ -62,20 +82,15 @@ public:
 
         void mouseEnter (const juce::MouseEvent& e) override;
         void mouseExit (const juce::MouseEvent& e) override;
-        void paintButton (juce::Graphics&, bool, bool) override {}
 
         void setState (int newState);
-        void setUseLayerBAssets (bool useLayerB);
 
         std::function<void (bool)> onHoverChanged;
         int state = normal;
-        FilmStrip strip;
-        juce::String imagePath, layerBImagePath, shownPath;
-        bool hasLayerBVariant = false;
     };
 
     /** A shape-stepping arrow: two frames (normal, highlighted). */
-    class ArrowButton : public juce::Button
+    class ArrowButton : public LayeredArtButton
     {
     public:
         ArrowButton (const juce::String& name, const juce::String& imagePath);
@@ -84,15 +99,10 @@ public:
         void mouseExit (const juce::MouseEvent& e) override;
         void mouseDown (const juce::MouseEvent& e) override;
         void mouseUp (const juce::MouseEvent& e) override;
-        void paintButton (juce::Graphics&, bool, bool) override {}
 
         void setHighlighted (bool shouldHighlight);
-        void setUseLayerBAssets (bool useLayerB);
 
         bool highlighted = false;
-        FilmStrip strip;
-        juce::String imagePath, layerBImagePath, shownPath;
-        bool hasLayerBVariant = false;
     };
 
     explicit XlfoScope (Parameters& parameters);

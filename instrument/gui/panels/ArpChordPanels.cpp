@@ -32,12 +32,15 @@ namespace
         return { id, ToggleButton::ArpChordEnable, parameters, 1 };
     }
 
-    /** The inner value box of a labelled control, made compact where it stands. */
+    /** Fits a labelled control to the page's column: its caption at the column's left, its value box (made
+        compact where `compactBox`) ending at the column's right edge, so that it stays on the page's card. */
     template <class T>
-    void makeCompact (Labeled<T>& control)
+    void fitToColumn (Labeled<T>& control, bool compactBox)
     {
-        auto& inner = *control.control;
-        inner.setBounds (inner.getX(), inner.getY(), pages::compactBoxWidth, pages::compactBoxHeight);
+        if (compactBox)
+            control.control->setSize (pages::compactBoxWidth, pages::compactBoxHeight);
+        control.setSize (pages::compactBoxWidth + Labeled<T>::besideCaptionWidth + control.extraWidth, control.getHeight());
+        control.resized();
     }
 
     bool isOn (float value)
@@ -137,10 +140,13 @@ void ArpPanel::resized()
     placeRow (mode);
     placeRow (pattern);
     placeRow (chance);
-    makeCompact (octave);
-    makeCompact (gate);
-    makeCompact (swing);
-    makeCompact (chance);
+    fitToColumn (rate, false);
+    fitToColumn (octave, true);
+    fitToColumn (gate, true);
+    fitToColumn (swing, true);
+    fitToColumn (mode, false);
+    fitToColumn (pattern, false);
+    fitToColumn (chance, true);
 }
 
 void ArpPanel::onLayerChanged (int layer)
@@ -187,7 +193,8 @@ void ChordsPanel::resized()
     chordType.setGlobalPosition (pages::controlsX, pages::chordTop);
     strum.setGlobalPosition (pages::controlsX, pages::chordTop + pages::chordRowPitch);
     position.setGlobalPosition (pages::controlsX, pages::chordTop + 2 * pages::chordRowPitch);
-    makeCompact (strum);
+    fitToColumn (chordType, false);
+    fitToColumn (strum, true);
 }
 
 void ChordsPanel::updateAlphas (float a)

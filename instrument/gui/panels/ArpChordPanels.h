@@ -30,6 +30,8 @@ public:
     void updateAlphas (float a) override;
 
     juce::Label& getTitle() noexcept { return title; }
+    /** The card the page's controls stand on. */
+    juce::Component& getBackground() noexcept { return background; }
 
 protected:
     /** Names the layer in the title. */

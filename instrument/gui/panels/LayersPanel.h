@@ -1,8 +1,8 @@
 #pragma once
 
 #include <PatchManager.h>
-#include <browser/LayerBrowserStandIn.h>
-#include <browser/LayerDisplayStandIn.h>
+#include <browser/LayerBrowser.h>
+#include <browser/LayerDisplay.h>
 #include <gui/components/Button.h>
 #include <gui/components/Image.h>
 #include <gui/components/IncButton.h>

@@ -58,10 +58,9 @@ PatchManager::PatchManager (juce::AudioProcessorValueTreeState& state, Locations
     if (stored.isValid())
     {
         const auto list = stored.getChildWithName (ids::UserSettingsID).getChildWithName (ids::GlobalDirectoryListStateID);
+        // Every entry keeps its place, an emptied factory or user row too: the rows after it mean what they said.
         for (int i = 0; i < list.getNumProperties(); ++i)
-            if (const auto directory = fileOfPath (list[juce::Identifier (directoryPrefix + juce::String (i))].toString());
-                directory != juce::File())
-                directories.add (directory);
+            directories.add (fileOfPath (list[juce::Identifier (directoryPrefix + juce::String (i))].toString()));
     }
     else
     {
@@ -443,9 +442,9 @@ bool PatchManager::renamePatch (juce::ValueTree node, juce::String directory, ju
     if (target.getFullPathName() == oldFile.getFullPathName())
         return libraryManager->writePatchToFile (patch, target);
 
-    const auto sameFile = target.existsAsFile() && target.getFileIdentifier() == oldFile.getFileIdentifier();
-    if (target.exists() && ! sameFile)
-        return false; // another patch already has that name
+    // Names differing only in case would be one file where names ignore case, so another such file counts.
+    if (isTakenByAnotherFile (target, oldFile))
+        return false;
 
     if (target.getFullPathName().equalsIgnoreCase (oldFile.getFullPathName()))
     {
@@ -456,18 +455,41 @@ bool PatchManager::renamePatch (juce::ValueTree node, juce::String directory, ju
     if (! libraryManager->writePatchToFile (patch, target))
         return false;
 
-    oldFile.deleteFile();
+    if (! oldFile.deleteFile())
+    {
+        // Two copies would each claim the name: the rename did not happen.
+        target.deleteFile();
+        return false;
+    }
     return true;
 }
 
-bool PatchManager::renameColForPatch (juce::ValueTree node, juce::String directory)
+bool PatchManager::isTakenByAnotherFile (const juce::File& target, const juce::File& oldFile)
 {
-    auto patch = readPatch (fileOfPath (node[ids::pathID].toString()));
+    const auto sameAsOld = [&oldFile] (const juce::File& file)
+    {
+        return file.getFullPathName() == oldFile.getFullPathName()
+            || (file.existsAsFile() && file.getFileIdentifier() == oldFile.getFileIdentifier());
+    };
+
+    if (target.exists())
+        return ! sameAsOld (target);
+
+    for (const auto& entry :
+         juce::RangedDirectoryIterator (target.getParentDirectory(), false, "*", juce::File::findFilesAndDirectories))
+        if (entry.getFile().getFileName().equalsIgnoreCase (target.getFileName()) && ! sameAsOld (entry.getFile()))
+            return true;
+    return false;
+}
+
+bool PatchManager::renameColForPatch (juce::ValueTree node, juce::String)
+{
+    // The patch keeps its own file: its file name need not be its name, and no other patch may be touched.
+    const auto file = fileOfPath (node[ids::pathID].toString());
+    auto patch = readPatch (file);
     if (! patch.isValid())
         return false;
     patch.getOrCreateChildWithName (ids::metaDataID, nullptr).setProperty (ids::collectionID, node[ids::collectionID], nullptr);
-
-    const auto target = getPatchFileFor (directory, node[ids::nameID].toString());
-    return target != juce::File() && libraryManager->writePatchToFile (patch, target);
+    return libraryManager->writePatchToFile (patch, file);
 }
 } // namespace kelvra::vorn

@@ -82,10 +82,12 @@ public:
     std::shared_ptr<juce::ValueTree> restorePerUserState();
     /** Joins the indexed tag properties and copies the non-empty metadata into the patch's metadata. */
     void parseUserInputtedMetadata (juce::ValueTree& patch, juce::ValueTree metadata);
-    /** Rewrites the patch under the node's name. Never replaces another existing patch; the old file goes
-        only once the new one is written. False when nothing was renamed. */
+    /** Rewrites the patch under the node's name, in `directory`. Never replaces another patch, nor takes a
+        name another file there has in other letter case; the old file goes only once the new one is
+        written. False when nothing was renamed. */
     bool renamePatch (juce::ValueTree node, juce::String directory, juce::String oldPath);
-    /** Rewrites the patch with the node's collection; false when it was not written. */
+    /** Rewrites the patch file at the node's "path" with the node's collection, atomically (the directory
+        is not used); false when it was not written. Safe on a worker thread: touches no tree but the node. */
     bool renameColForPatch (juce::ValueTree node, juce::String directory);
     void triggerPrePatchChangeMessage();
     void triggerPatchOverwrittenMessage();
@@ -102,6 +104,9 @@ public:
     juce::Array<juce::File> directories;
     juce::Array<juce::File> rescanDirectories;
     std::shared_ptr<juce::ValueTree> perUserState;
+    /** The browsers' per-instance state "GUIProperties": empty until the first browser fills it, then
+        shared by every browser over this manager, so a reopened editor finds its browser as it was. */
+    std::shared_ptr<juce::ValueTree> perInstanceBrowserState;
     juce::UndoManager* undoManager = nullptr;
 
 protected:
@@ -114,6 +119,8 @@ protected:
     /** The patch file of that name in `directory` (dots in the name are kept); invalid for a name that
         cannot be a file name. */
     juce::File getPatchFileFor (const juce::String& directory, const juce::String& name) const;
+    /** Whether another file or folder than `oldFile` has the target's name, ignoring letter case. */
+    static bool isTakenByAnotherFile (const juce::File& target, const juce::File& oldFile);
 
     Locations locations;
     std::unique_ptr<MDL_Manager> libraryManager;

@@ -3,6 +3,7 @@
 #include "KV_VORN_BottomBar.h"
 #include "KV_VORN_LookAndFeel.h"
 #include "KV_VORN_PlatformServices.h"
+#include "KV_VORN_SaveMenu.h"
 
 #include <KV_Shared_Lib/vorn/KV_VORN_Identifiers.h>
 
@@ -55,6 +56,12 @@ DirectoryMenu::DirectoryMenu (PatchManager& patchManagerToUse, juce::Array<juce:
     removeDirectoryButton.onClick = [this] { removeSelectedDirectory(); };
     resetButton.onClick = [this] { askToResetDirectories(); };
     editButton.onClick = [this] { chooseDirectoryToReplace(); };
+    // The save panel asks for the folder and keeps it; the browser relabels this menu when it changes.
+    changeSaveDirectoryButton.onClick = [this]
+    {
+        if (saveMenu != nullptr)
+            saveMenu->chooseDirectory();
+    };
 
     for (auto* child : std::initializer_list<juce::Component*> {
              &header, &footer, &directoryList, &closeButton, &addDirectoryButton, &removeDirectoryButton, &resetButton,

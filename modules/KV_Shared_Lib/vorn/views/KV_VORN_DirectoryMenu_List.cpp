@@ -81,6 +81,8 @@ juce::String DirectoryMenu_List::getRowText (int row) const
 
 bool DirectoryMenu_List::isRowMissing (int row) const
 {
+    if (! juce::isPositiveAndBelow (row, directories.size()))
+        return true;
     const auto& directory = directories.getReference (row);
     return directory.getFullPathName().isEmpty() || ! directory.exists();
 }

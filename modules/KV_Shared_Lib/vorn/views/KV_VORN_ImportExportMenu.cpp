@@ -320,39 +320,11 @@ void ImportExportMenu::deleteCollection()
         {
             if (safeThis == nullptr || button == nullptr || button->getButtonText() != "Delete")
                 return;
-            safeThis->trashCollection (collection);
+            if (safeThis->library != nullptr && safeThis->platformServices != nullptr)
+                PatchLibrary_List::trashCollection (*safeThis->library, *safeThis->platformServices, safeThis->alertManager,
+                                                    collection);
             safeThis->populateList();
         },
         { "Delete", "Cancel" });
-}
-
-void ImportExportMenu::trashCollection (const juce::String& collection)
-{
-    if (library == nullptr || platformServices == nullptr)
-        return;
-
-    juce::Array<juce::String> trashed;
-    juce::StringArray kept;
-    for (const auto& entry : library->mdLib)
-    {
-        if (entry[ids::collectionID].toString() != collection)
-            continue;
-        const juce::File file (entry[ids::pathID].toString());
-        if (! file.existsAsFile() || platformServices->moveToTrash (file))
-            trashed.add (file.getFullPathName());
-        else
-            kept.add (file.getFileName());
-    }
-
-    // Files that stayed keep their entries; the rest leave the library, and its listeners rebuild.
-    if (library->undoManager != nullptr)
-        library->undoManager->clearUndoHistory();
-    for (const auto& path : trashed)
-        library->mdLib.removeChild (library->mdLib.getChildWithProperty (ids::pathID, path), nullptr);
-    juce::ValueTree none;
-    library->triggerNodeRemovedMessage (none);
-
-    if (! kept.isEmpty())
-        PatchLibrary_List::showTrashError (alertManager, kept);
 }
 } // namespace kelvra::vorn

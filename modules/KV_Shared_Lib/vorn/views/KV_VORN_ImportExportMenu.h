@@ -88,7 +88,6 @@ public:
 private:
     void writeExport (const juce::File& chosen);
     void finishImport();
-    void trashCollection (const juce::String& collection);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ImportExportMenu)
 };

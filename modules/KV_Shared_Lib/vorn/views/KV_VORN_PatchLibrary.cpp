@@ -1,5 +1,6 @@
 #include "KV_VORN_PatchLibrary.h"
 
+#include "KV_VORN_DirectoryMenu.h"
 #include "KV_VORN_LookAndFeel.h"
 #include "KV_VORN_PlatformServices.h"
 #include "KV_VORN_SaveMenu.h"
@@ -72,16 +73,17 @@ namespace
 
 PatchLibrary::PatchLibrary (juce::Array<juce::File>&, PatchManager& patchManagerToUse,
                             std::shared_ptr<juce::ValueTree>& perInstanceStateToUse,
-                            SharedPointerHandle<gui::AlertManager> alerts)
-    : perUserState (patchManagerToUse.getPerUserState()),
+                            SharedPointerHandle<gui::AlertManager> alerts, LibraryStateKeys keys)
+    : stateKeys (std::move (keys)),
+      perUserState (patchManagerToUse.getPerUserState()),
       perInstanceState (ensureState (perInstanceStateToUse)),
       patchManager (patchManagerToUse),
       alertManager (alerts),
       library (&patchManagerToUse.getLibraryManager()),
-      collectionList (ids::CollectionVT_ID, perInstanceState, ids::CollectionListboxID, patchManager, library, alerts),
-      categoryList (ids::CategoryVT_ID, perInstanceState, ids::CategoryListboxID, patchManager, library, alerts),
-      typeList (ids::TypeVT_ID, perInstanceState, ids::TypeListboxID, patchManager, library, alerts),
-      timbreList (ids::TimbreVT_ID, perInstanceState, ids::TimbreListboxID, patchManager, library, alerts),
+      collectionList (ids::CollectionVT_ID, perInstanceState, stateKeys.collection, patchManager, library, alerts),
+      categoryList (ids::CategoryVT_ID, perInstanceState, stateKeys.category, patchManager, library, alerts),
+      typeList (ids::TypeVT_ID, perInstanceState, stateKeys.type, patchManager, library, alerts),
+      timbreList (ids::TimbreVT_ID, perInstanceState, stateKeys.timbre, patchManager, library, alerts),
       patchList (perInstanceState, patchManager, library, alerts),
       programChangeList (patchManager, perUserState, alerts),
       sortButton (BinaryData::sort_svg, (size_t) BinaryData::sort_svgSize, "Sort Patches"),
@@ -111,7 +113,7 @@ PatchLibrary::PatchLibrary (juce::Array<juce::File>&, PatchManager& patchManager
     addAndMakeVisible (patchHeader);
     auto& searchBar = patchHeader.searchBar;
     searchBar.addListener (this);
-    if (const auto stored = (*perInstanceState)[ids::SearchBarTextID].toString(); stored != searchBar.getText())
+    if (const auto stored = (*perInstanceState)[stateKeys.searchText].toString(); stored != searchBar.getText())
         searchBar.setText (stored, true);
     addAndMakeVisible (patchList);
     patchList.columnPosition = 1;
@@ -556,7 +558,7 @@ void PatchLibrary::textEditorTextChanged (juce::TextEditor& editor)
     searchText = editor.getText();
     isSearching = searchText.isNotEmpty();
     populatePatchListbox (! searchText.startsWithChar ('~'));
-    perInstanceState->setProperty (ids::SearchBarTextID, searchText, nullptr);
+    perInstanceState->setProperty (stateKeys.searchText, searchText, nullptr);
 }
 
 void PatchLibrary::sortTypeChanged (int sortOrder)
@@ -649,13 +651,19 @@ void PatchLibrary::refreshFromPatchFiles()
 
 void PatchLibrary::rebuildAfterRescan()
 {
+    rebuildListsFromLibrary();
+    if (! launchLegacyPatchesDialogue())
+        launchInvalidPatchesDialogue();
+}
+
+void PatchLibrary::rebuildListsFromLibrary()
+{
     updateListboxData();
     collectionList.selectRow (0, true, true);
     if (saveMenu != nullptr)
         saveMenu->setSaveMenuVTs();
-    // The directory menu rebuilds its lists here once the browser hands it over.
-    if (! launchLegacyPatchesDialogue())
-        launchInvalidPatchesDialogue();
+    if (directoryMenu != nullptr)
+        directoryMenu->importExportMenu.populateList();
 }
 
 bool PatchLibrary::launchLegacyPatchesDialogue()
@@ -679,10 +687,7 @@ bool PatchLibrary::launchLegacyPatchesDialogue()
                 {
                     if (safeThis == nullptr)
                         return;
-                    safeThis->updateListboxData();
-                    safeThis->collectionList.selectRow (0, true, true);
-                    if (safeThis->saveMenu != nullptr)
-                        safeThis->saveMenu->setSaveMenuVTs();
+                    safeThis->rebuildListsFromLibrary();
                     safeThis->launchInvalidPatchesDialogue();
                 });
         },

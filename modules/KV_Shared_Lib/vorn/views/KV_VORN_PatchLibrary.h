@@ -15,6 +15,17 @@ class SaveMenu;
 class MetadataDisplay;
 class PlatformServices;
 
+/** The per-instance keys a library panel keeps its search text and column selections under: a second
+    panel over the same per-instance state (the layer browser's) takes its own, so the two never mix. */
+struct LibraryStateKeys
+{
+    juce::Identifier searchText { Identifiers::SearchBarTextID };
+    juce::Identifier collection { Identifiers::CollectionListboxID };
+    juce::Identifier category { Identifiers::CategoryListboxID };
+    juce::Identifier type { Identifiers::TypeListboxID };
+    juce::Identifier timbre { Identifiers::TimbreListboxID };
+};
+
 /** The library panel of the patch browser: the collection, category, type and timbre columns narrow the
     library level by level (types and timbres each with an and/or mode) down to the patch column, which
     searches and sorts; the program-change column sits beside it when switched on. Restores an instance's
@@ -29,7 +40,8 @@ class PatchLibrary : public GUI_Base,
 {
 public:
     PatchLibrary (juce::Array<juce::File>& directories, PatchManager& patchManager,
-                  std::shared_ptr<juce::ValueTree>& perInstanceState, SharedPointerHandle<gui::AlertManager> alerts);
+                  std::shared_ptr<juce::ValueTree>& perInstanceState, SharedPointerHandle<gui::AlertManager> alerts,
+                  LibraryStateKeys keys = {});
     ~PatchLibrary() override;
 
     void paint (juce::Graphics& g) override;
@@ -59,6 +71,9 @@ public:
     /** Rescans the patch folders behind a "REFRESHING..." progress alert, then rebuilds the columns. */
     void refreshFromPatchFiles();
     void launchInvalidPatchesDialogue();
+    /** Rebuilds the columns (collection "ALL" selected), the save panel's tag lists and the import/export
+        list from the library as it is now: after a rescan, and after a collection rename re-read the library. */
+    void rebuildListsFromLibrary();
 
     /** The texts of the rescan dialogues: names of the invalid and the duplicate files, at most 11 in all. */
     static juce::String makeInvalidNamesText (const std::vector<juce::File>& invalid);
@@ -75,6 +90,7 @@ public:
     std::function<void (bool, juce::ValueTree&)> onPatchFavouriteChanged;
     std::function<void (int, juce::ValueTree&)> onPatchAlphaChanged;
 
+    const LibraryStateKeys stateKeys;
     ValueTreeListener perUserListener;
     juce::ValueTree perUserState;
     std::shared_ptr<juce::ValueTree>& perInstanceState;

@@ -2,6 +2,7 @@
 
 #include "KV_VORN_Icons.h"
 #include "KV_VORN_LookAndFeel.h"
+#include "KV_VORN_PlatformServices.h"
 
 #include <KV_Shared_Lib/vorn/KV_VORN_Identifiers.h>
 
@@ -32,7 +33,7 @@ PatchLibrary_List::PatchLibrary_List (juce::Identifier treeType, std::shared_ptr
     if (patchLibrary != nullptr && ! patchLibrary->listeners.contains (this))
         patchLibrary->listeners.add (this);
 
-    if (selectionKey == ids::CollectionListboxID)
+    if (isCollectionList())
         initListPopup();
 }
 
@@ -397,14 +398,35 @@ void PatchLibrary_List::initListPopup()
 
 void PatchLibrary_List::deleteCollection (const juce::String& name)
 {
-    if (patchLibrary == nullptr || patchLibrary->deleteCollection (name))
-        return;
+    if (patchLibrary != nullptr && platformServices != nullptr)
+        trashCollection (*patchLibrary, *platformServices, alertManager, name);
+}
 
+void PatchLibrary_List::trashCollection (MDL_Manager& library, PlatformServices& services,
+                                         SharedPointerHandle<gui::AlertManager>& alerts, const juce::String& collection)
+{
+    juce::Array<juce::String> trashed;
     juce::StringArray kept;
-    for (const auto& entry : patchLibrary->mdLib)
-        if (entry[ids::collectionID].toString() == name)
-            kept.add (juce::File (entry[ids::pathID].toString()).getFileName());
-    showTrashError (alertManager, kept);
+    for (const auto& entry : library.mdLib)
+    {
+        if (entry[ids::collectionID].toString() != collection)
+            continue;
+        const juce::File file (entry[ids::pathID].toString());
+        if (! file.existsAsFile() || services.moveToTrash (file))
+            trashed.add (file.getFullPathName());
+        else
+            kept.add (file.getFileName());
+    }
+
+    if (library.undoManager != nullptr)
+        library.undoManager->clearUndoHistory();
+    for (const auto& path : trashed)
+        library.mdLib.removeChild (library.mdLib.getChildWithProperty (ids::pathID, path), nullptr);
+    juce::ValueTree none;
+    library.triggerNodeRemovedMessage (none);
+
+    if (! kept.isEmpty())
+        showTrashError (alerts, kept);
 }
 
 void PatchLibrary_List::showTrashError (SharedPointerHandle<gui::AlertManager>& alerts, const juce::StringArray& fileNames)
@@ -446,7 +468,7 @@ PatchLibrary_Collection_ListRowComponent::PatchLibrary_Collection_ListRowCompone
 
 void PatchLibrary_Collection_ListRowComponent::update (int row)
 {
-    menuDots.setVisible (row >= 1 && row == owner.getSelectedRow (0));
+    menuDots.setVisible (owner.popupBuilt && row >= 1 && row == owner.getSelectedRow (0));
     positionIcons();
 }
 

@@ -90,6 +90,11 @@ public:
     static void applyScrollBarThickness (juce::ListBox& list);
     /** Shows the one-button error of files that could not go to the trash. */
     static void showTrashError (SharedPointerHandle<gui::AlertManager>& alerts, const juce::StringArray& fileNames);
+    /** Moves every patch file of a collection to the trash through `services`. Entries whose file stayed
+        keep their place and are named in the trash error; the others leave the library, whose listeners
+        rebuild. The undo history goes with them. */
+    static void trashCollection (MDL_Manager& library, PlatformServices& services, SharedPointerHandle<gui::AlertManager>& alerts,
+                                 const juce::String& collection);
 
 protected:
     /** Moves keyboard focus to the neighbouring column on the left (-1) or right (1). */

@@ -26,8 +26,16 @@ namespace
 PatchLibrary_PatchList::PatchLibrary_PatchList (std::shared_ptr<juce::ValueTree>& perInstanceStateToUse,
                                                 PatchManager& patchManagerToUse, MDL_Manager* library,
                                                 SharedPointerHandle<gui::AlertManager> alerts)
-    : PatchLibrary_List (ids::PatchVT_ID, perInstanceStateToUse, ids::PatchListboxID, patchManagerToUse, library,
-                         std::move (alerts))
+    : PatchLibrary_PatchList (ids::PatchVT_ID, perInstanceStateToUse, ids::PatchListboxID, patchManagerToUse, library,
+                              std::move (alerts))
+{
+}
+
+PatchLibrary_PatchList::PatchLibrary_PatchList (juce::Identifier treeType,
+                                                std::shared_ptr<juce::ValueTree>& perInstanceStateToUse,
+                                                juce::Identifier selectionKeyToUse, PatchManager& patchManagerToUse,
+                                                MDL_Manager* library, SharedPointerHandle<gui::AlertManager> alerts)
+    : PatchLibrary_List (treeType, perInstanceStateToUse, selectionKeyToUse, patchManagerToUse, library, std::move (alerts))
 {
     columnPosition = 1;
     initListPopup();

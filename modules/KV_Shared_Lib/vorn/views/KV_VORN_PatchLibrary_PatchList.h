@@ -15,6 +15,10 @@ class PatchLibrary_PatchList : public PatchLibrary_List, public juce::ValueTree:
 public:
     PatchLibrary_PatchList (std::shared_ptr<juce::ValueTree>& perInstanceState, PatchManager& patchManager, MDL_Manager* library,
                             SharedPointerHandle<gui::AlertManager> alerts);
+    /** A list of another row type whose selection goes under `selectionKey` of `perInstanceState`. */
+    PatchLibrary_PatchList (juce::Identifier treeType, std::shared_ptr<juce::ValueTree>& perInstanceState,
+                            juce::Identifier selectionKey, PatchManager& patchManager, MDL_Manager* library,
+                            SharedPointerHandle<gui::AlertManager> alerts);
     ~PatchLibrary_PatchList() override;
 
     void paintListBoxItem (int rowNumber, juce::Graphics& g, int width, int height, bool rowIsSelected) override;

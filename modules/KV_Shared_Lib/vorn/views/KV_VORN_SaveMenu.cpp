@@ -360,9 +360,9 @@ void SaveMenu::listboxSelectionChanged (juce::ValueTree& row, const juce::Identi
         return;
     }
 
-    const auto& key = listTree.hasType (ids::EditTypeID) ? ids::typesID : ids::timbresID;
     if (! listTree.hasType (ids::EditTypeID) && ! listTree.hasType (ids::EditTimbreID))
         return;
+    const auto& key = listTree.hasType (ids::EditTypeID) ? ids::typesID : ids::timbresID;
 
     for (int i = 0; i < numberedTags; ++i)
         ivtTree.setProperty (tagKey (key, i), juce::String(), nullptr);

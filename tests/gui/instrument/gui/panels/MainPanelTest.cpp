@@ -47,6 +47,12 @@ struct MainPanelTest : public ::testing::Test
     std::unique_ptr<PluginEditor> editor;
 };
 
+/** A component's bounds in the main panel's space. */
+juce::Rectangle<int> inPanel (MainPanel& panel, juce::Component& component)
+{
+    return panel.getLocalArea (component.getParentComponent(), component.getBounds());
+}
+
 // Shown only while layer B is edited: each shares its place with a button of layer A's row.
 bool isForLayerBOnly (const layout::Control& control)
 {
@@ -153,4 +159,65 @@ TEST_F (MainPanelTest, NormalViewShowsTheBackgroundAroundTheControls)
 
     ASSERT_GT (compared, 10000);
     EXPECT_LT (differing, compared / 100) << differing << " of " << compared;
+}
+
+TEST_F (MainPanelTest, SidePanelPagesStayOnTheirCardClearOfThePanelsOwnControlsAndLegends)
+{
+    auto& panel = mainPanel();
+    auto& side = panel.keyboardSide;
+    juce::Component* ownControls[] = { &side.controlTab,     &side.arpTab,         &side.chordTab,
+                                       &side.lowerPitchBend, &side.upperPitchBend, &side.pitchBendLockButton,
+                                       &side.octaveLeds,     &side.panMode,        &side.panSpread };
+    const auto background = torvane::utils::assets::getImage ("backgrounds/main.png");
+    ASSERT_TRUE (background.isValid());
+
+    for (int tab = 0; tab <= 2; ++tab)
+    {
+        instrument->instanceSettings.getTree().setProperty (torvane::InstanceSettings::KeyboardSideTab, tab, nullptr);
+        auto* page = side.pages.getCurrentContentComponent();
+        ASSERT_NE (page, nullptr);
+        juce::Component* card = tab == 1 ? &side.arp.getBackground() : tab == 2 ? &side.chords.getBackground() : nullptr;
+        ASSERT_TRUE (page->isVisible()) << tab;
+
+        std::vector<std::pair<juce::Component*, juce::Rectangle<int>>> controls;
+        for (auto* child : page->getChildren())
+            if (child->isVisible())
+                controls.emplace_back (child, inPanel (panel, *child));
+
+        for (const auto& [control, bounds] : controls)
+        {
+            for (auto* own : ownControls)
+                EXPECT_FALSE (bounds.intersects (inPanel (panel, *own)))
+                    << "page " << tab << ": " << control->getName() << " " << bounds.toString() << " under " << own->getName()
+                    << " " << inPanel (panel, *own).toString();
+
+            for (const auto& [other, otherBounds] : controls)
+                if (control < other && control != card && other != card)
+                    EXPECT_FALSE (bounds.intersects (otherBounds))
+                        << "page " << tab << ": " << control->getName() << " " << bounds.toString() << " and " << other->getName()
+                        << " " << otherBounds.toString();
+        }
+
+        if (tab == 0)
+            continue;
+
+        // The card behind the page's controls holds them all, and hides no legend of the panel's own controls
+        // (drawn light into the panel's background right under them).
+        const auto cardBounds = inPanel (panel, *card);
+        for (const auto& [control, bounds] : controls)
+            EXPECT_TRUE (cardBounds.contains (bounds)) << "page " << tab << ": " << control->getName() << " " << bounds.toString()
+                                                       << " off the card " << cardBounds.toString();
+
+        int lightPixels = 0;
+        for (auto* own : std::initializer_list<juce::Component*> { &side.lowerPitchBend, &side.upperPitchBend, &side.octaveLeds,
+                                                                   &side.panMode })
+        {
+            const auto legendBand = inPanel (panel, *own).withY (inPanel (panel, *own).getBottom()).withHeight (20);
+            const auto hidden = cardBounds.getIntersection (legendBand.withX (0).withWidth (layout::mainPanelWidth));
+            for (int y = hidden.getY(); y < hidden.getBottom(); ++y)
+                for (int x = hidden.getX(); x < hidden.getRight(); ++x)
+                    lightPixels += background.getPixelAt (x, y).getPerceivedBrightness() > 0.5f ? 1 : 0;
+        }
+        EXPECT_EQ (lightPixels, 0) << "page " << tab << ": the card " << cardBounds.toString() << " hides a legend";
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <KV_Shared_Lib/vorn/views/KV_VORN_BottomBar.h>
 #include <KV_Shared_Lib/vorn/views/KV_VORN_DirectoryMenu.h>
+#include <KV_Shared_Lib/vorn/views/KV_VORN_SaveMenu.h>
 
 namespace
 {
@@ -60,44 +61,10 @@ struct DirectoryMenuFixture : torvane::test::PatchLibraryFixture
         return result;
     }
 
-    void clickRow (int row, juce::ModifierKeys keys = {},
-                   juce::ModifierKeys::Flags button = juce::ModifierKeys::leftButtonModifier)
-    {
-        const auto position = mouse->at (list(), list().getRowPosition (row, true).getCentre());
-        mouse->setKeys (keys);
-        mouse->press (position, button);
-        mouse->release (position);
-        mouse->setKeys ({});
-        mouse->pause();
-    }
-
     void clickBelowRows()
     {
         mouse->click (mouse->at (list(), { 20, list().getHeight() - 5 }));
         mouse->pause();
-    }
-
-    /** A button's click is posted; it has run once this returns. */
-    static void press (juce::Button& button)
-    {
-        button.triggerClick();
-        MessagePump::run (30);
-    }
-
-    /** Answers the next folder chooser with `folder`, clicks the button and waits for the answer to be handled. */
-    void answerAndClick (juce::Button& button, const juce::File& folder)
-    {
-        services.scriptedFiles.push_back (folder);
-        const auto before = services.requests.size();
-        press (button);
-        ASSERT_TRUE (MessagePump::runUntil ([&] { return services.requests.size() > before && services.scriptedFiles.empty(); }));
-        MessagePump::run (30);
-    }
-
-    juce::String topMessage() const
-    {
-        auto* alert = torvane::test::topAlert (*alerts);
-        return alert != nullptr ? alert->getTitle() + ": " + alert->getMessage() : juce::String();
     }
 };
 } // namespace
@@ -153,7 +120,7 @@ TEST_F (DirectoryMenuFixture, EditsOfTheDirectoryList)
         { "removing the user row leaves it without a folder",
           [&]
           {
-              clickRow (1);
+              clickRow (list(), 1);
               press (menu->removeDirectoryButton);
           },
           { factory, "" },
@@ -162,9 +129,9 @@ TEST_F (DirectoryMenuFixture, EditsOfTheDirectoryList)
         { "adding while the missing user row is selected puts the folder in its place",
           [&]
           {
-              clickRow (1);
+              clickRow (list(), 1);
               press (menu->removeDirectoryButton);
-              clickRow (1);
+              clickRow (list(), 1);
               answerAndClick (menu->addDirectoryButton, extraFolder);
           },
           { factory, extra },
@@ -173,7 +140,7 @@ TEST_F (DirectoryMenuFixture, EditsOfTheDirectoryList)
         { "EDIT replaces the selected row",
           [&]
           {
-              clickRow (0);
+              clickRow (list(), 0);
               answerAndClick (menu->editButton, extraFolder);
           },
           { extra, user },
@@ -182,7 +149,7 @@ TEST_F (DirectoryMenuFixture, EditsOfTheDirectoryList)
         { "EDIT with a listed folder is refused with the warning",
           [&]
           {
-              clickRow (0);
+              clickRow (list(), 0);
               answerAndClick (menu->editButton, userFolder.getChildFile ("Sub"));
           },
           { factory, user },
@@ -192,9 +159,9 @@ TEST_F (DirectoryMenuFixture, EditsOfTheDirectoryList)
           [&]
           {
               answerAndClick (menu->addDirectoryButton, extraFolder);
-              clickRow (0);
+              clickRow (list(), 0);
               press (menu->removeDirectoryButton);
-              clickRow (1);
+              clickRow (list(), 1);
               press (menu->removeDirectoryButton);
               press (menu->resetButton);
               EXPECT_EQ (topMessage(),
@@ -208,7 +175,7 @@ TEST_F (DirectoryMenuFixture, EditsOfTheDirectoryList)
         { "RESET with \"No\" changes nothing",
           [&]
           {
-              clickRow (1);
+              clickRow (list(), 1);
               press (menu->removeDirectoryButton);
               press (menu->resetButton);
               ASSERT_TRUE (torvane::test::clickAlertButton (*alerts, "No"));
@@ -221,7 +188,7 @@ TEST_F (DirectoryMenuFixture, EditsOfTheDirectoryList)
           {
               answerAndClick (menu->addDirectoryButton, extraFolder);
               menu->setOpened();
-              clickRow (2);
+              clickRow (list(), 2);
               press (menu->removeDirectoryButton);
               answerAndClick (menu->addDirectoryButton, extraFolder);
           },
@@ -291,7 +258,7 @@ TEST_F (DirectoryMenuFixture, RowsAreLabelledAndMissingFoldersDrawnInRed)
 TEST_F (DirectoryMenuFixture, SelectionEnablesRemoveAndEdit)
 {
     buildMenu();
-    clickRow (1);
+    clickRow (list(), 1);
     EXPECT_TRUE (menu->removeDirectoryButton.isEnabled());
     EXPECT_TRUE (menu->editButton.isEnabled());
     clickBelowRows();
@@ -311,22 +278,22 @@ TEST_F (DirectoryMenuFixture, RowPopupCountsNestedPatchFilesAndRevealsExistingFo
     patchManager->directories.add (home.getFolder().getChildFile ("Gone"));
     list().update();
 
-    clickRow (2, {}, juce::ModifierKeys::rightButtonModifier);
+    clickRow (list(), 2, {}, juce::ModifierKeys::rightButtonModifier);
     ASSERT_TRUE (presenter.isOpen());
     EXPECT_EQ (presenter.shown, &list().rowPopup);
     ASSERT_TRUE (presenter.choose ("No. of Files"));
     EXPECT_EQ (topMessage(), "Compatible Files Found: 3");
     ASSERT_TRUE (torvane::test::clickAlertButton (*alerts, "Close"));
 
-    clickRow (2, juce::ModifierKeys::commandModifier);
+    clickRow (list(), 2, juce::ModifierKeys::commandModifier);
     ASSERT_TRUE (presenter.choose ("Show Folder"));
     EXPECT_EQ (services.revealed, juce::Array<juce::File> { extraFolder });
 
     // A missing folder is neither revealed nor counted.
-    clickRow (3, {}, juce::ModifierKeys::rightButtonModifier);
+    clickRow (list(), 3, {}, juce::ModifierKeys::rightButtonModifier);
     ASSERT_TRUE (presenter.choose ("Show Folder"));
     EXPECT_EQ (services.revealed.size(), 1);
-    clickRow (3, {}, juce::ModifierKeys::rightButtonModifier);
+    clickRow (list(), 3, {}, juce::ModifierKeys::rightButtonModifier);
     ASSERT_TRUE (presenter.choose ("No. of Files"));
     EXPECT_EQ (topMessage(), "Compatible Files Found: 0");
 }
@@ -334,7 +301,7 @@ TEST_F (DirectoryMenuFixture, RowPopupCountsNestedPatchFilesAndRevealsExistingFo
 TEST_F (DirectoryMenuFixture, TheSelectedRowsMenuDotsOpenThePopup)
 {
     buildMenu();
-    clickRow (1);
+    clickRow (list(), 1);
     auto* row = dynamic_cast<kelvra::vorn::DirectoryMenu_ListRowComponent*> (list().getComponentForRowNumber (1));
     auto* other = dynamic_cast<kelvra::vorn::DirectoryMenu_ListRowComponent*> (list().getComponentForRowNumber (0));
     ASSERT_NE (row, nullptr);
@@ -381,4 +348,45 @@ TEST_F (DirectoryMenuFixture, LaysOutTheListBesideTheImportExportPanel)
 
     menu->setBounds (0, 0, 0, 0);
     EXPECT_TRUE (menu->directoryList.getBounds().isEmpty());
+}
+
+TEST_F (DirectoryMenuFixture, ARescanRefillsTheCollectionsOfTheImportExportPanel)
+{
+    buildMenu();
+    panel->directoryMenu = menu.get();
+    auto& exportMenu = menu->importExportMenu;
+    exportMenu.populateList();
+    exportMenu.selectedCollection = "User";
+
+    // A folder added to the list brings a collection of its own.
+    writePatches ({ { "Night Drive", "Live Set", "Lead", "Dark", "Soft" } });
+    factoryFolder.getChildFile ("Night Drive.xml").moveFileTo (extraFolder.getChildFile ("Night Drive.xml"));
+    patchManager->directories.add (extraFolder);
+    panel->refreshFromPatchFiles();
+    ASSERT_TRUE (MessagePump::runUntil (
+        [&] { return exportMenu.exportTree.getChildWithProperty (ids::ListDataID, "Live Set").isValid(); }, 5000));
+    EXPECT_TRUE (exportMenu.selectedCollection.isEmpty());
+    EXPECT_EQ (exportMenu.exportTree.getNumChildren(), 4);
+}
+
+TEST_F (DirectoryMenuFixture, ChangeSavingDirectoryAsksThroughTheSavePanel)
+{
+    buildMenu();
+    kelvra::vorn::SaveMenu saveMenu (perInstanceState, *patchManager,
+                                     kelvra::SharedPointerHandle<kelvra::gui::AlertManager> (alerts));
+    saveMenu.setPlatformServices (&services);
+    menu->saveMenu = &saveMenu;
+    saveMenu.onSaveLocationChanged = [this] (juce::String path)
+    { menu->saveLocationLabel.setText (kelvra::vorn::DirectoryMenu::saveLocationText (path), juce::dontSendNotification); };
+
+    answerAndClick (menu->changeSaveDirectoryButton, extraFolder);
+    ASSERT_FALSE (services.requests.empty());
+    EXPECT_EQ (services.requests.back().title, "Select a directory to save your patch...");
+    EXPECT_EQ (saveMenu.saveLocation, extraFolder);
+    EXPECT_EQ (menu->saveLocationLabel.getText(), "Save Location: " + extraFolder.getFullPathName());
+
+    // A cancelled choice keeps the location.
+    answerAndClick (menu->changeSaveDirectoryButton, {});
+    EXPECT_EQ (saveMenu.saveLocation, extraFolder);
+    menu->saveMenu = nullptr;
 }

@@ -41,38 +41,7 @@ struct ImportExport : torvane::test::PatchLibraryFixture
         return result;
     }
 
-    void clickExportRow (const juce::String& collection)
-    {
-        const auto row = rows().indexOf (collection);
-        ASSERT_GE (row, 0);
-        const auto position = mouse->at (menu->exportList, menu->exportList.getRowPosition (row, true).getCentre());
-        mouse->press (position);
-        mouse->release (position);
-        mouse->pause();
-    }
-
-    /** A button's click is posted; it has run once this returns. */
-    static void press (juce::TextButton& button)
-    {
-        button.triggerClick();
-        MessagePump::run (30);
-    }
-
-    juce::String topMessage() const
-    {
-        auto* alert = torvane::test::topAlert (*alerts);
-        return alert != nullptr ? alert->getTitle() + ": " + alert->getMessage() : juce::String();
-    }
-
-    /** Answers the next chooser with `file`, clicks the button and waits for the answer to be handled. */
-    void answerAndClick (juce::TextButton& button, const juce::File& file)
-    {
-        services.scriptedFiles.push_back (file);
-        const auto before = services.requests.size();
-        press (button);
-        ASSERT_TRUE (MessagePump::runUntil ([&] { return services.requests.size() > before && services.scriptedFiles.empty(); }));
-        MessagePump::run (50);
-    }
+    void clickExportRow (const juce::String& collection) { clickRow (menu->exportList, rows().indexOf (collection)); }
 
     /** Imports `file` through the "Import" button and waits for the alert task and its completion. */
     void importFile (const juce::File& file)

@@ -197,11 +197,28 @@ TEST_F (LibraryPanel, DeletingACollectionAsksFirst)
     ASSERT_TRUE (torvane::test::clickAlertButton (*alerts, "Cancel"));
     EXPECT_TRUE (userPatch.existsAsFile());
 
+    // The files go through the browser's desktop service; one that stays keeps its patch listed.
+    services.trashSucceeds = false;
     clickRow (panel->collectionList, rowOf (panel->collectionList, "User"), {}, juce::ModifierKeys::rightButtonModifier);
     ASSERT_TRUE (presenter.choose ("Delete"));
     ASSERT_TRUE (torvane::test::clickAlertButton (*alerts, "Delete"));
+    EXPECT_EQ (services.trashed.size(), 4);
+    ASSERT_NE (topButtons(), nullptr);
+    EXPECT_EQ (topButtons()->getTitle(), "ERROR");
+    EXPECT_TRUE (topButtons()->getMessage().startsWith ("Could not move the file to the trash.\n"));
+    EXPECT_TRUE (topButtons()->getMessage().contains ("Twice.xml"));
+    ASSERT_TRUE (torvane::test::clickAlertButton (*alerts, "Close"));
+    EXPECT_TRUE (texts (panel->collectionList).contains ("User"));
+
+    services.trashSucceeds = true;
+    services.trashRemovesFiles = true;
+    services.trashed.clear();
+    clickRow (panel->collectionList, rowOf (panel->collectionList, "User"), {}, juce::ModifierKeys::rightButtonModifier);
+    ASSERT_TRUE (presenter.choose ("Delete"));
+    ASSERT_TRUE (torvane::test::clickAlertButton (*alerts, "Delete"));
+    EXPECT_TRUE (services.trashed.contains (userPatch));
     EXPECT_FALSE (userPatch.existsAsFile());
-    EXPECT_TRUE (kelvra::getUserTrashFolder().getChildFile ("files/Twice.xml").existsAsFile());
+    EXPECT_EQ (alerts->getNumAlerts(), 0);
     EXPECT_FALSE (texts (panel->collectionList).contains ("User"));
     EXPECT_EQ (patchNames().size(), 7);
 }

@@ -569,3 +569,47 @@ TEST_F (SavePanel, LibraryRescansAndRemovalsRebuildTheLists)
     EXPECT_EQ (saveMenu->typeList.indexOf ("Shiny"), -1);
     EXPECT_EQ (saveMenu->nameBar.getText(), "");
 }
+
+TEST_F (SavePanel, LayoutPlacesListsBarsAndButtons)
+{
+    buildSaveMenu();
+    saveMenu->setBounds (0, 0, 1000, 500);
+    auto& menu = *saveMenu;
+
+    // Four columns of 185 from the left, each caption over its list over its add box.
+    int x = 0;
+    for (auto [header, list, box] : { std::tuple<juce::Component*, juce::Component*, SaveMenu::AddNewComp*> {
+                                          &menu.collectionHeader, &menu.collectionList, &menu.addCollection },
+                                      { &menu.categoryHeader, &menu.categoryList, &menu.addCategory },
+                                      { &menu.typeHeader, &menu.typeList, &menu.addType },
+                                      { &menu.timbreHeader, &menu.timbreList, &menu.addTimbre } })
+    {
+        EXPECT_EQ (header->getBounds(), juce::Rectangle<int> (x, 0, 185, 50));
+        EXPECT_EQ (list->getBounds(), juce::Rectangle<int> (x, 50, 185, 400));
+        EXPECT_EQ (box->bar.getBounds(), juce::Rectangle<int> (x + 2, 450, 181, 46));
+        EXPECT_TRUE (box->bar.getBounds().contains (box->button.getBounds()));
+        EXPECT_EQ (box->button.getRight(), box->bar.getRight());
+        EXPECT_EQ (box->button.getWidth(), 36); // a fifth of the box
+        x += 185;
+    }
+    EXPECT_EQ (menu.whiteBorder.getBounds(), menu.timbreList.getBounds());
+
+    // The right column, 260 wide: captions and bars stacked, notes three rows high.
+    EXPECT_EQ (menu.metadataHeader.getBounds(), juce::Rectangle<int> (740, 0, 260, 50));
+    EXPECT_EQ (menu.nameBar.getBounds(), juce::Rectangle<int> (740, 100, 260, 50));
+    EXPECT_EQ (menu.authorBar.getBounds(), juce::Rectangle<int> (740, 200, 260, 50));
+    EXPECT_EQ (menu.notesBar.getBounds(), juce::Rectangle<int> (740, 300, 260, 150));
+    EXPECT_TRUE (menu.authorHeader.getBounds().contains (menu.authorAutoFill.getBounds()));
+    EXPECT_FALSE (menu.authorAutoFill.getBounds().isEmpty());
+
+    // Both buttons on the "Collection" caption, one empty slot between them.
+    for (auto* button : { &menu.directoryButton, &menu.refreshButton })
+    {
+        EXPECT_TRUE (menu.collectionHeader.getBounds().contains (button->getBounds())) << button->getTooltip();
+        EXPECT_FALSE (button->getBounds().isEmpty());
+    }
+    EXPECT_GT (menu.refreshButton.getX(), menu.directoryButton.getRight() + menu.directoryButton.getWidth() / 2);
+
+    for (auto* hidden : { &menu.macroBar1, &menu.macroBar2, &menu.macroBar3, &menu.macroBar4 })
+        EXPECT_TRUE (hidden->getBounds().isEmpty());
+}

@@ -192,7 +192,7 @@ struct PatchLibraryFixture : ::testing::Test
     }
 
     /** Clicks a row on screen, with keys held, as the user would. */
-    void clickRow (kelvra::vorn::PatchLibrary_List& list, int row, juce::ModifierKeys keys = {},
+    void clickRow (juce::ListBox& list, int row, juce::ModifierKeys keys = {},
                    juce::ModifierKeys::Flags button = juce::ModifierKeys::leftButtonModifier)
     {
         ASSERT_GE (row, 0);
@@ -208,6 +208,31 @@ struct PatchLibraryFixture : ::testing::Test
     void clickRow (kelvra::vorn::PatchLibrary_List& list, const juce::String& text, juce::ModifierKeys keys = {})
     {
         clickRow (list, rowOf (list, text), keys);
+    }
+
+    /** A button's click is posted; it has run once this returns. */
+    static void press (juce::Button& button)
+    {
+        button.triggerClick();
+        MessagePump::run (30);
+    }
+
+    /** Answers the next chooser with `file` (an empty one cancels), clicks the button and waits for the
+        answer to be handled. */
+    void answerAndClick (juce::Button& button, const juce::File& file)
+    {
+        services.scriptedFiles.push_back (file);
+        const auto before = services.requests.size();
+        press (button);
+        ASSERT_TRUE (MessagePump::runUntil ([&] { return services.requests.size() > before && services.scriptedFiles.empty(); }));
+        MessagePump::run (50);
+    }
+
+    /** "TITLE: message" of the newest open alert; empty without one. */
+    juce::String topMessage() const
+    {
+        auto* alert = topAlert (*alerts);
+        return alert != nullptr ? alert->getTitle() + ": " + alert->getMessage() : juce::String();
     }
 
     juce::String currentPatchName() const { return patchManager->getCurrentPatchFile().getFileNameWithoutExtension(); }

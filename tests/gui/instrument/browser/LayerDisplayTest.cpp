@@ -1,0 +1,149 @@
+#include "LayerBrowserFixture.h"
+
+#include <gui/helpers/LambdaUndoableAction.h>
+
+namespace torvane::test
+{
+namespace
+{
+    namespace ids = parameter::ids;
+
+    struct LayerDisplayTest : LayerBrowserFixture
+    {
+        void writeLibrary()
+        {
+            writePatch ("Alpha", "Factory", 1);
+            writePatch ("Beta", "Factory", 2);
+        }
+
+        /** Loads a listed layer into `layer` as the list does. */
+        void loadLayer (int layer, const juce::String& name, int sourceLayer)
+        {
+            selectLayer (layer);
+            for (const auto& entry : patchManager.getLibrary().layersMetadata)
+                if (entry[kelvra::vorn::Identifiers::ListDataID].toString() == name && (int) entry[Ids::layerId] == sourceLayer)
+                    patchManager.getLibrary().selectLayer (layer, entry[Ids::layerPathId].toString(), sourceLayer, true);
+        }
+
+        bool italic (const components::LayerDisplay& display) const
+        {
+            return display.isShownEdited() && display.nameLabel.getFont().isItalic();
+        }
+
+        /** Lets the displays' asynchronous updates run. */
+        static void settle() { MessagePump::run (20); }
+    };
+} // namespace
+
+TEST_F (LayerDisplayTest, ALoadShowsTheNameUprightAndALaterEditOfThatLayerTurnsItItalic)
+{
+    writeLibrary();
+    build();
+    auto& displayA = panel->layerDisplayA;
+    auto& displayB = panel->layerDisplayB;
+
+    loadLayer (2, "Alpha", 2);
+    settle();
+    EXPECT_EQ (displayB.getShownName(), "Alpha");
+    EXPECT_EQ (displayB.getShownIcon(), 2);
+    EXPECT_FALSE (italic (displayB));
+    EXPECT_FALSE ((bool) settings[InstanceSettings::LayerBEdited]);
+
+    // A global parameter marks neither display.
+    setAndWait (ids::layers::Mode, 0, 1.0f);
+    EXPECT_FALSE (italic (displayA));
+    EXPECT_FALSE (italic (displayB));
+
+    setAndWait (ids::filter::Cutoff, 2, realCutoffFor (7, 1));
+    EXPECT_TRUE (italic (displayB));
+    EXPECT_TRUE ((bool) settings[InstanceSettings::LayerBEdited]);
+    EXPECT_FALSE (italic (displayA));
+
+    // Another load turns it upright again; undo brings back the edited name, upright.
+    loadLayer (2, "Beta", 1);
+    settle();
+    EXPECT_EQ (displayB.getShownName(), "Beta");
+    EXPECT_EQ (displayB.getShownIcon(), 1);
+    EXPECT_FALSE (italic (displayB));
+    undo();
+    settle();
+    EXPECT_EQ (displayB.getShownName(), "Alpha");
+    EXPECT_EQ (displayB.getShownIcon(), 2);
+    // The undo brings back the edited values too, and so the edited mark.
+    EXPECT_TRUE (italic (displayB));
+}
+
+TEST_F (LayerDisplayTest, AClickOnTheEditedDisplayClosesTheBrowserAndOnTheOtherSwitchesLayer)
+{
+    writeLibrary();
+    build();
+    selectLayer (1);
+
+    click (panel->layerDisplayA.displayButton);
+    EXPECT_TRUE (browser().isVisible());
+    click (panel->layerDisplayB.displayButton);
+    EXPECT_EQ (patchManager.getEditedLayer(), 2);
+    EXPECT_TRUE (browser().isVisible());
+    click (panel->layerDisplayB.displayButton);
+    EXPECT_FALSE (browser().isVisible());
+
+    // A click on the name itself reaches the display.
+    mouse->click (mouse->centreOf (panel->layerDisplayA.nameLabel));
+    EXPECT_EQ (patchManager.getEditedLayer(), 1);
+    EXPECT_TRUE (browser().isVisible());
+}
+
+TEST_F (LayerDisplayTest, ArrowsStepTheirLayerThroughTheListAndWrap)
+{
+    writeLibrary();
+    build();
+    selectLayer (1);
+    // Rows: Alpha 1, Alpha 2, Beta 1, Beta 2.
+    loadLayer (2, "Beta", 2);
+
+    click (panel->layerDisplayB.arrowDown);
+    EXPECT_EQ (panel->layerDisplayB.getShownName(), "Alpha");
+    EXPECT_NEAR (cutoffOf (2), cutoffFor (1, 1), 1.0e-3f);
+    EXPECT_FALSE (browser().isVisible());
+
+    click (panel->layerDisplayB.arrowUp);
+    EXPECT_EQ (panel->layerDisplayB.getShownName(), "Beta");
+    EXPECT_NEAR (cutoffOf (2), cutoffFor (2, 2), 1.0e-3f);
+    EXPECT_EQ (patchManager.getEditedLayer(), 2);
+}
+
+TEST_F (LayerDisplayTest, CopyingALayerCopiesItsNameAndEditedMark)
+{
+    writeLibrary();
+    build();
+    loadLayer (1, "Alpha", 1);
+    setAndWait (ids::filter::Cutoff, 1, realCutoffFor (7, 1));
+    ASSERT_TRUE (panel->layerDisplayA.isShownEdited());
+
+    click (panel->copyAToB);
+    settle();
+    EXPECT_EQ (panel->layerDisplayB.getShownName(), "Alpha");
+    EXPECT_TRUE (italic (panel->layerDisplayB));
+}
+
+TEST_F (LayerDisplayTest, AnEmptySourceShowsNoNameAndNoIcon)
+{
+    writePatch ("Half", "Factory", 3, 2);
+    build();
+    auto& library = patchManager.getLibraryManager();
+    library.selectPatch (library.mdLib.getChild (0)["path"].toString(), true);
+    settle();
+    EXPECT_EQ (panel->layerDisplayA.getShownName(), "Half");
+    EXPECT_EQ (panel->layerDisplayB.getShownName(), "");
+    EXPECT_EQ (panel->layerDisplayB.getShownIcon(), 0);
+}
+
+TEST (LambdaUndoableAction, AnEmptyFunctionFailsItsStep)
+{
+    auto calls = 0;
+    helpers::LambdaUndoableAction action ([&] { return ++calls > 0; }, {});
+    EXPECT_TRUE (action.perform());
+    EXPECT_FALSE (action.undo());
+    EXPECT_EQ (calls, 1);
+}
+} // namespace torvane::test

@@ -1,0 +1,420 @@
+#include "LayerBrowserFixture.h"
+
+#include <support/ParameterSetModel.h>
+#include <support/ScopedTestHome.h>
+
+namespace torvane::test
+{
+namespace
+{
+    namespace vornIds = kelvra::vorn::Identifiers;
+    using Ids = LibraryManager::Identifiers;
+
+    struct LayerLibraryTest : LayerBrowserFixture
+    {
+        juce::String twinPath, padPath, leadPath;
+
+        /** "Twin" (two same-named layers), "Pad" (layer 2 empty), "Lead" in "User", "Loose" without a collection. */
+        void writeLibrary()
+        {
+            twinPath = writePatch ("Twin", "Factory", 1);
+            padPath = writePatch ("Pad", "Factory", 2, 2);
+            leadPath = writePatch ("Lead", "User", 3);
+            writePatch ("Loose", "", 4);
+        }
+
+        void loadWholePatch (const juce::String& path) { patchManager.getLibraryManager().selectPatch (path, true); }
+
+        void chooseSort (int sortType)
+        {
+            patchManager.getPerUserState()
+                .getOrCreateChildWithName (Ids::layerSortStateId, nullptr)
+                .setProperty ("id", sortType, nullptr);
+        }
+    };
+} // namespace
+
+TEST_F (LayerLibraryTest, ListsEveryNonEmptyLayerOfPatchesWithACollectionAndSortsTwinsByLayer)
+{
+    writeLibrary();
+    build();
+
+    struct Case
+    {
+        int sortType;
+        juce::StringArray expected;
+    };
+    const std::vector<Case> cases {
+        { 1, { "Lead 1", "Lead 2", "Pad 1", "Twin 1", "Twin 2" } },
+        { 2, { "Twin 2", "Twin 1", "Pad 1", "Lead 2", "Lead 1" } },
+        { 3, { "Lead 1", "Lead 2", "Pad 1", "Twin 1", "Twin 2" } },
+        { 4, { "Lead 1", "Lead 2", "Pad 1", "Twin 1", "Twin 2" } },
+    };
+    for (const auto& c : cases)
+    {
+        chooseSort (c.sortType);
+        EXPECT_EQ (rows(), c.expected) << "sort " << c.sortType;
+    }
+
+    // The stored order applies to a browser built later.
+    chooseSort (2);
+    panel.reset();
+    build();
+    EXPECT_EQ (rows()[0], "Twin 2");
+}
+
+TEST_F (LayerLibraryTest, FiltersByCollectionSearchesNamesAndKeepsItsOwnKeys)
+{
+    writeLibrary();
+    build();
+    auto& library = layerLibrary();
+    auto& state = *library.perInstanceState;
+    state.setProperty (vornIds::SearchBarTextID, "main search", nullptr);
+    state.setProperty (vornIds::CollectionListboxID, juce::Array<juce::var> { 0 }, nullptr);
+
+    library.collectionList.selectRow (rowWithText (library.collectionList, "User"));
+    EXPECT_EQ (rows(), juce::StringArray ({ "Lead 1", "Lead 2" }));
+
+    library.collectionList.selectRow (0);
+    library.layerHeader.layerSearchBar.setText ("tw", true);
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return rows().size() == 2; }));
+    EXPECT_EQ (rows(), juce::StringArray ({ "Twin 1", "Twin 2" }));
+
+    // The main browser's search and selections stay as they were.
+    EXPECT_EQ (state[components::LayerLibrary::SearchBarTextId].toString(), "tw");
+    EXPECT_EQ (state[vornIds::SearchBarTextID].toString(), "main search");
+    EXPECT_EQ (state[vornIds::CollectionListboxID], juce::var (juce::Array<juce::var> { 0 }));
+    EXPECT_TRUE (state.hasProperty (components::LayerLibrary::CollectionListboxId));
+
+    // A rebuilt browser starts from its own stored search.
+    panel.reset();
+    build();
+    EXPECT_EQ (layerLibrary().layerHeader.layerSearchBar.getText(), "tw");
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return rows().size() == 2; }));
+}
+
+TEST_F (LayerLibraryTest, AClickedRowLoadsIntoTheEditedLayerOnlyAsOneUndoableStep)
+{
+    writeLibrary();
+    build();
+    selectLayer (2);
+    openBrowser();
+    const auto layerA = cutoffOf (1);
+    const auto layerB = cutoffOf (2);
+
+    clickRow (rowOf ("Twin", 1));
+
+    EXPECT_NEAR (cutoffOf (2), cutoffFor (1, 1), 1.0e-3f);
+    EXPECT_EQ (cutoffOf (1), layerA);
+    EXPECT_EQ (panel->layerDisplayB.getShownName(), "Twin");
+    EXPECT_EQ (panel->layerDisplayB.getShownIcon(), 1);
+    EXPECT_EQ (selectedRow(), "Twin 1");
+
+    undo();
+    EXPECT_NEAR (cutoffOf (2), layerB, 1.0e-3f);
+    EXPECT_EQ (cutoffOf (1), layerA);
+    EXPECT_EQ (panel->layerDisplayB.getShownName(), "");
+    EXPECT_EQ (panel->layerDisplayB.getShownIcon(), 0);
+
+    redo();
+    EXPECT_NEAR (cutoffOf (2), cutoffFor (1, 1), 1.0e-3f);
+    EXPECT_EQ (panel->layerDisplayB.getShownName(), "Twin");
+}
+
+TEST_F (LayerLibraryTest, InitLayerLoadsTheInitPatchsLayerOfTheEditedNumber)
+{
+    writeLibrary();
+    listFactoryPatches();
+    build();
+    // The Init patch holds the cutoff's default in both layers.
+    const auto initCutoff = parameters.get (parameter::ids::filter::Cutoff, 1)->getDefaultValue();
+
+    for (const auto layer : { 1, 2 })
+    {
+        selectLayer (layer);
+        for (const auto l : { 1, 2 })
+            setAndWait (parameter::ids::filter::Cutoff, l, realCutoffFor (l, 1));
+        const auto other = cutoffOf (3 - layer);
+
+        browser().getBottomBar().initPatchButton.triggerClick();
+        EXPECT_TRUE (MessagePump::runUntil ([&] { return std::abs (cutoffOf (layer) - initCutoff) < 1.0e-3f; }))
+            << "layer " << layer;
+        EXPECT_EQ (cutoffOf (3 - layer), other);
+        EXPECT_EQ ((int) patchManager.getLibrary().findSelectedPatch (layer)[Ids::selectedPatchLayerId[(size_t) layer - 1]],
+                   layer);
+    }
+    EXPECT_EQ (browser().getAlertManager().getNumAlerts(), 0);
+}
+
+TEST (LayerBrowserInit, AMissingInitPatchWarnsAndChangesNothing)
+{
+    ParameterSetModel model;
+    ScopedTestHome home;
+    const auto folder = home.getFolder();
+    kelvra::vorn::PatchManager::Locations locations { folder.getChildFile ("props.kelvra"), folder.getChildFile ("No Factory"),
+                                                      folder.getChildFile ("User") };
+    PatchManager manager (model.parameters, locations,
+                          std::make_unique<LibraryManager> (&model.undoManager, folder.getChildFile ("VORN_md_lib.kelvra"),
+                                                            folder.getChildFile ("VORN_lmd_lib.kelvra")));
+    components::PatchBrowser mainBrowser (manager);
+    auto browser = std::make_unique<components::LayerBrowser> (manager, mainBrowser, model.userSettings);
+    juce::Component window;
+    window.setBounds (0, 0, 900, 600);
+    window.addAndMakeVisible (*browser);
+    const auto before = model.parameters.get (parameter::ids::filter::Cutoff, 1)->getValue();
+
+    browser->getBottomBar().initPatchButton.triggerClick();
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return browser->getAlertManager().getNumAlerts() == 1; }));
+    auto* alert = topAlert (browser->getAlertManager());
+    EXPECT_EQ (alert->getTitle(), "WARNING");
+    EXPECT_EQ (alert->getMessage(),
+               "Could not find Init patch in the factory directory. Please make sure your chosen factory "
+               "directory includes the Init patch. If you are unsure, please contact support.");
+    EXPECT_TRUE (clickAlertButton (browser->getAlertManager(), "Close"));
+    EXPECT_EQ (model.parameters.get (parameter::ids::filter::Cutoff, 1)->getValue(), before);
+    browser.reset();
+}
+
+TEST_F (LayerLibraryTest, TemporarySelfLayerRowStandsForAnUnlistedLayerOfTheCurrentPatch)
+{
+    writeLibrary();
+    const auto bare = writePatch ("Bare", "Factory", 6);
+    const auto bareToo = writePatch ("Bare Too", "Factory", 7);
+    build();
+    openBrowser();
+
+    // "Bare" has a collection but its layers are missing from the layer library.
+    auto dropLayers = [this] (const juce::String& path)
+    {
+        auto& layers = patchManager.getLibrary().layersMetadata;
+        for (int i = layers.getNumChildren(); --i >= 0;)
+            if (layers.getChild (i)[Ids::layerPathId].toString() == path)
+                layers.removeChild (i, nullptr);
+        layerLibrary().updateListboxData();
+    };
+
+    struct Case
+    {
+        juce::String name;
+        juce::String path;
+        bool dropped;
+        juce::String expectedTemporary;
+    };
+    const std::vector<Case> cases {
+        { "listed layer", twinPath, false, "" },
+        { "unlisted layer of a patch with a collection", bare, true, "Bare 1" },
+        { "no collection", bareToo, true, "" },
+    };
+    for (const auto& c : cases)
+    {
+        selectLayer (1);
+        if (c.dropped)
+            dropLayers (c.path);
+        if (c.path == bareToo)
+            for (auto entry : patchManager.getLibraryManager().mdLib)
+                if (entry[vornIds::pathID].toString() == bareToo)
+                    entry.setProperty (vornIds::collectionID, "", nullptr);
+        loadWholePatch (c.path);
+        browser().refreshLists();
+        const auto temporary = list().getTemporaryRow (1);
+        EXPECT_EQ (temporary.isValid() ? rowText (temporary) : juce::String(), c.expectedTemporary) << c.name;
+        if (c.expectedTemporary.isNotEmpty())
+        {
+            EXPECT_EQ (selectedRow(), c.expectedTemporary) << c.name;
+            EXPECT_EQ (rows().indexOf (c.expectedTemporary), 0) << c.name << ": sorted in";
+        }
+        else
+        {
+            EXPECT_EQ (rows().size(), list().listTree.getNumChildren()) << c.name;
+        }
+    }
+
+    // Switching the edited layer drops the other layer's temporary row.
+    loadWholePatch (bare);
+    browser().refreshLists();
+    ASSERT_TRUE (list().getTemporaryRow (1).isValid());
+    selectLayer (2);
+    browser().refreshLists();
+    EXPECT_FALSE (list().getTemporaryRow (1).isValid());
+    EXPECT_EQ (rows().indexOf ("Bare 1"), -1);
+}
+
+TEST_F (LayerLibraryTest, PreviousAndNextWrapAndPreviousFromNothingTakesTheLastRow)
+{
+    writeLibrary();
+    build();
+    selectLayer (1);
+    auto& layers = list();
+    layers.deselectAllRows();
+    // Nothing is marked for layer A yet when no patch was loaded.
+    patchManager.getLibrary().selectLayer (1, "", 1, false);
+
+    layers.selectPrev (false);
+    EXPECT_EQ (selectedRow(), "Twin 2");
+    layers.selectNext (false);
+    EXPECT_EQ (selectedRow(), "Lead 1");
+    layers.selectPrev (false);
+    EXPECT_EQ (selectedRow(), "Twin 2");
+    EXPECT_NEAR (cutoffOf (1), cutoffFor (1, 2), 1.0e-3f);
+}
+
+TEST_F (LayerLibraryTest, ADoubleClickLoadsAndClosesTheBrowser)
+{
+    writeLibrary();
+    build();
+    openBrowser();
+    const auto row = rowOf ("Lead", 2);
+    list().scrollToEnsureRowIsOnscreen (row);
+    mouse->pause();
+    mouse->doubleClick (mouse->at (list(), list().getRowPosition (row, true).getCentre()));
+    EXPECT_NEAR (cutoffOf (1), cutoffFor (3, 2), 1.0e-3f);
+    EXPECT_TRUE (MessagePump::runUntil ([&] { return ! browser().isVisible(); }));
+}
+
+TEST_F (LayerLibraryTest, LayerRowsLoadEvenWithTheMainBrowserInProgramChangeView)
+{
+    writeLibrary();
+    mainBrowser->perInstanceState.setProperty (vornIds::ShowProgramChangeID, true, nullptr);
+    build();
+    openBrowser();
+    clickRow (rowOf ("Twin", 2));
+    EXPECT_NEAR (cutoffOf (1), cutoffFor (1, 2), 1.0e-3f);
+}
+
+//======================================================================================================
+struct FavouriteCase
+{
+    const char* name;
+    std::function<void (const juce::String& path)> spoil;
+    bool changes;
+    bool alerts;
+};
+
+TEST_F (LayerLibraryTest, AFavouriteIsWrittenIntoThePatchFileAndEveryCopyOrNowhere)
+{
+    writeLibrary();
+    const std::vector<FavouriteCase> cases {
+        { "writable file", [] (const juce::String&) {}, true, false },
+        { "missing file", [] (const juce::String& path) { juce::File (path).deleteFile(); }, false, false },
+        { "unparsable file", [] (const juce::String& path) { juce::File (path).replaceWithText ("no xml <<"); }, false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        writePatch ("Twin", "Factory", 1);
+        panel.reset();
+        build();
+        openBrowser();
+        const auto layerLibraryFile = utils::paths::getLayersMetadataLibraryFile();
+        const auto libraryBefore = KV_GzipHandler::getValueTreeFromFile (layerLibraryFile);
+        const auto textBefore = juce::File (twinPath).existsAsFile() ? juce::File (twinPath).loadFileAsString() : juce::String();
+        c.spoil (twinPath);
+        const auto spoiled = juce::File (twinPath).existsAsFile() ? juce::File (twinPath).loadFileAsString() : juce::String();
+
+        auto row = list().listTree.getChild (rowOf ("Twin", 2));
+        row.setProperty (Ids::layerFavouriteId, "1", nullptr);
+
+        const auto entry =
+            components::LayerBrowser::findLayerNodeByPathAndLayerId (patchManager.getLibrary().layersMetadata, twinPath, 2);
+        if (c.changes)
+        {
+            const auto xml = juce::XmlDocument::parse (juce::File (twinPath));
+            ASSERT_NE (xml, nullptr);
+            auto* data = xml->getChildByName ("parameter_data");
+            auto found = false;
+            for (auto* layer : data->getChildWithTagNameIterator ("parameter_layer"))
+                if (layer->getIntAttribute ("id") == 2)
+                    found = layer->getStringAttribute ("favourite") == "1";
+            EXPECT_TRUE (found);
+            EXPECT_EQ (entry[Ids::layerFavouriteId].toString(), "1");
+            for (auto* filtered : layerLibrary().getFilterResults())
+                EXPECT_EQ (components::LayerBrowser::findLayerNodeByPathAndLayerId (*filtered, twinPath, 2)[Ids::layerFavouriteId]
+                               .toString(),
+                           "1");
+            const auto stored = KV_GzipHandler::getValueTreeFromFile (layerLibraryFile);
+            EXPECT_EQ (
+                components::LayerBrowser::findLayerNodeByPathAndLayerId (stored, twinPath, 2)[Ids::layerFavouriteId].toString(),
+                "1");
+            // The other layer of the file keeps its mark.
+            EXPECT_NE (
+                components::LayerBrowser::findLayerNodeByPathAndLayerId (stored, twinPath, 1)[Ids::layerFavouriteId].toString(),
+                "1");
+        }
+        else
+        {
+            EXPECT_NE (entry[Ids::layerFavouriteId].toString(), "1");
+            EXPECT_NE (row[Ids::layerFavouriteId].toString(), "1");
+            EXPECT_EQ (juce::File (twinPath).existsAsFile() ? juce::File (twinPath).loadFileAsString() : juce::String(), spoiled);
+            EXPECT_TRUE (KV_GzipHandler::getValueTreeFromFile (layerLibraryFile).isEquivalentTo (libraryBefore));
+        }
+
+        EXPECT_EQ (browser().getAlertManager().getNumAlerts(), c.alerts ? 1 : 0);
+        if (c.alerts)
+        {
+            auto* alert = topAlert (browser().getAlertManager());
+            EXPECT_EQ (alert->getTitle(), "ERROR");
+            EXPECT_EQ (alert->getMessage(), "Could not write the patch file.");
+            EXPECT_TRUE (clickAlertButton (browser().getAlertManager(), "Close"));
+        }
+        juce::ignoreUnused (textBefore);
+    }
+}
+
+TEST_F (LayerLibraryTest, AnEmptyLayerTakesNoFavourite)
+{
+    writeLibrary();
+    build();
+    const auto before = juce::File (padPath).loadFileAsString();
+    juce::ValueTree node (Ids::layerLibraryListItem);
+    node.setProperty (Ids::layerPathId, padPath, nullptr).setProperty (Ids::layerId, 3, nullptr);
+    browser().setPatchFavState (true, node);
+    EXPECT_EQ (juce::File (padPath).loadFileAsString(), before);
+}
+
+//======================================================================================================
+TEST (LayerBrowserNodes, MatchOnExactPathAndLayerNumber)
+{
+    using Browser = components::LayerBrowser;
+    juce::ValueTree parent ("p");
+    parent.appendChild (juce::ValueTree ("n").setProperty ("path", "/a/X.xml", nullptr), nullptr);
+    parent.appendChild (juce::ValueTree ("n").setProperty ("path", "/a/X.xml", nullptr).setProperty ("id", 2, nullptr), nullptr);
+
+    EXPECT_FALSE (Browser::isMatchingLayerNode ({}, "/a/X.xml", 0));
+    EXPECT_TRUE (Browser::isMatchingLayerNode (parent.getChild (0), "/a/X.xml", 0));
+    EXPECT_FALSE (Browser::isMatchingLayerNode (parent.getChild (0), "/a/X.xml", 1));
+    EXPECT_FALSE (Browser::isMatchingLayerNode (parent.getChild (1), "/a/x.xml", 2));
+    EXPECT_EQ (Browser::findLayerNodeByPathAndLayerId (parent, "/a/X.xml", 2), parent.getChild (1));
+    EXPECT_FALSE (Browser::findLayerNodeByPathAndLayerId ({}, "/a/X.xml", 2).isValid());
+}
+
+TEST_F (LayerLibraryTest, LaysOutTheBarAndTheLibraryByTheirRules)
+{
+    build();
+    auto& layerBrowser = browser();
+    auto& bar = layerBrowser.getBottomBar();
+    EXPECT_EQ (layerBrowser.getBounds().getWidth(), 822);
+    EXPECT_EQ (bar.getBounds(), juce::Rectangle<int> (10, 430, 802, 60));
+    EXPECT_EQ (layerLibrary().getBounds(), juce::Rectangle<int> (10, 10, 802, 420));
+    EXPECT_EQ (bar.initPatchButton.getBounds(), juce::Rectangle<int> (20, 6, 120, 48));
+    EXPECT_EQ (bar.prevButton.getBounds(), juce::Rectangle<int> (160, 6, 72, 48));
+    EXPECT_EQ (bar.nextButton.getBounds(), juce::Rectangle<int> (232, 6, 72, 48));
+    EXPECT_EQ (bar.closeButton.getBounds(), juce::Rectangle<int> (321, 6, 160, 48));
+    EXPECT_EQ (bar.randomButton.getBounds(), juce::Rectangle<int> (662, 6, 120, 48));
+    EXPECT_EQ (bar.initPatchButton.getButtonText(), "Init Layer");
+    EXPECT_FALSE (bar.progChangeButton.isVisible());
+    EXPECT_FALSE (bar.auditionComponent.isVisible());
+    EXPECT_TRUE (bar.saveButton.getBounds().isEmpty());
+
+    auto& library = layerLibrary();
+    EXPECT_EQ (library.collectionList.getBounds(), juce::Rectangle<int> (0, 70, 200, 350));
+    EXPECT_EQ (library.categoryList.getBounds(), juce::Rectangle<int> (200, 70, 240, 350));
+    EXPECT_EQ (library.layerList.getBounds(), juce::Rectangle<int> (440, 70, 362, 350));
+    EXPECT_EQ (library.sortButton.getBounds(), juce::Rectangle<int> (758, 8, 36, 53));
+
+    layerBrowser.setSize (822, 80);
+    EXPECT_EQ (bar.getHeight(), 60);
+    EXPECT_EQ (library.getHeight(), 0);
+    layerBrowser.setSize (822, 500);
+}
+} // namespace torvane::test
