@@ -274,7 +274,8 @@ TEST_F (LayerLibraryTest, ADoubleClickLoadsAndClosesTheBrowser)
 TEST_F (LayerLibraryTest, LayerRowsLoadEvenWithTheMainBrowserInProgramChangeView)
 {
     writeLibrary();
-    mainBrowser->perInstanceState.setProperty (vornIds::ShowProgramChangeID, true, nullptr);
+    patchManager.perInstanceBrowserState = std::make_shared<juce::ValueTree> (vornIds::PerInstanceState);
+    patchManager.perInstanceBrowserState->setProperty (vornIds::ShowProgramChangeID, true, nullptr);
     build();
     openBrowser();
     clickRow (rowOf ("Twin", 2));
