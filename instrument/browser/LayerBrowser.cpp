@@ -56,7 +56,7 @@ LayerBrowser::LayerBrowser (PatchManager& manager, PatchBrowser& browser, UserSe
     : patchManager (manager),
       mainBrowser (browser),
       alerts (std::make_shared<kelvra::gui::AlertManager> (this)),
-      perInstanceState (std::make_shared<juce::ValueTree> (browser.perInstanceState)),
+      perInstanceState (browser.perInstanceState),
       library (directories, manager, perInstanceState, kelvra::SharedPointerHandle<kelvra::gui::AlertManager> (alerts)),
       bottomBar (&manager.auditionProcessor)
 {
