@@ -274,8 +274,7 @@ TEST_F (LayerLibraryTest, ADoubleClickLoadsAndClosesTheBrowser)
 TEST_F (LayerLibraryTest, LayerRowsLoadEvenWithTheMainBrowserInProgramChangeView)
 {
     writeLibrary();
-    patchManager.perInstanceBrowserState = std::make_shared<juce::ValueTree> (vornIds::PerInstanceState);
-    patchManager.perInstanceBrowserState->setProperty (vornIds::ShowProgramChangeID, true, nullptr);
+    mainBrowser->perInstanceState->setProperty (vornIds::ShowProgramChangeID, true, nullptr);
     build();
     openBrowser();
     clickRow (rowOf ("Twin", 2));
