@@ -17,7 +17,8 @@ juce::StringArray allIcons()
 {
     juce::StringArray names;
     for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
-        if (juce::String (BinaryData::namedResourceList[i]).endsWith ("_svg"))
+        // the application's icon is a coloured picture, not a recolourable icon
+        if (juce::String name (BinaryData::namedResourceList[i]); name.endsWith ("_svg") && name != "torvane_svg")
             names.add (BinaryData::namedResourceList[i]);
     return names;
 }
