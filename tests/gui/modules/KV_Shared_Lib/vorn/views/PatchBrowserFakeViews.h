@@ -19,6 +19,13 @@ struct FakeSaveMenu : kelvra::vorn::GUI_Base, juce::Component
         kelvra::vorn::TransformablePopup popup;
     };
 
+    /** A tag list: the rows the browser's saving selects are not kept. */
+    struct TagList : juce::ListBox
+    {
+        void setToValue (int, bool) {}
+        int indexOf (const juce::String&) const { return -1; }
+    };
+
     FakeSaveMenu (std::shared_ptr<juce::ValueTree>&, kelvra::vorn::PatchManager&,
                   kelvra::SharedPointerHandle<kelvra::gui::AlertManager>)
     {
@@ -26,10 +33,13 @@ struct FakeSaveMenu : kelvra::vorn::GUI_Base, juce::Component
 
     void patchSelected (juce::ValueTree& node) { selectedNames.add (node[kelvra::vorn::Identifiers::nameID].toString()); }
     void clearTextBoxes() { ++clears; }
+    void setSaveMenuVTs() {}
+    void showInvalidLocationWarning() {}
 
     std::function<void (juce::String)> onSaveLocationChanged;
     juce::ValueTree ivtTree { "IVT" };
-    juce::ListBox collectionList, categoryList, typeList, timbreList;
+    TagList collectionList, categoryList, typeList, timbreList;
+    juce::File saveLocation;
     AutoFill authorAutoFill;
     juce::TextButton refreshButton, directoryButton;
     bool resetListsOnSelect = false;
@@ -57,6 +67,7 @@ struct FakeDirectoryMenu : kelvra::vorn::GUI_Base, juce::Component
     void setOpened() { ++openings; }
     void onExit() { setVisible (false); }
     bool compareChanges() const { return ! directoriesChanged; }
+    void addDirectory (juce::File) {}
 
     std::shared_ptr<juce::ValueTree>& perInstanceState;
     List directoryList;
