@@ -86,6 +86,8 @@ public:
         name another file there has in other letter case; the old file goes only once the new one is
         written. False when nothing was renamed. */
     bool renamePatch (juce::ValueTree node, juce::String directory, juce::String oldPath);
+    /** Whether another file or folder than `oldFile` has the target's name, ignoring letter case. */
+    static bool isTakenByAnotherFile (const juce::File& target, const juce::File& oldFile);
     /** Rewrites the patch file at the node's "path" with the node's collection, atomically (the directory
         is not used); false when it was not written. Safe on a worker thread: touches no tree but the node. */
     bool renameColForPatch (juce::ValueTree node, juce::String directory);
@@ -119,8 +121,6 @@ protected:
     /** The patch file of that name in `directory` (dots in the name are kept); invalid for a name that
         cannot be a file name. */
     juce::File getPatchFileFor (const juce::String& directory, const juce::String& name) const;
-    /** Whether another file or folder than `oldFile` has the target's name, ignoring letter case. */
-    static bool isTakenByAnotherFile (const juce::File& target, const juce::File& oldFile);
 
     Locations locations;
     std::unique_ptr<MDL_Manager> libraryManager;

@@ -1,0 +1,420 @@
+#include "PatchLibraryFixture.h"
+
+#include <KV_Shared_Lib/vorn/views/KV_VORN_BottomBar.h>
+#include <KV_Shared_Lib/vorn/views/KV_VORN_DirectoryMenu.h>
+#include <KV_Shared_Lib/vorn/views/KV_VORN_MetadataDisplay.h>
+#include <KV_Shared_Lib/vorn/views/KV_VORN_PatchBrowser.h>
+#include <KV_Shared_Lib/vorn/views/KV_VORN_SaveMenu.h>
+
+namespace
+{
+namespace ids = kelvra::vorn::Identifiers;
+using torvane::test::MessagePump;
+using Browser = kelvra::vorn::PatchBrowser<kelvra::vorn::PatchLibrary, kelvra::vorn::BottomBar, kelvra::vorn::MetadataDisplay,
+                                           kelvra::vorn::DirectoryMenu, kelvra::vorn::SaveMenu>;
+
+/** The whole browser with its real views over the library fixture's patches; choosers answer from the
+    fake desktop services, alerts are read and clicked as the user would. */
+struct BrowserEdits : torvane::test::PatchLibraryFixture
+{
+    std::unique_ptr<Browser> browser;
+
+    ~BrowserEdits() override { browser.reset(); }
+
+    void makeBrowser (std::vector<torvane::test::FixturePatch> patches = torvane::test::libraryFixturePatches())
+    {
+        build (patches);
+        mouse.reset();
+        panel.reset();
+        browser = std::make_unique<Browser> (*patchManager, 0);
+        browser->library.setPlatformServices (&services);
+        browser->setBounds (window.getLocalBounds());
+        window.addAndMakeVisible (*browser);
+        mouse = std::make_unique<torvane::test::SyntheticMouse> (window);
+    }
+
+    kelvra::gui::AlertManager& browserAlerts() const { return *browser->alertManager; }
+
+    kelvra::gui::AlertWithButtons* topButtons() const
+    {
+        return dynamic_cast<kelvra::gui::AlertWithButtons*> (torvane::test::topAlert (browserAlerts()));
+    }
+
+    /** The title and message of the newest alert, "none" without one. */
+    juce::String alertText() const
+    {
+        auto* alert = topButtons();
+        return alert == nullptr ? juce::String ("none") : alert->getTitle() + " | " + alert->getMessage();
+    }
+
+    void closeAlerts()
+    {
+        while (topButtons() != nullptr && topButtons()->getNumButtons() > 0)
+            if (! torvane::test::clickAlertButton (browserAlerts(),
+                                                   topButtons()->getButton (topButtons()->getNumButtons() - 1)->getButtonText()))
+                break;
+    }
+
+    /** Loads a library patch as a click on its row would. */
+    void load (const juce::String& name)
+    {
+        library().selectPatch (pathOf (name), true);
+        MessagePump::run (20);
+        ASSERT_EQ (patchManager->getCurrentPatchFile().getFullPathName(), pathOf (name));
+    }
+
+    juce::ValueTree entry (const juce::String& name) { return library().mdLib.getChildWithProperty (ids::nameID, name); }
+
+    juce::ValueTree row (const juce::String& name)
+    {
+        return browser->library.patchList.listTree.getChildWithProperty (ids::ListDataID, name);
+    }
+
+    static std::unique_ptr<juce::XmlElement> metadataOf (const juce::File& file)
+    {
+        auto xml = juce::XmlDocument::parse (file);
+        return xml != nullptr ? std::make_unique<juce::XmlElement> (*xml->getChildByName ("metadata")) : nullptr;
+    }
+
+    /** Waits for the alert tasks (rescans, renames) to end; a browser must not go while one runs. */
+    bool waitForTasks()
+    {
+        const auto running = [this]
+        {
+            for (int i = 0; i < browserAlerts().getNumAlerts(); ++i)
+                if (dynamic_cast<kelvra::gui::AlertWithThread*> (browserAlerts().getAlert (i)) != nullptr)
+                    return true;
+            return false;
+        };
+        return MessagePump::runUntil ([&] { return ! running(); }, 10000);
+    }
+
+    int filesIn (const juce::File& folder) const { return folder.findChildFiles (juce::File::findFiles, false, "*").size(); }
+};
+} // namespace
+
+//======================================================================================================
+TEST_F (BrowserEdits, SaveAsRefusesBadInputInOrderAndAsksForTheFileOtherwise)
+{
+    makeBrowser();
+    load ("Lead 10");
+    auto& ivt = browser->saveMenu.ivtTree;
+
+    const struct
+    {
+        const char* label;
+        bool validLocation;
+        const char* name;
+        const char* collection;
+        juce::String expected;
+    } cases[] = {
+        { "no location, whatever the name", false, "Bad:Name", "User", "WARNING | Invalid save location!" },
+        { "a colon", true, "Bad:Name", "User",
+          "WARNING | Use of invalid character detected in patch name. Please edit your patch name." },
+        { "the current patch itself", true, "Lead 10", "User",
+          "WARNING | This patch already exists. To overwrite a patch, please Command-click on the save button/icon to Quick Save" },
+        { "another patch", true, "Sub Bass", "Factory A",
+          "WARNING | A patch with name 'Sub Bass' already exists in the Collection 'Factory A'.\nPlease choose another name" },
+    };
+    for (const auto& c : cases)
+    {
+        browser->saveMenu.saveLocation = c.validLocation ? userFolder : juce::File();
+        ivt.setProperty (ids::nameID, c.name, nullptr).setProperty (ids::collectionID, c.collection, nullptr);
+        browser->doSaveAs();
+        EXPECT_EQ (alertText(), c.expected) << c.label;
+        closeAlerts();
+    }
+    EXPECT_TRUE (services.requests.empty()) << "no refused save asks for a file";
+}
+
+TEST_F (BrowserEdits, AChooserAnswerElsewhereMovesTheLocationAndNamesThePatch)
+{
+    makeBrowser();
+    const auto elsewhere = home.getFolder().getChildFile ("Elsewhere");
+    elsewhere.createDirectory();
+    auto& ivt = browser->saveMenu.ivtTree;
+    browser->saveMenu.saveLocation = userFolder;
+    ivt.setProperty (ids::nameID, "Fresh", nullptr)
+        .setProperty (ids::collectionID, "User", nullptr)
+        .setProperty ("types0", "Warm", nullptr)
+        .setProperty ("types1", "Wide", nullptr);
+
+    services.scriptedFiles.push_back (elsewhere.getChildFile ("Chosen.xml"));
+    browser->doSaveAs();
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return topButtons() != nullptr; }));
+
+    ASSERT_EQ (services.requests.size(), 1u);
+    EXPECT_EQ (services.requests[0].title, "Save Patch");
+    EXPECT_EQ (services.requests[0].patterns, "*.xml");
+    EXPECT_EQ (services.requests[0].start, userFolder.getChildFile ("Fresh"));
+
+    EXPECT_EQ (browser->saveMenu.saveLocation, elsewhere);
+    MessagePump::run (20);
+    EXPECT_EQ (browser->directoryMenu.saveLocationLabel.getText(), "Save Location: " + elsewhere.getFullPathName());
+    EXPECT_EQ (ivt[ids::nameID].toString(), "Chosen");
+    const auto saved = metadataOf (elsewhere.getChildFile ("Chosen.xml"));
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (saved->getStringAttribute ("name"), "Chosen");
+    EXPECT_EQ (saved->getStringAttribute ("types"), "Warm,Wide,");
+
+    // The folder is none of the patch directories: the user is offered to add it.
+    EXPECT_EQ (alertText(), "WARNING | " + kelvra::vorn::PatchEdits::unknownDirectoryMessage);
+    ASSERT_TRUE (torvane::test::clickAlertButton (browserAlerts(), "Yes"));
+    EXPECT_TRUE (patchManager->directories.contains (elsewhere));
+    EXPECT_TRUE (waitForTasks());
+}
+
+TEST_F (BrowserEdits, AFileNameTypedInTheChooserGetsTheNameCheck)
+{
+    makeBrowser();
+    const auto elsewhere = home.getFolder().getChildFile ("Elsewhere");
+    elsewhere.createDirectory();
+    browser->saveMenu.saveLocation = userFolder;
+    browser->saveMenu.nameBar.setText ("Fresh", true);
+
+    services.scriptedFiles.push_back (elsewhere.getChildFile ("Bad:Name.xml"));
+    browser->doSaveAs();
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return topButtons() != nullptr; }));
+
+    EXPECT_EQ (alertText(), "WARNING | Use of invalid character detected in patch name. Please edit your patch name.");
+    EXPECT_EQ (browser->saveMenu.ivtTree[ids::nameID].toString(), "Fresh");
+    EXPECT_EQ (filesIn (elsewhere), 0);
+    EXPECT_EQ (browser->saveMenu.saveLocation, elsewhere) << "the folder was chosen all the same";
+}
+
+TEST_F (BrowserEdits, QuickSaveChecksTheNameAsksOnceWhenHiddenAndKeepsTheUsersSelections)
+{
+    makeBrowser();
+    auto& ivt = browser->saveMenu.ivtTree;
+
+    // Without a current file it is a save as.
+    browser->saveMenu.saveLocation = userFolder;
+    ivt.setProperty (ids::nameID, "Fresh", nullptr).setProperty (ids::collectionID, "User", nullptr);
+    browser->doQuickSave();
+    MessagePump::run (20);
+    EXPECT_EQ (services.requests.size(), 1u);
+
+    load ("Lead 10");
+    ivt.setProperty (ids::nameID, "Renamed", nullptr);
+    browser->doQuickSave();
+    EXPECT_EQ (alertText(),
+               "WARNING | Could not overwrite file.\nThe current patch 'Lead 10' does not match 'Renamed'\nIf you "
+               "want to create a new patch, press Save without the Command key.");
+    closeAlerts();
+
+    ivt.setProperty (ids::nameID, "Lead 10", nullptr).setProperty (ids::notesID, "Quick", nullptr);
+    clickRow (browser->library.categoryList, "Lead");
+    const auto file = userFolder.getChildFile ("Lead 10.xml");
+    browser->doQuickSave();
+    EXPECT_EQ (alertText(), "WARNING | " + kelvra::vorn::PatchEdits::quickSaveQuestion);
+    ASSERT_TRUE (torvane::test::clickAlertButton (browserAlerts(), "OK & Hide"));
+    EXPECT_EQ (metadataOf (file)->getStringAttribute ("notes"), "Quick");
+
+    EXPECT_EQ (selectedTexts (browser->library.collectionList), juce::StringArray ("ALL"));
+    EXPECT_EQ (selectedTexts (browser->library.categoryList), juce::StringArray ("Lead"));
+
+    const auto userFiles = filesIn (userFolder);
+    ivt.setProperty (ids::notesID, "Again", nullptr);
+    browser->doQuickSave();
+    EXPECT_EQ (alertText(), "none") << "hidden: no question any more";
+    EXPECT_EQ (metadataOf (file)->getStringAttribute ("notes"), "Again");
+    EXPECT_EQ (filesIn (userFolder), userFiles) << "written over, no new file";
+}
+
+//======================================================================================================
+TEST_F (BrowserEdits, AHeartReachesFileLibraryRowsAndSavePanelButNotTheCurrentPatch)
+{
+    makeBrowser();
+    load ("Lead 10");
+    const auto file = factoryFolder.getChildFile ("Glass Pad.xml");
+
+    row ("Glass Pad").setProperty (ids::favID, true, nullptr); // the heart's click
+    EXPECT_EQ (metadataOf (file)->getStringAttribute ("favourite"), "1");
+    EXPECT_TRUE ((bool) entry ("Glass Pad")[ids::favID]);
+    EXPECT_TRUE (
+        (bool) browser->library.collectionFiltered.getChildWithProperty (ids::pathID, file.getFullPathName())[ids::favID]);
+    EXPECT_TRUE ((bool) browser->saveMenu.ivtTree[ids::favID]);
+    EXPECT_EQ (patchManager->getCurrentPatch().getChildWithName (ids::metaDataID)[ids::favID].toString(), "0");
+
+    // Alpha -1 removes the mark everywhere.
+    const auto warm = factoryFolder.getChildFile ("Warm Pad.xml");
+    browser->setPatchAlphaState (-1, row ("Warm Pad"));
+    EXPECT_FALSE (metadataOf (warm)->hasAttribute ("alpha"));
+    EXPECT_FALSE (entry ("Warm Pad").hasProperty (ids::alphaID));
+    EXPECT_FALSE (row ("Warm Pad").hasProperty (ids::alphaID));
+    EXPECT_FALSE (browser->saveMenu.ivtTree.hasProperty (ids::alphaID));
+}
+
+TEST_F (BrowserEdits, AMarkThatCannotBeWrittenChangesNothingAndSaysSo)
+{
+    // The file name fits, the writer's temporary sibling does not: every write fails as on a full disk.
+    const auto longName = juce::String::repeatedString ("r", 240);
+    const auto file = factoryFolder.getChildFile (longName + ".xml");
+    {
+        juce::FileOutputStream stream (file);
+        ASSERT_TRUE (stream.openedOk());
+        makeFixturePatch ({ longName, "Factory A", "Pad", "Warm", "Soft" }).createXml()->writeTo (stream);
+    }
+    makeBrowser();
+    const auto before = file.loadFileAsString();
+    ASSERT_TRUE (row (longName).isValid());
+
+    row (longName).setProperty (ids::favID, true, nullptr);
+    EXPECT_EQ (alertText(), "ERROR | Could not write the patch file.");
+    EXPECT_EQ (file.loadFileAsString(), before);
+    EXPECT_EQ (entry (longName)[ids::favID].toString(), "0");
+    EXPECT_EQ (row (longName)[ids::favID].toString(), "0") << "the heart goes back";
+}
+
+//======================================================================================================
+TEST_F (BrowserEdits, RenamingAPatchWritesTheTypedNameAndLoadsIt)
+{
+    auto patches = torvane::test::libraryFixturePatches();
+    patches.push_back ({ "Old Stem", "User", "Bass", "Dark", "Hard", "0", -1, "Torvane", "", true, "old_stem_v2" });
+    makeBrowser (patches);
+    const auto folderFiles = filesIn (factoryFolder);
+
+    const struct
+    {
+        const char* from;
+        const char* to;
+        juce::File before, after;
+    } cases[] = {
+        { "Sub Bass", "Lead", factoryFolder.getChildFile ("Sub Bass.xml"), factoryFolder.getChildFile ("Lead.xml") },
+        { "Old Stem", "New Name", userFolder.getChildFile ("old_stem_v2.xml"), userFolder.getChildFile ("New Name.xml") },
+        { "Glass Pad", "GLASS PAD", factoryFolder.getChildFile ("Glass Pad.xml"), factoryFolder.getChildFile ("GLASS PAD.xml") },
+    };
+    for (const auto& c : cases)
+    {
+        const auto folder = c.before.getParentDirectory().getFullPathName();
+        browser->renamePatch (folder + "/" + c.to + ".xml", c.before.getFullPathName());
+        EXPECT_EQ (alertText(), "none") << c.to;
+        EXPECT_TRUE (c.after.existsAsFile()) << c.to;
+        EXPECT_FALSE (c.before.existsAsFile()) << c.to;
+        EXPECT_EQ (metadataOf (c.after)->getStringAttribute ("name"), c.to);
+        EXPECT_EQ (pathOf (c.to), c.after.getFullPathName());
+        MessagePump::run (20);
+        EXPECT_EQ (patchManager->getCurrentPatchFile(), c.after) << "loaded";
+        EXPECT_EQ (selectedTexts (browser->library.patchList), juce::StringArray (c.to)) << "selected";
+    }
+    EXPECT_EQ (filesIn (factoryFolder), folderFiles);
+}
+
+TEST_F (BrowserEdits, ARenameToATakenNameChangesNothing)
+{
+    makeBrowser();
+    const auto sub = factoryFolder.getChildFile ("Sub Bass.xml");
+    const auto acid = factoryFolder.getChildFile ("Acid Bass.xml");
+    const auto subText = sub.loadFileAsString();
+    const auto acidText = acid.loadFileAsString();
+
+    const struct
+    {
+        const char* typed;
+        juce::String expected;
+    } cases[] = {
+        // Acid Bass is another collection's patch: only its file stands in the way.
+        { "Acid Bass",
+          "WARNING | A patch with name 'Acid Bass' already exists in the Collection 'Factory A'.\nPlease choose another name" },
+        { "acid bass",
+          "WARNING | A patch with name 'acid bass' already exists in the Collection 'Factory A'.\nPlease choose another name" },
+        { "Glass Pad",
+          "WARNING | A patch with name 'Glass Pad' already exists in the Collection 'Factory A'.\nPlease choose another name" },
+        { "Bad:Name", "WARNING | Use of invalid character detected in patch name. Please edit your patch name." },
+    };
+    for (const auto& c : cases)
+    {
+        browser->renamePatch (factoryFolder.getFullPathName() + "/" + c.typed + ".xml", sub.getFullPathName());
+        EXPECT_EQ (alertText(), c.expected) << c.typed;
+        closeAlerts();
+        EXPECT_EQ (sub.loadFileAsString(), subText) << c.typed;
+        EXPECT_EQ (acid.loadFileAsString(), acidText) << c.typed;
+        EXPECT_EQ (pathOf ("Sub Bass"), sub.getFullPathName()) << c.typed;
+    }
+}
+
+//======================================================================================================
+TEST_F (BrowserEdits, ACollectionRenameRewritesItsFilesInPlaceAndSelectsTheNewRow)
+{
+    makeBrowser();
+    const auto before = filesIn (factoryFolder);
+    browser->renameCollection ("Vintage", "Factory B");
+    ASSERT_TRUE (waitForTasks());
+    MessagePump::run (20);
+
+    EXPECT_EQ (filesIn (factoryFolder), before);
+    for (const auto* name : { "Acid Bass", "Brass Stab", "Lead 9", "Rim Shot" })
+    {
+        EXPECT_EQ (metadataOf (factoryFolder.getChildFile (juce::String (name) + ".xml"))->getStringAttribute ("collection"),
+                   "Vintage")
+            << name;
+        EXPECT_EQ (entry (name)[ids::collectionID].toString(), "Vintage") << name;
+    }
+    EXPECT_FALSE (texts (browser->library.collectionList).contains ("Factory B"));
+    EXPECT_EQ (selectedTexts (browser->library.collectionList), juce::StringArray ("Vintage"));
+    const auto stored = (*browser->perInstanceState)[ids::CollectionListboxID];
+    ASSERT_TRUE (stored.isArray());
+    EXPECT_EQ ((int) stored[0], rowOf (browser->library.collectionList, "Vintage"));
+}
+
+TEST_F (BrowserEdits, ACollectionRenameOfNothingStillWritesAndRefreshes)
+{
+    makeBrowser();
+    const auto names = texts (browser->library.collectionList);
+
+    browser->renameCollection ("   ", "Factory B");
+    browser->renameCollection ("Factory B", "Factory B");
+    EXPECT_EQ (browserAlerts().getNumAlerts(), 0) << "an empty or unchanged name does nothing";
+
+    library().libraryFile.deleteFile();
+    browser->renameCollection ("Empty New", "Nobody Uses This");
+    ASSERT_TRUE (waitForTasks());
+    MessagePump::run (20);
+    EXPECT_TRUE (library().libraryFile.existsAsFile());
+    EXPECT_EQ (texts (browser->library.collectionList), names);
+}
+
+//======================================================================================================
+TEST_F (BrowserEdits, TheImportSummaryRescansWhenClosed)
+{
+    makeBrowser();
+    browser->showImportAlert (0, 0, 2);
+    EXPECT_EQ (alertText(),
+               "WARNING | No valid patches found.\n0 invalid patches found.\n2 duplicate patches found.\nInvalid and "
+               "Duplicate patches have not been imported.");
+    ASSERT_TRUE (torvane::test::clickAlertButton (browserAlerts(), "Close"));
+    auto* rescan = dynamic_cast<kelvra::gui::AlertWithThread*> (torvane::test::topAlert (browserAlerts()));
+    EXPECT_NE (rescan, nullptr) << "closing it rescans the library";
+    EXPECT_TRUE (waitForTasks());
+}
+
+TEST_F (BrowserEdits, TheInitPatchLoadsOnlyWhenTheLibraryHasIt)
+{
+    makeBrowser();
+    load ("Lead 10");
+    clickRow (browser->library.categoryList, "Lead");
+    const auto ivtBefore = browser->saveMenu.ivtTree.createCopy();
+
+    EXPECT_FALSE (browser->loadInitPatch());
+    EXPECT_EQ (alertText(), "WARNING | " + kelvra::vorn::PatchEdits::initMissingMessage);
+    closeAlerts();
+    EXPECT_TRUE (browser->saveMenu.ivtTree.isEquivalentTo (ivtBefore));
+    EXPECT_EQ (selectedTexts (browser->library.categoryList), juce::StringArray ("Lead"));
+    EXPECT_EQ (patchManager->getCurrentPatchFile(), userFolder.getChildFile ("Lead 10.xml"));
+
+    // A file the library does not list loads nothing either.
+    auto init = factoryFolder.getChildFile ("Init.xml");
+    ASSERT_TRUE (
+        kelvra::vorn::MDL_Manager (nullptr, {}).writePatchToFile (makeFixturePatch ({ "Init", "Factory A", "", "", "" }), init));
+    EXPECT_FALSE (browser->loadInitPatch());
+    closeAlerts();
+
+    library().scanAndAddPatch (init);
+    load ("Lead 10");
+    EXPECT_TRUE (browser->loadInitPatch());
+    MessagePump::run (20);
+    EXPECT_EQ (patchManager->getCurrentPatchFile(), init);
+    EXPECT_EQ (selectedTexts (browser->library.categoryList), juce::StringArray ("ALL"));
+    EXPECT_EQ (browser->saveMenu.ivtTree[ids::favID].toString(), "0");
+    EXPECT_FALSE (browser->saveMenu.ivtTree.hasProperty (ids::alphaID));
+}
