@@ -30,7 +30,8 @@ if(NOT TORVANE_FONT_REGULAR OR NOT TORVANE_FONT_BOLD)
 endif()
 
 # The editor's binary data `BinaryData` (header "BinaryData.h"): the typeface, every icon SVG in
-# resources/icons (drop a file in, it is picked up) and the logos that torvane-skin draws at build time.
+# resources/icons (drop a file in, it is picked up), the application icon the stand-alone window shows and
+# the logos that torvane-skin draws at build time.
 # juce_add_binary_data wants every file present at configure time, so the logos need a command of our own.
 file(GLOB TORVANE_ICON_FILES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/resources/icons/*.svg")
 list(SORT TORVANE_ICON_FILES)
@@ -45,7 +46,8 @@ add_custom_command(
     VERBATIM)
 
 set(TORVANE_BINARY_DATA_FILES
-    "${TORVANE_FONT_REGULAR}" "${TORVANE_FONT_BOLD}" ${TORVANE_ICON_FILES} ${TORVANE_LOGO_FILES})
+    "${TORVANE_FONT_REGULAR}" "${TORVANE_FONT_BOLD}" ${TORVANE_ICON_FILES} "${CMAKE_SOURCE_DIR}/resources/app/torvane.svg"
+    ${TORVANE_LOGO_FILES})
 
 set(torvane_binary_data_dir "${CMAKE_BINARY_DIR}/binary_data")
 file(MAKE_DIRECTORY "${torvane_binary_data_dir}")

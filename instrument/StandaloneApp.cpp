@@ -2,6 +2,7 @@
 // application.
 
 #include <PluginProcessor.h>
+#include <gui/AppIcon.h>
 #include <gui/EditorFactory.h>
 
 #include <KV_Shared_Lib/standalone/KV_PluginStandalone.h>
@@ -15,6 +16,7 @@ int main (int argc, char* argv[])
 {
     torvane::installEditor();
     kelvra::StandalonePluginHolder::setPluginFactory ([] { return std::make_unique<PluginProcessor>(); });
+    kelvra::StandaloneFilterWindow::setIconFactory ([] { return torvane::createApplicationIcon(); });
 
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
     return juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));

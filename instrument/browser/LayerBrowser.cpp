@@ -12,6 +12,15 @@ namespace
     constexpr int margin = 10;
     constexpr int barHeight = 60;
 
+    /** The per-instance browser state every browser over the patch manager shares; made here when this is
+        the first browser. */
+    std::shared_ptr<juce::ValueTree> adoptBrowserState (PatchManager& manager)
+    {
+        if (manager.perInstanceBrowserState == nullptr)
+            manager.perInstanceBrowserState = std::make_shared<juce::ValueTree> (vornIds::PerInstanceState);
+        return manager.perInstanceBrowserState;
+    }
+
     juce::String favouriteText (bool favourite)
     {
         return favourite ? "1" : "0";
@@ -56,7 +65,7 @@ LayerBrowser::LayerBrowser (PatchManager& manager, PatchBrowser& browser, UserSe
     : patchManager (manager),
       mainBrowser (browser),
       alerts (std::make_shared<kelvra::gui::AlertManager> (this)),
-      perInstanceState (std::make_shared<juce::ValueTree> (browser.perInstanceState)),
+      perInstanceState (adoptBrowserState (manager)),
       library (directories, manager, perInstanceState, kelvra::SharedPointerHandle<kelvra::gui::AlertManager> (alerts)),
       bottomBar (&manager.auditionProcessor)
 {

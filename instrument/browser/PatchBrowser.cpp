@@ -1,102 +1,79 @@
 #include "PatchBrowser.h"
 
-#include <KV_Shared_Lib/gui/KV_GlobalStyleSheet.h>
-
 namespace torvane::components
 {
-namespace ids = kelvra::vorn::Identifiers;
-
-void PatchBrowser::PatchList::selectPrev (bool)
+namespace
 {
-    selectRelative (-1);
+    constexpr juce::uint8 shadowAlpha = 0x66;
+    constexpr float cornerSize = 3.0f;
+    constexpr float accentEdge = 5.0f;
+} // namespace
+
+PatchBrowser::PatchBrowser (kelvra::vorn::PatchManager& manager) : PatchBrowserBase (manager, 0)
+{
+    // The frame's outer edge is a translucent shadow over the dimmed panels.
+    setOpaque (false);
+
+    GUI_Base::browserLookAndFeel = &browserLookAndFeel;
+    root = this;
+    setLookAndFeel (&browserLookAndFeel);
+    applyLookAndFeelRecursively (this);
 }
 
-void PatchBrowser::PatchList::selectNext (bool)
+PatchBrowser::~PatchBrowser()
 {
-    selectRelative (1);
+    setLookAndFeel (nullptr);
 }
 
-void PatchBrowser::PatchList::selectRelative (int step)
+bool PatchBrowser::isSaveMenuVisible() const
 {
-    auto& library = patchManager.getLibraryManager();
-    const auto count = library.mdLib.getNumChildren();
-    if (count == 0)
-        return;
-
-    const auto current = patchManager.getCurrentPatchFile().getFullPathName();
-    int index = -1;
-    for (int i = 0; i < count && current.isNotEmpty(); ++i)
-        if (library.mdLib.getChild (i)[ids::pathID].toString() == current)
-            index = i;
-
-    const auto target = index < 0 ? (step < 0 ? count - 1 : 0) : (index + step + count) % count;
-    library.selectPatch (library.mdLib.getChild (target)[ids::pathID].toString(), true);
-}
-
-//======================================================================================================
-PatchBrowser::PatchBrowser (PatchManager& manager) : patchManager (manager), patchList (manager)
-{
-    perInstanceState.setProperty (ids::SaveMenuVisibleID, false, nullptr);
-    addAndMakeVisible (closeButton);
-    addAndMakeVisible (initPatchButton);
-}
-
-PatchBrowser::~PatchBrowser() = default;
-
-void PatchBrowser::showLoadMenu (bool)
-{
-    perInstanceState.setProperty (ids::SaveMenuVisibleID, false, nullptr);
-    repaint();
-}
-
-void PatchBrowser::showSaveMenu()
-{
-    perInstanceState.setProperty (ids::SaveMenuVisibleID, true, nullptr);
-    repaint();
-}
-
-bool PatchBrowser::doQuickSave()
-{
-    const auto file = patchManager.getCurrentPatchFile();
-    if (! file.existsAsFile())
-        return false;
-
-    auto metadata = patchManager.getCurrentPatch().getChildWithName (ids::metaDataID).createCopy();
-    metadata.setProperty (ids::nameID, file.getFileNameWithoutExtension(), nullptr);
-    return patchManager.savePatch (metadata, file.getParentDirectory().getFullPathName(), true);
-}
-
-bool PatchBrowser::loadInitPatch()
-{
-    return patchManager.handlePatchLoad (patchManager.getPathToInitPatch());
-}
-
-void PatchBrowser::setPatchFavState (bool isFavourite, juce::ValueTree entry)
-{
-    if (! entry.isValid())
-        return;
-
-    entry.setProperty (ids::favID, isFavourite ? "1" : "0", nullptr);
-    if (entry[ids::pathID].toString() == patchManager.getCurrentPatchFile().getFullPathName())
-    {
-        auto metadata = patchManager.getCurrentPatch().getChildWithName (ids::metaDataID);
-        metadata.setProperty (ids::favID, isFavourite ? "1" : "0", nullptr);
-    }
+    return (bool) (*perInstanceState)[kelvra::vorn::Identifiers::SaveMenuVisibleID];
 }
 
 void PatchBrowser::paint (juce::Graphics& g)
 {
-    g.fillAll (kelvra::gui::GlobalStyleSheet::MediumGrey);
-    g.setColour (kelvra::gui::GlobalStyleSheet::OffWhite);
-    g.setFont (24.0f * fontScale);
-    g.drawText (isSaveMenuVisible() ? "Save" : "Patches", getLocalBounds().reduced (20), juce::Justification::centredTop);
+    g.fillAll (juce::Colours::black.withAlpha (shadowAlpha));
+
+    // The accent shows as an edge along the top and the left of the black frame.
+    const auto frameWidth = (float) juce::jmax (0, getWidth() - frameMargin);
+    const auto frameHeight = (float) juce::jmax (0, getHeight() - frameMargin);
+    g.setColour (browserLookAndFeel.getMainAccentColour());
+    g.fillRoundedRectangle (0.0f, 0.0f, frameWidth, frameHeight, cornerSize);
+    g.setColour (juce::Colours::black);
+    g.fillRoundedRectangle (accentEdge, accentEdge, frameWidth, frameHeight, cornerSize);
+
+    g.setColour (kelvra::vorn::colourOrBlack (*this, juce::ResizableWindow::backgroundColourId));
+    g.fillRect (getContentArea());
+}
+
+juce::Rectangle<int> PatchBrowser::getContentArea() const
+{
+    return { frameMargin, frameMargin, juce::jmax (0, getWidth() - 2 * frameMargin),
+             juce::jmax (0, getHeight() - 2 * frameMargin) };
 }
 
 void PatchBrowser::resized()
 {
-    auto bar = getLocalBounds().removeFromBottom (50).reduced (10, 8);
-    closeButton.setBounds (bar.removeFromRight (120));
-    bar.removeFromRight (10);
-    initPatchButton.setBounds (bar.removeFromRight (120));
+    const auto content = getContentArea();
+    const auto width = content.getWidth();
+    const auto height = content.getHeight();
+
+    const auto top = juce::jmin (height, topBandHeight);
+    const auto bottom = juce::jmin (height - top, bottomBarHeight);
+    library.setBounds (content.getX(), content.getY() + top, width, height - top - bottom);
+    bottomBar.setBounds (content.getX(), library.getBottom(), width, bottom);
+    saveMenu.setBounds (library.getBounds());
+    directoryMenu.setBounds (library.getBounds());
+
+    const auto left = juce::jmin (width, logoColumnWidth);
+    logo.setBounds (content.getX() + logoInset, content.getY() + logoInset, juce::jmax (left, 2 * logoInset) - 2 * logoInset,
+                    juce::jmax (top, 2 * logoInset) - 2 * logoInset);
+
+    // The macro section (never shown) and the metadata display sit in the band right of the logo column.
+    const auto bandHeight = juce::jmax (top, 2 * bandInset) - 2 * bandInset;
+    const auto macroWidth = juce::jmax (0, juce::jmin (width - left, macroSectionWidth));
+    macroSection.setBounds (content.getX() + left, content.getY() + bandInset, macroWidth, bandHeight);
+    metadataDisplay.setBounds (macroSection.getRight() + bandInset, content.getY() + bandInset,
+                               juce::jmax (0, width - left - macroWidth - 2 * bandInset), bandHeight);
 }
 } // namespace torvane::components

@@ -123,41 +123,75 @@ void LFO::process (int numSamples) noexcept
         return;
 
     const auto count = std::min (numSamples, maxBlockSize);
+    const auto sawtoothOn = sawtoothMode == sawtoothUp || sawtoothMode == sawtoothDown;
 
-    for (int i = 0; i < count; ++i)
+    // The state lives in locals through the loop: the output block could alias the members, which would
+    // otherwise make every step a store and a reload.
+    auto* out = output.get();
+    auto p = phase, holdPhase = sampleHoldPhase, smoothed = smoothedValue, held = heldValue;
+    const auto increment = phaseIncrement, holdIncrement = sampleHoldIncrement;
+    const auto holding = sampleAndHoldOn;
+
+    // Both clocks one sample on; the sample-and-hold clock runs whether or not its switch is on,
+    // sampling the LFO's own mix. Gives the sample's output.
+    const auto advanceClocks = [&]
     {
-        const auto index = static_cast<size_t> (std::min (tableSize - 1, static_cast<int> (phase)));
-        float value = 0.0f;
+        p += increment;
 
-        if (sawtoothMode == sawtoothUp)
-            value += sawtoothTable[index];
-        else if (sawtoothMode == sawtoothDown)
-            value += 1.0f - sawtoothTable[index];
+        if (p >= phaseSpan)
+            p -= phaseSpan;
 
-        if (triangleOn)
-            value += triangleTable[index];
+        holdPhase += holdIncrement;
 
-        if (squareOn)
-            value += squareTable[index];
-
-        if (! kelvra::approximatelyEqual (value, smoothedValue))
-            smoothedValue += (value - smoothedValue) * smoothingCoefficient;
-
-        phase += phaseIncrement;
-
-        if (phase >= phaseSpan)
-            phase -= phaseSpan;
-
-        // The sample-and-hold clock runs whether or not its switch is on, sampling the LFO's own mix.
-        sampleHoldPhase += sampleHoldIncrement;
-
-        if (sampleHoldPhase >= phaseSpan)
+        if (holdPhase >= phaseSpan)
         {
-            sampleHoldPhase -= phaseSpan;
-            heldValue = smoothedValue;
+            holdPhase -= phaseSpan;
+            held = smoothed;
         }
 
-        output[static_cast<size_t> (i)] = sampleAndHoldOn ? heldValue : smoothedValue;
+        return holding ? held : smoothed;
+    };
+
+    if (! (sawtoothOn || triangleOn || squareOn) && kelvra::approximatelyEqual (0.0f, smoothed))
+    {
+        // No waveform and the smoothing has settled on silence: only the two clocks move.
+        for (int i = 0; i < count; ++i)
+            out[i] = advanceClocks();
     }
+    else
+    {
+        const auto* sawtooth = sawtoothTable.get();
+        const auto* triangle = triangleTable.get();
+        const auto* square = squareTable.get();
+        const auto mode = sawtoothMode;
+        const auto triangleIn = triangleOn, squareIn = squareOn;
+
+        for (int i = 0; i < count; ++i)
+        {
+            const auto index = static_cast<size_t> (std::min (tableSize - 1, static_cast<int> (p)));
+            float value = 0.0f;
+
+            if (mode == sawtoothUp)
+                value += sawtooth[index];
+            else if (mode == sawtoothDown)
+                value += 1.0f - sawtooth[index];
+
+            if (triangleIn)
+                value += triangle[index];
+
+            if (squareIn)
+                value += square[index];
+
+            if (! kelvra::approximatelyEqual (value, smoothed))
+                smoothed += (value - smoothed) * smoothingCoefficient;
+
+            out[i] = advanceClocks();
+        }
+    }
+
+    phase = p;
+    sampleHoldPhase = holdPhase;
+    smoothedValue = smoothed;
+    heldValue = held;
 }
 } // namespace torvane::dsp

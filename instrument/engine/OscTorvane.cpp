@@ -69,6 +69,46 @@ namespace
         return q == 0.0f ? 1.0f : q;
     }
 
+    /** The free-running waveforms' state: one step makes the saw, the saw half a width later, their
+        pulse and the integrated triangle, and advances the phase. */
+    struct FreeRunning
+    {
+        float phase, shiftedPhase, sawValue, shiftedSawValue, pulseValue, triangleValue, triangleState;
+
+        void step (float dt, float width) noexcept
+        {
+            const auto p = phase;
+            sawValue = bipolar (p) - polyBlep (p, dt);
+
+            const auto p2 = wrapNegative (p - width);
+            shiftedPhase = p2;
+            shiftedSawValue = bipolar (p2) - polyBlep (p2, dt);
+            pulseValue = sawValue - shiftedSawValue;
+
+            // A square from two saws half a cycle apart, integrated into the triangle.
+            const auto p3 = wrapAboveOne (p + 0.5f);
+            const auto square = sawValue - (bipolar (p3) - polyBlep (p3, dt));
+            triangleValue = square * dt + (1.0f - dt) * triangleState;
+            triangleState = triangleValue;
+
+            phase = wrapAboveOne (p + dt);
+        }
+    };
+
+    /** The switched waveforms' sum for the output and for poly-mod. */
+    struct WaveMix
+    {
+        float level, triangleGain, sawSwitch, pulseSwitch, triangleSwitch;
+        bool pulseOn;
+
+        void write (float saw, float pulse, float triangle, float width, float& out, float& modulation) const noexcept
+        {
+            out = level * (saw * sawSwitch + pulse * pulseSwitch + triangle * triangleGain * triangleSwitch);
+            modulation =
+                triangle * triangleGain * triangleSwitch + (saw + 1.0f) * sawSwitch + (pulseOn ? 2.0f * width - pulse : 0.0f);
+        }
+    };
+
     /** Slave-cycle geometry of a synced oscillator for one master frequency. */
     struct SyncGeometry
     {
@@ -211,48 +251,99 @@ void Oscillator::generateBlock (int startSample, int numSamples) noexcept
     const bool synced = sync && syncSource != nullptr && *syncSource != nullptr;
     const bool polyModPitchOn = polyModSource != nullptr && polyModSource->frequency1;
 
+    const bool pitchMoves = polyModPitchOn || frequencyWheel;
+
     // Without per-sample pitch modulation the frequency and level hold for the whole block.
-    if (! polyModPitchOn && ! frequencyWheel)
+    if (! pitchMoves)
     {
         pitchModulation = 0.0f;
         updateFrequency (pitchInOctaves);
     }
 
-    for (int n = startSample; n < startSample + numSamples; ++n)
+    const auto modulatePitch = [&] (int n)
     {
-        if (polyModPitchOn || frequencyWheel)
+        float polyModPitch = 0.0f;
+
+        if (polyModPitchOn)
+            polyModPitch =
+                polyModSource->filterEnvelopeAmount * polyModSource->envelopeAt (n) * PolyModSource::frequencyEnvelopeScale
+                + juce::jlimit (-polyModPitchLimit, polyModPitchLimit,
+                                polyModSource->oscillator2Amount * polyModSource->oscillator2At (n)
+                                    * PolyModSource::frequencyOscillatorScale);
+
+        const auto wheelPitch = frequencyWheel ? wheelMod->nextTerm (WheelMod::frequencyDepth, n) : 0.0f;
+        pitchModulation = polyModPitch + wheelPitch;
+        updateFrequency (pitchModulation + pitchInOctaves);
+    };
+
+    const auto switches = [this]
+    { return WaveMix { level, triangleGain, sawOn ? 1.0f : 0.0f, pulseOn ? 1.0f : 0.0f, triangleOn ? 1.0f : 0.0f, pulseOn }; };
+
+    auto* records = phaseRecord.get();
+    auto* out = outputBuffer.get();
+    auto* modulation = modulationBuffer.get();
+
+    if (synced)
+    {
+        for (int n = startSample; n < startSample + numSamples; ++n)
         {
-            float polyModPitch = 0.0f;
+            if (pitchMoves)
+                modulatePitch (n);
 
-            if (polyModPitchOn)
-                polyModPitch =
-                    polyModSource->filterEnvelopeAmount * polyModSource->envelopeAt (n) * PolyModSource::frequencyEnvelopeScale
-                    + juce::jlimit (-polyModPitchLimit, polyModPitchLimit,
-                                    polyModSource->oscillator2Amount * polyModSource->oscillator2At (n)
-                                        * PolyModSource::frequencyOscillatorScale);
-
-            const auto wheelPitch = frequencyWheel ? wheelMod->nextTerm (WheelMod::frequencyDepth, n) : 0.0f;
-            pitchModulation = polyModPitch + wheelPitch;
-            updateFrequency (pitchModulation + pitchInOctaves);
+            const auto width = computePulseWidth (n);
+            effectivePulseWidth = width;
+            generateSynced (n, phaseIncrement, width);
+            switches().write (sawValue, pulseValue, triangleValue, width, out[n], modulation[n]);
         }
 
-        const auto width = computePulseWidth (n);
-        effectivePulseWidth = width;
-
-        if (synced)
-            generateSynced (n, phaseIncrement, width);
-        else
-            generateFreeRunning (n, phaseIncrement, width);
-
-        const auto sawSwitch = sawOn ? 1.0f : 0.0f;
-        const auto pulseSwitch = pulseOn ? 1.0f : 0.0f;
-        const auto triangleSwitch = triangleOn ? 1.0f : 0.0f;
-
-        outputBuffer[static_cast<size_t> (n)] =
-            level * (sawValue * sawSwitch + pulseValue * pulseSwitch + triangleValue * triangleGain * triangleSwitch);
-        modulationBuffer[static_cast<size_t> (n)] = triangleValue * triangleGain * triangleSwitch + (sawValue + 1.0f) * sawSwitch
-            + (pulseOn ? 2.0f * width - pulseValue : 0.0f);
+        return;
     }
+
+    // Free running, the state stays in registers through the loop rather than going through memory
+    // beside the buffers each sample.
+    FreeRunning state { phase, shiftedPhase, sawValue, shiftedSawValue, pulseValue, triangleValue, triangleState };
+    const bool widthMoves = pulseOn
+        && ((polyModSource != nullptr && polyModSource->pulseWidth1)
+            || (wheelMod != nullptr && (oscillatorIndex == 0 ? wheelMod->pulseWidth1 : wheelMod->pulseWidth2)));
+
+    if (pitchMoves || widthMoves)
+    {
+        for (int n = startSample; n < startSample + numSamples; ++n)
+        {
+            if (pitchMoves)
+                modulatePitch (n);
+
+            const auto width = computePulseWidth (n);
+            effectivePulseWidth = width;
+            records[n] = { state.phase, frequency };
+            state.step (phaseIncrement, width);
+            switches().write (state.sawValue, state.pulseValue, state.triangleValue, width, out[n], modulation[n]);
+        }
+    }
+    else
+    {
+        // Pitch and width hold for the block.
+        const auto width = computePulseWidth (startSample);
+        effectivePulseWidth = width;
+        const auto mix = switches();
+        const auto dt = phaseIncrement;
+        const auto f = frequency;
+
+        for (int n = startSample; n < startSample + numSamples; ++n)
+        {
+            records[n] = { state.phase, f };
+            state.step (dt, width);
+            mix.write (state.sawValue, state.pulseValue, state.triangleValue, width, out[n], modulation[n]);
+        }
+    }
+
+    phase = state.phase;
+    shiftedPhase = state.shiftedPhase;
+    sawValue = state.sawValue;
+    shiftedSawValue = state.shiftedSawValue;
+    pulseValue = state.pulseValue;
+    triangleValue = state.triangleValue;
+    triangleState = state.triangleState;
 }
 
 void Oscillator::updateFrequency (float pitch) noexcept
@@ -262,27 +353,6 @@ void Oscillator::updateFrequency (float pitch) noexcept
 
     const auto levelIndex = std::min (levelTableSize - 1, static_cast<int> (frequency * levelIndexScale));
     level = levelTable[static_cast<size_t> (std::max (0, levelIndex))];
-}
-
-void Oscillator::generateFreeRunning (int sample, float dt, float width) noexcept
-{
-    const auto p = phase;
-    sawValue = bipolar (p) - polyBlep (p, dt);
-
-    const auto p2 = wrapNegative (p - width);
-    shiftedPhase = p2;
-    shiftedSawValue = bipolar (p2) - polyBlep (p2, dt);
-    pulseValue = sawValue - shiftedSawValue;
-
-    // A square from two saws half a cycle apart, integrated into the triangle.
-    const auto p3 = wrapAboveOne (p + 0.5f);
-    const auto square = sawValue - (bipolar (p3) - polyBlep (p3, dt));
-    triangleValue = square * dt + (1.0f - dt) * triangleState;
-    triangleState = triangleValue;
-
-    phaseRecord[static_cast<size_t> (sample)] = { p, frequency };
-
-    phase = wrapAboveOne (p + dt);
 }
 
 void Oscillator::generateSynced (int sample, float dt, float width) noexcept

@@ -100,7 +100,6 @@ private:
     float computePulseWidth (int sample) noexcept;
     /** Frequency, phase increment and level for a pitch in octaves from A4. */
     void updateFrequency (float pitch) noexcept;
-    void generateFreeRunning (int sample, float increment, float width) noexcept;
     void generateSynced (int sample, float increment, float width) noexcept;
 
     float phase = 0.0f;

@@ -5,7 +5,9 @@
 #include <KV_Shared_Lib/core/KV_ApproximatelyEqual.h>
 #include <KV_Shared_Lib/dsp/kvlMath.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace torvane::dsp
 {
@@ -160,12 +162,30 @@ bool Rev12Vcf::beginBlock (float* mix, int startSample, int numSamples) noexcept
     const auto baseTarget = computeBaseCutoffTarget();
     blockSamples = mix + startSample;
 
+    const auto inputsHold = cutoffInputsHold();
+    auto previousModulation = std::numeric_limits<float>::quiet_NaN();
+    auto previousBaseCutoff = previousModulation, previousDrive = previousModulation;
+
     for (int n = 0; n < numSamples; ++n)
     {
         advanceCutoff (startSample + n, baseTarget, maximumCutoff);
         cutoffIndex = std::max (1ul, static_cast<unsigned long> (cutoff));
         currentQCompGain = qCompGain.getNextValue();
         updateCoefficients (coefficients[static_cast<size_t> (n)]);
+
+        // Once nothing moves from one sample to the next, the rest of the block repeats this one.
+        if (inputsHold && cutoffPathSettled (previousModulation, previousBaseCutoff) && smoothedDrive == previousDrive
+            && ! resonanceRamp.isSmoothing())
+        {
+            const auto first = coefficients.begin() + n;
+            std::fill (first + 1, coefficients.begin() + numSamples, *first);
+            repeatEnvelopeSample (startSample + n, startSample + numSamples);
+            break;
+        }
+
+        previousModulation = smoothedModulation;
+        previousBaseCutoff = smoothedBaseCutoff;
+        previousDrive = smoothedDrive;
     }
 
     return true;

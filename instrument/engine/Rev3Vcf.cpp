@@ -2,7 +2,9 @@
 
 #include "FastTanh.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace torvane::dsp
 {
@@ -144,12 +146,28 @@ bool Rev3Vcf::beginBlock (float* mix, int startSample, int numSamples) noexcept
     const auto baseTarget = computeBaseCutoffTarget();
     blockSamples = mix + startSample;
 
+    const auto inputsHold = cutoffInputsHold();
+    auto previousModulation = std::numeric_limits<float>::quiet_NaN();
+    auto previousBaseCutoff = previousModulation;
+
     for (int n = 0; n < numSamples; ++n)
     {
         advanceCutoff (startSample + n, baseTarget, halfSampleRate);
         cutoffIndex = static_cast<unsigned long> (juce::jlimit (1.0f, maximumCutoffIndex, cutoff));
         currentQCompGain = qCompGain.getNextValue();
         updateCoefficients (coefficients[static_cast<size_t> (n)]);
+
+        // Once nothing moves from one sample to the next, the rest of the block repeats this one.
+        if (inputsHold && cutoffPathSettled (previousModulation, previousBaseCutoff))
+        {
+            const auto first = coefficients.begin() + n;
+            std::fill (first + 1, coefficients.begin() + numSamples, *first);
+            repeatEnvelopeSample (startSample + n, startSample + numSamples);
+            break;
+        }
+
+        previousModulation = smoothedModulation;
+        previousBaseCutoff = smoothedBaseCutoff;
     }
 
     return true;

@@ -115,6 +115,34 @@ void VcfBase::advanceCutoff (int sample, float baseTarget, float maximumCutoff) 
     cutoff = std::min (maximumCutoff, modulationPower * std::max (constants.cutoffFloor, smoothedBaseCutoff * keyFactor));
 }
 
+bool VcfBase::cutoffInputsHold() const noexcept
+{
+    if (wheelMod != nullptr && wheelMod->filter)
+        return false;
+
+    if (polyModSource == nullptr)
+        return true;
+
+    // The terms modulationSum takes per sample are then exactly 0.
+    const auto spread = vintage != nullptr ? vintage->curveA() * vintage->offset (voiceIndex) : 0.0f;
+    const auto filterSwitch = polyModSource->filter ? 1.0f : 0.0f;
+    const auto envelopeShare = std::max (0.0f, spread * Vintage::depths[Vintage::polyModEnvelopeDepth] + filterSwitch)
+        * polyModSource->filterEnvelopeAmount;
+
+    return envelopeShare == 0.0f && filterSwitch * polyModSource->oscillator2Amount == 0.0f;
+}
+
+bool VcfBase::cutoffPathSettled (float previousModulation, float previousBaseCutoff) const noexcept
+{
+    return smoothedModulation == previousModulation && smoothedBaseCutoff == previousBaseCutoff && envelope.isStationary()
+        && ! qCompGain.isSmoothing();
+}
+
+void VcfBase::repeatEnvelopeSample (int sample, int endSample) noexcept
+{
+    std::fill (envelopeBuffer.get() + sample + 1, envelopeBuffer.get() + endSample, envelopeBuffer[static_cast<size_t> (sample)]);
+}
+
 void VcfBase::prepareSkipSample() noexcept
 {
     envelope.processSample();

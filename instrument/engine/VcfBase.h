@@ -119,6 +119,16 @@ protected:
     /** Envelope step, modulation sum and cutoff smoothing of one base sample; sets the cutoff. */
     void advanceCutoff (int sample, float baseTarget, float maximumCutoff) noexcept;
 
+    /** True when no per-sample term reaches the cutoff path this block: no poly-mod into the filter and
+        no wheel modulation of it. */
+    bool cutoffInputsHold() const noexcept;
+    /** With inputs that hold: true when the last sample left the cutoff path where the one before left it
+        (smoothed modulation and base cutoff as given) with the envelope and Q compensation still, so
+        every further sample of the block repeats it. */
+    bool cutoffPathSettled (float previousModulation, float previousBaseCutoff) const noexcept;
+    /** Fills the rest of the block's envelope buffer, from sample on, with that sample's value. */
+    void repeatEnvelopeSample (int sample, int endSample) noexcept;
+
     /** Applies the Q-compensation target for this render call and returns the gain of its samples. */
     float updateQCompGain (float resonance) noexcept;
 

@@ -82,6 +82,23 @@ fi
 "$app" > "$work/app.log" 2>&1 &
 app_pid=$!
 
+# The JACK ports appear while the application is still starting (its window and editor are built after
+# them), and a note played then may go unheard. It is ready once a note played into it sounds: short
+# tries until one does, within a generous deadline for a loaded machine.
+ready=""
+deadline=$((SECONDS + 180))
+while [ "$SECONDS" -lt "$deadline" ]; do
+    kill -0 "$app_pid" 2> /dev/null || fail "the application ended while starting"
+    if tried="$("$probe" --midi-to "Torvane MIDI:midi_in" --record-from Torvane --seconds 1 \
+        --note 69@0.1:0.8 --timeout 120 2>> "$work/probe.log")" \
+        && awk -v peak="$(sed -n 's/.*peak_dbfs=\([-0-9.]*\).*/\1/p' <<< "$tried")" 'BEGIN { exit !(peak > -60) }'; then
+        ready=1
+        break
+    fi
+    sleep 0.5
+done
+[ -n "$ready" ] || fail "the application did not sound a note within 180 s of starting"
+
 # A4 and then A3: each must sound at its own pitch, within a quarter of a semitone. The first note's tail
 # still sounds under the second, so the second lies an octave below: the tail is one of its harmonics and
 # leaves its period alone.

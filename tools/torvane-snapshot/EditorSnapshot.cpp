@@ -81,6 +81,20 @@ namespace
         tree.setProperty (id, toSettingValue (tree[id], text), nullptr);
     }
 
+    /** Opens the shown browser's mode as the user would: the header's save button, the library's
+        collection-menu button or the bottom bar's "Prog Change"; load is the mode a fresh browser opens in. */
+    void openBrowserMode (PluginEditor& editor, const juce::String& mode)
+    {
+        auto& content = editor.getContent();
+        auto& browser = content.getPatchBrowser();
+        if (mode == "save")
+            content.getFrame().header.saveClicked ({});
+        else if (mode == "directories")
+            browser.library.collectionMenuButton.onClick();
+        else if (mode == "progchange")
+            browser.bottomBar.progChangeButton.onClick();
+    }
+
     void writeLayout (juce::Component& canvas, juce::Component& component, std::ostream& out)
     {
         for (auto* child : component.getChildren())
@@ -114,6 +128,8 @@ juce::Image paintEditor (const EditorOptions& options, std::ostream* layout)
         user.setProperty (torvane::UserSettings::ScaleFactor, *options.scale, nullptr);
     if (options.browser)
         processor.instanceSettings.getTree().setProperty (kelvra::vorn::PatchBrowserStateNodes::BrowserVisible, true, nullptr);
+    if (options.browserFont.has_value())
+        user.setProperty (kelvra::vorn::PatchBrowserStateNodes::VORNFontSize, *options.browserFont, nullptr);
     if (options.layerB)
         setParameter (processor, torvane::parameter::ids::global::SelectedLayer, "2");
 
@@ -138,6 +154,8 @@ juce::Image paintEditor (const EditorOptions& options, std::ostream* layout)
         auto& display = options.layerB ? layers.layerDisplayB : layers.layerDisplayA;
         display.displayButton.triggerClick();
     }
+    if (options.browserMode.isNotEmpty())
+        openBrowserMode (*instrumentEditor, options.browserMode);
     if (options.alert.isNotEmpty())
         openSampleAlert (instrumentEditor->getContent().getAlertManager(), options.alert);
 

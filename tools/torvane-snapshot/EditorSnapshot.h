@@ -13,6 +13,8 @@ struct EditorOptions
     std::optional<bool> extended;
     std::optional<double> scale;
     bool browser = false;
+    juce::String browserMode; // "", "load", "save", "directories" or "progchange"; implies browser
+    std::optional<int> browserFont; // "vornFontSize", 0 to 5
     bool layerB = false;
     bool layerBrowser = false; // the layer browser open on the edited layer
     bool learn = false;

@@ -1,10 +1,12 @@
 // torvane-snapshot: draws the editor, built offscreen, into a PNG.
-//   torvane-snapshot --out FILE.png [--view normal|extended] [--scale S] [--browser] [--layer A|B]
+//   torvane-snapshot --out FILE.png [--view normal|extended] [--scale S] [--browser]
+//                    [--browser-mode load|save|directories|progchange] [--browser-font 0..5] [--layer A|B]
 //                    [--layer-browser] [--learn]
 //                    [--alert buttons|textbox|thread] [--set ID=VALUE]... [--setting KEY=VALUE]... [--layout]
 //                    [--gallery] [--settings [--standalone]]
 // The editor opens at the stored defaults (extended view, scale 0.5: 1300 x 753) unless --view or --scale
-// say otherwise; --set gives a parameter (layered or global ID) its real value, --setting an instance
+// say otherwise; --browser-mode opens the browser in that mode, --browser-font sets its font size
+// ("vornFontSize", 100% to 150%); --set gives a parameter (layered or global ID) its real value, --setting an instance
 // setting (or a per-user one where that key exists) its value; --layout prints the placed components.
 // --gallery draws one sheet of every look-and-feel drawing in place of the editor; --settings draws the
 // settings dialogue's content (600 x 700), with --standalone as the stand-alone application shows it, its
@@ -24,10 +26,12 @@
 namespace
 {
 constexpr const char* usage = "usage: torvane-snapshot --out FILE.png [--view normal|extended] [--scale S] [--browser]"
-                              " [--layer A|B] [--layer-browser] [--learn] [--alert buttons|textbox|thread] [--set ID=VALUE]..."
+                              " [--browser-mode load|save|directories|progchange] [--browser-font 0..5] [--layer A|B]"
+                              " [--layer-browser] [--learn] [--alert buttons|textbox|thread] [--set ID=VALUE]..."
                               " [--setting KEY=VALUE]... [--layout] [--gallery] [--settings [--standalone]]";
 constexpr double minimumScale = 0.25;
 constexpr double maximumScale = 2.0;
+constexpr int largestBrowserFont = 5;
 
 struct Options
 {
@@ -103,6 +107,21 @@ Options parse (const juce::StringArray& args)
             options.editor.browser = true;
         else if (option == "--layer-browser")
             options.editor.layerBrowser = true;
+        else if (option == "--browser-mode")
+        {
+            const auto mode = value();
+            if (! juce::StringArray { "load", "save", "directories", "progchange" }.contains (mode))
+                badOption ("--browser-mode is load, save, directories or progchange, not '" + mode + "'");
+            options.editor.browser = true;
+            options.editor.browserMode = mode;
+        }
+        else if (option == "--browser-font")
+        {
+            const auto text = value();
+            if (text.length() != 1 || ! text.containsOnly ("0123456789") || text.getIntValue() > largestBrowserFont)
+                badOption ("--browser-font is a whole number from 0 to 5, not '" + text + "'");
+            options.editor.browserFont = text.getIntValue();
+        }
         else if (option == "--learn")
             options.editor.learn = true;
         else if (option == "--gallery")

@@ -361,7 +361,12 @@ StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, juce:
                                                 bool autoOpenMidiDevices)
     : juce::DocumentWindow (title, backgroundColour, juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton)
 {
+    if (const auto& factory = iconFactory())
+        icon = factory();
+
     setUsingNativeTitleBar (false);
+    // The base class made the peer before this class existed.
+    giveIconToPeer();
     setLookAndFeel (&lookAndFeel);
     setConstrainer (&decoratorConstrainer);
 
@@ -394,6 +399,31 @@ StandaloneFilterWindow::~StandaloneFilterWindow()
     clearContentComponent();
     decoratorConstrainer.setMainContentComponent (nullptr);
     pluginHolder = nullptr;
+}
+
+StandaloneFilterWindow::IconFactory& StandaloneFilterWindow::iconFactory()
+{
+    static IconFactory factory;
+    return factory;
+}
+
+void StandaloneFilterWindow::setIconFactory (IconFactory factory)
+{
+    iconFactory() = std::move (factory);
+}
+
+void StandaloneFilterWindow::addToDesktop (int windowStyleFlags, void* nativeWindowToAttachTo)
+{
+    juce::DocumentWindow::addToDesktop (windowStyleFlags, nativeWindowToAttachTo);
+    giveIconToPeer();
+}
+
+void StandaloneFilterWindow::giveIconToPeer()
+{
+    // JUCE's DocumentWindow::setIcon only draws into its own title bar; the window manager reads the
+    // peer's, which every new peer needs again.
+    if (auto* peer = getPeer(); peer != nullptr && icon.isValid())
+        peer->setIcon (icon);
 }
 
 juce::Rectangle<int> StandaloneFilterWindow::choosePosition (const juce::PropertySet* settings, int width, int height)

@@ -137,6 +137,12 @@ public:
                             bool autoOpenMidiDevices = false);
     ~StandaloneFilterWindow() override;
 
+    /** Draws the icon the window hands to the window manager (taskbar, window switcher). The application's
+        entry point installs the instrument's own before any window exists; without one there is none. */
+    using IconFactory = std::function<juce::Image()>;
+    static void setIconFactory (IconFactory factory);
+
+    void addToDesktop (int windowStyleFlags, void* nativeWindowToAttachTo = nullptr) override;
     void resized() override;
     void closeButtonPressed() override;
     virtual StandalonePluginHolder* getPluginHolder() { return pluginHolder.get(); }
@@ -170,7 +176,11 @@ public:
     };
 
 private:
+    static IconFactory& iconFactory();
+    void giveIconToPeer();
+
     std::unique_ptr<StandalonePluginHolder> pluginHolder;
+    juce::Image icon;
     DecoratorConstrainer decoratorConstrainer { *this };
     gui::GlobalLookAndFeel lookAndFeel;
 

@@ -104,7 +104,7 @@ TEST_F (PluginEditorTest, ScalesTheContentAndTheCornerResizerWithTheWidth)
 
         EXPECT_EQ (editor.getContent().getTransform().mat00, c.scale) << c.width;
         EXPECT_EQ (editor.getContent().getTransform().mat11, c.scale) << c.width;
-        EXPECT_TRUE (editor.getContent().getPatchBrowser().getEditorTransform() == editor.getContent().getTransform()) << c.width;
+        EXPECT_TRUE (editor.getContent().getPatchBrowser().transform == editor.getContent().getTransform()) << c.width;
         EXPECT_EQ (editor.getCornerResizer().getBounds(),
                    juce::Rectangle<int> (c.width - c.corner, editor.getHeight() - c.corner, c.corner, c.corner));
         EXPECT_DOUBLE_EQ ((double) user()[UserSettings::ScaleFactor], (double) c.scale);

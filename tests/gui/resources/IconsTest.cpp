@@ -13,12 +13,13 @@ juce::String resource (const juce::String& name)
     return data != nullptr ? juce::String::fromUTF8 (data, size) : juce::String();
 }
 
+/** The editor's icons: every SVG but the application icon, which is full-colour art for the window manager. */
 juce::StringArray allIcons()
 {
     juce::StringArray names;
     for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
-        if (juce::String (BinaryData::namedResourceList[i]).endsWith ("_svg"))
-            names.add (BinaryData::namedResourceList[i]);
+        if (const juce::String name (BinaryData::namedResourceList[i]); name.endsWith ("_svg") && name != "torvane_svg")
+            names.add (name);
     return names;
 }
 

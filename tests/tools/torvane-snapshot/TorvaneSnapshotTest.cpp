@@ -67,7 +67,11 @@ TEST (TorvaneSnapshot, BadOptionsExitWithOneLine)
            juce::StringArray { "--out", out, "--scale", "3" }, juce::StringArray { "--out", out, "--scale", "0.1" },
            juce::StringArray { "--out", out, "--view", "wide" }, juce::StringArray { "--out", out, "--layer", "C" },
            juce::StringArray { "--out", out, "--alert", "modal" }, juce::StringArray { "--out", out, "--scale" },
-           juce::StringArray { "--out", out, "--standalone" },
+           juce::StringArray { "--out", out, "--standalone" }, juce::StringArray { "--out", out, "--browser-mode", "open" },
+           juce::StringArray { "--out", out, "--browser-mode" }, juce::StringArray { "--out", out, "--browser-font", "6" },
+           juce::StringArray { "--out", out, "--browser-font", "-1" },
+           juce::StringArray { "--out", out, "--browser-font", "1.5" },
+           juce::StringArray { "--out", out, "--browser-font", "10" },
            juce::StringArray { "--out", home.getFolder().getChildFile ("x.jpg").getFullPathName(), "--gallery" } })
     {
         const auto result = torvane::test::runTool (TORVANE_SNAPSHOT_PATH, arguments);
@@ -135,6 +139,51 @@ TEST (TorvaneSnapshot, TheOpenBrowserDimsTheFaceAroundIt)
     // Left of the browser (canvas x 0 to 130 at scale 0.5), below the header.
     const juce::Rectangle<int> face (0, 100, 60, 560);
     EXPECT_LT (meanBrightness (browsing, face), 0.8f * meanBrightness (plain, face));
+}
+
+TEST (TorvaneSnapshot, EveryBrowserModeIsDrawnAtTheEditorsSize)
+{
+    EditorSnapshot snapshot;
+    std::set<juce::uint32> checksums;
+    for (const auto* mode : { "load", "save", "directories", "progchange" })
+    {
+        const auto image = snapshot.take ({ "--browser-mode", mode });
+        ASSERT_TRUE (image.isValid()) << mode;
+        EXPECT_EQ (image.getWidth(), 1300) << mode;
+        EXPECT_EQ (image.getHeight(), 753) << mode;
+
+        // Not blank, and each mode differs inside the browser's library area.
+        std::set<juce::uint32> colours;
+        juce::uint32 checksum = 0;
+        for (int y = 250; y < 620; y += 2)
+            for (int x = 80; x < 1220; x += 2)
+            {
+                const auto argb = image.getPixelAt (x, y).getARGB();
+                colours.insert (argb);
+                checksum = checksum * 31u + argb;
+            }
+        EXPECT_GT (colours.size(), 20u) << mode;
+        checksums.insert (checksum);
+    }
+    EXPECT_EQ (checksums.size(), 4u);
+}
+
+TEST (TorvaneSnapshot, TheLargestBrowserFontDrawsTallerRows)
+{
+    // Rows of the category column alternate in shade: count the shade changes down the column.
+    const auto rowEdges = [] (const juce::Image& image)
+    {
+        int edges = 0;
+        for (int y = 251; y < 620; ++y)
+            if (image.getPixelAt (290, y) != image.getPixelAt (290, y - 1))
+                ++edges;
+        return edges;
+    };
+    EditorSnapshot snapshot;
+    const auto small = snapshot.take ({ "--browser-mode", "load", "--browser-font", "0" });
+    const auto large = snapshot.take ({ "--browser-mode", "load", "--browser-font", "5" });
+    ASSERT_TRUE (small.isValid() && large.isValid());
+    EXPECT_GT (rowEdges (small), rowEdges (large));
 }
 
 TEST (TorvaneSnapshot, SetsParametersAndSettingsAndPrintsTheLayout)

@@ -27,8 +27,22 @@ public:
     std::function<juce::String (double)> valueToText;
 };
 
+/** A bar button whose text shrinks until it fits on one line: the look and feel's button font follows the
+    bar's height alone, which narrow buttons such as "Prev" and "Next" cannot hold. */
+class FittedTextButton : public juce::TextButton
+{
+public:
+    using juce::TextButton::TextButton;
+
+    /** The look and feel's button font, smaller where the text would not fit between the side insets. */
+    juce::Font getFittedFont();
+    juce::Rectangle<int> getTextArea();
+
+    void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+};
+
 /** The "Save" button: reads "Quick Save" while the mouse moves over it with Command held. */
-class AltButton : public juce::TextButton
+class AltButton : public FittedTextButton
 {
 public:
     AltButton();
@@ -77,14 +91,14 @@ public:
     void setPerInstanceState (std::shared_ptr<juce::ValueTree>& state);
 
     AuditionComponent auditionComponent;
-    juce::TextButton prevButton { "Prev" };
-    juce::TextButton nextButton { "Next" };
-    juce::TextButton initPatchButton { "Init Patch" };
-    juce::TextButton closeButton { "Close" };
-    juce::TextButton randomButton { "Random" };
-    juce::TextButton progChangeButton { "Prog Change" };
+    FittedTextButton prevButton { "Prev" };
+    FittedTextButton nextButton { "Next" };
+    FittedTextButton initPatchButton { "Init Patch" };
+    FittedTextButton closeButton { "Close" };
+    FittedTextButton randomButton { "Random" };
+    FittedTextButton progChangeButton { "Prog Change" };
     AltButton saveButton;
-    juce::TextButton clearBoxesButton { "Clear Boxes" };
+    FittedTextButton clearBoxesButton { "Clear Boxes" };
     juce::Label addCollectionLabel;
     ValueTreeListener stateListener;
     std::shared_ptr<juce::ValueTree> perInstanceState;

@@ -186,10 +186,13 @@ void MetadataDisplay::lookAndFeelApplied()
 
     for (auto* caption : { &nameCaption, &authorCaption, &notesCaption, &tagsCaption })
         caption->setFont (browserLookAndFeel->getOswaldFont());
+    // The values keep the font at 100 %: their measured width is scaled once, by the font size of the
+    // moment, however often the look and feel is applied.
+    const auto valueFont = browserLookAndFeel->getRegularFont().withHeight (browserLookAndFeel->getListRowFontHeight());
     for (auto* label : { &nameLabel, &authorLabel, &notesLabel, &notesExpandedLabel })
-        label->setFont (browserLookAndFeel->getRegularFont());
+        label->setFont (valueFont);
     for (auto& tag : tagLabels)
-        tag.setFont (browserLookAndFeel->getRegularFont());
+        tag.setFont (valueFont);
 }
 
 void MetadataDisplay::paint (juce::Graphics& g)

@@ -13,7 +13,6 @@
 
 #include <functional>
 #include <memory>
-#include <type_traits>
 
 namespace kelvra::vorn
 {
@@ -154,10 +153,8 @@ PatchBrowser<L, B, M, D, S>::PatchBrowser (PatchManager& patchManagerToUse, int)
     metadataDisplay.setOpaque (true);
     addAndMakeVisible (library);
 
-    if constexpr (std::is_convertible_v<S*, decltype (library.saveMenu)>)
-        library.saveMenu = &saveMenu;
-    if constexpr (std::is_convertible_v<D*, decltype (library.directoryMenu)>)
-        library.directoryMenu = &directoryMenu;
+    library.saveMenu = &saveMenu;
+    library.directoryMenu = &directoryMenu;
     library.metadataDisplay = &metadataDisplay;
     wireLibrary();
 
@@ -374,7 +371,7 @@ void PatchBrowser<L, B, M, D, S>::toggleProgramChangeView()
 template <typename L, typename B, typename M, typename D, typename S>
 void PatchBrowser<L, B, M, D, S>::setSaveLocationLabel (const juce::String& path)
 {
-    directoryMenu.saveLocationLabel.setText ("Save Location: " + path, juce::sendNotificationAsync);
+    directoryMenu.saveLocationLabel.setText (D::saveLocationText (path), juce::sendNotificationAsync);
 }
 
 //======================================================================================================

@@ -5,6 +5,7 @@
 
 #include "KV_VORN_PatchBrowser.h"
 #include "KV_VORN_PatchEdits.h"
+#include "KV_VORN_PlatformServices.h"
 
 #include <type_traits>
 

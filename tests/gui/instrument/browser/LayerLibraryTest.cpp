@@ -274,7 +274,7 @@ TEST_F (LayerLibraryTest, ADoubleClickLoadsAndClosesTheBrowser)
 TEST_F (LayerLibraryTest, LayerRowsLoadEvenWithTheMainBrowserInProgramChangeView)
 {
     writeLibrary();
-    mainBrowser->perInstanceState.setProperty (vornIds::ShowProgramChangeID, true, nullptr);
+    mainBrowser->perInstanceState->setProperty (vornIds::ShowProgramChangeID, true, nullptr);
     build();
     openBrowser();
     clickRow (rowOf ("Twin", 2));

@@ -36,6 +36,14 @@ struct PluginHeaderTest : ::testing::Test
         header.setBounds (0, 0, 2600, 72);
     }
 
+    /** Saves patches and rebuilds the browser's lists, as a save through the browser does. */
+    void savePatches (const juce::StringArray& names)
+    {
+        torvane::test::savePatches (*instrument, names);
+        browser.library.updateListboxData();
+        browser.library.collectionList.selectRow (0, true, true);
+    }
+
     bool browserShown() const { return (bool) instanceSettings[BrowserNodes::BrowserVisible] && browser.isVisible(); }
 
     juce::MouseEvent clickOnHeader (juce::Point<float> down, juce::Point<float> up)
@@ -103,6 +111,7 @@ TEST_F (PluginHeaderTest, BrowseAndSaveOpenTheLoadAndSavePagesAndASecondPressClo
     header.saveClicked ({});
     EXPECT_TRUE (browserShown()) << "from the load page Save switches pages";
     EXPECT_TRUE (browser.isSaveMenuVisible());
+    EXPECT_TRUE (browser.saveMenu.isVisible());
     EXPECT_TRUE (header.getSaveButton().getToggleState());
     EXPECT_FALSE (header.getBrowseButton().getToggleState());
 
@@ -115,6 +124,8 @@ TEST_F (PluginHeaderTest, BrowseAndSaveOpenTheLoadAndSavePagesAndASecondPressClo
     header.browseClicked();
     EXPECT_TRUE (browserShown()) << "from the save page Browse switches pages";
     EXPECT_FALSE (browser.isSaveMenuVisible());
+    EXPECT_FALSE (browser.saveMenu.isVisible());
+    EXPECT_TRUE (browser.bottomBar.randomButton.isVisible()) << "the bottom bar in load mode";
     header.browseClicked();
     EXPECT_FALSE (browserShown());
 
@@ -126,12 +137,13 @@ TEST_F (PluginHeaderTest, BrowseAndSaveOpenTheLoadAndSavePagesAndASecondPressClo
 
 TEST_F (PluginHeaderTest, CtrlSaveQuickSavesWithoutOpeningTheBrowser)
 {
-    torvane::test::savePatches (*instrument, { "Mine" });
+    // What the quick save writes is the browser's saving; here only that Ctrl takes it and leaves the browser as it was.
+    savePatches ({ "Mine" });
     ASSERT_EQ (torvane::test::currentPatchName (*instrument), "Mine");
 
     header.saveClicked (juce::ModifierKeys (juce::ModifierKeys::ctrlModifier));
     EXPECT_FALSE (browserShown());
-    EXPECT_EQ (header.getPresetDisplay().getText(), "Patch Quick Saved");
+    EXPECT_FALSE (browser.isSaveMenuVisible());
 }
 
 TEST_F (PluginHeaderTest, AClickOnThePatchNameOpensTheBrowserOnlyWhileTheNameShows)
@@ -154,7 +166,7 @@ TEST_F (PluginHeaderTest, AClickOnThePatchNameOpensTheBrowserOnlyWhileTheNameSho
 
 TEST_F (PluginHeaderTest, ThePatchArrowsStepThroughTheLibraryWrappingRound)
 {
-    torvane::test::savePatches (*instrument, { "A", "B", "C" });
+    savePatches ({ "A", "B", "C" });
     ASSERT_EQ (torvane::test::currentPatchName (*instrument), "C");
 
     header.getNextButton().onClick();
@@ -167,7 +179,7 @@ TEST_F (PluginHeaderTest, ThePatchArrowsStepThroughTheLibraryWrappingRound)
 
 TEST_F (PluginHeaderTest, AControllerMappedToThePreviousPresetButtonStepsOncePerMessage)
 {
-    torvane::test::savePatches (*instrument, { "A", "B", "C" });
+    savePatches ({ "A", "B", "C" });
     auto& manager = *instrument->parameters.midiCCManager;
     manager.setFocussedParam (header.getPreviousPresetButton().getName());
     manager.createMapping (20);
@@ -208,18 +220,15 @@ TEST_F (PluginHeaderTest, TheExtendButtonSwitchesTheViewAsAnUndoStep)
     EXPECT_EQ (header.getExtendButton().getToggleState(), extended);
 }
 
-TEST_F (PluginHeaderTest, TheFavouriteFollowsTheCurrentPatchAndMarksItsLibraryEntry)
+TEST_F (PluginHeaderTest, TheFavouriteFollowsTheCurrentPatch)
 {
-    torvane::test::savePatches (*instrument, { "Mine" });
+    // Marking the library entry is the browser's run-time edit; the header follows the current patch's mark.
+    savePatches ({ "Mine" });
     EXPECT_FALSE (header.getFavouriteButton().getToggleState());
 
-    header.getFavouriteButton().setToggleState (true, juce::dontSendNotification);
-    header.getFavouriteButton().onClick();
-    const auto entry = instrument->patchManager.getLibraryManager().mdLib.getChildWithProperty (
-        ids::pathID, instrument->patchManager.getCurrentPatchFile().getFullPathName());
-    EXPECT_TRUE ((bool) entry[ids::favID]);
-
     auto metadata = instrument->patchManager.getCurrentPatch().getChildWithName (ids::metaDataID);
+    metadata.setProperty (ids::favID, "1", nullptr);
+    EXPECT_TRUE (header.getFavouriteButton().getToggleState());
     metadata.setProperty (ids::favID, "0", nullptr);
     EXPECT_FALSE (header.getFavouriteButton().getToggleState());
 }

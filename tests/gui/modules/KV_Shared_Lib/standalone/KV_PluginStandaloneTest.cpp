@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <dlfcn.h>
+
 #include <numeric>
 #include <vector>
 
@@ -129,6 +133,7 @@ protected:
     void TearDown() override
     {
         StandalonePluginHolder::setPluginFactory ({});
+        StandaloneFilterWindow::setIconFactory ({});
         juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
     }
 
@@ -418,6 +423,74 @@ TEST_F (StandaloneHolder, TheWindowShowsTheEditorAndStoresItsPositionOnClose)
     EXPECT_EQ (settings.getIntValue ("windowY"), 210);
     EXPECT_TRUE (settings.containsKey ("audioSetup"));
     EXPECT_TRUE (settings.containsKey ("shouldMuteInput"));
+}
+
+namespace
+{
+/** The window's "_NET_WM_ICON" as the X server holds it (width, height, then ARGB pixels), read through a
+    connection of its own; empty without one. Xlib is loaded as JUCE loads it, so the tests link nothing more. */
+std::vector<unsigned long> readWindowIcon (juce::ComponentPeer& peer)
+{
+    auto* library = ::dlopen ("libX11.so.6", RTLD_LAZY);
+    if (library == nullptr)
+        return {};
+    const auto symbol = [library] (const char* name) { return ::dlsym (library, name); };
+    auto* openDisplay = reinterpret_cast<decltype (&XOpenDisplay)> (symbol ("XOpenDisplay"));
+    auto* closeDisplay = reinterpret_cast<decltype (&XCloseDisplay)> (symbol ("XCloseDisplay"));
+    auto* internAtom = reinterpret_cast<decltype (&XInternAtom)> (symbol ("XInternAtom"));
+    auto* getProperty = reinterpret_cast<decltype (&XGetWindowProperty)> (symbol ("XGetWindowProperty"));
+    auto* release = reinterpret_cast<decltype (&XFree)> (symbol ("XFree"));
+
+    std::vector<unsigned long> values;
+    if (auto* display = openDisplay (nullptr))
+    {
+        Atom type {};
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        const auto window = static_cast<Window> (reinterpret_cast<juce::pointer_sized_uint> (peer.getNativeHandle()));
+        if (getProperty (display, window, internAtom (display, "_NET_WM_ICON", True), 0, 1 << 20, False, XA_CARDINAL, &type,
+                         &format, &count, &remaining, &data)
+                == Success
+            && data != nullptr)
+        {
+            const auto* longs = reinterpret_cast<const unsigned long*> (data);
+            values.assign (longs, longs + count);
+            release (data);
+        }
+        closeDisplay (display);
+    }
+    ::dlclose (library);
+    return values;
+}
+} // namespace
+
+TEST_F (StandaloneHolder, TheWindowHandsItsIconToTheWindowManager)
+{
+    const auto icon = [] (juce::Colour colour)
+    {
+        juce::Image image (juce::Image::ARGB, 24, 16, true);
+        image.clear (image.getBounds(), colour);
+        return image;
+    };
+    StandaloneFilterWindow::setIconFactory ([&] { return icon (juce::Colours::orange); });
+
+    {
+        StandaloneFilterWindow window ("Torvane", juce::Colours::black, &settings, false);
+        ASSERT_NE (window.getPeer(), nullptr);
+        const auto values = readWindowIcon (*window.getPeer());
+        ASSERT_EQ (values.size(), 2u + 24u * 16u);
+        EXPECT_EQ (values[0], 24u);
+        EXPECT_EQ (values[1], 16u);
+        // Xlib hands 32-bit items back in longs, sign-extended.
+        EXPECT_EQ (values[2] & 0xffffffffu, juce::Colours::orange.getARGB());
+    }
+
+    // Without a factory the window shows none of its own.
+    StandaloneFilterWindow::setIconFactory ({});
+    StandaloneFilterWindow plain ("Torvane", juce::Colours::black, &settings, false);
+    ASSERT_NE (plain.getPeer(), nullptr);
+    EXPECT_TRUE (readWindowIcon (*plain.getPeer()).empty());
 }
 
 //======================================================================================================

@@ -258,3 +258,26 @@ TEST_F (BrowserBottomBar, DrawsADarkerStripWithTheNoteOnItsButton)
     const auto button = noteButton.createComponentSnapshot (noteButton.getLocalBounds());
     EXPECT_GT (torvane::test::countDrawn (button, button.getBounds()), button.getWidth() * button.getHeight() / 2);
 }
+
+TEST_F (BrowserBottomBar, EveryButtonTextFitsOnOneLineInTheEditorsBrowser)
+{
+    // The editor's browser gives the bar 1280 x 120: "Prev" and "Next" get 48 pixels for a 48-pixel font.
+    bar.setSize (1280, 120);
+    bar.saveButton.setButtonText ("Quick Save");
+    for (auto* button : std::initializer_list<kelvra::vorn::FittedTextButton*> {
+             &bar.prevButton, &bar.nextButton, &bar.initPatchButton, &bar.closeButton, &bar.randomButton, &bar.progChangeButton,
+             &bar.saveButton, &bar.clearBoxesButton })
+    {
+        const auto font = button->getFittedFont();
+        EXPECT_GT (font.getHeight(), 0.0f) << button->getButtonText();
+        EXPECT_LE (font.getStringWidthFloat (button->getButtonText()), (float) button->getTextArea().getWidth() + 0.5f)
+            << button->getButtonText();
+    }
+    const auto full = lookAndFeel.getTextButtonFont (bar.prevButton, bar.prevButton.getHeight());
+    EXPECT_LT (bar.prevButton.getFittedFont().getHeight(), full.getHeight());
+
+    // A bar too small for any text paints without failing.
+    bar.setSize (10, 4);
+    EXPECT_GE (bar.prevButton.getFittedFont().getHeight(), 0.0f);
+    bar.createComponentSnapshot (bar.getLocalBounds());
+}

@@ -63,6 +63,19 @@ juce::StringArray tagTexts (const MetadataDisplay& display)
 }
 } // namespace
 
+TEST_F (MetadataDisplayTest, MeasuresTextAsDrawnAtEveryFontSize)
+{
+    display.nameLabel.setText ("Warm Evening Pad", juce::dontSendNotification);
+    for (const auto scale : { 1.0f, 1.5f })
+    {
+        // The look and feel applied again after the font size changed must not scale the width twice.
+        lookAndFeel.scale = scale;
+        applyLookAndFeel (display);
+        const auto drawn = lookAndFeel.getRegularFont().getStringWidthFloat ("Warm Evening Pad");
+        EXPECT_NEAR (display.nameLabel.getTextWidth(), drawn, 0.02f * drawn) << "at scale " << scale;
+    }
+}
+
 TEST_F (MetadataDisplayTest, StartsWithCaptionsOnlyAndShowsTheSelectedPatch)
 {
     EXPECT_EQ (display.nameCaption.getText(), "Patch Name");

@@ -1,14 +1,16 @@
-#include "PatchBrowserFakeViews.h"
 #include "PatchLibraryFixture.h"
 
+#include <KV_Shared_Lib/vorn/views/KV_VORN_BottomBar.h>
+#include <KV_Shared_Lib/vorn/views/KV_VORN_DirectoryMenu.h>
 #include <KV_Shared_Lib/vorn/views/KV_VORN_MetadataDisplay.h>
 #include <KV_Shared_Lib/vorn/views/KV_VORN_PatchBrowser.h>
+#include <KV_Shared_Lib/vorn/views/KV_VORN_SaveMenu.h>
 
 namespace
 {
 namespace ids = kelvra::vorn::Identifiers;
 using Browser = kelvra::vorn::PatchBrowser<kelvra::vorn::PatchLibrary, kelvra::vorn::BottomBar, kelvra::vorn::MetadataDisplay,
-                                           torvane::test::FakeDirectoryMenu, torvane::test::FakeSaveMenu>;
+                                           kelvra::vorn::DirectoryMenu, kelvra::vorn::SaveMenu>;
 
 struct PatchBrowserTemplate : torvane::test::PatchLibraryFixture
 {
@@ -115,5 +117,140 @@ TEST_F (PatchBrowserTemplate, ComesBackInTheModeItsStateHolds)
         EXPECT_EQ (browser.directoryMenu.isVisible(), row.directoryMenuShown) << context;
         EXPECT_TRUE (row.barViewShown (browser.bottomBar)->isVisible()) << context;
     }
+}
+
+TEST_F (PatchBrowserTemplate, ShowsTheCurrentPatchOnlyWhenItIsAValidFile)
+{
+    {
+        auto& browser = makeBrowser();
+        EXPECT_EQ (browser.metadataDisplay.nameLabel.getText(), "");
+        EXPECT_EQ (browser.macroSection.knobs[0].label.getText(), "MACRO 1");
+        EXPECT_EQ (browser.library.patchList.getNumSelectedRows(), 0);
+    }
+    browsers.clear();
+
+    ASSERT_TRUE (patchManager->handlePatchLoad (pathOf ("Sub Bass")));
+    auto& browser = makeBrowser();
+    EXPECT_EQ (browser.metadataDisplay.nameLabel.getText(), "Sub Bass");
+    EXPECT_EQ (browser.saveMenu.ivtTree[ids::nameID].toString(), "Sub Bass");
+    EXPECT_EQ (browser.macroSection.knobs[0].label.getText(), "Macro 1");
+    EXPECT_EQ (selectedTexts (browser.library.patchList), juce::StringArray { "Sub Bass" });
+    EXPECT_TRUE (browser.saveMenu.resetListsOnSelect);
+}
+
+TEST_F (PatchBrowserTemplate, ButtonsSwitchModesAndTheStateFollows)
+{
+    auto& browser = makeBrowser();
+    auto& state = *browser.perInstanceState;
+
+    browser.showSaveMenu();
+    EXPECT_TRUE (browser.saveMenu.isVisible());
+    EXPECT_TRUE ((bool) state[ids::SaveMenuVisibleID]);
+    EXPECT_TRUE (browser.bottomBar.saveButton.isVisible());
+
+    // The directory menu covers the save panel, which keeps its place underneath.
+    browser.saveMenu.directoryButton.triggerClick();
+    ASSERT_TRUE (torvane::test::MessagePump::runUntil ([&] { return browser.directoryMenu.isVisible(); }));
+    EXPECT_TRUE (browser.saveMenu.isVisible());
+    EXPECT_TRUE ((bool) state[ids::DirectoryMenuVisibleID]);
+    EXPECT_TRUE ((bool) state[ids::SaveMenuVisibleID]);
+    EXPECT_TRUE (browser.bottomBar.addCollectionLabel.isVisible());
+
+    browser.directoryMenu.closeButton.triggerClick();
+    ASSERT_TRUE (torvane::test::MessagePump::runUntil ([&] { return ! browser.directoryMenu.isVisible(); }));
+    EXPECT_FALSE ((bool) state[ids::DirectoryMenuVisibleID]);
+    EXPECT_TRUE (browser.bottomBar.saveButton.isVisible());
+
+    browser.showLoadMenu (false);
+    EXPECT_FALSE (browser.saveMenu.isVisible());
+    EXPECT_FALSE ((bool) state[ids::SaveMenuVisibleID]);
+    EXPECT_TRUE (browser.bottomBar.randomButton.isVisible());
+
+    browser.library.collectionMenuButton.triggerClick();
+    ASSERT_TRUE (torvane::test::MessagePump::runUntil ([&] { return browser.directoryMenu.isVisible(); }));
+    EXPECT_FALSE (browser.saveMenu.isVisible());
+    browser.showLoadMenu (false);
+    EXPECT_FALSE (browser.directoryMenu.isVisible());
+    EXPECT_FALSE ((bool) state[ids::DirectoryMenuVisibleID]);
+
+    browser.bottomBar.progChangeButton.triggerClick();
+    ASSERT_TRUE (torvane::test::MessagePump::runUntil ([&] { return browser.library.programChangeList.isVisible(); }));
+    EXPECT_TRUE ((bool) state[ids::ShowProgramChangeID]);
+    EXPECT_EQ (browser.library.columnCount, 6.0f);
+    browser.bottomBar.progChangeButton.triggerClick();
+    ASSERT_TRUE (torvane::test::MessagePump::runUntil ([&] { return ! browser.library.programChangeList.isVisible(); }));
+    EXPECT_FALSE ((bool) state[ids::ShowProgramChangeID]);
+    EXPECT_EQ (browser.library.columnCount, 5.0f);
+}
+
+TEST_F (PatchBrowserTemplate, ADoubleClickedPatchActsLikeClose)
+{
+    auto& browser = makeBrowser();
+    int closes = 0;
+    // An owner replaces the button's action; the double click must take the replacement.
+    browser.bottomBar.closeButton.onClick = [&] { ++closes; };
+    browser.library.patchList.onPatchDoubleClicked();
+    ASSERT_TRUE (torvane::test::MessagePump::runUntil ([&] { return closes == 1; }));
+    EXPECT_TRUE (browser.isVisible());
+}
+
+TEST_F (PatchBrowserTemplate, LaysOutInBandsAndNeverNegative)
+{
+    auto& browser = makeBrowser();
+    browser.setSize (1000, 500);
+    EXPECT_EQ (browser.macroSection.getBounds(), juce::Rectangle<int> (150, 0, 350, 100));
+    EXPECT_EQ (browser.metadataDisplay.getBounds(), juce::Rectangle<int> (500, 0, 500, 100));
+    EXPECT_EQ (browser.library.getBounds(), juce::Rectangle<int> (0, 100, 1000, 350));
+    EXPECT_EQ (browser.bottomBar.getBounds(), juce::Rectangle<int> (0, 450, 1000, 50));
+    EXPECT_EQ (browser.saveMenu.getBounds(), browser.library.getBounds());
+    EXPECT_EQ (browser.directoryMenu.getBounds(), browser.library.getBounds());
+    EXPECT_EQ (browser.logo.getBounds(), juce::Rectangle<int> (25, 0, 100, 50));
+    EXPECT_EQ (browser.border.getBounds(), browser.getLocalBounds());
+    EXPECT_FALSE (browser.macroSection.isShowing());
+
+    for (const auto size : { juce::Point<int> (0, 0), juce::Point<int> (0, 300), juce::Point<int> (3, 1) })
+    {
+        browser.setSize (size.x, size.y);
+        for (auto* child : browser.getChildren())
+            EXPECT_TRUE (child->getWidth() >= 0 && child->getHeight() >= 0 && child->getRight() <= size.x
+                         && child->getBottom() <= size.y)
+                << child->getName() << " at " << size.toString();
+    }
+}
+
+TEST_F (PatchBrowserTemplate, PopupsFollowTheTransformAndTheFontSize)
+{
+    auto& browser = makeBrowser();
+    browser.transformChanged (juce::AffineTransform());
+    EXPECT_FLOAT_EQ (browser.library.sortPopup.standardItemHeight, 50.0f);
+    EXPECT_FLOAT_EQ (browser.bottomBar.auditionComponent.noteButton.popup.standardItemHeight, 50.0f);
+
+    browser.transformChanged (juce::AffineTransform::scale (2.0f));
+    browser.setFontSize (1.5f);
+    EXPECT_FLOAT_EQ (browser.library.sortPopup.standardItemHeight, 150.0f);
+    EXPECT_FLOAT_EQ (browser.directoryMenu.directoryList.rowPopup.standardItemHeight, 150.0f);
+    EXPECT_FLOAT_EQ (browser.saveMenu.authorAutoFill.popup.standardItemHeight, 150.0f);
+    EXPECT_EQ (browser.library.programChangeList.transform, juce::AffineTransform::scale (2.0f));
+    const auto bigRows = browser.saveMenu.collectionList.getRowHeight();
+
+    browser.setFontSize (1.0f);
+    EXPECT_LT (browser.saveMenu.collectionList.getRowHeight(), bigRows);
+    EXPECT_GE (browser.saveMenu.collectionList.getRowHeight(), 1);
+    EXPECT_EQ (browser.directoryMenu.importExportMenu.exportList.getRowHeight(), 2 * browser.lookAndFeel.getListRowHeight());
+}
+
+TEST_F (PatchBrowserTemplate, AlertsMoveToTheParentAndAuditionStopsWithTheBrowser)
+{
+    auto& browser = makeBrowser();
+    EXPECT_EQ (browser.alertManager->getOwner(), &window);
+
+    auto& audition = patchManager->auditionProcessor;
+    audition.auditionActive = true;
+    audition.playNote();
+    ASSERT_TRUE (audition.auditionKeyboardState.isNoteOn (kelvra::vorn::AuditionProcessor::channel, audition.auditionNote));
+    browsers.clear();
+    EXPECT_FALSE (audition.auditionActive);
+    EXPECT_FALSE (audition.auditionKeyboardState.isNoteOn (kelvra::vorn::AuditionProcessor::channel, audition.auditionNote));
+    EXPECT_FALSE (audition.isTimerRunning());
 }
 } // namespace
