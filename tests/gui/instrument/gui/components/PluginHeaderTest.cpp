@@ -220,11 +220,16 @@ TEST_F (PluginHeaderTest, TheExtendButtonSwitchesTheViewAsAnUndoStep)
     EXPECT_EQ (header.getExtendButton().getToggleState(), extended);
 }
 
-TEST_F (PluginHeaderTest, TheFavouriteFollowsTheCurrentPatch)
+TEST_F (PluginHeaderTest, TheFavouriteFollowsTheCurrentPatchAndMarksItsLibraryEntry)
 {
-    // Marking the library entry is the browser's run-time edit; the header follows the current patch's mark.
     savePatches ({ "Mine" });
     EXPECT_FALSE (header.getFavouriteButton().getToggleState());
+
+    header.getFavouriteButton().setToggleState (true, juce::dontSendNotification);
+    header.getFavouriteButton().onClick();
+    const auto entry = instrument->patchManager.getLibraryManager().mdLib.getChildWithProperty (
+        ids::pathID, instrument->patchManager.getCurrentPatchFile().getFullPathName());
+    EXPECT_TRUE ((bool) entry[ids::favID]);
 
     auto metadata = instrument->patchManager.getCurrentPatch().getChildWithName (ids::metaDataID);
     metadata.setProperty (ids::favID, "1", nullptr);
