@@ -516,20 +516,13 @@ std::array<juce::ValueTree*, 4> LayerLibrary::getFilterResults()
 void LayerLibrary::initialiseSortPopup()
 {
     sortPopup.clear();
-    const char* orders[] = { "A - Z", "Z - A", "Favourites", "Alpha Patches" };
-    for (int i = 0; i < 4; ++i)
-    {
-        const auto id = i + 1;
-        juce::PopupMenu::Item item (orders[i]);
-        item.itemID = id;
-        item.action = [this, id]
+    addSortOrders (
+        [this] (int id)
         {
             auto sortState = perUserState.getChildWithName (Ids::layerSortStateId);
             if (sortState.isValid())
                 sortState.setProperty (sortTypeKey, id, nullptr);
-        };
-        sortPopup.addItem (std::move (item));
-    }
+        });
     sortButton.toFront (false);
 }
 

@@ -225,14 +225,19 @@ PlatformServices& PatchLibrary::getPlatformServices() const
 //======================================================================================================
 void PatchLibrary::initSortTypesPopup()
 {
+    addSortOrders ([this] (int id)
+                   { perUserState.getOrCreateChildWithName (ids::patchSortStateID, nullptr).setProperty (idID, id, nullptr); });
+}
+
+void PatchLibrary::addSortOrders (std::function<void (int)> choose)
+{
     const char* orders[] = { "A - Z", "Z - A", "Favourites", "Alpha Patches" };
     for (int i = 0; i < 4; ++i)
     {
         const auto id = i + 1;
         juce::PopupMenu::Item item (orders[i]);
         item.itemID = id;
-        item.action = [this, id]
-        { perUserState.getOrCreateChildWithName (ids::patchSortStateID, nullptr).setProperty (idID, id, nullptr); };
+        item.action = [choose, id] { choose (id); };
         sortPopup.addItem (std::move (item));
     }
 }

@@ -130,6 +130,8 @@ public:
     juce::String searchText;
     bool isSearching = false;
     TransformablePopup sortPopup { this };
+    /** Adds the four sort orders (item ids 1 to 4) to the sort popup; a choice calls `choose` with its id. */
+    void addSortOrders (std::function<void (int)> choose);
 
     IconButton sortButton;
     IconButton refreshButton;
