@@ -303,6 +303,43 @@ TEST_F (LayerLibraryTest, TheBarStepsAndDrawsThroughTheLayerList)
     EXPECT_EQ (browser().getLibraryPatchList().getNumSelectedRows(), 0);
 }
 
+TEST_F (LayerLibraryTest, FollowsEachRebuildOfTheMainLibraryAndRestoresTheLayerMarks)
+{
+    writeLibrary();
+    build();
+    selectLayer (1);
+    openBrowser();
+    clickRow (rowOf ("Twin", 2));
+    selectLayer (2);
+    clickRow (rowOf ("Lead", 1));
+    ASSERT_TRUE (mainBrowser->library.listeners.contains (&browser()));
+
+    // A rescan brings a new patch and leaves the library entries without their layer marks.
+    writePatch ("Fresh", "User", 5);
+    rescan();
+    auto& libraryManager = patchManager.getLibrary();
+    for (auto entry : libraryManager.mdLib)
+        for (const auto& key : Ids::selectedPatchLayerId)
+            entry.removeProperty (key, nullptr);
+    ASSERT_FALSE (libraryManager.findSelectedPatch (1).isValid());
+
+    mainBrowser->library.updateListboxData();
+    EXPECT_NE (rowOf ("Fresh", 1), -1);
+    EXPECT_NE (rowOf ("Fresh", 2), -1);
+    EXPECT_EQ (libraryManager.findSelectedPatch (1)[vornIds::pathID].toString(), twinPath);
+    EXPECT_EQ ((int) libraryManager.findSelectedPatch (1)[Ids::selectedPatchLayerId[0]], 2);
+    EXPECT_EQ (libraryManager.findSelectedPatch (2)[vornIds::pathID].toString(), leadPath);
+    EXPECT_EQ ((int) libraryManager.findSelectedPatch (2)[Ids::selectedPatchLayerId[1]], 1);
+    // Restoring the marks loads nothing.
+    EXPECT_NEAR (cutoffOf (1), cutoffFor (1, 2), 1.0e-3f);
+    EXPECT_NEAR (cutoffOf (2), cutoffFor (3, 1), 1.0e-3f);
+
+    // A layer browser gone is no longer told.
+    panel.reset();
+    EXPECT_TRUE (mainBrowser->library.listeners.isEmpty());
+    mainBrowser->library.updateListboxData();
+}
+
 TEST_F (LayerLibraryTest, ShowsItsLibraryWhateverModeTheSharedStateHolds)
 {
     writeLibrary();
