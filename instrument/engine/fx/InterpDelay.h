@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RingHistory.h"
+
 #include <array>
 
 /** One channel of the delay: a 2^18-sample line whose read head glides to a new time (a tape-like pitch
@@ -44,8 +46,8 @@ struct InterpDelay
     double sampleRate = 44100.0;
     double dampingMinimum = 0.0, dampingMaximum = 1.0;
     std::array<double, bufferSize> buffer {};
-    /** Samples written since the last clear, up to the whole line. */
-    int writtenSinceClear = bufferSize;
+    /** What was written since the last clear. */
+    torvane::dsp::RingHistory history { bufferSize };
     double readPosition = 0.0;
     int writeIndex = 10;
     double nominalDelay = 10.0;
