@@ -129,7 +129,7 @@ double InterpDelay::currentDelay() const noexcept
     return delay < 0.0 ? delay + bufferSize : delay;
 }
 
-void InterpDelay::render (const float* input, float* output) noexcept
+inline void InterpDelay::renderSample (const float* input, float* output) noexcept
 {
     if (readPosition >= bufferSize)
         readPosition -= bufferSize;
@@ -142,6 +142,8 @@ void InterpDelay::render (const float* input, float* output) noexcept
     const auto i0 = i == 0 ? bufferSize - 1 : i - 1;
     const auto i2 = (i + 1) & (bufferSize - 1);
     const auto i3 = (i + 2) & (bufferSize - 1);
+    // The head reads on through the line a sample at a time, a long way behind the writes: fetch ahead.
+    __builtin_prefetch (buffer.data() + ((i + prefetchDistance) & (bufferSize - 1)));
     const auto settled = history.isSettled();
     const auto y0 = settled ? buffer[static_cast<size_t> (i0)] : tap (i0);
     const auto y1 = settled ? buffer[static_cast<size_t> (i)] : tap (i);
@@ -179,4 +181,17 @@ void InterpDelay::render (const float* input, float* output) noexcept
     history.wrote();
 
     *output = static_cast<float> (lastOutput * outputGain + *output);
+}
+
+void InterpDelay::render (const float* input, float* output) noexcept
+{
+    renderSample (input, output);
+}
+
+void InterpDelay::renderLines (InterpDelay* lines, int numLines, const float* const* inputs, float* const* outputs,
+                               int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        for (int c = 0; c < numLines; ++c)
+            lines[c].renderSample (inputs[c] + i, outputs[c] + i);
 }

@@ -19,6 +19,7 @@ struct InterpDelay
     static constexpr double modulationScale = 0.006;
     static constexpr double modulationFrequencyScale = 1.0 / 70.0;
     static constexpr double maximumFeedback = 0.97;
+    static constexpr int prefetchDistance = 64;
 
     InterpDelay();
 
@@ -40,6 +41,10 @@ struct InterpDelay
 
     /** One sample: adds the line's output into *output. */
     void render (const float* input, float* output) noexcept;
+    /** numSamples samples of each line, sample by sample across the lines, so that each one's cross-feed
+        reads the other's latest output: adds them into the outputs. */
+    static void renderLines (InterpDelay* lines, int numLines, const float* const* inputs, float* const* outputs,
+                             int numSamples) noexcept;
 
     double currentDelay() const noexcept;
 
@@ -77,4 +82,5 @@ private:
     double wrapped (double position) const noexcept;
     /** The sample at index, or silence where nothing was written since the last clear. */
     double tap (int index) const noexcept;
+    void renderSample (const float* input, float* output) noexcept;
 };
