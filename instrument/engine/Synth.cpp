@@ -328,8 +328,6 @@ void Synth::renderVoices (juce::AudioBuffer<float>& output, int startSample, int
     const juce::ScopedNoDenormals noDenormals;
 
     std::array<Voice::Stage, numVoices> stages {};
-    std::array<dsp::lanes::Rev12Run, numVoices> rev12Runs {};
-    std::array<dsp::lanes::Rev3Run, numVoices> rev3Runs {};
     int numRev12 = 0, numRev3 = 0;
     float rev12Dc = 0.0f, rev3Dc = 0.0f;
     const auto count = juce::jmin (getNumVoices(), numVoices);
@@ -337,7 +335,6 @@ void Synth::renderVoices (juce::AudioBuffer<float>& output, int startSample, int
     // The oscillators that hold their pitch for the block run side by side, between the voices' settings
     // and the rest of their sources.
     std::array<bool, numVoices> sounding {};
-    std::array<dsp::oscillatorLanes::Run, dsp::oscillatorLanes::maximumRuns> oscillatorRuns;
     static_assert (dsp::oscillatorLanes::maximumRuns >= 2 * numVoices);
     int numOscillatorRuns = 0;
 

@@ -3,10 +3,12 @@
 #include "Arpeggiator.h"
 #include "ChordGenerator.h"
 #include "EngineBinding.h"
+#include "FilterLanes.h"
 #include "ModulationDestinations.h"
 #include "ModulationSource.h"
 #include "MpeInstrument.h"
 #include "NoiseGenerator.h"
+#include "OscillatorLanes.h"
 #include "PatchListener.h"
 #include "Vintage.h"
 #include "WheelMod.h"
@@ -306,6 +308,11 @@ private:
     juce::CriticalSection stealLock;
     mutable juce::Array<juce::SynthesiserVoice*> stealCandidates;
     std::array<Voice*, numVoices> torvaneVoices {}; // owned by juce::Synthesiser, typed once
+
+    // renderVoices' lists of runs, kept here: built on its stack they were set up anew every sub-block.
+    std::array<dsp::oscillatorLanes::Run, dsp::oscillatorLanes::maximumRuns> oscillatorRuns;
+    std::array<dsp::lanes::Rev12Run, numVoices> rev12Runs;
+    std::array<dsp::lanes::Rev3Run, numVoices> rev3Runs;
 
     mutable int roundRobinIndex = 0;
     std::atomic<int> polyMode { 0 };
