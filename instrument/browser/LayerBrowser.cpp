@@ -12,15 +12,6 @@ namespace
     constexpr int margin = 10;
     constexpr int barHeight = 60;
 
-    /** The per-instance browser state every browser over the patch manager shares; made here when this is
-        the first browser. */
-    std::shared_ptr<juce::ValueTree> adoptBrowserState (PatchManager& manager)
-    {
-        if (manager.perInstanceBrowserState == nullptr)
-            manager.perInstanceBrowserState = std::make_shared<juce::ValueTree> (vornIds::PerInstanceState);
-        return manager.perInstanceBrowserState;
-    }
-
     juce::String favouriteText (bool favourite)
     {
         return favourite ? "1" : "0";
@@ -32,8 +23,24 @@ LayerBrowserBottomBar::LayerBrowserBottomBar (kelvra::vorn::AuditionProcessor* a
     : kelvra::vorn::BottomBar (auditionProcessor)
 {
     initPatchButton.setButtonText ("Init Layer");
+    showLoadMenuBar();
+}
+
+void LayerBrowserBottomBar::showLoadMenuBar()
+{
+    kelvra::vorn::BottomBar::showLoadMenuBar();
     progChangeButton.setVisible (false);
     auditionComponent.setVisible (false);
+}
+
+void LayerBrowserBottomBar::showSaveMenuBar()
+{
+    showLoadMenuBar();
+}
+
+void LayerBrowserBottomBar::showAddColMenuBar()
+{
+    showLoadMenuBar();
 }
 
 void LayerBrowserBottomBar::resized()
@@ -61,37 +68,37 @@ void LayerBrowserBottomBar::resized()
 }
 
 //======================================================================================================
-LayerBrowser::LayerBrowser (PatchManager& manager, PatchBrowser& browser, UserSettings&)
-    : patchManager (manager),
-      mainBrowser (browser),
-      alerts (std::make_shared<kelvra::gui::AlertManager> (this)),
-      perInstanceState (adoptBrowserState (manager)),
-      library (directories, manager, perInstanceState, kelvra::SharedPointerHandle<kelvra::gui::AlertManager> (alerts)),
-      bottomBar (&manager.auditionProcessor)
+LayerBrowser::LayerBrowser (PatchManager& manager, components::PatchBrowser& browser, UserSettings&)
+    : LayerBrowserBase (manager, 0),
+      instrumentManager (manager),
+      mainBrowser (browser)
 {
+    GUI_Base::browserLookAndFeel = &layerLookAndFeel;
     root = this;
-    addAndMakeVisible (library);
-    addAndMakeVisible (bottomBar);
-    bottomBar.setPerInstanceState (perInstanceState);
-
-    browserLookAndFeel = &lookAndFeel;
-    setLookAndFeel (&lookAndFeel);
+    setLookAndFeel (&layerLookAndFeel);
     applyLookAndFeelRecursively (this);
 
-    bottomBar.prevButton.onClick = [this] { library.prevPatch(); };
-    bottomBar.nextButton.onClick = [this] { library.nextPatch(); };
-    bottomBar.randomButton.onClick = [this] { library.randomPatch(); };
-    bottomBar.closeButton.onClick = [this] { setVisible (false); };
+    // The shared state may hold the main browser's save or directory mode; this browser shows its library
+    // only and leaves that record alone.
+    saveMenu.setVisible (false);
+    directoryMenu.setVisible (false);
+
     bottomBar.initPatchButton.onClick = [this] { loadInitPatch(); };
-    library.onPatchFavouriteChanged = [this] (bool favourite, juce::ValueTree& node) { setPatchFavState (favourite, node); };
-    library.layerList.onPatchDoubleClicked = [this] { bottomBar.closeButton.triggerClick(); };
+    mainBrowser.library.addListener (this);
+
+    // The bar and a double click step and close through the layer list, not the hidden patch list.
+    bottomBar.prevButton.onClick = [this] { getLayerList().selectPrev (false); };
+    bottomBar.nextButton.onClick = [this] { getLayerList().selectNext (false); };
+    bottomBar.randomButton.onClick = [this] { getLayerList().selectRandom(); };
+    getLayerList().onPatchDoubleClicked = [this] { bottomBar.closeButton.triggerClick(); };
 
     setSize (width, height);
 }
 
 LayerBrowser::~LayerBrowser()
 {
-    library.layerList.onPatchDoubleClicked = nullptr;
+    mainBrowser.library.removeListener (this);
+    getLayerList().onPatchDoubleClicked = nullptr;
     setLookAndFeel (nullptr);
 }
 
@@ -113,20 +120,21 @@ void LayerBrowser::refreshLists()
 //======================================================================================================
 bool LayerBrowser::loadInitPatch()
 {
-    const auto path = patchManager.getPathToInitPatch();
+    const auto path = instrumentManager.getPathToInitPatch();
     const juce::File file = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
     if (path.isEmpty() || ! file.existsAsFile())
     {
-        alerts->createAndShowAlertWithButtons ("WARNING",
-                                               "Could not find Init patch in the factory directory. Please make sure your "
-                                               "chosen factory directory includes the Init patch. If you are unsure, please "
-                                               "contact support.",
-                                               nullptr, { "Close" });
+        alertManager->createAndShowAlertWithButtons (
+            "WARNING",
+            "Could not find Init patch in the factory directory. Please make sure your "
+            "chosen factory directory includes the Init patch. If you are unsure, please "
+            "contact support.",
+            nullptr, { "Close" });
         return false;
     }
 
-    const auto layer = patchManager.getEditedLayer();
-    patchManager.getLibrary().selectLayer (layer, file.getFullPathName(), layer, true);
+    const auto layer = instrumentManager.getEditedLayer();
+    instrumentManager.getLibrary().selectLayer (layer, file.getFullPathName(), layer, true);
     getLayerList().update();
     return true;
 }
@@ -152,7 +160,7 @@ void LayerBrowser::setPatchFavState (bool favourite, juce::ValueTree layerNode)
 
     const auto path = layerNode[Ids::layerPathId].toString();
     const auto layerId = (int) layerNode.getProperty (Ids::layerId, 0);
-    auto& libraryManager = patchManager.getLibrary();
+    auto& libraryManager = instrumentManager.getLibrary();
     const auto entry = findLayerNodeByPathAndLayerId (libraryManager.layersMetadata, path, layerId);
 
     // A mark that could not be stored goes back on the row: the heart shows what the file holds.
@@ -218,19 +226,19 @@ void LayerBrowser::setPatchFavState (bool favourite, juce::ValueTree layerNode)
 
 void LayerBrowser::showFavouriteError()
 {
-    alerts->createAndShowAlertWithButtons ("ERROR", "Could not write the patch file.", nullptr, { "Close" });
+    alertManager->createAndShowAlertWithButtons ("ERROR", "Could not write the patch file.", nullptr, { "Close" });
 }
 
 //======================================================================================================
 void LayerBrowser::restoreLayerSelections()
 {
-    auto& libraryManager = patchManager.getLibrary();
+    auto& libraryManager = instrumentManager.getLibrary();
     for (int layer = 1; layer <= PatchManager::numLayers; ++layer)
     {
-        auto path = patchManager.getCurrentLayerPatchPath (layer);
-        auto source = (int) patchManager.getCurrentLayer (layer)[Ids::sourceLayerId];
+        auto path = instrumentManager.getCurrentLayerPatchPath (layer);
+        auto source = (int) instrumentManager.getCurrentLayer (layer)[Ids::sourceLayerId];
         if (path.isEmpty())
-            path = patchManager.getCurrentPatchFile().getFullPathName();
+            path = instrumentManager.getCurrentPatchFile().getFullPathName();
         if (path.isEmpty())
             continue;
 
@@ -249,11 +257,6 @@ void LayerBrowser::onListboxesUpdated()
 }
 
 //======================================================================================================
-void LayerBrowser::paint (juce::Graphics& g)
-{
-    g.fillAll (lookAndFeel.findColour (juce::ResizableWindow::backgroundColourId));
-}
-
 void LayerBrowser::resized()
 {
     const auto w = juce::jmax (0, getWidth() - 2 * margin);
@@ -261,11 +264,8 @@ void LayerBrowser::resized()
     const auto b = juce::jmin (h, barHeight);
     library.setBounds (margin, margin, w, h - b);
     bottomBar.setBounds (margin, margin + h - b, w, b);
+    saveMenu.setBounds (library.getBounds());
+    directoryMenu.setBounds (library.getBounds());
 }
 
-void LayerBrowser::parentHierarchyChanged()
-{
-    if (auto* parent = getParentComponent())
-        alerts->setOwner (parent);
-}
 } // namespace torvane::components

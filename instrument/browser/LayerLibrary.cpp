@@ -54,6 +54,7 @@ namespace
     constexpr int iconShrink = 14;
     constexpr float textLeftFraction = 0.015f;
     constexpr float textWidthFraction = 0.87f;
+    constexpr int captionGap = 8;
 } // namespace
 
 //======================================================================================================
@@ -77,14 +78,33 @@ LayerLibraryListHeader::LayerLibraryListHeader() : kelvra::vorn::ListHeader ("La
     layerSearchBar.setJustification (juce::Justification::centredLeft);
 }
 
+int LayerLibraryListHeader::getTitleEnd() const
+{
+    // The base header draws the caption behind three spaces when a search bar sits beside it.
+    const auto caption = "   " + title;
+    return getTitleArea().getX() + (int) std::ceil (getTitleFont().getStringWidthFloat (caption)) + captionGap;
+}
+
+void LayerLibraryListHeader::lookAndFeelApplied()
+{
+    // The caption's font comes with the browser's look and feel, and the search bar makes room for it.
+    resized();
+}
+
 void LayerLibraryListHeader::resized()
 {
     if (! hasSearchBar)
         return;
 
-    const auto x = juce::roundToInt (0.25f * (float) getWidth());
-    const auto y = juce::roundToInt (0.2f * (float) getHeight());
-    layerSearchBar.setBounds (x, y, juce::jmax (0, getWidth() - 2 * x), juce::jmax (0, getHeight() - 2 * y));
+    const auto w = getWidth();
+    const auto h = getHeight();
+    const auto margin = juce::roundToInt (0.25f * (float) w);
+    const auto y = juce::roundToInt (0.2f * (float) h);
+    // The search bar keeps its width but starts after the caption, so "Layer" keeps the other columns'
+    // font size.
+    const auto x = juce::jlimit (0, w, juce::jmax (margin, getTitleEnd()));
+    const auto searchWidth = juce::jmin (w - 2 * margin, w - x);
+    layerSearchBar.setBounds (x, y, juce::jmax (0, searchWidth), juce::jmax (0, h - 2 * y));
 }
 
 //======================================================================================================

@@ -23,6 +23,10 @@ class LayerLibraryListHeader : public kelvra::vorn::ListHeader
 public:
     LayerLibraryListHeader();
     void resized() override;
+    void lookAndFeelApplied() override;
+
+    /** Where the caption, drawn in the browser's header font, ends. */
+    int getTitleEnd() const;
 
     /** The search field it shows; the base header's own stays without a size. */
     SearchBar layerSearchBar;

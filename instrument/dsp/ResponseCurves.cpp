@@ -23,8 +23,9 @@ const CCLookupBase lfoRateDenormLookup ({ 0.04762f, 0.0625f, 0.077f, 0.0875f, 0.
                                           2.273f,   2.55f,   3.2f,   4.0f,    5.2f,   6.0f,   7.4f,   9.25f,  10.8f,
                                           13.1f,    16.0f,   20.4f,  25.0f,   28.0f,  28.0f });
 
+// The forward curve's own rates, so that a rate typed back lands on the knob position that shows it.
 const InvertedCCLookupBase lfoRateNormLookup ({ 0.04762f, 0.0625f, 0.077f, 0.0875f, 0.1f,   0.143f, 0.167f, 0.208f, 0.278f,
                                                 0.357f,   0.455f,  0.485f, 0.602f,  0.758f, 0.98f,  1.136f, 1.471f, 1.786f,
-                                                2.273f,   2.941f,  3.2f,   4.0f,    5.2f,   6.0f,   7.4f,   9.25f,  10.8f,
+                                                2.273f,   2.55f,   3.2f,   4.0f,    5.2f,   6.0f,   7.4f,   9.25f,  10.8f,
                                                 13.1f,    16.0f,   20.4f,  25.0f,   28.0f,  28.0f });
 } // namespace torvane::dsp

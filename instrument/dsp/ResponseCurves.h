@@ -15,7 +15,7 @@ extern const CCLookupBase vca_fallLookup;
 /** Layer LFO rate: knob position 0..127 to hertz. */
 extern const CCLookupBase lfoRateDenormLookup;
 
-/** Layer LFO rate back from hertz to a knob position 0..1. Its table differs from the forward one
-    at knob position 75 (2.941 Hz against 2.55 Hz), so the two disagree between positions 71 and 79. */
+/** Layer LFO rate back from hertz to a knob position 0..1: the inverse of lfoRateDenormLookup up to
+    position 120, where the forward curve turns flat. */
 extern const InvertedCCLookupBase lfoRateNormLookup;
 } // namespace torvane::dsp

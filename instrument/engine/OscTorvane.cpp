@@ -1,5 +1,6 @@
 #include "OscTorvane.h"
 
+#include "OscillatorShapes.h"
 #include "PolyModSource.h"
 #include "Vintage.h"
 #include "WheelMod.h"
@@ -16,6 +17,8 @@ kelvra::Wavetables Oscillator::wavetables;
 
 namespace
 {
+    using namespace oscillatorShapes;
+
     constexpr float noteA4 = 69.0f;
     constexpr float semitonesPerOctave = 12.0f;
     constexpr float trackedBase = 12.0f;
@@ -30,84 +33,8 @@ namespace
     constexpr float polyModPitchLimit = 1.25f;
     constexpr int levelTableSize = kelvra::Wavetables::tableSize;
 
-    /** Band-limited step correction for a phase t in 0..1 at increment dt. */
-    inline float polyBlep (float t, float dt) noexcept
-    {
-        if (t < dt)
-        {
-            const auto u = t / dt;
-            return 2.0f * u - u * u - 1.0f;
-        }
-
-        if (t > 1.0f - dt)
-        {
-            const auto u = (t - 1.0f) / dt;
-            return u * u + 2.0f * u + 1.0f;
-        }
-
-        return 0.0f;
-    }
-
-    inline float bipolar (float phase) noexcept
-    {
-        return 2.0f * phase - 1.0f;
-    }
-
-    /** Into [0, 1): one added 1 for every whole cycle below 0. */
-    inline float wrapNegative (float q) noexcept
-    {
-        return q < 0.0f ? q - std::floor (q) : q;
-    }
-
-    /** Into (0, 1]: one subtracted 1 for every whole cycle above 1, so exactly 1 stays 1. */
-    inline float wrapAboveOne (float q) noexcept
-    {
-        if (q <= 1.0f)
-            return q;
-
-        q -= std::floor (q);
-        return q == 0.0f ? 1.0f : q;
-    }
-
-    /** The free-running waveforms' state: one step makes the saw, the saw half a width later, their
-        pulse and the integrated triangle, and advances the phase. */
-    struct FreeRunning
-    {
-        float phase, shiftedPhase, sawValue, shiftedSawValue, pulseValue, triangleValue, triangleState;
-
-        void step (float dt, float width) noexcept
-        {
-            const auto p = phase;
-            sawValue = bipolar (p) - polyBlep (p, dt);
-
-            const auto p2 = wrapNegative (p - width);
-            shiftedPhase = p2;
-            shiftedSawValue = bipolar (p2) - polyBlep (p2, dt);
-            pulseValue = sawValue - shiftedSawValue;
-
-            // A square from two saws half a cycle apart, integrated into the triangle.
-            const auto p3 = wrapAboveOne (p + 0.5f);
-            const auto square = sawValue - (bipolar (p3) - polyBlep (p3, dt));
-            triangleValue = square * dt + (1.0f - dt) * triangleState;
-            triangleState = triangleValue;
-
-            phase = wrapAboveOne (p + dt);
-        }
-    };
-
-    /** The switched waveforms' sum for the output and for poly-mod. */
-    struct WaveMix
-    {
-        float level, triangleGain, sawSwitch, pulseSwitch, triangleSwitch;
-        bool pulseOn;
-
-        void write (float saw, float pulse, float triangle, float width, float& out, float& modulation) const noexcept
-        {
-            out = level * (saw * sawSwitch + pulse * pulseSwitch + triangle * triangleGain * triangleSwitch);
-            modulation =
-                triangle * triangleGain * triangleSwitch + (saw + 1.0f) * sawSwitch + (pulseOn ? 2.0f * width - pulse : 0.0f);
-        }
-    };
+    /** Level by frequency, shared by every oscillator: one table stays in cache where twenty would not. */
+    std::unique_ptr<float[]> levelTable;
 
     /** Slave-cycle geometry of a synced oscillator for one master frequency. */
     struct SyncGeometry
@@ -151,6 +78,13 @@ void Oscillator::initialiseWavetablesOnce()
     static const bool wavetablesInitialised = []
     {
         wavetables.generateAll();
+
+        const auto* halfSine = wavetables.getHalfSine();
+        levelTable = std::make_unique<float[]> (levelTableSize);
+
+        for (int k = 0; k < levelTableSize; ++k)
+            levelTable[static_cast<size_t> (k)] = 1.0f - halfSine[k];
+
         return true;
     }();
 
@@ -159,8 +93,7 @@ void Oscillator::initialiseWavetablesOnce()
 
 Oscillator::Oscillator (int oscIndex, int voiceIndexToUse)
     : oscillatorIndex (oscIndex == 0 ? 0 : 1),
-      voiceIndex (juce::jlimit (0, numVoices - 1, voiceIndexToUse)),
-      levelTable (std::make_unique<float[]> (levelTableSize))
+      voiceIndex (juce::jlimit (0, numVoices - 1, voiceIndexToUse))
 {
     const auto index = static_cast<size_t> (voiceIndex);
     drift = (oscillatorIndex == 0 ? osc1DriftValues : osc2DriftValues)[index];
@@ -174,17 +107,11 @@ void Oscillator::prepare (float newSampleRate, int newMaxBlockSize)
     sampleRate = newSampleRate;
     inverseSampleRate = 1.0f / newSampleRate;
 
-    const auto* halfSine = wavetables.getHalfSine();
-
-    for (int k = 0; k < levelTableSize; ++k)
-        levelTable[static_cast<size_t> (k)] = 1.0f - halfSine[k];
-
-    phase = 0.0f;
-    shiftedPhase = 0.0f;
-    sawValue = 0.0f;
-    shiftedSawValue = 0.0f;
-    pulseValue = 0.0f;
-    phase = kelvra::random::getFloat();
+    wave.shiftedPhase = 0.0f;
+    wave.sawValue = 0.0f;
+    wave.shiftedSawValue = 0.0f;
+    wave.pulseValue = 0.0f;
+    wave.phase = kelvra::random::getFloat();
 
     maxBlockSize = std::max (0, newMaxBlockSize);
     const auto size = static_cast<size_t> (maxBlockSize);
@@ -239,18 +166,66 @@ float Oscillator::computePulseWidth (int sample) noexcept
     return w < 0.0f ? 0.0f : std::min (1.0f, w);
 }
 
-void Oscillator::generateBlock (int startSample, int numSamples) noexcept
+bool Oscillator::blockFits (int startSample, int numSamples) const noexcept
 {
-    if (numSamples < 1 || outputBuffer == nullptr || startSample < 0 || startSample + numSamples > maxBlockSize)
-        return;
+    return numSamples >= 1 && outputBuffer != nullptr && startSample >= 0 && startSample + numSamples <= maxBlockSize;
+}
 
+float Oscillator::computeBlockPitch() const noexcept
+{
     const auto vintageOffset = computeVintageOffset();
     const auto coarsePitch = computeCoarsePitch();
-    const auto pitchInOctaves = (coarsePitch + fineTune + pitchOffset + vintageOffset + drift - noteA4) / semitonesPerOctave;
+    return (coarsePitch + fineTune + pitchOffset + vintageOffset + drift - noteA4) / semitonesPerOctave;
+}
+
+oscillatorLanes::Mix Oscillator::currentMix() const noexcept
+{
+    return { level, triangleGain, sawOn ? 1.0f : 0.0f, pulseOn ? 1.0f : 0.0f, triangleOn ? 1.0f : 0.0f, pulseOn };
+}
+
+bool Oscillator::beginHeldBlock (int startSample, int numSamples, oscillatorLanes::Run& run) noexcept
+{
+    const bool frequencyWheel = wheelMod != nullptr && (oscillatorIndex == 0 ? wheelMod->frequency1 : wheelMod->frequency2);
+    const bool widthWheel = wheelMod != nullptr && (oscillatorIndex == 0 ? wheelMod->pulseWidth1 : wheelMod->pulseWidth2);
+    const bool synced = sync && syncSource != nullptr && *syncSource != nullptr;
+    const bool pitchMoves = (polyModSource != nullptr && polyModSource->frequency1) || frequencyWheel;
+    const bool widthMoves = pulseOn && ((polyModSource != nullptr && polyModSource->pulseWidth1) || widthWheel);
+
+    if (! blockFits (startSample, numSamples) || synced || pitchMoves || widthMoves)
+        return false;
+
+    pitchModulation = 0.0f;
+    updateFrequency (computeBlockPitch());
+
+    const auto width = computePulseWidth (startSample);
+    effectivePulseWidth = width;
+
+    run.state = &wave;
+    run.increment = phaseIncrement;
+    run.width = width;
+    run.frequency = frequency;
+    run.mix = currentMix();
+    run.output = outputBuffer.get() + startSample;
+    run.modulation = modulationBuffer.get() + startSample;
+    run.records = phaseRecord.get() + startSample;
+    return true;
+}
+
+void Oscillator::generateBlock (int startSample, int numSamples) noexcept
+{
+    if (oscillatorLanes::Run run; beginHeldBlock (startSample, numSamples, run))
+    {
+        oscillatorLanes::generateScalar (run, numSamples);
+        return;
+    }
+
+    if (! blockFits (startSample, numSamples))
+        return;
+
+    const auto pitchInOctaves = computeBlockPitch();
     const bool frequencyWheel = wheelMod != nullptr && (oscillatorIndex == 0 ? wheelMod->frequency1 : wheelMod->frequency2);
     const bool synced = sync && syncSource != nullptr && *syncSource != nullptr;
     const bool polyModPitchOn = polyModSource != nullptr && polyModSource->frequency1;
-
     const bool pitchMoves = polyModPitchOn || frequencyWheel;
 
     // Without per-sample pitch modulation the frequency and level hold for the whole block.
@@ -276,74 +251,32 @@ void Oscillator::generateBlock (int startSample, int numSamples) noexcept
         updateFrequency (pitchModulation + pitchInOctaves);
     };
 
-    const auto switches = [this]
-    { return WaveMix { level, triangleGain, sawOn ? 1.0f : 0.0f, pulseOn ? 1.0f : 0.0f, triangleOn ? 1.0f : 0.0f, pulseOn }; };
-
     auto* records = phaseRecord.get();
     auto* out = outputBuffer.get();
     auto* modulation = modulationBuffer.get();
 
-    if (synced)
+    for (int n = startSample; n < startSample + numSamples; ++n)
     {
-        for (int n = startSample; n < startSample + numSamples; ++n)
-        {
-            if (pitchMoves)
-                modulatePitch (n);
+        if (pitchMoves)
+            modulatePitch (n);
 
-            const auto width = computePulseWidth (n);
-            effectivePulseWidth = width;
-            generateSynced (n, phaseIncrement, width);
-            switches().write (sawValue, pulseValue, triangleValue, width, out[n], modulation[n]);
-        }
-
-        return;
-    }
-
-    // Free running, the state stays in registers through the loop rather than going through memory
-    // beside the buffers each sample.
-    FreeRunning state { phase, shiftedPhase, sawValue, shiftedSawValue, pulseValue, triangleValue, triangleState };
-    const bool widthMoves = pulseOn
-        && ((polyModSource != nullptr && polyModSource->pulseWidth1)
-            || (wheelMod != nullptr && (oscillatorIndex == 0 ? wheelMod->pulseWidth1 : wheelMod->pulseWidth2)));
-
-    if (pitchMoves || widthMoves)
-    {
-        for (int n = startSample; n < startSample + numSamples; ++n)
-        {
-            if (pitchMoves)
-                modulatePitch (n);
-
-            const auto width = computePulseWidth (n);
-            effectivePulseWidth = width;
-            records[n] = { state.phase, frequency };
-            state.step (phaseIncrement, width);
-            switches().write (state.sawValue, state.pulseValue, state.triangleValue, width, out[n], modulation[n]);
-        }
-    }
-    else
-    {
-        // Pitch and width hold for the block.
-        const auto width = computePulseWidth (startSample);
+        const auto width = computePulseWidth (n);
         effectivePulseWidth = width;
-        const auto mix = switches();
-        const auto dt = phaseIncrement;
-        const auto f = frequency;
 
-        for (int n = startSample; n < startSample + numSamples; ++n)
+        if (synced)
         {
-            records[n] = { state.phase, f };
-            state.step (dt, width);
-            mix.write (state.sawValue, state.pulseValue, state.triangleValue, width, out[n], modulation[n]);
+            generateSynced (n, phaseIncrement, width);
         }
-    }
+        else
+        {
+            records[n] = { wave.phase, frequency };
+            step (wave, phaseIncrement, width);
+        }
 
-    phase = state.phase;
-    shiftedPhase = state.shiftedPhase;
-    sawValue = state.sawValue;
-    shiftedSawValue = state.shiftedSawValue;
-    pulseValue = state.pulseValue;
-    triangleValue = state.triangleValue;
-    triangleState = state.triangleState;
+        const auto mix = currentMix();
+        out[n] = mix.output (wave.sawValue, wave.pulseValue, wave.triangleValue);
+        modulation[n] = mix.modulation (wave.sawValue, wave.pulseValue, wave.triangleValue, width);
+    }
 }
 
 void Oscillator::updateFrequency (float pitch) noexcept
@@ -369,19 +302,19 @@ void Oscillator::generateSynced (int sample, float dt, float width) noexcept
 
     const auto q = masterPhase;
     const auto p = geometry.phaseAt (q);
-    phase = p;
-    sawValue = bipolar (p) - geometry.correction (p, geometry.cycleAt (q), dt);
+    wave.phase = p;
+    wave.sawValue = bipolar (p) - geometry.correction (p, geometry.cycleAt (q), dt);
 
     const auto q2 = wrapNegative (q - width / geometry.ratio);
     const auto p2 = geometry.phaseAt (q2);
-    shiftedPhase = p2;
-    shiftedSawValue = bipolar (p2) - geometry.correction (p2, geometry.cycleAt (q2), dt);
-    pulseValue = sawValue - shiftedSawValue;
+    wave.shiftedPhase = p2;
+    wave.shiftedSawValue = bipolar (p2) - geometry.correction (p2, geometry.cycleAt (q2), dt);
+    wave.pulseValue = wave.sawValue - wave.shiftedSawValue;
 
     const auto q3 = wrapAboveOne (q + 0.5f / geometry.ratio);
     const auto p3 = geometry.phaseAt (q3);
-    const auto square = sawValue - (bipolar (p3) - geometry.correction (p3, geometry.cycleAt (q3), dt));
-    triangleValue = square * dt + (1.0f - dt) * triangleState;
-    triangleState = triangleValue;
+    const auto square = wave.sawValue - (bipolar (p3) - geometry.correction (p3, geometry.cycleAt (q3), dt));
+    wave.triangleValue = square * dt + (1.0f - dt) * wave.triangleState;
+    wave.triangleState = wave.triangleValue;
 }
 } // namespace torvane::dsp

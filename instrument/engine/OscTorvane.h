@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OscillatorLanes.h"
+
 #include <KV_Shared_Lib/dsp/KV_Wavetables.h>
 
 #include <juce_core/juce_core.h>
@@ -40,11 +42,7 @@ public:
     static constexpr float defaultReferenceTuning = 440.0f;
 
     /** Phase (before the advance) and frequency of one sample of a free-running oscillator. */
-    struct PhaseRecord
-    {
-        float phase = 0.0f;
-        float frequency = 0.0f;
-    };
+    using PhaseRecord = oscillatorLanes::PhaseRecord;
 
     /** The table set shared by every oscillator of both layers; the first oscillator built fills it. */
     static kelvra::Wavetables wavetables;
@@ -59,10 +57,16 @@ public:
         before a synced oscillator 1 for the same range. */
     void generateBlock (int startSample, int numSamples) noexcept;
 
+    /** Where the block at startSample .. startSample + numSamples - 1 runs free with pitch and width held
+        (no sync, no per-sample modulation), sets this block's frequency and level and describes it in
+        `run` for the oscillator lanes, which then generate it in place of generateBlock; otherwise
+        returns false and changes nothing. */
+    bool beginHeldBlock (int startSample, int numSamples, oscillatorLanes::Run& run) noexcept;
+
     int getMaxBlockSize() const noexcept { return maxBlockSize; }
     float getFrequency() const noexcept { return frequency; }
     float getLevel() const noexcept { return level; }
-    float getPhase() const noexcept { return phase; }
+    float getPhase() const noexcept { return wave.phase; }
     float getEffectivePulseWidth() const noexcept { return effectivePulseWidth; }
     int getOscillatorIndex() const noexcept { return oscillatorIndex; }
     int getVoiceIndex() const noexcept { return voiceIndex; }
@@ -94,7 +98,12 @@ public:
 
 private:
     static void initialiseWavetablesOnce();
+    /** The waveform switches and the level, as the output and the poly-mod output sum them. */
+    oscillatorLanes::Mix currentMix() const noexcept;
 
+    bool blockFits (int startSample, int numSamples) const noexcept;
+    /** The block's pitch in octaves from A4, before per-sample modulation. */
+    float computeBlockPitch() const noexcept;
     float computeCoarsePitch() const noexcept;
     float computeVintageOffset() const noexcept;
     float computePulseWidth (int sample) noexcept;
@@ -102,19 +111,13 @@ private:
     void updateFrequency (float pitch) noexcept;
     void generateSynced (int sample, float increment, float width) noexcept;
 
-    float phase = 0.0f;
-    float shiftedPhase = 0.0f;
+    oscillatorLanes::State wave;
     float frequency = 0.0f;
     float phaseIncrement = 0.0f;
     float drift = 0.0f;
     float effectivePulseWidth = 0.5f;
     float pitchModulation = 0.0f;
     float level = 0.0f;
-    float sawValue = 0.0f;
-    float shiftedSawValue = 0.0f;
-    float pulseValue = 0.0f;
-    float triangleValue = 0.0f;
-    float triangleState = 0.0f;
     int oscillatorIndex = 0;
     int voiceIndex = 0;
     float sampleRate = 44100.0f;
@@ -122,6 +125,5 @@ private:
     float masterFrequency = 0.0f;
     float masterPhase = 0.0f;
     int maxBlockSize = 0;
-    std::unique_ptr<float[]> levelTable;
 };
 } // namespace torvane::dsp

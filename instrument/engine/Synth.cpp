@@ -334,10 +334,31 @@ void Synth::renderVoices (juce::AudioBuffer<float>& output, int startSample, int
     float rev12Dc = 0.0f, rev3Dc = 0.0f;
     const auto count = juce::jmin (getNumVoices(), numVoices);
 
+    // The oscillators that hold their pitch for the block run side by side, between the voices' settings
+    // and the rest of their sources.
+    std::array<bool, numVoices> sounding {};
+    std::array<dsp::oscillatorLanes::Run, dsp::oscillatorLanes::maximumRuns> oscillatorRuns;
+    static_assert (dsp::oscillatorLanes::maximumRuns >= 2 * numVoices);
+    int numOscillatorRuns = 0;
+
     for (int i = 0; i < count; ++i)
     {
         auto* voice = getTorvaneVoice (i);
-        const auto stage = voice != nullptr ? voice->renderUpToLadder (output, startSample, numSamples) : Voice::Stage::done;
+
+        if (voice != nullptr && voice->renderUpToSources (numSamples))
+        {
+            sounding[static_cast<size_t> (i)] = true;
+            numOscillatorRuns += voice->beginHeldOscillators (oscillatorRuns.data() + numOscillatorRuns, startSample, numSamples);
+        }
+    }
+
+    dsp::oscillatorLanes::generateSideBySide (oscillatorRuns.data(), numOscillatorRuns, numSamples);
+
+    for (int i = 0; i < count; ++i)
+    {
+        auto* voice = getTorvaneVoice (i);
+        const auto stage =
+            sounding[static_cast<size_t> (i)] ? voice->renderFromSources (startSample, numSamples) : Voice::Stage::done;
         stages[static_cast<size_t> (i)] = stage;
 
         if (stage == Voice::Stage::rev12Ladder)

@@ -798,8 +798,21 @@ void Voice::wake()
 
 Voice::Stage Voice::renderUpToLadder (juce::AudioBuffer<float>& output, int startSample, int numSamples)
 {
-    if (voiceIndex >= static_cast<int> (value (ControlsPoly)))
+    juce::ignoreUnused (output);
+
+    if (! renderUpToSources (numSamples))
         return Stage::done;
+
+    std::array<dsp::oscillatorLanes::Run, 2> runs;
+    dsp::oscillatorLanes::generateSideBySide (runs.data(), beginHeldOscillators (runs.data(), startSample, numSamples),
+                                              numSamples);
+    return renderFromSources (startSample, numSamples);
+}
+
+bool Voice::renderUpToSources (int numSamples)
+{
+    if (voiceIndex >= static_cast<int> (value (ControlsPoly)))
+        return false;
 
     if (static_cast<int> (value (ControlsPolyMode)) == Parameters::Enums::Mono && ! (value (ControlsUnison) > 0.0f)
         && voiceIndex > 0)
@@ -808,7 +821,7 @@ Voice::Stage Voice::renderUpToLadder (juce::AudioBuffer<float>& output, int star
         if (isVoiceActive())
             silenceAtOnce();
 
-        return Stage::done;
+        return false;
     }
 
     if (dormant)
@@ -818,7 +831,7 @@ Voice::Stage Voice::renderUpToLadder (juce::AudioBuffer<float>& output, int star
         if (getCurrentlyPlayingNote() < 0)
         {
             dormantSamples = juce::jmin (maximumDormantSamples, dormantSamples + numSamples);
-            return Stage::done;
+            return false;
         }
 
         wake();
@@ -831,9 +844,24 @@ Voice::Stage Voice::renderUpToLadder (juce::AudioBuffer<float>& output, int star
         advanceIdle (numSamples);
         renderSilentPanner (numSamples);
         dormant = isStill();
-        return Stage::done;
+        return false;
     }
 
+    return true;
+}
+
+int Voice::beginHeldOscillators (dsp::oscillatorLanes::Run* runs, int startSample, int numSamples) noexcept
+{
+    int count = 0;
+    oscillatorHeld[1] = oscillator2.beginHeldBlock (startSample, numSamples, runs[count]);
+    count += oscillatorHeld[1] ? 1 : 0;
+    oscillatorHeld[0] = oscillator1.beginHeldBlock (startSample, numSamples, runs[count]);
+    count += oscillatorHeld[0] ? 1 : 0;
+    return count;
+}
+
+Voice::Stage Voice::renderFromSources (int startSample, int numSamples)
+{
     renderSources (startSample, numSamples);
 
     // The model in use prepares its ladder run; the layer runs the ladders of several voices at once.
@@ -853,14 +881,32 @@ void Voice::renderSources (int startSample, int numSamples)
 {
     noiseBuffer.setSize (1, numSamples, false, false, true);
 
-    oscillator2.generateBlock (startSample, numSamples);
-    oscillator1.generateBlock (startSample, numSamples);
+    // Oscillator 2 before oscillator 1, which may follow its phase or take its output as poly-mod.
+    if (! oscillatorHeld[1])
+        oscillator2.generateBlock (startSample, numSamples);
+
+    if (! oscillatorHeld[0])
+        oscillator1.generateBlock (startSample, numSamples);
+
+    oscillatorHeld = {};
 
     const auto* osc1 = oscillator1.outputBuffer.get();
     const auto* osc2 = oscillator2.outputBuffer.get();
 
-    for (int i = startSample; i < startSample + numSamples; ++i)
-        mix[i] = oscillator1Gain.processSample (osc1[i]) + oscillator2Gain.processSample (osc2[i]);
+    if (oscillator1Gain.isSmoothing() || oscillator2Gain.isSmoothing())
+    {
+        for (int i = startSample; i < startSample + numSamples; ++i)
+            mix[i] = oscillator1Gain.processSample (osc1[i]) + oscillator2Gain.processSample (osc2[i]);
+    }
+    else
+    {
+        // Held gains: the same products, in a loop the compiler can vectorise.
+        const auto gain1 = oscillator1Gain.getGainLinear();
+        const auto gain2 = oscillator2Gain.getGainLinear();
+
+        for (int i = startSample; i < startSample + numSamples; ++i)
+            mix[i] = osc1[i] * gain1 + osc2[i] * gain2;
+    }
 
     noiseBuffer.copyFrom (0, 0, noise.getBlockData(), numSamples);
     {
@@ -877,8 +923,7 @@ void Voice::renderFromLadder (juce::AudioBuffer<float>& output, int startSample,
     else
         rev3Filter.endBlock();
 
-    for (int i = startSample; i < startSample + numSamples; ++i)
-        mix[i] *= amplifierEnvelope.processSample();
+    amplifierEnvelope.applyTo (mix + startSample, numSamples);
 
     {
         float* channels[] = { mix + startSample };

@@ -100,6 +100,16 @@ public:
     Stage renderUpToLadder (juce::AudioBuffer<float>& output, int startSample, int numSamples);
     void renderFromLadder (juce::AudioBuffer<float>& output, int startSample, int numSamples);
 
+    /** renderUpToLadder in two parts around the oscillators whose pitch and width hold for the block,
+        which the layer runs for several voices side by side. renderUpToSources prepares the block and
+        tells whether the voice's sources sound in it; beginHeldOscillators then writes the held
+        oscillators' runs (at most two) and returns their count; once they have run, renderFromSources
+        generates the other oscillators and goes on to the ladder. The held oscillators make no call
+        into the shared wheel modulation or noise, so running them early keeps every voice's order. */
+    bool renderUpToSources (int numSamples);
+    int beginHeldOscillators (dsp::oscillatorLanes::Run* runs, int startSample, int numSamples) noexcept;
+    Stage renderFromSources (int startSample, int numSamples);
+
     /** Ends the note: clears the published values this voice wrote last, the note and tells the listeners. */
     void voiceStopped();
 
@@ -351,7 +361,7 @@ private:
     /** The block's note pitch (octave, glide, unison detune, keyboard curve) into the oscillators, the
         panner and the filters' keyboard tracking. */
     void renderPitch (int numSamples) noexcept;
-    /** Oscillators and noise through their mixer gains into `mix`. */
+    /** Oscillators (those not already run held) and noise through their mixer gains into `mix`. */
     void renderSources (int startSample, int numSamples);
     /** What a voice without a note advances: the filter models' envelopes and cutoff smoothing, the gains. */
     void advanceIdle (int numSamples) noexcept;
@@ -373,6 +383,7 @@ private:
 
     dsp::Oscillator oscillator1;
     dsp::Oscillator oscillator2;
+    std::array<bool, 2> oscillatorHeld {}; // run by the lanes this block: 1, 2
     dsp::Rev12Vcf rev12Filter;
     dsp::Rev3Vcf rev3Filter;
     dsp::Vca amplifierEnvelope;

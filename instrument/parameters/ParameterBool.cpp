@@ -19,7 +19,7 @@ ParameterBool::~ParameterBool()
 
 void ParameterBool::parameterValueChanged (int, float newValue)
 {
-    if (! std::isfinite (newValue))
+    if (! acceptsNewValue (newValue))
         return;
 
     pendingValue = convertFrom0to1 (newValue);

@@ -52,8 +52,9 @@ void ParameterFloat::prepare (float newSampleRate)
 
 void ParameterFloat::parameterValueChanged (int, float newValue)
 {
-    // A notification may carry any number; the engine never takes a NaN or infinity.
-    if (! std::isfinite (newValue))
+    // A notification may carry a value the parameter refused (a NaN, or anything while it is locked: the
+    // framework's setValueNotifyingHost tells its listeners either way); the engine takes none of them.
+    if (! acceptsNewValue (newValue))
         return;
 
     targetValue = newValue;

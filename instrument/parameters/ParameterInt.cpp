@@ -28,7 +28,7 @@ ParameterInt::~ParameterInt()
 
 void ParameterInt::parameterValueChanged (int, float newValue)
 {
-    if (! std::isfinite (newValue))
+    if (! acceptsNewValue (newValue))
         return;
 
     pendingValue = convertFrom0to1 (newValue);

@@ -9,9 +9,10 @@
 // (default 100). --seed makes the engine's shared random generator repeatable. The instrument starts as it
 // does for a player, with the default patch of the user's library when one is marked; --patch loads a patch
 // file over it before the --set values apply. The render starts once the layers have faded back in.
-// --cc-layout replaces the controller mappings with a saved controller layout; each --map then assigns a
-// controller (0 to 127) to a parameter (a per-layer base ID drives the edited layer), so controller
-// messages of --midi move mapped parameters.
+// The user's stored controller mappings are left out, so a render sounds the same on every machine;
+// --cc-layout brings in a saved controller layout instead, and each --map then assigns a controller
+// (0 to 127) to a parameter (a per-layer base ID drives the edited layer), so controller messages of
+// --midi move mapped parameters.
 // Prints one line: peak_dbfs=<x> rms_dbfs=<x> frames=<n>. A bad option, an unknown parameter ID, a note
 // starting past the end or an unreadable file exits with status 1 and a one-line message on stderr; an
 // output with samples that are not finite prints nonfinite=<count> frames=<n> and exits with status 2.
@@ -252,6 +253,9 @@ void applyParameter (const torvane::Parameters& parameters, const ParameterReque
 
 void applyMappings (torvane::midi::MidiCCManager& manager, const torvane::Parameters& parameters, const Options& options)
 {
+    // The player's stored mappings take no part in a render.
+    manager.removeAllMappings();
+
     if (options.ccLayout.has_value())
     {
         const auto layout = manager.validateFile (*options.ccLayout);

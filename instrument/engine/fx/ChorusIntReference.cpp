@@ -27,28 +27,10 @@ void ChorusIntReference::HighPass::tune (float frequency, float q, float rate) n
     b0 = 1.0f;
 }
 
-float ChorusIntReference::HighPass::process (float x) noexcept
-{
-    const auto y = static_cast<float> (static_cast<double> (a1 * y1) - static_cast<double> (a2) * y2 + b0 * x);
-    // Adding and taking away the tiny constant flushes what is too small to matter, without leaving it
-    // behind as an offset: silence in stays silence out.
-    const auto result = (y - 2.0f * y1 + y2 + stateFlush) - stateFlush;
-    y2 = y1;
-    y1 = y;
-    return result;
-}
-
 void ChorusIntReference::HighPass::flush() noexcept
 {
     y1 = (y1 + stateFlush) - stateFlush;
     y2 = (y2 + stateFlush) - stateFlush;
-}
-
-float ChorusIntReference::LowPass::process (float x) noexcept
-{
-    const auto out = coefficient * state;
-    state = state + x - coefficient * state;
-    return out;
 }
 
 //======================================================================================================
@@ -200,7 +182,7 @@ void ChorusIntReference::ProcessSection (const float* in, float* out, long n)
         ProcessBlock (in, out, n);
 }
 
-float ChorusIntReference::readTap (int channel, std::uint64_t position) const noexcept
+inline float ChorusIntReference::readTap (int channel, std::uint64_t position) const noexcept
 {
     const auto frame = static_cast<std::uint16_t> (position >> 16);
     const auto t = static_cast<float> (position & 0xFFFF) * static_cast<float> (1.0 / fixedOne);
@@ -225,26 +207,40 @@ void ChorusIntReference::ProcessBlock (const float* in, float* out, long n)
 
     const auto firstFrame = writeIndex;
 
-    // Input stage: the dry path with its low-pass blend, and the high-passed input into the ring.
-    for (long k = 0; k < n; ++k)
+    // Input stage: the dry path with its low-pass blend, and the high-passed input into the ring. The
+    // filters work on local copies, so their states stay in registers.
     {
-        for (int j = 0; j < 2; ++j)
+        auto lowLeft = lowPassLeft, lowRight = lowPassRight;
+        auto highLeft = inputHighPassLeft, highRight = inputHighPassRight;
+        auto* const frames = ring.get();
+        auto index = writeIndex;
+
+        for (long k = 0; k < n; ++k)
         {
-            const auto m = 2 * k + j;
-            const auto left = in[2 * m];
-            const auto right = in[2 * m + 1];
+            for (int j = 0; j < 2; ++j)
+            {
+                const auto m = 2 * k + j;
+                const auto left = in[2 * m];
+                const auto right = in[2 * m + 1];
 
-            dryScratch[2 * m] = (left + blend * lowPassLeft.process (left)) * dryGain;
-            dryScratch[2 * m + 1] = (right + blend * lowPassRight.process (right)) * dryGain;
+                dryScratch[2 * m] = (left + blend * lowLeft.process (left)) * dryGain;
+                dryScratch[2 * m + 1] = (right + blend * lowRight.process (right)) * dryGain;
 
-            auto* frame = ring.get() + static_cast<size_t> (writeIndex) * ringChannels;
-            frame[ringLeft] = inputHighPassLeft.process (left);
-            frame[ringRight] = inputHighPassRight.process (right);
-            --writeIndex;
+                auto* frame = frames + static_cast<size_t> (index) * ringChannels;
+                frame[ringLeft] = highLeft.process (left);
+                frame[ringRight] = highRight.process (right);
+                --index;
+            }
+
+            dryGain += dryStep;
+            blend += blendStep;
         }
 
-        dryGain += dryStep;
-        blend += blendStep;
+        lowPassLeft = lowLeft;
+        lowPassRight = lowRight;
+        inputHighPassLeft = highLeft;
+        inputHighPassRight = highRight;
+        writeIndex = index;
     }
 
     // Taps.
@@ -254,8 +250,9 @@ void ChorusIntReference::ProcessBlock (const float* in, float* out, long n)
     for (int tap = 0; tap < taps; ++tap)
     {
         const auto channel = (tap == T1R || tap == T2R) ? ringRight : ringLeft;
-        auto& accumulator = accumulators[tap];
-        auto& smoother = smoothers[tap];
+        auto accumulator = accumulators[tap];
+        auto smoother = smoothers[tap];
+        const auto slope = slopes[tap];
         auto gain = wetGain;
 
         for (long k = 0; k < n; ++k)
@@ -273,11 +270,14 @@ void ChorusIntReference::ProcessBlock (const float* in, float* out, long n)
 
                 const auto framePosition = static_cast<std::uint64_t> (static_cast<std::uint16_t> (firstFrame - m)) << 16;
                 wetScratch[8 * k + 4 * j + tap] = readTap (channel, framePosition + offset) * gain;
-                accumulator = static_cast<std::uint64_t> (static_cast<std::int64_t> (accumulator) + slopes[tap]);
+                accumulator = static_cast<std::uint64_t> (static_cast<std::int64_t> (accumulator) + slope);
             }
 
             gain += wetStep;
         }
+
+        accumulators[tap] = accumulator;
+        smoothers[tap] = smoother;
     }
 
     wetGain += wetStep * static_cast<float> (n);
@@ -293,6 +293,8 @@ void ChorusIntReference::ProcessBlock (const float* in, float* out, long n)
     }
 
     // Output.
+    auto highA = outputHighPassA, highB = outputHighPassB;
+
     for (long m = 0; m < 2 * n; ++m)
     {
         const auto k = m / 2;
@@ -304,21 +306,24 @@ void ChorusIntReference::ProcessBlock (const float* in, float* out, long n)
 
         if (mode == 1)
         {
-            left = dryLeft + wet[T1R] - crossGain * outputHighPassA.process (wet[T1L]);
-            right = dryRight + wet[T1L] - crossGain * outputHighPassB.process (wet[T1R]);
+            left = dryLeft + wet[T1R] - crossGain * highA.process (wet[T1L]);
+            right = dryRight + wet[T1L] - crossGain * highB.process (wet[T1R]);
         }
         else if (mode == 3)
         {
-            left = dryLeft + wet[T1R] + wet[T1L] - outputHighPassA.process (wet[T2R]);
-            right = dryRight + wet[T2R] + wet[T2L] - outputHighPassB.process (wet[T1R]);
+            left = dryLeft + wet[T1R] + wet[T1L] - highA.process (wet[T2R]);
+            right = dryRight + wet[T2R] + wet[T2L] - highB.process (wet[T1R]);
         }
         else
         {
-            left = dryLeft + wet[T1R] + wet[T2R] - outputHighPassA.process (wet[T1L]);
-            right = dryRight + wet[T1L] + wet[T2L] - outputHighPassB.process (wet[T1R]);
+            left = dryLeft + wet[T1R] + wet[T2R] - highA.process (wet[T1L]);
+            right = dryRight + wet[T1L] + wet[T2L] - highB.process (wet[T1R]);
         }
 
         out[2 * m] = left;
         out[2 * m + 1] = right;
     }
+
+    outputHighPassA = highA;
+    outputHighPassB = highB;
 }

@@ -64,7 +64,18 @@ private:
         float y1 = 0.0f, y2 = 0.0f, a1 = 0.0f, a2 = 0.0f, b0 = 1.0f;
 
         void tune (float frequency, float q, float sampleRate) noexcept;
-        float process (float x) noexcept;
+
+        float process (float x) noexcept
+        {
+            const auto y = static_cast<float> (static_cast<double> (a1 * y1) - static_cast<double> (a2) * y2 + b0 * x);
+            // Adding and taking away the tiny constant flushes what is too small to matter, without leaving it
+            // behind as an offset: silence in stays silence out.
+            const auto result = (y - 2.0f * y1 + y2 + stateFlush) - stateFlush;
+            y2 = y1;
+            y1 = y;
+            return result;
+        }
+
         void clear() noexcept { y1 = y2 = 0.0f; }
         void flush() noexcept;
     };
@@ -73,7 +84,12 @@ private:
     {
         float state = 0.0f, coefficient = 0.0f;
 
-        float process (float x) noexcept;
+        float process (float x) noexcept
+        {
+            const auto out = coefficient * state;
+            state = state + x - coefficient * state;
+            return out;
+        }
     };
 
     struct Smoother

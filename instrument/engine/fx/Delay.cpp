@@ -142,13 +142,17 @@ void Delay::process (juce::AudioBuffer<float>& layer, int startSample, int numSa
     numSamples = juce::jmin (numSamples, buffer.getNumSamples());
     const auto channels = juce::jmin (layer.getNumChannels(), buffer.getNumChannels(), numLines);
 
-    for (int c = 0; c < channels; ++c)
-        juce::FloatVectorOperations::clear (buffer.getWritePointer (c), numSamples);
+    const float* inputs[numLines] {};
+    float* outputs[numLines] {};
 
-    // Sample by sample across both lines: each one's cross-feed reads the other's latest output.
-    for (int i = 0; i < numSamples; ++i)
-        for (int c = 0; c < channels; ++c)
-            lines[static_cast<size_t> (c)].render (layer.getReadPointer (c, startSample + i), buffer.getWritePointer (c) + i);
+    for (int c = 0; c < channels; ++c)
+    {
+        inputs[c] = layer.getReadPointer (c, startSample);
+        outputs[c] = buffer.getWritePointer (c);
+        juce::FloatVectorOperations::clear (outputs[c], numSamples);
+    }
+
+    InterpDelay::renderLines (lines.data(), channels, inputs, outputs, numSamples);
 
     addWet (layer, startSample, numSamples);
 }

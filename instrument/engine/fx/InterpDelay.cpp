@@ -112,7 +112,7 @@ void InterpDelay::setHighPass (float amount)
 
 void InterpDelay::clear() noexcept
 {
-    writtenSinceClear = 0;
+    history.clear();
     lfoPhase = 0.0;
     // The feedback path's filters and last output would otherwise write the old echo back in.
     lastOutput = lowPassState = highPassX = highPassY = 0.0;
@@ -120,9 +120,7 @@ void InterpDelay::clear() noexcept
 
 double InterpDelay::tap (int index) const noexcept
 {
-    // How many writes ago the slot was written: the slot about to be written was written a whole line ago.
-    const auto age = ((writeIndex - 1 - index) & (bufferSize - 1)) + 1;
-    return age <= writtenSinceClear ? buffer[static_cast<size_t> (index)] : 0.0;
+    return history.holds (index, writeIndex) ? buffer[static_cast<size_t> (index)] : 0.0;
 }
 
 double InterpDelay::currentDelay() const noexcept
@@ -131,7 +129,7 @@ double InterpDelay::currentDelay() const noexcept
     return delay < 0.0 ? delay + bufferSize : delay;
 }
 
-void InterpDelay::render (const float* input, float* output) noexcept
+inline void InterpDelay::renderSample (const float* input, float* output) noexcept
 {
     if (readPosition >= bufferSize)
         readPosition -= bufferSize;
@@ -144,7 +142,9 @@ void InterpDelay::render (const float* input, float* output) noexcept
     const auto i0 = i == 0 ? bufferSize - 1 : i - 1;
     const auto i2 = (i + 1) & (bufferSize - 1);
     const auto i3 = (i + 2) & (bufferSize - 1);
-    const auto settled = writtenSinceClear >= bufferSize;
+    // The head reads on through the line a sample at a time, a long way behind the writes: fetch ahead.
+    __builtin_prefetch (buffer.data() + ((i + prefetchDistance) & (bufferSize - 1)));
+    const auto settled = history.isSettled();
     const auto y0 = settled ? buffer[static_cast<size_t> (i0)] : tap (i0);
     const auto y1 = settled ? buffer[static_cast<size_t> (i)] : tap (i);
     const auto y2 = settled ? buffer[static_cast<size_t> (i2)] : tap (i2);
@@ -178,8 +178,20 @@ void InterpDelay::render (const float* input, float* output) noexcept
     buffer[static_cast<size_t> (writeIndex)] = y;
     ++writeIndex;
 
-    if (writtenSinceClear < bufferSize)
-        ++writtenSinceClear;
+    history.wrote();
 
     *output = static_cast<float> (lastOutput * outputGain + *output);
+}
+
+void InterpDelay::render (const float* input, float* output) noexcept
+{
+    renderSample (input, output);
+}
+
+void InterpDelay::renderLines (InterpDelay* lines, int numLines, const float* const* inputs, float* const* outputs,
+                               int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        for (int c = 0; c < numLines; ++c)
+            lines[c].renderSample (inputs[c] + i, outputs[c] + i);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RingHistory.h"
+
 #include <array>
 
 /** One channel of the delay: a 2^18-sample line whose read head glides to a new time (a tape-like pitch
@@ -17,6 +19,7 @@ struct InterpDelay
     static constexpr double modulationScale = 0.006;
     static constexpr double modulationFrequencyScale = 1.0 / 70.0;
     static constexpr double maximumFeedback = 0.97;
+    static constexpr int prefetchDistance = 64;
 
     InterpDelay();
 
@@ -38,14 +41,18 @@ struct InterpDelay
 
     /** One sample: adds the line's output into *output. */
     void render (const float* input, float* output) noexcept;
+    /** numSamples samples of each line, sample by sample across the lines, so that each one's cross-feed
+        reads the other's latest output: adds them into the outputs. */
+    static void renderLines (InterpDelay* lines, int numLines, const float* const* inputs, float* const* outputs,
+                             int numSamples) noexcept;
 
     double currentDelay() const noexcept;
 
     double sampleRate = 44100.0;
     double dampingMinimum = 0.0, dampingMaximum = 1.0;
     std::array<double, bufferSize> buffer {};
-    /** Samples written since the last clear, up to the whole line. */
-    int writtenSinceClear = bufferSize;
+    /** What was written since the last clear. */
+    torvane::dsp::RingHistory history { bufferSize };
     double readPosition = 0.0;
     int writeIndex = 10;
     double nominalDelay = 10.0;
@@ -75,4 +82,5 @@ private:
     double wrapped (double position) const noexcept;
     /** The sample at index, or silence where nothing was written since the last clear. */
     double tap (int index) const noexcept;
+    void renderSample (const float* input, float* output) noexcept;
 };

@@ -1,14 +1,29 @@
 #pragma once
 
+#include "RingHistory.h"
+
 #include <memory>
 
-/** A ring with four-point Hermite interpolated reads, for the reverb's modulated lines. */
+/** A ring with four-point Hermite interpolated reads, for the reverb's modulated lines. The ring's ends
+    are repeated beyond it, so the four neighbours of a read lie side by side in memory. */
 struct SimpleDelay
 {
+    /** Slots in front of the ring holding its last slot, and behind it holding its first. */
+    static constexpr int guardBefore = 1;
+    static constexpr int guardAfter = 3;
+
     void setSampleRate (float sampleRate, float maximumSecondsToUse = 1.0f);
+    /** Constant work: what was written before reads as silence until written again. */
     void reset() noexcept;
     /** Writes the input, then reads the line the given time back. */
     float processFrame (float input, float delaySeconds) noexcept;
+
+    /** Writes slot writeIndex and its copy beyond the ring's end. */
+    void write (float input) noexcept;
+    /** The four slots from index - 1 on (index 0 to size), with silence for those not written since the reset. */
+    void neighbours (int index, float* x) const noexcept;
+    /** A delay in samples limited to the line; a value that is not a number gives no delay. */
+    float clampedDelay (float samples) const noexcept;
 
     std::unique_ptr<float[]> buffer;
     int size = 0;
@@ -17,6 +32,7 @@ struct SimpleDelay
     int maximumDelaySamples = 0;
     float maximumSeconds = 1.0f;
     float lastOutput = 0.0f;
+    torvane::dsp::RingHistory history;
 };
 
 /** One channel's tank: eight modulated lines fed back through an 8 x 8 Hadamard matrix; line 0 is
@@ -33,15 +49,37 @@ public:
     void processBlock (const float* input, float size, float* feedback, float* modulation, float filter, float offset,
                        int numSamples, float* output, int) noexcept;
 
+    /** Off, the lines run one after another through SimpleDelay::processFrame, as the vector lanes must
+        match to the bit; on (where the build has vector lanes), all eight at once. */
+    void setVectorLanes (bool on) noexcept;
+    static bool hasVectorLanes() noexcept;
+
 private:
+    struct Block
+    {
+        const float* input;
+        const float* feedback;
+        const float* modulation;
+        float* output;
+        float offset;
+        float stretch;
+        int numSamples;
+    };
+
+    void processLinesOneByOne (const Block& block) noexcept;
+    void processLinesSideBySide (const Block& block) noexcept;
+    /** Line 0's band limit: the high-pass, then the low-pass. */
+    float filterFirstLine (float y) noexcept;
+
     SimpleDelay lines[numLines];
     float lowPassState = 0.0f, lowPassCoefficient = 0.0f, lowPassFrequency = -1.0f;
     float lowPassFactor = 0.0f;
     float highPassState = 0.0f, highPassCoefficient = 0.0f, highPassFrequency = -1.0f, highPassFactor = 0.0f;
     float matrixInputs[numLines] {};
     float newOutputs[numLines] {};
-    float lastOutputs[numLines] {};
+    alignas (16) float lastOutputs[numLines] {};
     float sizeScale = 1.0f;
+    bool vectorLanes = hasVectorLanes();
 };
 
 /** The reverb engine: a pre-delay ring and a tank per channel, the two tanks offset by +-0.5 ms, with a
@@ -61,7 +99,9 @@ public:
     void setSampleRate (float sampleRate);
     void setMaximumBlock (int samples) noexcept;
     int getMaximumBlock() const noexcept { return maximumBlock; }
+    /** Constant work, so the audio thread may call it when the reverb is switched on. */
     void reset() noexcept;
+    void setVectorLanes (bool on) noexcept;
 
     struct Settings
     {
@@ -80,6 +120,7 @@ private:
         float sampleRate = 44100.0f;
         int currentDelay = 0;
         int maximumDelay = 0;
+        torvane::dsp::RingHistory history;
 
         void setSampleRate (float rate);
         void reset() noexcept;

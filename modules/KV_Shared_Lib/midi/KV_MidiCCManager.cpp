@@ -3,8 +3,10 @@
 #include <KV_Shared_Lib/core/KV_ApproximatelyEqual.h>
 #include <KV_Shared_Lib/core/KV_ListenerListCall.h>
 #include <KV_Shared_Lib/midi/KV_MidiNumbers.h>
+#include <KV_Shared_Lib/parameters/KV_ProcessorParameterBase.h>
 #include <KV_Shared_Lib/utils/KV_GzipHandler.h>
 
+#include <cmath>
 #include <iostream>
 
 namespace kelvra
@@ -378,6 +380,10 @@ float MidiCCManager::convertControllerValue (const juce::NormalisableRange<float
 
 void MidiCCManager::setParameterFromController (juce::RangedAudioParameter& parameter, float normalisedValue) noexcept
 {
+    // Not setValueNotifyingHost: it tells the listeners of a value that the lock refused as well.
+    if (isParameterLocked (&parameter) || ! std::isfinite (normalisedValue))
+        return;
+
     parameter.setValue (normalisedValue);
     parameter.sendValueChangedMessageToListeners (normalisedValue);
 }

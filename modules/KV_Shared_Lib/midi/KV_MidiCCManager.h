@@ -153,6 +153,7 @@ public:
     /** A controller value as the normalised value of a parameter with `range`: on/off parameters switch
         at 64, ranges symmetric about zero put 64 exactly in the middle, others scale by 1 / 127. */
     static float convertControllerValue (const juce::NormalisableRange<float>& range, int value, float continuousValue) noexcept;
+    /** Sets the parameter and tells its listeners, unless its lock refuses the value. */
     static void setParameterFromController (juce::RangedAudioParameter& parameter, float normalisedValue) noexcept;
 
     //==================================================================================================

@@ -412,9 +412,10 @@ void StandaloneFilterWindow::setIconFactory (IconFactory factory)
     iconFactory() = std::move (factory);
 }
 
-void StandaloneFilterWindow::addToDesktop (int windowStyleFlags, void* nativeWindowToAttachTo)
+void StandaloneFilterWindow::parentHierarchyChanged()
 {
-    juce::DocumentWindow::addToDesktop (windowStyleFlags, nativeWindowToAttachTo);
+    // Also reached when switching the title bar makes a new peer, which bypasses the virtual addToDesktop.
+    juce::DocumentWindow::parentHierarchyChanged();
     giveIconToPeer();
 }
 

@@ -142,7 +142,8 @@ public:
     using IconFactory = std::function<juce::Image()>;
     static void setIconFactory (IconFactory factory);
 
-    void addToDesktop (int windowStyleFlags, void* nativeWindowToAttachTo = nullptr) override;
+    /** Runs once each new peer exists, so every window the window manager sees carries the icon. */
+    void parentHierarchyChanged() override;
     void resized() override;
     void closeButtonPressed() override;
     virtual StandalonePluginHolder* getPluginHolder() { return pluginHolder.get(); }

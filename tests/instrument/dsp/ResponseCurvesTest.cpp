@@ -49,19 +49,15 @@ TEST (ResponseCurves, LfoRateAtKnobPositionsAndItsInverse)
     EXPECT_NEAR (lfoRateNormLookup (2.0f), 0.5414f, 2.0e-4f); // the rate parameters' default
 }
 
-TEST (ResponseCurves, LfoRateInverseGivesTheKnobBackOutsideTheBandWhereTheTablesDiffer)
+TEST (ResponseCurves, LfoRateInverseGivesTheKnobBack)
 {
-    // Between knob positions 71 and 79 the two measured tables disagree (2.55 Hz against 2.941 Hz at 75),
-    // and from 120 up the forward curve is flat; elsewhere the round trip holds to the table resolution
-    // (coarsest at the bottom, where 2048 samples over 28 Hz are wide against the first segments).
+    // The rate a knob position shows, typed back, lands on that position: up to 120 the round trip holds
+    // to the table resolution (coarsest at the bottom, where 2048 samples over 28 Hz are wide against the
+    // first segments); from 120 up the forward curve is flat.
     for (auto knob = 0.0f; knob <= 120.0f; knob += 0.5f)
-    {
-        if (knob > 71.0f && knob < 79.0f)
-            continue;
-
         EXPECT_NEAR (lfoRateNormLookup (lfoRateDenormLookup (knob)) * 127.0f, knob, 0.5f) << knob;
-    }
 
+    EXPECT_NEAR (lfoRateNormLookup (2.55f) * 127.0f, 75.0f, 0.05f);
     EXPECT_NEAR (lfoRateNormLookup (lfoRateDenormLookup (127.0f)), 120.0f / 127.0f, 1.0e-6f);
 }
 

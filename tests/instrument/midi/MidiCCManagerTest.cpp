@@ -228,6 +228,32 @@ TEST_F (ControlledInstrument, ControllerValuesFollowTheParameterRange)
     }
 }
 
+TEST_F (ControlledInstrument, AControllerOnALockedParameterMovesItNorTellsItsListeners)
+{
+    struct Counter : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float) override { ++count; }
+        void parameterGestureChanged (int, bool) override {}
+        std::atomic<int> count { 0 };
+    } counter;
+
+    map (40, ids::global::Volume);
+    auto& volume = parameter (ids::global::Volume);
+    const auto held = volume.getValue();
+    instrument->parameters.setLocked (ids::global::Volume, true, 0);
+    volume.addListener (&counter);
+
+    play ({ { 40, 0 } });
+    EXPECT_EQ (volume.getValue(), held);
+    EXPECT_EQ (counter.count.load(), 0);
+
+    instrument->parameters.setLocked (ids::global::Volume, false, 0);
+    play ({ { 40, 0 } });
+    EXPECT_EQ (volume.getValue(), 0.0f);
+    EXPECT_GT (counter.count.load(), 0);
+    volume.removeListener (&counter);
+}
+
 TEST_F (ControlledInstrument, OffsetEditingKeepsTheOtherLayersDistance)
 {
     map (74, ids::filter::Cutoff);

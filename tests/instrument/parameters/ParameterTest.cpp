@@ -153,4 +153,37 @@ TEST (ParameterTest, WatchersCallBackOnceAtOnceAndThenOnChange)
     EXPECT_EQ (seenRates.size(), 2u);
     EXPECT_GT (afterRamp, 1.0f);
 }
+
+TEST (ParameterTest, TheEngineTakesNoValueALockedParameterRefused)
+{
+    // A float, an integer and a switch, each moved off its default before the lock.
+    struct Case
+    {
+        const char* id;
+        float unlockedValue, refusedValue;
+    };
+
+    for (const auto& c :
+         { Case { "ChorusRate", 0.5f, 2.5f }, Case { "ControlsPoly", 8.0f, 3.0f }, Case { "LfoSync", 1.0f, 0.0f } })
+    {
+        Model model;
+        auto* parameter = model.parameters.get (c.id, 1);
+        auto* engineFace = dynamic_cast<ParameterBase*> (parameter);
+        ASSERT_NE (engineFace, nullptr) << c.id;
+        model.setReal (model.parameters.getLayeredParamId (c.id, 1), c.unlockedValue);
+        for (int i = 0; i < 200; ++i)
+            model.drain();
+        const auto held = engineFace->getEngineValue();
+        const auto heldNormalised = parameter->getValue();
+
+        model.parameters.setLocked (c.id, true, 1);
+        // The framework's own set tells every listener; the engine takes no value the lock refused.
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (c.refusedValue));
+        for (int i = 0; i < 200; ++i)
+            model.drain();
+
+        EXPECT_EQ (parameter->getValue(), heldNormalised) << c.id;
+        EXPECT_EQ (engineFace->getEngineValue(), held) << c.id;
+    }
+}
 } // namespace torvane

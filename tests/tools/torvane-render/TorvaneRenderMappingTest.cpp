@@ -73,6 +73,30 @@ TEST_F (RenderMappingTest, MappedControllersOfTheMidiFileMoveTheirParameters)
     EXPECT_TRUE (fromLayout.output.startsWith ("peak_dbfs=-inf")) << fromLayout.output;
 }
 
+TEST_F (RenderMappingTest, TheUsersStoredMappingsStayOutOfTheRender)
+{
+    // The player has mapped the volume controller; a render sounds the same on any machine all the same.
+    {
+        const juce::ScopedJuceInitialiser_GUI juce;
+        PluginProcessor processor;
+        auto& manager = *processor.parameters.midiCCManager;
+        manager.setFocussedParam ("MasterVolume");
+        manager.createMapping (7);
+    }
+    const auto storedMappings = []
+    {
+        return KV_GzipHandler::getValueTreeFromFile (torvane::utils::paths::getPluginPropertiesFile())
+            .getChildWithName ("MIDICC")
+            .getNumChildren();
+    };
+    ASSERT_EQ (storedMappings(), 1);
+
+    const auto result = render ({});
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_FALSE (result.output.contains ("peak_dbfs=-inf")) << result.output;
+    EXPECT_EQ (storedMappings(), 1) << "the user's mapping is kept for the player";
+}
+
 TEST_F (RenderMappingTest, BadMappingsAreRefused)
 {
     home.getFolder().getChildFile ("text.kvcc").replaceWithText ("text");

@@ -3,6 +3,7 @@
 #include "KV_VORN_GUI_Base.h"
 #include "KV_VORN_LookAndFeel.h"
 #include "KV_VORN_MacroSection.h"
+#include "KV_VORN_PlatformServices.h"
 #include "KV_VORN_TextBar.h"
 
 #include <KV_Shared_Lib/gui/KV_AlertManager.h>
@@ -93,6 +94,11 @@ public:
     /** The directory menu's line naming where new patches go. */
     void setSaveLocationLabel (const juce::String& path);
 
+    /** Hands one desktop-services object to the library, the save panel and the directory menu (null: the
+        browser's own desktop services again). Must outlive the browser. */
+    void setPlatformServices (PlatformServices* services);
+    PlatformServices& getPlatformServices() const noexcept { return *platformServices; }
+
     /** A "GUIProperties" tree holding every default. */
     static juce::ValueTree createDefaultPerInstanceState();
 
@@ -104,6 +110,9 @@ public:
     MDL_Manager* mdl = nullptr;
     juce::Array<juce::File>& directories;
     std::shared_ptr<juce::ValueTree> perInstanceState;
+    /** Made before the views and gone after them: they keep pointers to the services in use. */
+    std::unique_ptr<PlatformServices> ownPlatformServices = std::make_unique<DesktopPlatformServices>();
+    PlatformServices* platformServices = ownPlatformServices.get();
     MacroSection macroSection;
     MetadataDisplay metadataDisplay;
     Library library;
@@ -152,6 +161,7 @@ PatchBrowser<L, B, M, D, S>::PatchBrowser (PatchManager& patchManagerToUse, int)
     addAndMakeVisible (metadataDisplay);
     metadataDisplay.setOpaque (true);
     addAndMakeVisible (library);
+    setPlatformServices (nullptr);
 
     library.saveMenu = &saveMenu;
     library.directoryMenu = &directoryMenu;
@@ -201,6 +211,15 @@ PatchBrowser<L, B, M, D, S>::~PatchBrowser()
     // A note left sounding would hang once the browser that could switch it off is gone.
     patchManager.auditionProcessor.stopNote();
     setLookAndFeel (nullptr);
+}
+
+template <typename L, typename B, typename M, typename D, typename S>
+void PatchBrowser<L, B, M, D, S>::setPlatformServices (PlatformServices* services)
+{
+    platformServices = services != nullptr ? services : ownPlatformServices.get();
+    library.setPlatformServices (platformServices);
+    saveMenu.setPlatformServices (platformServices);
+    directoryMenu.setPlatformServices (platformServices);
 }
 
 template <typename L, typename B, typename M, typename D, typename S>

@@ -90,7 +90,7 @@ void PatchBrowser<L, B, M, D, S>::doSaveAs()
         return;
     }
 
-    library.getPlatformServices().chooseFileToSave (
+    getPlatformServices().chooseFileToSave (
         PatchEdits::saveChooserTitle, location.getChildFile (name), "*." + mdl->getPatchFileExtension(),
         [safeThis = juce::Component::SafePointer<PatchBrowser> (this)] (const juce::File& chosen)
         {

@@ -271,6 +271,104 @@ TEST_F (LayerLibraryTest, ADoubleClickLoadsAndClosesTheBrowser)
     EXPECT_TRUE (MessagePump::runUntil ([&] { return ! browser().isVisible(); }));
 }
 
+TEST_F (LayerLibraryTest, TheBarStepsAndDrawsThroughTheLayerList)
+{
+    writeLibrary();
+    build();
+    selectLayer (2);
+    openBrowser();
+    const auto patchBefore = patchManager.getCurrentPatchFile();
+    const auto layerA = cutoffOf (1);
+    auto& bar = browser().getBottomBar();
+    clickRow (rowOf ("Lead", 2));
+
+    // Each button's choice is loaded into the edited layer; the whole patch and layer A stay.
+    const auto pressAndExpect = [&] (juce::Button& button, const juce::String& expected)
+    {
+        button.triggerClick();
+        ASSERT_TRUE (MessagePump::runUntil ([&] { return selectedRow() == expected; })) << button.getButtonText();
+        const auto name = expected.upToFirstOccurrenceOf (" ", false, false);
+        const auto index = name == "Twin" ? 1 : (name == "Pad" ? 2 : 3);
+        EXPECT_NEAR (cutoffOf (2), cutoffFor (index, expected.getTrailingIntValue()), 1.0e-3f) << expected;
+        EXPECT_EQ (cutoffOf (1), layerA);
+        EXPECT_EQ (patchManager.getCurrentPatchFile(), patchBefore);
+    };
+    pressAndExpect (bar.nextButton, "Pad 1");
+    pressAndExpect (bar.prevButton, "Lead 2");
+    pressAndExpect (bar.prevButton, "Lead 1");
+
+    bar.randomButton.triggerClick();
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return selectedRow() != "Lead 1" && selectedRow().isNotEmpty(); }));
+    EXPECT_GT (std::abs (cutoffOf (2) - cutoffFor (3, 1)), 1.0e-3f);
+    EXPECT_EQ (browser().getLibraryPatchList().getNumSelectedRows(), 0);
+}
+
+TEST_F (LayerLibraryTest, FollowsEachRebuildOfTheMainLibraryAndRestoresTheLayerMarks)
+{
+    writeLibrary();
+    build();
+    selectLayer (1);
+    openBrowser();
+    clickRow (rowOf ("Twin", 2));
+    selectLayer (2);
+    clickRow (rowOf ("Lead", 1));
+    ASSERT_TRUE (mainBrowser->library.listeners.contains (&browser()));
+
+    // A rescan brings a new patch and leaves the library entries without their layer marks.
+    writePatch ("Fresh", "User", 5);
+    rescan();
+    auto& libraryManager = patchManager.getLibrary();
+    for (auto entry : libraryManager.mdLib)
+        for (const auto& key : Ids::selectedPatchLayerId)
+            entry.removeProperty (key, nullptr);
+    ASSERT_FALSE (libraryManager.findSelectedPatch (1).isValid());
+
+    mainBrowser->library.updateListboxData();
+    EXPECT_NE (rowOf ("Fresh", 1), -1);
+    EXPECT_NE (rowOf ("Fresh", 2), -1);
+    EXPECT_EQ (libraryManager.findSelectedPatch (1)[vornIds::pathID].toString(), twinPath);
+    EXPECT_EQ ((int) libraryManager.findSelectedPatch (1)[Ids::selectedPatchLayerId[0]], 2);
+    EXPECT_EQ (libraryManager.findSelectedPatch (2)[vornIds::pathID].toString(), leadPath);
+    EXPECT_EQ ((int) libraryManager.findSelectedPatch (2)[Ids::selectedPatchLayerId[1]], 1);
+    // Restoring the marks loads nothing.
+    EXPECT_NEAR (cutoffOf (1), cutoffFor (1, 2), 1.0e-3f);
+    EXPECT_NEAR (cutoffOf (2), cutoffFor (3, 1), 1.0e-3f);
+
+    // A layer browser gone is no longer told.
+    panel.reset();
+    EXPECT_TRUE (mainBrowser->library.listeners.isEmpty());
+    mainBrowser->library.updateListboxData();
+}
+
+TEST_F (LayerLibraryTest, ShowsItsLibraryWhateverModeTheSharedStateHolds)
+{
+    writeLibrary();
+    for (const auto& [saveMode, directoryMode] : { std::pair (true, false), std::pair (false, true), std::pair (true, true) })
+    {
+        SCOPED_TRACE (juce::String (saveMode ? "save" : "") + (directoryMode ? " directories" : ""));
+        auto& state = *mainBrowser->perInstanceState;
+        state.setProperty (vornIds::SaveMenuVisibleID, saveMode, nullptr);
+        state.setProperty (vornIds::DirectoryMenuVisibleID, directoryMode, nullptr);
+        panel.reset();
+        build();
+        openBrowser();
+
+        auto& bar = browser().getBottomBar();
+        EXPECT_TRUE (layerLibrary().isShowing());
+        EXPECT_FALSE (browser().saveMenu.isVisible());
+        EXPECT_FALSE (browser().directoryMenu.isVisible());
+        for (auto* shown : std::initializer_list<juce::Component*> { &bar.initPatchButton, &bar.prevButton, &bar.nextButton,
+                                                                     &bar.randomButton, &bar.closeButton })
+            EXPECT_TRUE (shown->isVisible()) << shown->getName();
+        for (auto* hidden : std::initializer_list<juce::Component*> {
+                 &bar.saveButton, &bar.clearBoxesButton, &bar.progChangeButton, &bar.auditionComponent, &bar.addCollectionLabel })
+            EXPECT_FALSE (hidden->isVisible()) << hidden->getName();
+        // The main browser's mode record is its own.
+        EXPECT_EQ ((bool) state[vornIds::SaveMenuVisibleID], saveMode);
+        EXPECT_EQ ((bool) state[vornIds::DirectoryMenuVisibleID], directoryMode);
+    }
+}
+
 TEST_F (LayerLibraryTest, LayerRowsLoadEvenWithTheMainBrowserInProgramChangeView)
 {
     writeLibrary();
@@ -416,5 +514,16 @@ TEST_F (LayerLibraryTest, LaysOutTheBarAndTheLibraryByTheirRules)
     EXPECT_EQ (bar.getHeight(), 60);
     EXPECT_EQ (library.getHeight(), 0);
     layerBrowser.setSize (822, 500);
+
+    // "Layer" keeps the other captions' font and ends before its search bar starts.
+    auto& header = library.layerHeader;
+    const auto& searchBar = header.layerSearchBar;
+    EXPECT_EQ (header.getTitleFont().getHeight(), library.categoryHeader.getTitleFont().getHeight());
+    const auto titleEnd = (float) header.getTitleArea().getX() + header.getTitleFont().getStringWidthFloat ("   Layer");
+    EXPECT_LT (titleEnd, (float) searchBar.getX());
+    // It keeps the half of the header it had beside a short caption.
+    EXPECT_EQ (searchBar.getWidth(), header.getWidth() - 2 * juce::roundToInt (0.25f * (float) header.getWidth()));
+    EXPECT_LE (searchBar.getRight() + library.layerHeader.getX(), library.sortButton.getX());
+    EXPECT_EQ (searchBar.getY(), juce::roundToInt (0.2f * (float) header.getHeight()));
 }
 } // namespace torvane::test

@@ -484,6 +484,14 @@ TEST_F (StandaloneHolder, TheWindowHandsItsIconToTheWindowManager)
         EXPECT_EQ (values[1], 16u);
         // Xlib hands 32-bit items back in longs, sign-extended.
         EXPECT_EQ (values[2] & 0xffffffffu, juce::Colours::orange.getARGB());
+
+        // Switching the title bar makes the window anew; the new one carries the icon too.
+        for (const auto native : { true, false })
+        {
+            window.setUsingNativeTitleBar (native);
+            ASSERT_NE (window.getPeer(), nullptr);
+            EXPECT_EQ (readWindowIcon (*window.getPeer()).size(), 2u + 24u * 16u) << "native title bar " << native;
+        }
     }
 
     // Without a factory the window shows none of its own.

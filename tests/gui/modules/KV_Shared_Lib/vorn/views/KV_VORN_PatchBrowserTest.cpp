@@ -239,6 +239,30 @@ TEST_F (PatchBrowserTemplate, PopupsFollowTheTransformAndTheFontSize)
     EXPECT_EQ (browser.directoryMenu.importExportMenu.exportList.getRowHeight(), 2 * browser.lookAndFeel.getListRowHeight());
 }
 
+TEST_F (PatchBrowserTemplate, OneDesktopServiceObjectServesTheLibrarySavePanelAndDirectoryMenu)
+{
+    auto& browser = makeBrowser();
+    EXPECT_EQ (&browser.library.getPlatformServices(), &browser.getPlatformServices());
+
+    using Kind = torvane::test::FakePlatformServices::Request::Kind;
+    browser.setPlatformServices (&services);
+    EXPECT_EQ (&browser.getPlatformServices(), &services);
+    EXPECT_EQ (&browser.library.getPlatformServices(), &services);
+    browser.saveMenu.chooseDirectory();
+    browser.directoryMenu.addDirectoryButton.triggerClick();
+    browser.directoryMenu.importExportMenu.importCollection();
+    ASSERT_TRUE (torvane::test::MessagePump::runUntil ([&] { return services.requests.size() == 3; }));
+    const auto count = [&] (Kind kind)
+    { return std::count_if (services.requests.begin(), services.requests.end(), [kind] (auto& r) { return r.kind == kind; }); };
+    EXPECT_EQ (count (Kind::folder), 2);
+    EXPECT_EQ (count (Kind::open), 1);
+
+    // Null gives every view the browser's own services back.
+    browser.setPlatformServices (nullptr);
+    EXPECT_NE (&browser.getPlatformServices(), &services);
+    EXPECT_EQ (&browser.library.getPlatformServices(), &browser.getPlatformServices());
+}
+
 TEST_F (PatchBrowserTemplate, AlertsMoveToTheParentAndAuditionStopsWithTheBrowser)
 {
     auto& browser = makeBrowser();

@@ -27,7 +27,7 @@ struct BrowserEdits : torvane::test::PatchLibraryFixture
         mouse.reset();
         panel.reset();
         browser = std::make_unique<Browser> (*patchManager, 0);
-        browser->library.setPlatformServices (&services);
+        browser->setPlatformServices (&services);
         browser->setBounds (window.getLocalBounds());
         window.addAndMakeVisible (*browser);
         mouse = std::make_unique<torvane::test::SyntheticMouse> (window);
