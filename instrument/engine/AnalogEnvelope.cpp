@@ -278,6 +278,22 @@ float AnalogEnvelope::processSample() noexcept
     return y;
 }
 
+void AnalogEnvelope::applyTo (float* samples, int numSamples) noexcept
+{
+    int n = 0;
+
+    for (; n < numSamples && ! isStationary(); ++n)
+        samples[n] *= processSample();
+
+    if (n == numSamples)
+        return;
+
+    const auto held = processSample();
+
+    for (; n < numSamples; ++n)
+        samples[n] *= held;
+}
+
 void AnalogEnvelope::setVintage (Vintage* vintageToUse, int voiceIndexToUse) noexcept
 {
     vintage = vintageToUse;

@@ -79,6 +79,10 @@ public:
     /** One step of the contour. */
     float processSample() noexcept;
 
+    /** Multiplies each sample by the next step of the contour; once the contour is stationary, by the one
+        value it then holds, in a loop the compiler can vectorise. */
+    void applyTo (float* samples, int numSamples) noexcept;
+
     /** Note start: the first attack stage; the output continues from where it is. */
     void startAttack() noexcept;
     /** Note release: from the current level, through the release segments (nothing while idle). */

@@ -13,7 +13,8 @@
     #define TORVANE_FILTER_LANES_SSE2 0
 #endif
 
-// AVX lanes are compiled alongside (GCC's per-function target) and chosen at run time where the CPU has them.
+// AVX and AVX-512 lanes are compiled alongside (GCC's per-function target) and chosen at run time where the
+// CPU has them.
 #if TORVANE_FILTER_LANES_SSE2 && defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__)
     #include <immintrin.h>
     #define TORVANE_FILTER_LANES_AVX 1
@@ -179,40 +180,108 @@ namespace
 
         #pragma GCC pop_options
 
-    bool cpuHasAvx() noexcept
+        #pragma GCC push_options
+        #pragma GCC target("avx512f")
+    // AVX-512 brings fused multiply-add, which would round differently from the other paths.
+        #pragma GCC optimize("fp-contract=off")
+
+    namespace avx512
+    {
+        struct Ops
+        {
+            using Vec = __m512;
+            static constexpr int size = 16;
+
+            static Vec add (Vec a, Vec b) noexcept { return _mm512_add_ps (a, b); }
+            static Vec sub (Vec a, Vec b) noexcept { return _mm512_sub_ps (a, b); }
+            static Vec mul (Vec a, Vec b) noexcept { return _mm512_mul_ps (a, b); }
+            static Vec div (Vec a, Vec b) noexcept { return _mm512_div_ps (a, b); }
+            // The zero-masked forms with every lane kept: GCC 12's plain forms warn of an undefined pass-through.
+            static Vec min (Vec a, Vec b) noexcept { return _mm512_maskz_min_ps (0xFFFF, a, b); }
+            static Vec max (Vec a, Vec b) noexcept { return _mm512_maskz_max_ps (0xFFFF, a, b); }
+            static Vec splat (float x) noexcept { return _mm512_set1_ps (x); }
+            static Vec zero() noexcept { return _mm512_setzero_ps(); }
+            static Vec load (const float* aligned) noexcept { return _mm512_load_ps (aligned); }
+            static void store (float* aligned, Vec v) noexcept { _mm512_store_ps (aligned, v); }
+
+            static Vec selectPositive (Vec v, Vec up, Vec down) noexcept
+            {
+                return _mm512_mask_blend_ps (_mm512_cmp_ps_mask (v, _mm512_setzero_ps(), _CMP_GT_OQ), down, up);
+            }
+        };
+
+        // One vector holds a whole pass: its chain of dependent steps is paid once.
+        constexpr int maximumVectors = 1;
+
+        #include "OversamplerSteps.h"
+
+        #include "FilterLanesKernels.h"
+    } // namespace avx512
+
+        #pragma GCC pop_options
+
+    bool cpuHas (LaneSet set) noexcept
     {
         __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx") != 0;
+
+        switch (set)
+        {
+            case LaneSet::avx: return __builtin_cpu_supports ("avx") != 0;
+            case LaneSet::avx512: return __builtin_cpu_supports ("avx512f") != 0;
+            case LaneSet::sse2: break;
+        }
+
+        return true;
     }
     #else
-    bool cpuHasAvx() noexcept
+    bool cpuHas (LaneSet set) noexcept
     {
-        return false;
+        return set == LaneSet::sse2;
     }
     #endif
 
-    const bool avxAvailable = cpuHasAvx();
-    std::atomic<bool> avxInUse { avxAvailable };
+    const LaneSet widest = cpuHas (LaneSet::avx512) ? LaneSet::avx512 : cpuHas (LaneSet::avx) ? LaneSet::avx : LaneSet::sse2;
+    std::atomic<LaneSet> lanesInUse { widest };
+
+    /** The kernel of the lane set in use. */
+    template <typename RunType>
+    void runSideBySide (const RunType* runs, int numRuns, int numBaseSamples, float dcCoefficient) noexcept
+    {
+        const auto run = [&] (auto kernel) { kernel (runs, numRuns, numBaseSamples, dcCoefficient); };
+        constexpr auto rev12 = std::is_same_v<RunType, Rev12Run>;
+
+    #if TORVANE_FILTER_LANES_AVX
+        switch (lanesInUse.load (std::memory_order_relaxed))
+        {
+            case LaneSet::avx512:
+                if constexpr (rev12)
+                    return run (avx512::processRev12);
+                else
+                    return run (avx512::processRev3);
+            case LaneSet::avx:
+                if constexpr (rev12)
+                    return run (avx::processRev12);
+                else
+                    return run (avx::processRev3);
+            case LaneSet::sse2: break;
+        }
+    #endif
+
+        if constexpr (rev12)
+            run (sse::processRev12);
+        else
+            run (sse::processRev3);
+    }
 } // namespace
 
 void processSideBySide (const Rev12Run* runs, int numRuns, int numBaseSamples, float dcCoefficient) noexcept
 {
-    #if TORVANE_FILTER_LANES_AVX
-    if (avxInUse.load (std::memory_order_relaxed))
-        return avx::processRev12 (runs, numRuns, numBaseSamples, dcCoefficient);
-    #endif
-
-    sse::processRev12 (runs, numRuns, numBaseSamples, dcCoefficient);
+    runSideBySide (runs, numRuns, numBaseSamples, dcCoefficient);
 }
 
 void processSideBySide (const Rev3Run* runs, int numRuns, int numBaseSamples, float dcCoefficient) noexcept
 {
-    #if TORVANE_FILTER_LANES_AVX
-    if (avxInUse.load (std::memory_order_relaxed))
-        return avx::processRev3 (runs, numRuns, numBaseSamples, dcCoefficient);
-    #endif
-
-    sse::processRev3 (runs, numRuns, numBaseSamples, dcCoefficient);
+    runSideBySide (runs, numRuns, numBaseSamples, dcCoefficient);
 }
 
 bool hasSimdLanes() noexcept
@@ -220,14 +289,19 @@ bool hasSimdLanes() noexcept
     return true;
 }
 
-bool hasAvxLanes() noexcept
+bool hasLanes (LaneSet set) noexcept
 {
-    return avxAvailable;
+    return cpuHas (set);
 }
 
-void useAvxLanes (bool use) noexcept
+void useLanes (LaneSet set) noexcept
 {
-    avxInUse.store (use && avxAvailable);
+    lanesInUse.store (cpuHas (set) ? set : LaneSet::sse2);
+}
+
+LaneSet widestLanes() noexcept
+{
+    return widest;
 }
 
 #else
@@ -249,13 +323,18 @@ bool hasSimdLanes() noexcept
     return false;
 }
 
-bool hasAvxLanes() noexcept
+bool hasLanes (LaneSet set) noexcept
 {
-    return false;
+    return set == LaneSet::sse2;
 }
 
-void useAvxLanes (bool) noexcept
+void useLanes (LaneSet) noexcept
 {
+}
+
+LaneSet widestLanes() noexcept
+{
+    return LaneSet::sse2;
 }
 
 #endif

@@ -7,7 +7,8 @@
 namespace torvane::dsp
 {
 /** The oversampled ladders of the two filter models, for one voice (scalar) or for a layer's voices at
-    once, one voice per SIMD lane (four per SSE2 vector, eight per AVX vector where the CPU has it). The
+    once, one voice per SIMD lane (four per SSE2 vector; eight per AVX or sixteen per AVX-512 vector
+    where the CPU has them). The
     ladder's chain of saturating stages depends on itself sample by sample, so one voice leaves the
     processor waiting on latency; voices side by side, in several independent vectors, run that chain
     once for all of them.
@@ -18,7 +19,8 @@ namespace torvane::dsp
 namespace lanes
 {
     constexpr int width = 4;
-    /** The most voices one pass runs (four SSE vectors or two AVX vectors): a layer's ten voices in one pass. */
+    /** The most voices one pass runs (four SSE vectors, two AVX vectors or one AVX-512 vector): a layer's
+        ten voices in one pass. */
     constexpr int maximumRuns = 16;
     constexpr int oversampling = 4;
 
@@ -83,9 +85,21 @@ namespace lanes
     /** Whether processSideBySide runs SIMD lanes in this build. */
     bool hasSimdLanes() noexcept;
 
-    /** Whether this build and CPU have eight-lane AVX vectors; processSideBySide then uses them. */
-    bool hasAvxLanes() noexcept;
-    /** Chooses AVX (where there is AVX) or SSE2 lanes; both give the same results. For tests. */
-    void useAvxLanes (bool use) noexcept;
+    /** The vector widths processSideBySide can run. */
+    enum class LaneSet
+    {
+        sse2,
+        avx,
+        avx512
+    };
+
+    /** Whether this build and CPU have a lane set; SSE2 wherever hasSimdLanes. */
+    bool hasLanes (LaneSet set) noexcept;
+    /** Chooses a lane set this CPU has (else SSE2); all give the same results. processSideBySide starts
+        on the widest one: for a layer's ten voices one AVX-512 vector waits on the ladder's chain once,
+        where two AVX vectors wait on it side by side. For tests and benchmarks. */
+    void useLanes (LaneSet set) noexcept;
+    /** The widest lane set this CPU has. */
+    LaneSet widestLanes() noexcept;
 } // namespace lanes
 } // namespace torvane::dsp

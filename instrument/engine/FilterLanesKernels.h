@@ -79,7 +79,7 @@ struct LaneSet
     template <typename Value>
     Vec gatherLanes (int v, Value value) const noexcept
     {
-        alignas (32) float values[Ops::size];
+        alignas (64) float values[Ops::size];
 
         for (int lane = 0; lane < Ops::size; ++lane)
             values[lane] = value (run[v * Ops::size + lane]);
@@ -117,7 +117,7 @@ struct LaneSet
 
     void store (int n, const Vec (&y)[numVectors]) const noexcept
     {
-        alignas (32) float values[numLanes];
+        alignas (64) float values[numLanes];
 
         for (int v = 0; v < numVectors; ++v)
             Ops::store (values + v * Ops::size, y[v]);
@@ -130,7 +130,7 @@ struct LaneSet
     template <typename Value>
     void scatter (const Vec (&in)[numVectors], Value&& value) const noexcept
     {
-        alignas (32) float values[numLanes];
+        alignas (64) float values[numLanes];
 
         for (int v = 0; v < numVectors; ++v)
             Ops::store (values + v * Ops::size, in[v]);
@@ -142,7 +142,7 @@ struct LaneSet
     /** The oversamplers' states back to the runs that have a voice, flushed as at the end of a block. */
     void scatterOversamplers (const HalfBand& in) const noexcept
     {
-        alignas (32) float values[Oversampler::numStateValues][numLanes];
+        alignas (64) float values[Oversampler::numStateValues][numLanes];
 
         for (int i = 0; i < Oversampler::numStateValues; ++i)
             for (int v = 0; v < numVectors; ++v)
@@ -318,47 +318,38 @@ void runRev3 (const Rev3Run* runs, int numRuns, int numBaseSamples, float dcCoef
 
 #undef TORVANE_EACH
 
-/** Runs the runs in passes of at most maximumVectors vectors, each pass with as few vectors as it needs. */
-template <typename RunType, typename Runner>
-void inGroups (const RunType* runs, int numRuns, Runner&& runner) noexcept
+/** Runs the runs in passes of at most maximumVectors vectors, each pass with as few vectors as it needs;
+    kernel (vectors, runs, count) takes the vector count as a std::integral_constant. */
+template <typename RunType, typename Kernel>
+void inGroups (const RunType* runs, int numRuns, Kernel&& kernel) noexcept
 {
+    static_assert (maximumVectors >= 1 && maximumVectors <= 4);
     constexpr int mostPerPass = maximumVectors * Ops::size;
 
     for (int first = 0; first < numRuns; first += mostPerPass)
     {
         const auto group = std::min (mostPerPass, numRuns - first);
-        runner (runs + first, group, (group + Ops::size - 1) / Ops::size);
+
+        switch ((group + Ops::size - 1) / Ops::size)
+        {
+            case 1: kernel (std::integral_constant<int, 1> {}, runs + first, group); break;
+            case 2: kernel (std::integral_constant<int, std::min (2, maximumVectors)> {}, runs + first, group); break;
+            case 3: kernel (std::integral_constant<int, std::min (3, maximumVectors)> {}, runs + first, group); break;
+            default: kernel (std::integral_constant<int, maximumVectors> {}, runs + first, group); break;
+        }
     }
 }
 
 void processRev12 (const Rev12Run* runs, int numRuns, int numBaseSamples, float dcCoefficient) noexcept
 {
     inGroups (runs, numRuns,
-              [&] (const Rev12Run* group, int count, int numVectors)
-              {
-                  static_assert (maximumVectors >= 2 && maximumVectors <= 4);
-
-                  switch (numVectors)
-                  {
-                      case 1: runRev12<1> (group, count, numBaseSamples, dcCoefficient); break;
-                      case 2: runRev12<2> (group, count, numBaseSamples, dcCoefficient); break;
-                      case 3: runRev12<std::min (3, maximumVectors)> (group, count, numBaseSamples, dcCoefficient); break;
-                      default: runRev12<maximumVectors> (group, count, numBaseSamples, dcCoefficient); break;
-                  }
-              });
+              [&] (auto vectors, const Rev12Run* group, int count)
+              { runRev12<decltype (vectors)::value> (group, count, numBaseSamples, dcCoefficient); });
 }
 
 void processRev3 (const Rev3Run* runs, int numRuns, int numBaseSamples, float dcCoefficient) noexcept
 {
     inGroups (runs, numRuns,
-              [&] (const Rev3Run* group, int count, int numVectors)
-              {
-                  switch (numVectors)
-                  {
-                      case 1: runRev3<1> (group, count, numBaseSamples, dcCoefficient); break;
-                      case 2: runRev3<2> (group, count, numBaseSamples, dcCoefficient); break;
-                      case 3: runRev3<std::min (3, maximumVectors)> (group, count, numBaseSamples, dcCoefficient); break;
-                      default: runRev3<maximumVectors> (group, count, numBaseSamples, dcCoefficient); break;
-                  }
-              });
+              [&] (auto vectors, const Rev3Run* group, int count)
+              { runRev3<decltype (vectors)::value> (group, count, numBaseSamples, dcCoefficient); });
 }

@@ -923,8 +923,7 @@ void Voice::renderFromLadder (juce::AudioBuffer<float>& output, int startSample,
     else
         rev3Filter.endBlock();
 
-    for (int i = startSample; i < startSample + numSamples; ++i)
-        mix[i] *= amplifierEnvelope.processSample();
+    amplifierEnvelope.applyTo (mix + startSample, numSamples);
 
     {
         float* channels[] = { mix + startSample };

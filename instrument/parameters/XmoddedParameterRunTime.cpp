@@ -126,6 +126,19 @@ void XmoddedParameterPoly::tick (int numSamples)
     const auto adsrOn = xadsrActive.load();
     const auto locked = isPhaseLocked();
 
+    // Each slot's modulators lie apart in memory: asked for first, their cache misses overlap.
+    for (int slot = 0; slot < numVoiceSlots; ++slot)
+    {
+        if (! voiceSounding[static_cast<size_t> (slot)])
+            continue;
+
+        if (auto* xlfo = lfoOn && ! locked ? xlfos[slot] : nullptr)
+            xlfo->prefetch();
+
+        if (auto* xadsr = adsrOn ? xadsrs[slot] : nullptr)
+            xadsr->prefetch();
+    }
+
     // Under Phase Lock every slot shares X-LFO 0, which runs while any voice sounds.
     const auto sharedLfo = locked && lfoOn && soundingVoices > 0 ? runFor (xlfos[0], numSamples) : 0.0f;
 

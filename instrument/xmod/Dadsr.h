@@ -76,6 +76,7 @@ public:
     bool isLooping() const noexcept { return loop; }
 
     ElapsedFeed& getElapsedFeed() noexcept { return elapsedFeed; }
+    const ElapsedFeed& getElapsedFeed() const noexcept { return elapsedFeed; }
 
 private:
     void advance (int numSamples, int lastLoopRestart);

@@ -63,8 +63,10 @@ public:
     static constexpr int getCapacity() noexcept { return Capacity; }
 
 private:
+    // The switch first: a push reads it every sample, and ahead of the buffer it shares a cache line with
+    // the owner's own state rather than one of its own behind the buffer.
+    std::atomic<bool> enabled { false };
     juce::AbstractFifo fifo { Capacity };
     std::array<float, Capacity> buffer {};
-    std::atomic<bool> enabled { false };
 };
 } // namespace torvane::xmod

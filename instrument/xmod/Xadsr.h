@@ -3,6 +3,7 @@
 #include "Dadsr.h"
 #include <dsp/DawSyncHandler.h>
 #include <utils/XmodRanges.h>
+#include <xmod/Prefetch.h>
 
 #include <juce_core/juce_core.h>
 
@@ -58,6 +59,11 @@ public:
     void noteOff() { envelope.noteOff(); }
     void reset() { envelope.reset(); }
     void prepare (float sampleRate) { envelope.setSampleRate (sampleRate); }
+    /** Asks the cache for what a sub-block touches: the state up to the head of the envelope's feed. */
+    void prefetch() const noexcept
+    {
+        prefetchLines (this, reinterpret_cast<const char*> (&envelope.getElapsedFeed()) + feedHeadBytes);
+    }
 
     void timeInfoChanged (torvane::dsp::DawSyncHandler::TimeInfo info) override;
 
@@ -69,7 +75,6 @@ public:
 private:
     std::array<const float*, NumInlets> inlets {};
     bool connected = false; // kept by connect(), read every sub-block
-    DADSR envelope;
     bool syncChanged = false;
     bool tempoChanged = false;
     float lastDelay = -1.0f;
@@ -82,6 +87,8 @@ private:
     float noteVelocity = 0.0f;
     float tempo = static_cast<float> (torvane::dsp::DawSyncHandler::DefaultTempo);
     torvane::dsp::DawSyncHandler& dawSyncHandler;
+    // Last: the envelope ends in its display feed's buffer, which would part the fields above from the inlets.
+    DADSR envelope;
 
     JUCE_DECLARE_NON_COPYABLE (Xadsr)
 };

@@ -4,6 +4,7 @@
 #include <dsp/DawSyncHandler.h>
 #include <utils/XmodRanges.h>
 #include <xmod/DisplayFeed.h>
+#include <xmod/Prefetch.h>
 
 #include <juce_core/juce_core.h>
 
@@ -73,6 +74,8 @@ public:
     /** A note start: restart the fade (and the phase with Retrigger) at the next sub-block. */
     void noteOn() noexcept { restartPending = true; }
     void prepare (float sampleRate);
+    /** Asks the cache for what a sub-block touches: the state up to the head of the scope feed. */
+    void prefetch() const noexcept { prefetchLines (this, reinterpret_cast<const char*> (&scopeFeed) + feedHeadBytes); }
 
     void timeInfoChanged (torvane::dsp::DawSyncHandler::TimeInfo info) override;
 

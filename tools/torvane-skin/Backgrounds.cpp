@@ -287,6 +287,8 @@ juce::Image paintBackground (const constants::skin::Image& image)
     }
     else if (path == "backgrounds/arp-chord.png")
     {
+        // Opaque to its edges: the control page's wheel legends are part of the panel face beneath it.
+        g.fillAll (style::section);
         paintCard (g, area.reduced (1.0f));
     }
     else if (path == "backgrounds/sample-and-hold.png")

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -369,3 +370,71 @@ TEST (AnalogEnvelope, PreparingAtAnotherRateRescalesTheSegments)
     EXPECT_NEAR (envelope.getAttackSamples(), at44 * 96000.0f / 44100.0f, at44 * 1e-4);
 }
 } // namespace
+
+TEST (AnalogEnvelope, AppliedInBlocksItScalesAsSampleBySample)
+{
+    // A whole note of every envelope, with a sustain change, a release, a retrigger and a fast fade, in
+    // blocks that end inside segments: the products must equal those of one step per sample to the bit.
+    for (const auto kind : { Kind::vca, Kind::rev12, Kind::rev3 })
+    {
+        auto blocks = makeEnvelope (kind);
+        auto steps = makeEnvelope (kind);
+        int sample = 0;
+
+        for (auto* envelope : { blocks.get(), steps.get() })
+        {
+            envelope->prepare (44100.0f);
+            envelope->setAttack (0.1f, true);
+            envelope->setDecay (0.2f, true);
+            envelope->setSustain (0.5f);
+            envelope->setRelease (0.15f, true);
+        }
+
+        const auto run = [&] (int numSamples)
+        {
+            std::vector<float> expected (static_cast<size_t> (numSamples)), actual (expected.size());
+
+            for (int i = 0; i < numSamples; ++i)
+                expected[static_cast<size_t> (i)] = actual[static_cast<size_t> (i)] =
+                    std::sin (0.01f * static_cast<float> (sample + i));
+
+            for (auto& value : expected)
+                value *= steps->processSample();
+
+            blocks->applyTo (actual.data(), numSamples);
+
+            for (size_t i = 0; i < expected.size(); ++i)
+                ASSERT_EQ (expected[i], actual[i]) << "sample " << sample + static_cast<int> (i);
+
+            ASSERT_EQ (blocks->getSegment(), steps->getSegment());
+            sample += numSamples;
+        };
+
+        const auto both = [&] (auto&& change)
+        {
+            change (*blocks);
+            change (*steps);
+        };
+
+        SCOPED_TRACE (static_cast<int> (kind));
+        run (100); // idle
+        both ([] (AnalogEnvelope& e) { e.startAttack(); });
+
+        for (int i = 0; i < 400; ++i)
+            run (97);
+
+        ASSERT_EQ (blocks->getSegment(), Segment::sustain);
+        both ([] (AnalogEnvelope& e) { e.setSustain (0.2f); });
+        run (33);
+        both ([] (AnalogEnvelope& e) { e.startRelease(); });
+        run (301);
+        both ([] (AnalogEnvelope& e) { e.startAttack(); });
+        run (1000);
+        both ([] (AnalogEnvelope& e) { e.startFastFade(); });
+
+        for (int i = 0; i < 40; ++i)
+            run (29);
+
+        ASSERT_EQ (blocks->getSegment(), Segment::idle);
+    }
+}

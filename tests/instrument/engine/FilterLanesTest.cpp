@@ -106,21 +106,23 @@ namespace
         randomise (voice.oversampler, random);
     }
 
-    /** Runs a check with SSE2 lanes and, where the CPU has them, with AVX lanes. */
+    /** Runs a check with SSE2 lanes and, where the CPU has them, with AVX and AVX-512 lanes. */
     template <typename Check>
     void forEachLaneWidth (Check&& check)
     {
-        for (const auto avx : { false, true })
+        using lanes::LaneSet;
+
+        for (const auto set : { LaneSet::sse2, LaneSet::avx, LaneSet::avx512 })
         {
-            if (avx && ! lanes::hasAvxLanes())
+            if (! lanes::hasLanes (set))
                 continue;
 
-            SCOPED_TRACE (avx ? "AVX lanes" : "SSE2 lanes");
-            lanes::useAvxLanes (avx);
+            SCOPED_TRACE (set == LaneSet::sse2 ? "SSE2 lanes" : set == LaneSet::avx ? "AVX lanes" : "AVX-512 lanes");
+            lanes::useLanes (set);
             check();
         }
 
-        lanes::useAvxLanes (true);
+        lanes::useLanes (lanes::widestLanes());
     }
 
     template <typename VoiceType>

@@ -372,7 +372,8 @@ namespace
     }
 
     // Leaving Legato mid-glide: the voice answers to the key it glided to, so releasing the keys in Poly
-    // ends it whichever key it started on, and whichever order they come up in.
+    // ends it whichever key it started on, and whichever order they come up in; a sustain pedal held over
+    // the releases on both channels leaves nothing sounding once it is up.
     TEST_F (SynthFixture, LeavingLegatoDuringAGlideLeavesNoNoteSounding)
     {
         struct Key
@@ -385,13 +386,16 @@ namespace
             int channelOfG;
             std::vector<Key> legatoUp; // released while still in Legato
             std::vector<Key> polyUp; // released after the switch to Poly
+            bool pedal = false;
         };
 
         const std::vector<Case> cases {
-            { 1, { { C, 1 } }, { { G, 1 } } },
-            { 2, { { C, 1 } }, { { G, 2 } } },
-            { 1, {}, { { G, 1 }, { C, 1 } } },
-            { 1, {}, { { C, 1 }, { G, 1 } } },
+            { 1, { { C, 1 } }, { { G, 1 } } }, // one channel
+            { 2, { { C, 1 } }, { { G, 2 } } }, // the glide moved the voice to channel 2
+            { 1, {}, { { G, 1 }, { C, 1 } } }, // both keys up in Poly, newest first
+            { 1, {}, { { C, 1 }, { G, 1 } } }, // oldest first
+            { 2, { { C, 1 } }, { { G, 2 } }, true }, // with the pedal held
+            { 2, {}, { { G, 2 }, { C, 1 } }, true }, // with the pedal held
         };
 
         for (size_t c = 0; c < cases.size(); ++c)
@@ -410,6 +414,16 @@ namespace
             layer.render (64);
             ASSERT_LT (layer.voice (0).getGlidePitch(), static_cast<float> (G)) << "case " << c << ": the glide runs";
 
+            const auto pedal = [&] (int value)
+            {
+                for (const auto channel : { 1, 2 })
+                    layer.controller (64, value, channel);
+                layer.render (64);
+            };
+
+            if (cases[c].pedal)
+                pedal (127);
+
             for (const auto& key : cases[c].legatoUp)
                 layer.noteOff (key.note, key.channel);
 
@@ -424,6 +438,9 @@ namespace
                 layer.noteOff (key.note, key.channel);
                 layer.render (64);
             }
+
+            if (cases[c].pedal)
+                pedal (0);
 
             EXPECT_FALSE (layer.voice (0).isKeyDown()) << "case " << c;
             layer.render (static_cast<int> (rate));

@@ -2,6 +2,7 @@
 
 #include <constants/ParameterIds.h>
 #include <constants/Settings.h>
+#include <gui/utils/Assets.h>
 #include <utils/Paths.h>
 
 #include <KV_Shared_Lib/parameters/KV_ProcessorParameterBase.h>
@@ -127,6 +128,19 @@ TEST_F (KeyboardSidePanelTest, LockOverlaysTakeTheClicksWhileTheLockButtonStaysC
     EXPECT_EQ ((int) settings[InstanceSettings::PitchBendLock], 0);
     expectPitchBendLocked (false);
     EXPECT_FALSE (panel->lowerLockOverlay.isVisible());
+}
+
+TEST_F (KeyboardSidePanelTest, TheArpAndChordPagesHideTheWheelLegendsOfThePanelFace)
+{
+    // The legends under the wheels are drawn into the panel face, so a page card must cover all it spans.
+    const auto card = utils::assets::getImage ("backgrounds/arp-chord.png");
+    ASSERT_TRUE (card.isValid());
+
+    int seeThrough = 0;
+    for (int y = 0; y < card.getHeight(); ++y)
+        for (int x = 0; x < card.getWidth(); ++x)
+            seeThrough += card.getPixelAt (x, y).getAlpha() < 255 ? 1 : 0;
+    EXPECT_EQ (seeThrough, 0);
 }
 
 TEST_F (KeyboardSidePanelTest, TabsSitAtTheirDesignRow)
