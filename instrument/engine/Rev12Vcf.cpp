@@ -162,7 +162,7 @@ bool Rev12Vcf::beginBlock (float* mix, int startSample, int numSamples) noexcept
     const auto baseTarget = computeBaseCutoffTarget();
     blockSamples = mix + startSample;
 
-    const auto inputsHold = cutoffInputsHold();
+    const auto inputsHold = beginCutoffBlock();
     auto previousModulation = std::numeric_limits<float>::quiet_NaN();
     auto previousBaseCutoff = previousModulation, previousDrive = previousModulation;
 

@@ -37,6 +37,10 @@ void VcfBase::setVintage (Vintage* vintageToUse) noexcept
 
 void VcfBase::setKeyboard (int newKeyNote, float newKeyboardAmount) noexcept
 {
+    // The voice sets it twice a sub-block, nearly always unchanged (the starting 60 and 0 give 2^0 = 1).
+    if (newKeyNote == keyNote && newKeyboardAmount == keyboardAmount)
+        return;
+
     keyNote = newKeyNote;
     keyboardAmount = newKeyboardAmount;
     keyFactor =
@@ -75,18 +79,14 @@ void VcfBase::prepareCommon (float newSampleRate, int newMaxBlockSize)
 float VcfBase::modulationSum (int sample, float env) noexcept
 {
     float sum = 0.0f;
-    const auto spread = vintage != nullptr ? vintage->curveA() * vintage->offset (voiceIndex) : 0.0f;
 
     if (polyModSource != nullptr)
     {
-        const auto filterSwitch = polyModSource->filter ? 1.0f : 0.0f;
-        sum += std::max (0.0f, spread * Vintage::depths[Vintage::polyModEnvelopeDepth] + filterSwitch)
-            * polyModSource->filterEnvelopeAmount * polyModSource->envelopeAt (sample) * PolyModSource::filterEnvelopeScale;
-        sum += filterSwitch * polyModSource->oscillator2Amount * polyModSource->oscillator2At (sample)
-            * PolyModSource::filterOscillatorScale;
+        sum += polyEnvelopeShare * polyModSource->envelopeAt (sample) * PolyModSource::filterEnvelopeScale;
+        sum += polyOscillatorShare * polyModSource->oscillator2At (sample) * PolyModSource::filterOscillatorScale;
     }
 
-    sum += env * (envelopeAmount + std::max (0.0f, spread * Vintage::depths[Vintage::filterEnvelopeAmountDepth]));
+    sum += env * envelopeShare;
 
     if (wheelMod != nullptr && wheelMod->filter)
         sum += wheelMod->nextTerm (WheelMod::filterDepth, sample);
@@ -115,21 +115,25 @@ void VcfBase::advanceCutoff (int sample, float baseTarget, float maximumCutoff) 
     cutoff = std::min (maximumCutoff, modulationPower * std::max (constants.cutoffFloor, smoothedBaseCutoff * keyFactor));
 }
 
-bool VcfBase::cutoffInputsHold() const noexcept
+bool VcfBase::beginCutoffBlock() noexcept
 {
+    const auto spread = vintage != nullptr ? vintage->curveA() * vintage->offset (voiceIndex) : 0.0f;
+    envelopeShare = envelopeAmount + std::max (0.0f, spread * Vintage::depths[Vintage::filterEnvelopeAmountDepth]);
+    polyEnvelopeShare = polyOscillatorShare = 0.0f;
+
+    if (polyModSource != nullptr)
+    {
+        const auto filterSwitch = polyModSource->filter ? 1.0f : 0.0f;
+        polyEnvelopeShare = std::max (0.0f, spread * Vintage::depths[Vintage::polyModEnvelopeDepth] + filterSwitch)
+            * polyModSource->filterEnvelopeAmount;
+        polyOscillatorShare = filterSwitch * polyModSource->oscillator2Amount;
+    }
+
     if (wheelMod != nullptr && wheelMod->filter)
         return false;
 
-    if (polyModSource == nullptr)
-        return true;
-
-    // The terms modulationSum takes per sample are then exactly 0.
-    const auto spread = vintage != nullptr ? vintage->curveA() * vintage->offset (voiceIndex) : 0.0f;
-    const auto filterSwitch = polyModSource->filter ? 1.0f : 0.0f;
-    const auto envelopeShare = std::max (0.0f, spread * Vintage::depths[Vintage::polyModEnvelopeDepth] + filterSwitch)
-        * polyModSource->filterEnvelopeAmount;
-
-    return envelopeShare == 0.0f && filterSwitch * polyModSource->oscillator2Amount == 0.0f;
+    // The poly-mod terms modulationSum takes per sample are then exactly 0.
+    return polyEnvelopeShare == 0.0f && polyOscillatorShare == 0.0f;
 }
 
 bool VcfBase::cutoffPathSettled (float previousModulation, float previousBaseCutoff) const noexcept

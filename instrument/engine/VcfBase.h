@@ -119,9 +119,10 @@ protected:
     /** Envelope step, modulation sum and cutoff smoothing of one base sample; sets the cutoff. */
     void advanceCutoff (int sample, float baseTarget, float maximumCutoff) noexcept;
 
-    /** True when no per-sample term reaches the cutoff path this block: no poly-mod into the filter and
-        no wheel modulation of it. */
-    bool cutoffInputsHold() const noexcept;
+    /** Fixes the block's factors of the modulation sum (vintage spread, poly-mod switch and amounts,
+        envelope amount), which hold for the whole block, and returns true when no per-sample term reaches
+        the cutoff path this block: no poly-mod into the filter and no wheel modulation of it. */
+    bool beginCutoffBlock() noexcept;
     /** With inputs that hold: true when the last sample left the cutoff path where the one before left it
         (smoothed modulation and base cutoff as given) with the envelope and Q compensation still, so
         every further sample of the block repeats it. */
@@ -183,5 +184,8 @@ protected:
 
 private:
     float modulationSum (int sample, float env) noexcept;
+
+    // The modulation sum's factors for the block, from beginCutoffBlock.
+    float polyEnvelopeShare = 0.0f, polyOscillatorShare = 0.0f, envelopeShare = 0.0f;
 };
 } // namespace torvane::dsp
