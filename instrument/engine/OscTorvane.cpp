@@ -207,7 +207,7 @@ bool Oscillator::beginHeldBlock (int startSample, int numSamples, oscillatorLane
     run.mix = currentMix();
     run.output = outputBuffer.get() + startSample;
     run.modulation = modulationBuffer.get() + startSample;
-    run.records = phaseRecord.get() + startSample;
+    run.records = recordsPhase ? phaseRecord.get() + startSample : nullptr;
     return true;
 }
 
@@ -269,7 +269,9 @@ void Oscillator::generateBlock (int startSample, int numSamples) noexcept
         }
         else
         {
-            records[n] = { wave.phase, frequency };
+            if (recordsPhase)
+                records[n] = { wave.phase, frequency };
+
             step (wave, phaseIncrement, width);
         }
 

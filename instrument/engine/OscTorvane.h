@@ -86,6 +86,8 @@ public:
     bool lowFrequency = false;
     bool keyboardTracking = true;
     bool sync = false;
+    /** Whether blocks write the phase record; only a synced oscillator 1 reads oscillator 2's. */
+    bool recordsPhase = true;
     float referenceTuning = defaultReferenceTuning;
     std::unique_ptr<PhaseRecord[]> phaseRecord;
 

@@ -174,6 +174,7 @@ void Voice::prepare (double newSampleRate, int newMaxBlockSize)
     oscillator1.prepare (rate, maxBlockSize);
     oscillator2.prepare (rate, maxBlockSize);
     oscillator1.syncSource = &oscillator2.phaseRecord;
+    oscillator1.recordsPhase = false; // nothing follows oscillator 1
     oscillator1.polyModSource = &polyModSource;
     oscillator1.wheelMod = &wheelMod;
     oscillator2.wheelMod = &wheelMod;
@@ -182,8 +183,6 @@ void Voice::prepare (double newSampleRate, int newMaxBlockSize)
     oscillator1Gain.prepare (monoSpec);
     oscillator2Gain.prepare (monoSpec);
     noiseGain.prepare (monoSpec);
-    noiseBuffer.setSize (1, maxBlockSize);
-    noiseBuffer.clear();
 
     rev12Filter.prepare (rate, maxBlockSize);
     rev3Filter.prepare (rate, maxBlockSize);
@@ -515,6 +514,7 @@ void Voice::renderOscillatorSettings (const ModValues& m)
     oscillator1.sawOn = isOn (value (Osc1Sawtooth));
     oscillator1.pulseOn = isOn (value (Osc1Square));
     oscillator1.sync = isOn (value (Osc1Sync));
+    oscillator2.recordsPhase = oscillator1.sync;
     handleGainModulation (oscillator1Gain, ModDestination::Osc1Level, unit (perVoice (MixerOsc1Level) * levelScale));
 
     // Oscillator 2.
@@ -879,8 +879,6 @@ Voice::Stage Voice::renderFromSources (int startSample, int numSamples)
 
 void Voice::renderSources (int startSample, int numSamples)
 {
-    noiseBuffer.setSize (1, numSamples, false, false, true);
-
     // Oscillator 2 before oscillator 1, which may follow its phase or take its output as poly-mod.
     if (! oscillatorHeld[1])
         oscillator2.generateBlock (startSample, numSamples);
@@ -890,30 +888,29 @@ void Voice::renderSources (int startSample, int numSamples)
 
     oscillatorHeld = {};
 
-    const auto* osc1 = oscillator1.outputBuffer.get();
-    const auto* osc2 = oscillator2.outputBuffer.get();
+    const auto* osc1 = oscillator1.outputBuffer.get() + startSample;
+    const auto* osc2 = oscillator2.outputBuffer.get() + startSample;
+    const auto* noiseSamples = noise.getBlockData(); // every voice reads the block from its start
+    auto* out = mix + startSample;
 
-    if (oscillator1Gain.isSmoothing() || oscillator2Gain.isSmoothing())
+    if (oscillator1Gain.isSmoothing() || oscillator2Gain.isSmoothing() || noiseGain.isSmoothing())
     {
-        for (int i = startSample; i < startSample + numSamples; ++i)
-            mix[i] = oscillator1Gain.processSample (osc1[i]) + oscillator2Gain.processSample (osc2[i]);
-    }
-    else
-    {
-        // Held gains: the same products, in a loop the compiler can vectorise.
-        const auto gain1 = oscillator1Gain.getGainLinear();
-        const auto gain2 = oscillator2Gain.getGainLinear();
+        for (int i = 0; i < numSamples; ++i)
+            out[i] = oscillator1Gain.processSample (osc1[i]) + oscillator2Gain.processSample (osc2[i]);
 
-        for (int i = startSample; i < startSample + numSamples; ++i)
-            mix[i] = osc1[i] * gain1 + osc2[i] * gain2;
+        for (int i = 0; i < numSamples; ++i)
+            out[i] += noiseGain.processSample (noiseSamples[i]);
+
+        return;
     }
 
-    noiseBuffer.copyFrom (0, 0, noise.getBlockData(), numSamples);
-    {
-        juce::dsp::AudioBlock<float> noiseBlock (noiseBuffer);
-        noiseGain.process (juce::dsp::ProcessContextReplacing<float> (noiseBlock));
-    }
-    juce::FloatVectorOperations::add (mix + startSample, noiseBuffer.getReadPointer (0), numSamples);
+    // Held gains: the same products and sums, in one loop the compiler can vectorise.
+    const auto gain1 = oscillator1Gain.getGainLinear();
+    const auto gain2 = oscillator2Gain.getGainLinear();
+    const auto noiseLevel = noiseGain.getGainLinear();
+
+    for (int i = 0; i < numSamples; ++i)
+        out[i] = (osc1[i] * gain1 + osc2[i] * gain2) + noiseSamples[i] * noiseLevel;
 }
 
 void Voice::renderFromLadder (juce::AudioBuffer<float>& output, int startSample, int numSamples)
@@ -925,10 +922,16 @@ void Voice::renderFromLadder (juce::AudioBuffer<float>& output, int startSample,
 
     amplifierEnvelope.applyTo (mix + startSample, numSamples);
 
+    if (amplifierGain.isSmoothing())
     {
         float* channels[] = { mix + startSample };
         juce::dsp::AudioBlock<float> mixBlock (channels, 1, static_cast<size_t> (numSamples));
         amplifierGain.process (juce::dsp::ProcessContextReplacing<float> (mixBlock));
+    }
+    else
+    {
+        // JUCE's mono gain steps its smoother per sample even when it holds; the same products at once.
+        juce::FloatVectorOperations::multiply (mix + startSample, amplifierGain.getGainLinear(), numSamples);
     }
 
     renderPanner (output, startSample, numSamples);

@@ -390,7 +390,6 @@ private:
     dsp::PolyModSource polyModSource;
     dsp::WheelMod& wheelMod;
     dsp::NoiseGenerator& noise;
-    juce::AudioBuffer<float> noiseBuffer;
     juce::dsp::Gain<float> oscillator1Gain;
     juce::dsp::Gain<float> oscillator2Gain;
     juce::dsp::Gain<float> noiseGain;
