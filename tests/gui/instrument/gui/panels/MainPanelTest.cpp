@@ -193,9 +193,11 @@ TEST_F (MainPanelTest, SidePanelPagesStayOnTheirCardClearOfThePanelsOwnControlsA
 
             for (const auto& [other, otherBounds] : controls)
                 if (control < other && control != card && other != card)
+                {
                     EXPECT_FALSE (bounds.intersects (otherBounds))
                         << "page " << tab << ": " << control->getName() << " " << bounds.toString() << " and " << other->getName()
                         << " " << otherBounds.toString();
+                }
         }
 
         if (tab == 0)

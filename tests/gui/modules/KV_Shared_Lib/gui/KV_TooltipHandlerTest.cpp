@@ -200,9 +200,13 @@ TEST_F (TipTest, TypedValuesPassTheUnitFilter)
         type (c.typed);
 
         if (c.sent != nullptr)
+        {
             EXPECT_EQ (recordingKnob.sent, juce::StringArray (c.sent)) << c.typed;
+        }
         else
+        {
             EXPECT_TRUE (recordingKnob.sent.isEmpty()) << c.typed;
+        }
     }
 }
 
@@ -282,7 +286,9 @@ TEST_F (TipTest, TheHideTimeoutFollowsTheSetting)
         MessagePump::run (1600);
         const auto keptEditing = tip().getLabel().isBeingEdited();
         if (keptEditing)
+        {
             EXPECT_TRUE (tip().isVisible());
+        }
         tip().getLabel().hideEditor (true);
         if (keptEditing)
             return;
