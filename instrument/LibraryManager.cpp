@@ -97,7 +97,8 @@ void LibraryManager::rescanFromPatchFiles (kelvra::TaskProgress* progress, juce:
             adoptRescan (result);
             replaceChildren (layersMetadata, layers);
             writeToFile();
-        });
+        },
+        progress);
 }
 
 juce::ValueTree LibraryManager::getLayersMetadataFromFile (const juce::String& path, std::function<bool (int)> acceptLayer) const
@@ -151,6 +152,27 @@ juce::ValueTree LibraryManager::getLayersMetadataFromFile (const juce::String& p
 }
 
 //======================================================================================================
+void LibraryManager::patchRenamed (const juce::String& oldPath, const juce::String& newPath, const juce::String& newName)
+{
+    MDL_Manager::patchRenamed (oldPath, newPath, newName);
+    for (auto entry : layersMetadata)
+    {
+        if (entry[Ids::layerPathId].toString() != oldPath)
+            continue;
+        entry.setProperty (Ids::layerPathId, newPath, nullptr);
+        entry.setProperty (Ids::sourceLayerName, newName, nullptr);
+        entry.setProperty (vornIds::ListDataID, newName, nullptr);
+    }
+}
+
+void LibraryManager::collectionRenamed (const juce::StringArray& paths, const juce::String& collection)
+{
+    MDL_Manager::collectionRenamed (paths, collection);
+    for (auto entry : layersMetadata)
+        if (paths.contains (entry[Ids::layerPathId].toString()))
+            entry.setProperty (vornIds::collectionID, collection, nullptr);
+}
+
 void LibraryManager::selectPatch (juce::String path, bool notify)
 {
     for (auto entry : mdLib)

@@ -51,6 +51,10 @@ public:
     void rescanFromPatchFiles (kelvra::TaskProgress* progress, juce::Array<juce::File>& files,
                                std::function<bool (juce::File)>& skip) override;
     void selectPatch (juce::String path, bool notify) override;
+    /** The renamed patch's layer entries move to its new file and name. */
+    void patchRenamed (const juce::String& oldPath, const juce::String& newPath, const juce::String& newName) override;
+    /** The layer entries of the rewritten patches take the new collection too. */
+    void collectionRenamed (const juce::StringArray& paths, const juce::String& collection) override;
 
     /** The layer entries of one patch file ("layers_metadata" holding "layer_metadata" children); only
         layers whose id `acceptLayer` (when set) accepts. Invalid when the file is missing or not XML. */

@@ -406,7 +406,7 @@ void PatchManager::nodeSelected (juce::ValueTree& node)
 
 bool PatchManager::savePatch (juce::ValueTree metadata, juce::String directory, bool quickSave)
 {
-    const auto target = getPatchFileFor (directory, metadata[vornIds::nameID].toString());
+    const auto target = getSaveTarget (metadata, directory, quickSave);
     if (target == juce::File())
         return false;
 

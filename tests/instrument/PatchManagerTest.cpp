@@ -451,6 +451,34 @@ TEST_F (PatchManagerTest, SavingOverTheCurrentFileOverwritesAndDropsAlphaOnSaveA
         << "a quick save keeps it";
 }
 
+TEST_F (PatchManagerTest, AQuickSaveWritesOverTheCurrentFileWhateverItsFileName)
+{
+    const auto file = writePatch (torvane::test::makePatch ("Stem Pad", "Tests"), "stem_pad_v2.xml");
+    makeProcessor();
+    manager().getLibrary().selectPatch (file.getFullPathName(), true);
+    ASSERT_EQ (manager().getCurrentPatchFile(), file);
+
+    recorder.events.clear();
+    auto metadata = metadataNamed ("Stem Pad").setProperty (vornIds::notesID, "Quick", nullptr);
+    ASSERT_TRUE (manager().savePatch (metadata, userFolder.getFullPathName(), true));
+
+    EXPECT_EQ (juce::XmlDocument::parse (file)->getChildByName ("metadata")->getStringAttribute ("notes"), "Quick");
+    EXPECT_FALSE (userFolder.getChildFile ("Stem Pad.xml").exists()) << "no second file";
+    EXPECT_EQ (manager().getCurrentPatchFile(), file);
+    EXPECT_TRUE (recorder.events.contains ("overwritten")) << recorder.events.joinIntoString (" ");
+
+    juce::StringArray paths;
+    for (const auto& entry : manager().getLibrary().mdLib)
+        if (entry[vornIds::nameID].toString() == "Stem Pad")
+            paths.add (entry[vornIds::pathID].toString());
+    EXPECT_EQ (paths, juce::StringArray (file.getFullPathName()));
+
+    int layers = 0;
+    for (const auto& entry : manager().getLibrary().layersMetadata)
+        layers += entry[Ids::layerPathId].toString() == file.getFullPathName() ? 1 : 0;
+    EXPECT_EQ (layers, 2);
+}
+
 TEST_F (PatchManagerTest, AFailedQuickSaveLosesNothing)
 {
     // A name this long still fits a file name, but the temporary sibling the save writes first does not,
@@ -562,6 +590,69 @@ TEST_F (PatchManagerTest, ACollectionRenameRewritesEachPatchAtItsOwnPath)
     node.setProperty (vornIds::pathID, userFolder.getChildFile ("Gone.xml").getFullPathName(), nullptr);
     EXPECT_FALSE (manager().renameColForPatch (node, userFolder.getFullPathName()));
     EXPECT_FALSE (userFolder.getChildFile ("Gone.xml").exists());
+}
+
+TEST_F (PatchManagerTest, ARenamedPatchTakesItsLayerEntriesAndProgramChangeSlotsAlong)
+{
+    const auto old = writeNamedPatch ("Bass", 0.2);
+    const auto other = writeNamedPatch ("Lead", 0.4);
+    makeProcessor();
+    auto slots = manager().perUserState->getChildWithName (vornIds::programChangeID);
+    for (auto [slot, file] : { std::pair { 2, old }, std::pair { 5, other } })
+        slots.getChild (slot)
+            .setProperty (vornIds::pathID, file.getFullPathName(), nullptr)
+            .setProperty (vornIds::assignedPatchID, file.getFileNameWithoutExtension(), nullptr);
+
+    const auto node = juce::ValueTree ("Patch").setProperty (vornIds::nameID, "Deep Bass", nullptr);
+    ASSERT_TRUE (manager().renamePatch (node, userFolder.getFullPathName(), old.getFullPathName()));
+    const auto renamed = userFolder.getChildFile ("Deep Bass.xml").getFullPathName();
+
+    EXPECT_EQ (slots.getChild (2)[vornIds::pathID].toString(), renamed);
+    EXPECT_EQ (slots.getChild (2)[vornIds::assignedPatchID].toString(), "Deep Bass");
+    EXPECT_EQ (slots.getChild (5)[vornIds::pathID].toString(), other.getFullPathName()) << "another patch's slot stays";
+
+    // The browser writes and rereads the libraries after a rename; the entries must survive that too.
+    auto& library = manager().getLibrary();
+    for (const bool reread : { false, true })
+    {
+        if (reread)
+        {
+            library.writeToFile();
+            library.populateVTFromFile();
+        }
+        juce::StringArray names;
+        for (const auto& entry : library.layersMetadata)
+        {
+            EXPECT_NE (entry[Ids::layerPathId].toString(), old.getFullPathName());
+            if (entry[Ids::layerPathId].toString() == renamed)
+                names.add (entry[Ids::sourceLayerName].toString() + "/" + entry[vornIds::ListDataID].toString());
+        }
+        EXPECT_EQ (names, juce::StringArray ("Deep Bass/Deep Bass", "Deep Bass/Deep Bass")) << (reread ? "reread" : "live");
+    }
+}
+
+TEST_F (PatchManagerTest, ARenamedCollectionReachesTheLayerEntries)
+{
+    const auto first = writeNamedPatch ("Bass", 0.2);
+    const auto second = writeNamedPatch ("Lead", 0.4);
+    makeProcessor();
+
+    auto& library = manager().getLibrary();
+    library.collectionRenamed ({ first.getFullPathName() }, "Vintage");
+    library.writeToFile();
+    library.populateVTFromFile();
+
+    const auto collectionOf = [] (const juce::ValueTree& tree, const juce::Identifier& pathKey, const juce::File& file)
+    {
+        juce::StringArray collections;
+        for (const auto& entry : tree)
+            if (entry[pathKey].toString() == file.getFullPathName())
+                collections.add (entry[vornIds::collectionID].toString());
+        return collections;
+    };
+    EXPECT_EQ (collectionOf (library.mdLib, vornIds::pathID, first), juce::StringArray ("Vintage"));
+    EXPECT_EQ (collectionOf (library.layersMetadata, Ids::layerPathId, first), juce::StringArray ("Vintage", "Vintage"));
+    EXPECT_EQ (collectionOf (library.layersMetadata, Ids::layerPathId, second), juce::StringArray ("Tests", "Tests"));
 }
 
 TEST_F (PatchManagerTest, ACollectionRenameThatCannotWriteReportsItAndKeepsTheFile)

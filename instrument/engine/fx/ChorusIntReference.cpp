@@ -52,7 +52,7 @@ void ChorusIntReference::SetSampleRate (float newSampleRate)
 void ChorusIntReference::Resume()
 {
     writeIndex = 1;
-    std::fill (ring.get(), ring.get() + ringFrames * ringChannels, 0.0f);
+    history.clear();
 
     for (auto* filter : { &outputHighPassA, &outputHighPassB, &inputHighPassLeft, &inputHighPassRight })
         filter->clear();
@@ -182,12 +182,19 @@ void ChorusIntReference::ProcessSection (const float* in, float* out, long n)
         ProcessBlock (in, out, n);
 }
 
-inline float ChorusIntReference::readTap (int channel, std::uint64_t position) const noexcept
+inline bool ChorusIntReference::holds (std::uint16_t frame) const noexcept
+{
+    // Mirrored, the frames are written upwards as the history counts them.
+    constexpr int top = ringFrames - 1;
+    return history.holds (top - frame, top - writeIndex);
+}
+
+inline float ChorusIntReference::readTap (int channel, std::uint64_t position, bool settled) const noexcept
 {
     const auto frame = static_cast<std::uint16_t> (position >> 16);
     const auto t = static_cast<float> (position & 0xFFFF) * static_cast<float> (1.0 / fixedOne);
-    const auto at = [this, channel] (std::uint16_t f)
-    { return ring[static_cast<size_t> (f) * ringChannels + static_cast<size_t> (channel)]; };
+    const auto at = [this, channel, settled] (std::uint16_t f)
+    { return settled || holds (f) ? ring[static_cast<size_t> (f) * ringChannels + static_cast<size_t> (channel)] : 0.0f; };
 
     const auto y0 = at (frame);
     const auto y1 = at (static_cast<std::uint16_t> (frame + 1));
@@ -241,7 +248,10 @@ void ChorusIntReference::ProcessBlock (const float* in, float* out, long n)
         inputHighPassLeft = highLeft;
         inputHighPassRight = highRight;
         writeIndex = index;
+        history.wrote (static_cast<int> (2 * n));
     }
+
+    const auto settled = history.isSettled();
 
     // Taps.
     const auto taps = mode == 1 ? 2 : numTaps;
@@ -269,7 +279,7 @@ void ChorusIntReference::ProcessBlock (const float* in, float* out, long n)
                 }
 
                 const auto framePosition = static_cast<std::uint64_t> (static_cast<std::uint16_t> (firstFrame - m)) << 16;
-                wetScratch[8 * k + 4 * j + tap] = readTap (channel, framePosition + offset) * gain;
+                wetScratch[8 * k + 4 * j + tap] = readTap (channel, framePosition + offset, settled) * gain;
                 accumulator = static_cast<std::uint64_t> (static_cast<std::int64_t> (accumulator) + slope);
             }
 

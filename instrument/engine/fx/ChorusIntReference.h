@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RingHistory.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -35,7 +37,8 @@ public:
     ChorusIntReference();
 
     void SetSampleRate (float newSampleRate);
-    /** Clears every signal state and starts from dry; tap positions and LFO directions are kept. */
+    /** Clears every signal state and starts from dry; tap positions and LFO directions are kept. Constant
+        work: the ring is not zeroed, what it held reads as silence until written again. */
     void Resume();
     void SetDepth (float value);
     void SetRate (float hertz);
@@ -99,10 +102,13 @@ private:
 
     void ProcessBlock (const float* in, float* out, long n);
     void updateSlopes();
-    float readTap (int channel, std::uint64_t position) const noexcept;
+    float readTap (int channel, std::uint64_t position, bool settled) const noexcept;
+    /** Whether a frame was written since the last Resume (the ring is written downwards). */
+    bool holds (std::uint16_t frame) const noexcept;
 
     std::unique_ptr<float[]> ring;
     std::uint16_t writeIndex = 1;
+    torvane::dsp::RingHistory history { ringFrames };
     float dryGain = 1.0f, dryStep = 0.0f;
     int mode = 1;
     HighPass outputHighPassA, outputHighPassB;

@@ -4,12 +4,21 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #if defined(__SSE2__) || defined(_M_X64)
     #include <emmintrin.h>
     #define TORVANE_REVERB_SSE2 1
 #else
     #define TORVANE_REVERB_SSE2 0
+#endif
+
+// AVX lanes are compiled alongside (GCC's per-function target) and chosen at run time where the CPU has them.
+#if TORVANE_REVERB_SSE2 && defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__)
+    #include <immintrin.h>
+    #define TORVANE_REVERB_AVX 1
+#else
+    #define TORVANE_REVERB_AVX 0
 #endif
 
 namespace
@@ -53,14 +62,17 @@ constexpr float lineSign (int k)
     return (k & 1) == 0 ? 1.0f : -1.0f;
 }
 
-/** Four-point third-order Hermite interpolation, for one line (float) or four side by side (vector). */
+/** Four-point third-order Hermite interpolation, for one line (float) or several side by side (vector).
+    Always inlined, so a vector instance is compiled for its caller's instruction set; the values go by
+    reference, as GCC would pass an AVX value by copy differently in code built without AVX. */
 template <typename Value>
-Value hermite (Value xm1, Value x0, Value x1, Value x2, Value t) noexcept
+[[gnu::always_inline]] inline void hermite (const Value& xm1, const Value& x0, const Value& x1, const Value& x2, const Value& t,
+                                            Value& out) noexcept
 {
     const Value c1 = 0.5f * (x1 - xm1);
     const Value c2 = xm1 - 2.5f * x0 + 2.0f * x1 - 0.5f * x2;
     const Value c3 = 0.5f * (x2 - xm1) + 1.5f * (x0 - x1);
-    return x0 + t * (c1 + t * (c2 + t * c3));
+    out = x0 + t * (c1 + t * (c2 + t * c3));
 }
 
 /** Writes slot index of a ring of size slots laid out with its guards (SimpleDelay). */
@@ -73,6 +85,164 @@ inline void writeSlot (float* buffer, int size, int index, float value) noexcept
     else if (index < SimpleDelay::guardAfter)
         buffer[SimpleDelay::guardBefore + size + index] = value;
 }
+
+#if TORVANE_REVERB_SSE2
+namespace sse
+{
+    struct Lanes
+    {
+        /** Lines 0 to 3 in the low vector, 4 to 7 in the high one. */
+        struct Vec
+        {
+            __m128 low, high;
+        };
+
+        static Vec zero() noexcept { return { _mm_setzero_ps(), _mm_setzero_ps() }; }
+        static Vec splat (float x) noexcept { return { _mm_set1_ps (x), _mm_set1_ps (x) }; }
+        static Vec load (const float* aligned) noexcept { return { _mm_load_ps (aligned), _mm_load_ps (aligned + 4) }; }
+
+        static void store (float* aligned, Vec v) noexcept
+        {
+            _mm_store_ps (aligned, v.low);
+            _mm_store_ps (aligned + 4, v.high);
+        }
+
+        /** Limited to 0 .. longest; max() gives its second operand for a value that is not a number, as
+            SimpleDelay::clampedDelay() does. */
+        static Vec clamp (Vec v, Vec longest) noexcept
+        {
+            return { _mm_min_ps (_mm_max_ps (v.low, _mm_setzero_ps()), longest.low),
+                     _mm_min_ps (_mm_max_ps (v.high, _mm_setzero_ps()), longest.high) };
+        }
+
+        static Vec wrapNegative (Vec v, Vec size) noexcept { return { wrap (v.low, size.low), wrap (v.high, size.high) }; }
+
+        /** Stores the whole parts and returns the fractions. */
+        static Vec truncate (Vec v, std::int32_t* whole) noexcept
+        {
+            const auto low = _mm_cvttps_epi32 (v.low), high = _mm_cvttps_epi32 (v.high);
+            _mm_store_si128 (reinterpret_cast<__m128i*> (whole), low);
+            _mm_store_si128 (reinterpret_cast<__m128i*> (whole + 4), high);
+            return { _mm_sub_ps (v.low, _mm_cvtepi32_ps (low)), _mm_sub_ps (v.high, _mm_cvtepi32_ps (high)) };
+        }
+
+        /** Four floats from each line's row into x[0] .. x[3], one line per lane. */
+        static void transpose (const float* const* rows, Vec* x) noexcept
+        {
+            __m128 r[8];
+
+            for (int k = 0; k < 8; ++k)
+                r[k] = _mm_loadu_ps (rows[k]);
+
+            _MM_TRANSPOSE4_PS (r[0], r[1], r[2], r[3]);
+            _MM_TRANSPOSE4_PS (r[4], r[5], r[6], r[7]);
+
+            for (int j = 0; j < 4; ++j)
+                x[j] = { r[j], r[4 + j] };
+        }
+
+        static float first (Vec v) noexcept { return _mm_cvtss_f32 (v.low); }
+        static Vec withFirst (Vec v, float x) noexcept { return { _mm_move_ss (v.low, _mm_set_ss (x)), v.high }; }
+
+    private:
+        static __m128 wrap (__m128 v, __m128 size) noexcept
+        {
+            const auto negative = _mm_cmplt_ps (v, _mm_setzero_ps());
+            return _mm_or_ps (_mm_and_ps (negative, _mm_add_ps (v, size)), _mm_andnot_ps (negative, v));
+        }
+    };
+
+    inline Lanes::Vec operator+ (Lanes::Vec a, Lanes::Vec b) noexcept
+    {
+        return { _mm_add_ps (a.low, b.low), _mm_add_ps (a.high, b.high) };
+    }
+
+    inline Lanes::Vec operator- (Lanes::Vec a, Lanes::Vec b) noexcept
+    {
+        return { _mm_sub_ps (a.low, b.low), _mm_sub_ps (a.high, b.high) };
+    }
+
+    inline Lanes::Vec operator* (Lanes::Vec a, Lanes::Vec b) noexcept
+    {
+        return { _mm_mul_ps (a.low, b.low), _mm_mul_ps (a.high, b.high) };
+    }
+
+    inline Lanes::Vec operator* (float a, Lanes::Vec b) noexcept
+    {
+        return Lanes::splat (a) * b;
+    }
+
+    #include "MatrixReverbLanes.h"
+} // namespace sse
+
+    #if TORVANE_REVERB_AVX
+        #pragma GCC push_options
+        #pragma GCC target("avx")
+
+namespace avx
+{
+    struct Lanes
+    {
+        using Vec = __m256;
+
+        static Vec zero() noexcept { return _mm256_setzero_ps(); }
+        static Vec splat (float x) noexcept { return _mm256_set1_ps (x); }
+        static Vec load (const float* aligned) noexcept { return _mm256_load_ps (aligned); }
+        static void store (float* aligned, Vec v) noexcept { _mm256_store_ps (aligned, v); }
+
+        static Vec clamp (Vec v, Vec longest) noexcept { return _mm256_min_ps (_mm256_max_ps (v, _mm256_setzero_ps()), longest); }
+
+        static Vec wrapNegative (Vec v, Vec size) noexcept
+        {
+            return _mm256_blendv_ps (v, _mm256_add_ps (v, size), _mm256_cmp_ps (v, _mm256_setzero_ps(), _CMP_LT_OQ));
+        }
+
+        static Vec truncate (Vec v, std::int32_t* whole) noexcept
+        {
+            const auto integers = _mm256_cvttps_epi32 (v);
+            _mm256_store_si256 (reinterpret_cast<__m256i*> (whole), integers);
+            return _mm256_sub_ps (v, _mm256_cvtepi32_ps (integers));
+        }
+
+        static void transpose (const float* const* rows, Vec* x) noexcept
+        {
+            // Rows k and k + 4 share a register, so the four-by-four transpose within each half is the whole of it.
+            Vec r[4];
+
+            for (int k = 0; k < 4; ++k)
+                r[k] = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (rows[k])), _mm_loadu_ps (rows[k + 4]), 1);
+
+            const auto t0 = _mm256_unpacklo_ps (r[0], r[1]), t1 = _mm256_unpackhi_ps (r[0], r[1]);
+            const auto t2 = _mm256_unpacklo_ps (r[2], r[3]), t3 = _mm256_unpackhi_ps (r[2], r[3]);
+            x[0] = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (1, 0, 1, 0));
+            x[1] = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (3, 2, 3, 2));
+            x[2] = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (1, 0, 1, 0));
+            x[3] = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (3, 2, 3, 2));
+        }
+
+        static float first (Vec v) noexcept { return _mm256_cvtss_f32 (v); }
+        static Vec withFirst (Vec v, float x) noexcept { return _mm256_blend_ps (v, _mm256_set1_ps (x), 1); }
+    };
+
+        #include "MatrixReverbLanes.h"
+} // namespace avx
+
+        #pragma GCC pop_options
+
+bool cpuHasAvx() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx") != 0;
+}
+    #else
+bool cpuHasAvx() noexcept
+{
+    return false;
+}
+    #endif
+
+const bool avxAvailable = cpuHasAvx();
+#endif
 } // namespace
 
 //======================================================================================================
@@ -135,7 +305,8 @@ float SimpleDelay::processFrame (float input, float delaySeconds) noexcept
     const auto i = static_cast<int> (position);
     float x[4];
     neighbours (i, x);
-    const auto out = hermite (x[0], x[1], x[2], x[3], position - static_cast<float> (i));
+    float out;
+    hermite (x[0], x[1], x[2], x[3], position - static_cast<float> (i), out);
 
     lastOutput = out;
 
@@ -151,7 +322,7 @@ void MatrixReverb8x8::setSampleRate (float sampleRate)
     for (auto& line : lines)
         line.setSampleRate (sampleRate);
 
-    lowPassFactor = highPassFactor = twoPi / sampleRate;
+    firstLineFilter.lowPassFactor = firstLineFilter.highPassFactor = twoPi / sampleRate;
     sizeScale = std::min (1.0f, static_cast<float> (lines[0].maximumDelaySamples) / sampleRate * shortestLineScale);
 }
 
@@ -161,24 +332,21 @@ void MatrixReverb8x8::reset() noexcept
         line.reset();
 
     std::fill (std::begin (lastOutputs), std::end (lastOutputs), 0.0f);
-    lowPassState = highPassState = 0.0f;
+    firstLineFilter.lowPassState = firstLineFilter.highPassState = 0.0f;
 }
 
-void MatrixReverb8x8::setVectorLanes (bool on) noexcept
+void MatrixReverb8x8::setLanes (Lanes wanted) noexcept
 {
-    vectorLanes = on && hasVectorLanes();
+    lanes = std::min (wanted, widestLanes());
 }
 
-bool MatrixReverb8x8::hasVectorLanes() noexcept
+MatrixReverb8x8::Lanes MatrixReverb8x8::widestLanes() noexcept
 {
-    return TORVANE_REVERB_SSE2 != 0;
-}
-
-float MatrixReverb8x8::filterFirstLine (float y) noexcept
-{
-    highPassState += (y - highPassState) * highPassCoefficient;
-    lowPassState += ((y - highPassState) - lowPassState) * lowPassCoefficient;
-    return lowPassState;
+#if TORVANE_REVERB_SSE2
+    return avxAvailable ? Lanes::avx : Lanes::sse;
+#else
+    return Lanes::oneByOne;
+#endif
 }
 
 void MatrixReverb8x8::processBlock (const float* input, float size, float* feedback, float* modulation, float filter,
@@ -188,24 +356,32 @@ void MatrixReverb8x8::processBlock (const float* input, float size, float* feedb
     const auto highPassHz = lowestFilterHz + highPassSpanHz * std::pow (std::max (0.0f, filter), 2.0f);
     const auto lowPassHz = lowestFilterHz + lowPassSpanHz * std::pow (std::min (1.0f, filter + 1.0f), 2.0f);
 
-    if (highPassHz != highPassFrequency)
+    auto& f = firstLineFilter;
+
+    if (highPassHz != f.highPassFrequency)
     {
-        highPassFrequency = highPassHz;
-        highPassCoefficient = 1.0f - std::exp (-highPassFactor * highPassHz);
+        f.highPassFrequency = highPassHz;
+        f.highPassCoefficient = 1.0f - std::exp (-f.highPassFactor * highPassHz);
     }
 
-    if (lowPassHz != lowPassFrequency)
+    if (lowPassHz != f.lowPassFrequency)
     {
-        lowPassFrequency = lowPassHz;
-        lowPassCoefficient = 1.0f - std::exp (-lowPassFactor * lowPassHz);
+        f.lowPassFrequency = lowPassHz;
+        f.lowPassCoefficient = 1.0f - std::exp (-f.lowPassFactor * lowPassHz);
     }
 
     const Block block { input, feedback, modulation, output, offset, 1.0f + sizeSpan * size * sizeScale, numSamples };
 
-    if (vectorLanes)
-        processLinesSideBySide (block);
-    else
-        processLinesOneByOne (block);
+#if TORVANE_REVERB_AVX
+    if (lanes == Lanes::avx)
+        return avx::processTank (lines, lastOutputs, firstLineFilter, block);
+#endif
+#if TORVANE_REVERB_SSE2
+    if (lanes == Lanes::sse)
+        return sse::processTank (lines, lastOutputs, firstLineFilter, block);
+#endif
+
+    processLinesOneByOne (block);
 }
 
 void MatrixReverb8x8::processLinesOneByOne (const Block& block) noexcept
@@ -227,7 +403,7 @@ void MatrixReverb8x8::processLinesOneByOne (const Block& block) noexcept
         const auto delayOf = [&] (int k)
         { return lineSeconds[k] * block.stretch + lineSign (k) * (block.offset + block.modulation[i]); };
 
-        newOutputs[0] = filterFirstLine (lines[0].processFrame (matrixInputs[0], delayOf (0)));
+        newOutputs[0] = firstLineFilter.process (lines[0].processFrame (matrixInputs[0], delayOf (0)));
 
         for (int k = 1; k < numLines; ++k)
             newOutputs[k] = lines[k].processFrame (matrixInputs[k], delayOf (k));
@@ -236,133 +412,6 @@ void MatrixReverb8x8::processLinesOneByOne (const Block& block) noexcept
         block.output[i] = outputGain * newOutputs[0];
     }
 }
-
-#if TORVANE_REVERB_SSE2
-void MatrixReverb8x8::processLinesSideBySide (const Block& block) noexcept
-{
-    // Lines 0 to 3 in the low vector, 4 to 7 in the high one; every step is the one-by-one arithmetic, lane by lane.
-    alignas (16) float base[numLines], sign[numLines], columns[numLines][numLines];
-
-    for (int k = 0; k < numLines; ++k)
-    {
-        base[k] = lineSeconds[k] * block.stretch;
-        sign[k] = lineSign (k);
-
-        for (int j = 0; j < numLines; ++j)
-            columns[j][k] = hadamard[static_cast<size_t> (k)][static_cast<size_t> (j)];
-    }
-
-    const auto baseLow = _mm_load_ps (base), baseHigh = _mm_load_ps (base + 4);
-    const auto signLow = _mm_load_ps (sign), signHigh = _mm_load_ps (sign + 4);
-    const auto rate = _mm_set1_ps (lines[0].secondsToSamples);
-    const auto longest = _mm_set1_ps (static_cast<float> (lines[0].maximumDelaySamples));
-    const auto ringSize = _mm_set1_ps (static_cast<float> (lines[0].size));
-    const auto zero = _mm_setzero_ps();
-    const auto ringLength = lines[0].size;
-    float* rings[numLines];
-
-    for (int k = 0; k < numLines; ++k)
-        rings[k] = lines[k].buffer.get();
-
-    auto writeIndex = lines[0].writeIndex;
-    auto lineZeroOutput = lines[0].lastOutput;
-    alignas (16) float inputs[numLines];
-    alignas (16) std::int32_t taps[numLines];
-
-    for (int i = 0; i < block.numSamples; ++i)
-    {
-        // The matrix, summed in the one-by-one order.
-        auto sumLow = zero, sumHigh = zero;
-
-        for (int j = 0; j < numLines; ++j)
-        {
-            const auto last = _mm_set1_ps (lastOutputs[j]);
-            sumLow = sumLow + _mm_load_ps (columns[j]) * last;
-            sumHigh = sumHigh + _mm_load_ps (columns[j] + 4) * last;
-        }
-
-        const auto gain = _mm_set1_ps (block.feedback[i]), in = _mm_set1_ps (block.input[i]);
-        _mm_store_ps (inputs, sumLow * gain + in);
-        _mm_store_ps (inputs + 4, sumHigh * gain + in);
-
-        // Until every slot has been written since a reset, each line keeps its own count of them.
-        const auto settled = lines[0].history.isSettled();
-
-        if (settled)
-        {
-            for (int k = 0; k < numLines; ++k)
-                writeSlot (rings[k], ringLength, writeIndex, inputs[k]);
-        }
-        else
-        {
-            for (int k = 0; k < numLines; ++k)
-            {
-                lines[k].writeIndex = writeIndex;
-                lines[k].write (inputs[k]);
-            }
-        }
-
-        const auto shift = _mm_set1_ps (block.offset + block.modulation[i]);
-        const auto head = _mm_set1_ps (static_cast<float> (writeIndex));
-        const auto positionOf = [&] (__m128 baseSeconds, __m128 signs, std::int32_t* tapsOut)
-        {
-            const auto samples = (baseSeconds + signs * shift) * rate;
-            // max() gives its second operand for a value that is not a number, as clampedDelay() does.
-            auto position = head - _mm_min_ps (_mm_max_ps (samples, zero), longest);
-            const auto negative = _mm_cmplt_ps (position, zero);
-            position = _mm_or_ps (_mm_and_ps (negative, position + ringSize), _mm_andnot_ps (negative, position));
-            const auto index = _mm_cvttps_epi32 (position);
-            _mm_store_si128 (reinterpret_cast<__m128i*> (tapsOut), index);
-            return position - _mm_cvtepi32_ps (index);
-        };
-
-        const auto fractionLow = positionOf (baseLow, signLow, taps);
-        const auto fractionHigh = positionOf (baseHigh, signHigh, taps + 4);
-
-        __m128 rows[numLines];
-
-        for (int k = 0; k < numLines; ++k)
-        {
-            if (settled)
-            {
-                rows[k] = _mm_loadu_ps (rings[k] + taps[k]);
-            }
-            else
-            {
-                alignas (16) float x[4];
-                lines[k].neighbours (taps[k], x);
-                rows[k] = _mm_load_ps (x);
-            }
-        }
-
-        _MM_TRANSPOSE4_PS (rows[0], rows[1], rows[2], rows[3]);
-        _MM_TRANSPOSE4_PS (rows[4], rows[5], rows[6], rows[7]);
-        auto outLow = hermite (rows[0], rows[1], rows[2], rows[3], fractionLow);
-        const auto outHigh = hermite (rows[4], rows[5], rows[6], rows[7], fractionHigh);
-
-        lineZeroOutput = _mm_cvtss_f32 (outLow);
-        const auto filtered = filterFirstLine (lineZeroOutput);
-        outLow = _mm_move_ss (outLow, _mm_set_ss (filtered));
-        _mm_store_ps (lastOutputs, outLow);
-        _mm_store_ps (lastOutputs + 4, outHigh);
-        block.output[i] = outputGain * filtered;
-
-        if (++writeIndex >= ringLength)
-            writeIndex = 0;
-    }
-
-    for (int k = 0; k < numLines; ++k)
-    {
-        lines[k].writeIndex = writeIndex;
-        lines[k].lastOutput = k == 0 ? lineZeroOutput : lastOutputs[k];
-    }
-}
-#else
-void MatrixReverb8x8::processLinesSideBySide (const Block& block) noexcept
-{
-    processLinesOneByOne (block);
-}
-#endif
 
 //======================================================================================================
 void MatrixReverb::PreDelay::setSampleRate (float rate)
@@ -425,10 +474,10 @@ void MatrixReverb::setSampleRate (float sampleRate)
     modulation = std::make_unique<float[]> (static_cast<size_t> (maximumBlock));
 }
 
-void MatrixReverb::setVectorLanes (bool on) noexcept
+void MatrixReverb::setLanes (MatrixReverb8x8::Lanes wanted) noexcept
 {
-    leftTank.setVectorLanes (on);
-    rightTank.setVectorLanes (on);
+    leftTank.setLanes (wanted);
+    rightTank.setLanes (wanted);
 }
 
 void MatrixReverb::reset() noexcept

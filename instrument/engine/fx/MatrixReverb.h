@@ -49,12 +49,22 @@ public:
     void processBlock (const float* input, float size, float* feedback, float* modulation, float filter, float offset,
                        int numSamples, float* output, int) noexcept;
 
-    /** Off, the lines run one after another through SimpleDelay::processFrame, as the vector lanes must
-        match to the bit; on (where the build has vector lanes), all eight at once. */
-    void setVectorLanes (bool on) noexcept;
-    static bool hasVectorLanes() noexcept;
+    /** How the eight lines run: one after another through SimpleDelay::processFrame (which the vector lanes
+        match to the bit), or all at once in SSE2 or AVX lanes. */
+    enum class Lanes
+    {
+        oneByOne,
+        sse,
+        avx
+    };
 
-private:
+    /** Asks for a way of running the lines; one the build or the CPU lacks falls back to the next below. */
+    void setLanes (Lanes wanted) noexcept;
+    Lanes getLanes() const noexcept { return lanes; }
+    /** The widest lanes the build and the CPU have. */
+    static Lanes widestLanes() noexcept;
+
+    /** One block as the lines take it. */
     struct Block
     {
         const float* input;
@@ -66,20 +76,31 @@ private:
         int numSamples;
     };
 
+    /** Line 0's band limit: a one-pole smoother whose difference is the high-pass, then a one-pole low-pass. */
+    struct FirstLineFilter
+    {
+        float lowPassState = 0.0f, lowPassCoefficient = 0.0f, lowPassFrequency = -1.0f;
+        float lowPassFactor = 0.0f;
+        float highPassState = 0.0f, highPassCoefficient = 0.0f, highPassFrequency = -1.0f, highPassFactor = 0.0f;
+
+        float process (float y) noexcept
+        {
+            highPassState += (y - highPassState) * highPassCoefficient;
+            lowPassState += ((y - highPassState) - lowPassState) * lowPassCoefficient;
+            return lowPassState;
+        }
+    };
+
+private:
     void processLinesOneByOne (const Block& block) noexcept;
-    void processLinesSideBySide (const Block& block) noexcept;
-    /** Line 0's band limit: the high-pass, then the low-pass. */
-    float filterFirstLine (float y) noexcept;
 
     SimpleDelay lines[numLines];
-    float lowPassState = 0.0f, lowPassCoefficient = 0.0f, lowPassFrequency = -1.0f;
-    float lowPassFactor = 0.0f;
-    float highPassState = 0.0f, highPassCoefficient = 0.0f, highPassFrequency = -1.0f, highPassFactor = 0.0f;
+    FirstLineFilter firstLineFilter;
     float matrixInputs[numLines] {};
     float newOutputs[numLines] {};
-    alignas (16) float lastOutputs[numLines] {};
+    alignas (32) float lastOutputs[numLines] {};
     float sizeScale = 1.0f;
-    bool vectorLanes = hasVectorLanes();
+    Lanes lanes = widestLanes();
 };
 
 /** The reverb engine: a pre-delay ring and a tank per channel, the two tanks offset by +-0.5 ms, with a
@@ -101,7 +122,7 @@ public:
     int getMaximumBlock() const noexcept { return maximumBlock; }
     /** Constant work, so the audio thread may call it when the reverb is switched on. */
     void reset() noexcept;
-    void setVectorLanes (bool on) noexcept;
+    void setLanes (MatrixReverb8x8::Lanes wanted) noexcept;
 
     struct Settings
     {

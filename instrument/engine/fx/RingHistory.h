@@ -26,6 +26,9 @@ struct RingHistory
             ++written;
     }
 
+    /** After count writes. */
+    void wrote (int count) noexcept { written = count < size - written ? written + count : size; }
+
     /** Every slot written since the clear: reads need no check. */
     bool isSettled() const noexcept { return written >= size; }
 

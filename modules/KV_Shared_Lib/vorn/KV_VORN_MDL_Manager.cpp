@@ -205,23 +205,61 @@ void MDL_Manager::replaceChildren (juce::ValueTree& target, juce::ValueTree& sou
     }
 }
 
-void MDL_Manager::callOnMessageThread (const std::function<void()>& function)
+bool MDL_Manager::callOnMessageThread (const std::function<void()>& function, const TaskProgress* progress)
 {
     auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
     if (messageManager == nullptr || messageManager->isThisTheMessageThread())
     {
         function();
-        return;
+        return true;
     }
 
-    // Blocking, so the task has finished with the library before its alert reports completion.
-    messageManager->callFunctionOnMessageThread (
-        [] (void* context) -> void*
+    // Blocking, so the task has finished with the library before its alert reports completion. A task
+    // asked to stop takes back a call the message thread has not begun: the message thread may be the one
+    // waiting for the task to end, as when the editor closes during a rescan.
+    struct Call
+    {
+        enum class Stage
         {
-            (*static_cast<const std::function<void()>*> (context))();
-            return nullptr;
-        },
-        const_cast<std::function<void()>*> (&function));
+            pending,
+            running,
+            withdrawn
+        };
+        juce::CriticalSection lock;
+        Stage stage = Stage::pending;
+        juce::WaitableEvent finished;
+    };
+    auto call = std::make_shared<Call>();
+
+    const auto posted = juce::MessageManager::callAsync (
+        [call, &function]
+        {
+            {
+                const juce::ScopedLock guard (call->lock);
+                if (call->stage == Call::Stage::withdrawn)
+                    return;
+                call->stage = Call::Stage::running;
+            }
+            function();
+            call->finished.signal();
+        });
+    if (! posted)
+        return false;
+
+    static constexpr int stopPollMilliseconds = 20;
+    while (! call->finished.wait (stopPollMilliseconds))
+    {
+        if (progress == nullptr || ! progress->shouldExit())
+            continue;
+
+        const juce::ScopedLock guard (call->lock);
+        if (call->stage == Call::Stage::pending)
+        {
+            call->stage = Call::Stage::withdrawn;
+            return false;
+        }
+    }
+    return true;
 }
 
 void MDL_Manager::rescanFromPatchFiles (TaskProgress* progress, juce::Array<juce::File>& files,
@@ -233,7 +271,19 @@ void MDL_Manager::rescanFromPatchFiles (TaskProgress* progress, juce::Array<juce
         {
             adoptRescan (result);
             writeToFile();
-        });
+        },
+        progress);
+}
+
+void MDL_Manager::patchRenamed (const juce::String&, const juce::String&, const juce::String&)
+{
+}
+
+void MDL_Manager::collectionRenamed (const juce::StringArray& paths, const juce::String& collection)
+{
+    for (auto entry : mdLib)
+        if (paths.contains (entry[ids::pathID].toString()))
+            entry.setProperty (ids::collectionID, collection, nullptr);
 }
 
 void MDL_Manager::scanAndAddPatch (juce::File& file)
@@ -355,7 +405,8 @@ int MDL_Manager::importCollectionFile (TaskProgress* progress, juce::File file, 
 
     // The live library belongs to the message thread; the import works on a snapshot of it.
     juce::ValueTree library;
-    callOnMessageThread ([this, &library] { library = mdLib.createCopy(); });
+    if (! callOnMessageThread ([this, &library] { library = mdLib.createCopy(); }, progress))
+        return importDone;
 
     if (findEntry (library, ids::collectionID, collection[collectionNameID]).isValid())
         return fail (collectionExists);

@@ -82,6 +82,12 @@ public:
     /** Writes the patches of `exportPaths` as a collection file named after the file; false on failure. */
     virtual bool writeExportFile (juce::File file);
 
+    /** A patch file was renamed: what keeps the patch by its path or name besides its library entry
+        (which the renaming browser moves itself) follows it. Nothing is kept here. */
+    virtual void patchRenamed (const juce::String& oldPath, const juce::String& newPath, const juce::String& newName);
+    /** The patch files at `paths` were rewritten into `collection`: their entries follow. */
+    virtual void collectionRenamed (const juce::StringArray& paths, const juce::String& collection);
+
     //==================================================================================================
     /** The patch file's root element; null when it cannot be read or parsed. */
     std::unique_ptr<juce::XmlElement> getPatchFromFile (juce::File file) const;
@@ -136,8 +142,9 @@ protected:
     /** Message thread: the live library takes the rescan's entries and lists. */
     void adoptRescan (RescanResult& result);
     /** Runs `function` on the message thread and waits for it; at once when called there (or headless,
-        without a message manager). */
-    static void callOnMessageThread (const std::function<void()>& function);
+        without a message manager). Once `progress` (may be null) asks the task to stop, a call the message
+        thread has not begun is dropped: false then, and `function` never runs. */
+    static bool callOnMessageThread (const std::function<void()>& function, const TaskProgress* progress = nullptr);
     /** Moves every child of `source` to the end of `target`, after removing target's children; no undo. */
     static void replaceChildren (juce::ValueTree& target, juce::ValueTree& source);
     /** Removes the library entries whose files are gone; counts them in `droppedEntryCount`. */

@@ -150,6 +150,15 @@ juce::File PatchManager::getPatchFileFor (const juce::String& directory, const j
     return libraryManager->getPatchFile (fileOfPath (directory), name);
 }
 
+juce::File PatchManager::getSaveTarget (const juce::ValueTree& metadata, const juce::String& directory, bool quickSave) const
+{
+    // A quick save writes over the current patch's own file, whose name need not be the patch's name.
+    if (quickSave && currentPatchFile.existsAsFile()
+        && currentPatchFile.getParentDirectory().getFullPathName() == fileOfPath (directory).getFullPathName())
+        return currentPatchFile;
+    return getPatchFileFor (directory, metadata[ids::nameID].toString());
+}
+
 //======================================================================================================
 void PatchManager::nodeSelected (juce::ValueTree& node)
 {
@@ -372,7 +381,7 @@ void PatchManager::parseUserInputtedMetadata (juce::ValueTree& patch, juce::Valu
 
 bool PatchManager::savePatch (juce::ValueTree metadata, juce::String directory, bool quickSave)
 {
-    const auto target = getPatchFileFor (directory, metadata[ids::nameID].toString());
+    const auto target = getSaveTarget (metadata, directory, quickSave);
     if (target == juce::File() || target.isDirectory())
         return false;
 
@@ -427,6 +436,26 @@ bool PatchManager::savePatch (juce::ValueTree metadata, juce::String directory, 
 }
 
 bool PatchManager::renamePatch (juce::ValueTree node, juce::String directory, juce::String oldPath)
+{
+    if (! writeRenamedPatch (node, directory, oldPath))
+        return false;
+
+    const auto name = node[ids::nameID].toString();
+    const auto newPath = getPatchFileFor (directory, name).getFullPathName();
+    libraryManager->patchRenamed (oldPath, newPath, name);
+
+    // The program-change slots keep the patch by its path: they follow it to its new file.
+    for (auto slot : perUserState->getChildWithName (ids::programChangeID))
+    {
+        if (slot[ids::pathID].toString() != oldPath)
+            continue;
+        slot.setProperty (ids::pathID, newPath, nullptr);
+        slot.setProperty (ids::assignedPatchID, name, nullptr);
+    }
+    return true;
+}
+
+bool PatchManager::writeRenamedPatch (const juce::ValueTree& node, const juce::String& directory, const juce::String& oldPath)
 {
     const auto oldFile = fileOfPath (oldPath);
     auto patch = readPatch (oldFile);

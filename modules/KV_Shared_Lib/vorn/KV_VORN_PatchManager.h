@@ -84,7 +84,8 @@ public:
     void parseUserInputtedMetadata (juce::ValueTree& patch, juce::ValueTree metadata);
     /** Rewrites the patch under the node's name, in `directory`. Never replaces another patch, nor takes a
         name another file there has in other letter case; the old file goes only once the new one is
-        written. False when nothing was renamed. */
+        written. The program-change slots and what the library keeps by path follow the patch. False when
+        nothing was renamed. */
     bool renamePatch (juce::ValueTree node, juce::String directory, juce::String oldPath);
     /** Whether another file or folder than `oldFile` has the target's name, ignoring letter case. */
     static bool isTakenByAnotherFile (const juce::File& target, const juce::File& oldFile);
@@ -121,6 +122,9 @@ protected:
     /** The patch file of that name in `directory` (dots in the name are kept); invalid for a name that
         cannot be a file name. */
     juce::File getPatchFileFor (const juce::String& directory, const juce::String& name) const;
+    /** The file a save writes: for a quick save into the current patch's folder that patch's own file,
+        else the file named after the metadata's "name" in `directory`. */
+    juce::File getSaveTarget (const juce::ValueTree& metadata, const juce::String& directory, bool quickSave) const;
 
     Locations locations;
     std::unique_ptr<MDL_Manager> libraryManager;
@@ -141,6 +145,9 @@ protected:
     std::function<bool (juce::File)> rescanFilter;
 
 private:
+    /** The file side of `renamePatch`. */
+    bool writeRenamedPatch (const juce::ValueTree& node, const juce::String& directory, const juce::String& oldPath);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PatchManager)
 };
 } // namespace kelvra::vorn

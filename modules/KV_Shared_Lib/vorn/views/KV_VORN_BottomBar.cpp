@@ -69,43 +69,6 @@ juce::String DraggableButton::getTextFromValue (double value)
 }
 
 //==============================================================================
-juce::Rectangle<int> FittedTextButton::getTextArea()
-{
-    // The insets of JUCE's own button text, so a text that fits looks as it always did.
-    static constexpr float indentFraction = 0.6f;
-    const auto font = getLookAndFeel().getTextButtonFont (*this, getHeight());
-    const auto yIndent = juce::jmin (4, proportionOfHeight (0.3f));
-    const auto cornerSize = juce::jmin (getHeight(), getWidth()) / 2;
-    const auto sideIndent = juce::jmin (juce::roundToInt (font.getHeight() * indentFraction), 2 + cornerSize / 2);
-    return getLocalBounds().reduced (sideIndent, yIndent);
-}
-
-juce::Font FittedTextButton::getFittedFont()
-{
-    auto font = getLookAndFeel().getTextButtonFont (*this, getHeight());
-    const auto available = (float) getTextArea().getWidth();
-    const auto needed = font.getStringWidthFloat (getButtonText());
-    if (needed > available && needed > 0.0f)
-        font.setHeight (font.getHeight() * juce::jmax (0.0f, available) / needed);
-    return font;
-}
-
-void FittedTextButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
-{
-    auto& lookAndFeel = getLookAndFeel();
-    const auto on = getToggleState();
-    lookAndFeel.drawButtonBackground (g, *this, findColour (on ? buttonOnColourId : buttonColourId),
-                                      shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown);
-
-    const auto area = getTextArea();
-    if (area.isEmpty())
-        return;
-    g.setFont (getFittedFont());
-    g.setColour (findColour (on ? textColourOnId : textColourOffId).withMultipliedAlpha (isEnabled() ? 1.0f : 0.5f));
-    g.drawText (getButtonText(), area, juce::Justification::centred, false);
-}
-
-//==============================================================================
 AltButton::AltButton() : FittedTextButton ("Save")
 {
 }

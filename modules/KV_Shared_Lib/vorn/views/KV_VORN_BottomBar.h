@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KV_VORN_FittedTextButton.h"
 #include "KV_VORN_GUI_Base.h"
 #include "KV_VORN_TransformablePopup.h"
 
@@ -25,20 +26,6 @@ public:
     TransformablePopup popup;
     std::function<void (int)> onPopupResult;
     std::function<juce::String (double)> valueToText;
-};
-
-/** A bar button whose text shrinks until it fits on one line: the look and feel's button font follows the
-    bar's height alone, which narrow buttons such as "Prev" and "Next" cannot hold. */
-class FittedTextButton : public juce::TextButton
-{
-public:
-    using juce::TextButton::TextButton;
-
-    /** The look and feel's button font, smaller where the text would not fit between the side insets. */
-    juce::Font getFittedFont();
-    juce::Rectangle<int> getTextArea();
-
-    void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 };
 
 /** The "Save" button: reads "Quick Save" while the mouse moves over it with Command held. */

@@ -583,6 +583,13 @@ juce::String LookAndFeel::shortenToWidth (const juce::String& text, float textWi
     return text.substring (0, keep - ellipsisLength) + "...";
 }
 
+juce::String LookAndFeel::getShortenedInfoText (juce::Label& label)
+{
+    // Measured in the font drawn: the label's own font stays at 100 % whatever the browser font size.
+    const auto& text = label.getText();
+    return shortenToWidth (text, getRegularFont().getStringWidthFloat (text), label.getWidth());
+}
+
 void LookAndFeel::drawInfoLabel (juce::Graphics& g, juce::Label& label, float width, bool fullText, bool barOnly)
 {
     const auto w = label.getWidth();
@@ -609,7 +616,7 @@ void LookAndFeel::drawInfoLabel (juce::Graphics& g, juce::Label& label, float wi
     }
     else
     {
-        const auto text = shortenToWidth (label.getText(), label.getFont().getStringWidthFloat (label.getText()), w);
+        const auto text = getShortenedInfoText (label);
         const auto area =
             juce::Rectangle<int> (border.getLeft(), border.getTop(), w - border.getLeftAndRight(), h - border.getTopAndBottom());
         g.drawFittedText (text, area, label.getJustificationType(), lineLimit (area.getHeight()), 1.0f);

@@ -57,6 +57,9 @@ public:
     /** The text an info label shows when `textWidth` of text must fit `labelWidth`: cut by the average
         character width, ending in "...". */
     static juce::String shortenToWidth (const juce::String& text, float textWidth, int labelWidth);
+    /** The text an info label shows without `fullText`: its text measured in the regular font it is drawn
+        in and shortened to the label's width. */
+    juce::String getShortenedInfoText (juce::Label& label);
 
     // JUCE look-and-feel overrides.
     void drawScrollbar (juce::Graphics& g, juce::ScrollBar& bar, int x, int y, int width, int height, bool isScrollbarVertical,

@@ -339,7 +339,7 @@ void PatchBrowser<L, B, M, D, S>::renameCollection (juce::Identifier newName, ju
 
             // Only the rewritten files change collection, so a stopped rename leaves library and files agreeing.
             const auto& data = self.renameColData;
-            PatchEdits::applyCollection (self.mdl->mdLib, *rewritten, data.newName);
+            self.mdl->collectionRenamed (*rewritten, data.newName);
             if (rewritten->contains (self.patchManager.getCurrentPatchFile().getFullPathName()))
                 if (auto metadata = self.patchManager.getCurrentPatch().getChildWithName (ids::metaDataID); metadata.isValid())
                     metadata.setProperty (ids::collectionID, data.newName, nullptr);

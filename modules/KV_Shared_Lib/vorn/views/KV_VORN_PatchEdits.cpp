@@ -176,10 +176,4 @@ juce::StringArray rewriteCollection (PatchManager& patchManager, const juce::Str
     }
     return rewritten;
 }
-void applyCollection (const juce::ValueTree& library, const juce::StringArray& paths, const juce::String& collection)
-{
-    for (auto node : library)
-        if (paths.contains (node[ids::pathID].toString()))
-            node.setProperty (ids::collectionID, collection, nullptr);
-}
 } // namespace kelvra::vorn::PatchEdits

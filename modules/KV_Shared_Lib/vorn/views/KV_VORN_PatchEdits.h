@@ -106,6 +106,4 @@ juce::StringArray pathsInCollection (const juce::ValueTree& library, const juce:
     the files). Stops early when the progress asks to; returns the paths that were rewritten. */
 juce::StringArray rewriteCollection (PatchManager& patchManager, const juce::StringArray& paths, const juce::String& newName,
                                      TaskProgress* progress);
-/** Sets "collection" on the entries of `library` (or any tree of patch nodes) whose "path" is in `paths`. */
-void applyCollection (const juce::ValueTree& library, const juce::StringArray& paths, const juce::String& collection);
 } // namespace kelvra::vorn::PatchEdits

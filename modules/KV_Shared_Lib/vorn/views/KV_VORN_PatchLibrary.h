@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KV_VORN_FittedTextButton.h"
 #include "KV_VORN_IconButton.h"
 #include "KV_VORN_ListHeader.h"
 #include "KV_VORN_PatchLibrary_PatchList.h"
@@ -109,9 +110,9 @@ public:
     juce::Array<juce::String> categoryValues, typeValues, timbreValues;
 
     bool typeFilterIsAnd = false;
-    juce::TextButton typeToggle;
+    FittedTextButton typeToggle;
     bool timbreFilterIsAnd = false;
-    juce::TextButton timbreToggle;
+    FittedTextButton timbreToggle;
 
     ListHeader collectionHeader { "Collection" };
     PatchLibrary_List collectionList;

@@ -236,6 +236,13 @@ SaveMenu::~SaveMenu()
     authorAutoFill.popup.setLookAndFeel (nullptr);
 }
 
+void SaveMenu::visibilityChanged()
+{
+    if (isVisible())
+        for (auto* list : getLists())
+            list->scrollToTop();
+}
+
 std::array<SaveMenu_List*, 4> SaveMenu::getLists()
 {
     return { &collectionList, &categoryList, &typeList, &timbreList };

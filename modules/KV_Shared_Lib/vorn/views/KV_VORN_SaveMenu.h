@@ -90,6 +90,8 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    /** Shown again, the tag lists open at their tops. */
+    void visibilityChanged() override;
     /** Fills the panel from a library "Patch" node; the init patch only clears it. */
     virtual void patchSelected (juce::ValueTree& patchNode);
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;

@@ -57,8 +57,20 @@ void SaveMenu_List::lookAndFeelApplied()
 
 void SaveMenu_List::resized()
 {
+    const auto firstLayout = laidOutHeight <= 0 && getHeight() > 0;
+    laidOutHeight = getHeight();
     juce::ListBox::resized();
     PatchLibrary_List::applyScrollBarThickness (*this);
+
+    // Tags selected before the list had a height scrolled it by a row height of no meaning.
+    if (firstLayout)
+        scrollToTop();
+}
+
+void SaveMenu_List::scrollToTop()
+{
+    if (auto* viewport = getViewport())
+        viewport->setViewPosition (viewport->getViewPositionX(), 0);
 }
 
 int SaveMenu_List::getNumRows()

@@ -45,6 +45,8 @@ public:
     /** The row holding exactly `text`, or -1. */
     int indexOf (const juce::String& text) const;
     bool isCollectionList() const;
+    /** Shows the first row at the top, whole. */
+    void scrollToTop();
 
     /** -1 the leftmost list, 1 the rightmost, 0 any other: the arrow keys stop at the ends. */
     int edgePosition = 0;
@@ -57,6 +59,9 @@ public:
     juce::StringArray selectedNames;
 
 private:
+    /** The height of the last layout: a list laid out for the first time opens at its top. */
+    int laidOutHeight = 0;
+
     void selectNoTagOnly();
     void storeSelection();
     void selectWithoutScrolling (int row);

@@ -1,7 +1,15 @@
+#include "modules/KV_Shared_Lib/vorn/PatchFixtures.h"
+
 #include <browser/PatchBrowser.h>
 #include <support/HeadlessProcessor.h>
+#include <support/MessagePump.h>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
 
 namespace torvane::test
 {
@@ -11,6 +19,28 @@ namespace
     {
         HeadlessProcessor instrument { 48000.0 };
         components::PatchBrowser browser { instrument->patchManager };
+
+        /** Runs `work`; when it has not returned within the time the program ends with a message, so a
+            hang fails at once instead of holding the whole suite. */
+        static void withinSeconds (int seconds, const std::function<void()>& work, const char* what)
+        {
+            std::atomic<bool> done { false };
+            std::thread watchdog (
+                [&]
+                {
+                    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (seconds);
+                    while (! done && std::chrono::steady_clock::now() < end)
+                        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+                    if (done)
+                        return;
+                    std::fprintf (stderr, "%s: still waiting after %d s\n", what, seconds);
+                    std::fflush (stderr);
+                    std::_Exit (1);
+                });
+            work();
+            done = true;
+            watchdog.join();
+        }
 
         void expectNoNegativeSizes (const juce::Component& parent, const juce::String& where)
         {
@@ -23,6 +53,37 @@ namespace
         }
     };
 } // namespace
+
+TEST_F (MainPatchBrowser, ClosingTheEditorDuringARescanNeitherHangsNorTouchesTheGoneBrowser)
+{
+    auto& library = instrument->patchManager.getLibraryManager();
+    const auto folder = torvane::utils::paths::getUserPatchFolder();
+    folder.createDirectory();
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE (library.writePatchToFile (makePatch ("Patch " + juce::String (i), "User"),
+                                               folder.getChildFile ("Patch " + juce::String (i) + ".xml")));
+    const auto before = library.mdLib.getNumChildren();
+
+    // The rescan's thread finishes on the message thread, which is busy deleting its alert.
+    juce::Component editor;
+    editor.setBounds (0, 0, 1300, 753);
+    auto closing = std::make_unique<components::PatchBrowser> (instrument->patchManager);
+    editor.addAndMakeVisible (*closing);
+    closing->setBounds (editor.getLocalBounds());
+    closing->library.refreshFromPatchFiles();
+    withinSeconds (
+        20, [&] { closing.reset(); }, "closing the browser during a rescan");
+    MessagePump::run (200);
+    EXPECT_EQ (library.mdLib.getNumChildren(), before) << "a stopped rescan leaves the library as it was";
+    EXPECT_EQ (editor.getNumChildComponents(), 0) << "its alert went with it";
+
+    // The next browser rescans to the end.
+    editor.addAndMakeVisible (browser);
+    browser.setBounds (editor.getLocalBounds());
+    browser.library.refreshFromPatchFiles();
+    EXPECT_TRUE (MessagePump::runUntil ([&] { return library.mdLib.getNumChildren() == before + 200; }, 20000));
+    EXPECT_TRUE (MessagePump::runUntil ([&] { return browser.alertManager->getNumAlerts() == 0; }, 5000));
+}
 
 TEST_F (MainPatchBrowser, LaysOutInFixedPixelsInsideItsFrame)
 {

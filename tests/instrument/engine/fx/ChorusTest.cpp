@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <random>
+#include <vector>
+
 namespace torvane::test
 {
 struct ChorusTest : ::testing::Test
@@ -96,5 +100,65 @@ TEST_F (ChorusTest, FullMixAddsTheDelayedSignalAndAModeChangeRestartsTheTaps)
     auto empty = juce::dsp::AudioBlock<float> (silence).getSubBlock (0, 0);
     chorus.process (juce::dsp::ProcessContextReplacing<float> (empty));
     EXPECT_EQ (chorus.getEngine().getAccumulator (3), chorus.getEngine().getCentre());
+}
+
+namespace
+{
+    /** A chorus engine at 48 kHz in mode 4 (four smoothed taps) and full depth and mix; before a Resume it
+        hears noise or silence for two seconds, after it the same noise, and returns what follows the Resume. */
+    std::vector<float> renderAroundResume (bool noiseBeforeResume)
+    {
+        auto engine = std::make_unique<ChorusIntReference>();
+        engine->SetSampleRate (48000.0f);
+        engine->SetMode (4);
+        engine->SetDepth (1.0f);
+        engine->SetRate (3.0f);
+        engine->SetMix (1.0f);
+
+        constexpr long block = 32;
+        std::mt19937 random (3);
+        std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+        std::vector<float> in (4 * block), out (4 * block), after;
+
+        for (int b = 0; b < 2 * 48000 / block; ++b)
+        {
+            for (auto& sample : in)
+            {
+                const auto heard = noise (random); // drawn either way, so the noise after the Resume is the same
+                sample = noiseBeforeResume ? heard : 0.0f;
+            }
+
+            engine->Process (in.data(), out.data(), block);
+        }
+
+        engine->Resume();
+        engine->SetMix (1.0f);
+
+        // Past the 65,536 frames of the ring, so the old contents are written over and read again.
+        for (int b = 0; b < 48000 / block; ++b)
+        {
+            for (auto& sample : in)
+                sample = noise (random);
+
+            engine->Process (in.data(), out.data(), block);
+            after.insert (after.end(), out.begin(), out.end());
+        }
+
+        return after;
+    }
+} // namespace
+
+/* A patch load resumes the chorus on the audio thread. The Resume must not pass over the 512 KiB ring, yet
+   what follows must be what a ring of silence gives. */
+TEST (ChorusEngineTest, AfterAResumeTheOldSignalIsNotHeard)
+{
+    const auto heardNoise = renderAroundResume (true);
+    const auto heardSilence = renderAroundResume (false);
+
+    ASSERT_EQ (heardNoise.size(), heardSilence.size());
+    EXPECT_GT (peakAbsolute (heardNoise.data(), static_cast<int> (heardNoise.size())), 0.1);
+
+    for (size_t i = 0; i < heardNoise.size(); ++i)
+        ASSERT_EQ (heardNoise[i], heardSilence[i]) << i;
 }
 } // namespace torvane::test

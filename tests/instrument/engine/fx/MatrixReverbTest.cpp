@@ -95,11 +95,10 @@ struct Render
     std::vector<float> left, right;
 };
 
-/** Noise bursts through an engine at 48 kHz, in blocks of changing length and settings, with a reset in the
-    middle: a mono stretch, then stereo. The first engine runs silence before the reset, the second noise. */
-Render render (MatrixReverb& engine, bool noiseBeforeReset)
+/** Noise bursts through an engine, in blocks of changing length and settings, with a reset after 1.5 s: a
+    mono stretch, then stereo. Before the reset it hears noise or silence. */
+Render render (MatrixReverb& engine, bool noiseBeforeReset, float sampleRate = 48000.0f)
 {
-    constexpr float sampleRate = 48000.0f;
     engine.setMaximumBlock (512);
     engine.setSampleRate (sampleRate);
 
@@ -154,43 +153,53 @@ size_t firstDifference (const std::vector<float>& a, const std::vector<float>& b
     return a.size() == b.size() ? std::string::npos : std::min (a.size(), b.size());
 }
 
-/* The eight lines side by side in vector lanes, and the lines one by one, give the same samples to the
-   bit, through modulation, every size and filter, ring wraps and a reset. */
+/* The eight lines side by side in SSE2 and in AVX lanes, and the lines one by one, give the same samples
+   to the bit, through modulation, every size and filter, ring wraps and a reset. */
 TEST (MatrixReverbTest, TheLinesSideBySideSoundToTheBitAsOneByOne)
 {
-    if (! MatrixReverb8x8::hasVectorLanes())
-        GTEST_SKIP() << "no vector lanes in this build";
+    using Lanes = MatrixReverb8x8::Lanes;
 
-    auto sideBySide = std::make_unique<MatrixReverb>();
-    auto oneByOne = std::make_unique<MatrixReverb>();
-    oneByOne->setVectorLanes (false);
+    // At 400 Hz the shortest line is under three samples long: every read lies too near the writes to go
+    // ahead of them.
+    for (const auto sampleRate : { 48000.0f, 400.0f })
+    {
+        auto oneByOne = std::make_unique<MatrixReverb>();
+        oneByOne->setLanes (Lanes::oneByOne);
+        const auto reference = render (*oneByOne, true, sampleRate);
+        EXPECT_GT (*std::max_element (reference.left.begin(), reference.left.end()), 0.05f) << "the reverb was heard";
 
-    const auto a = render (*sideBySide, true);
-    const auto b = render (*oneByOne, true);
+        for (const auto lanes : { Lanes::sse, Lanes::avx })
+        {
+            if (MatrixReverb8x8::widestLanes() < lanes)
+                continue; // not in this build or on this CPU
 
-    EXPECT_GT (*std::max_element (a.left.begin(), a.left.end()), 0.05f) << "the reverb was heard";
-    EXPECT_EQ (firstDifference (a.left, b.left), std::string::npos);
-    EXPECT_EQ (firstDifference (a.right, b.right), std::string::npos);
+            auto sideBySide = std::make_unique<MatrixReverb>();
+            sideBySide->setLanes (lanes);
+            const auto out = render (*sideBySide, true, sampleRate);
+            EXPECT_EQ (firstDifference (out.left, reference.left), std::string::npos) << static_cast<int> (lanes) << sampleRate;
+            EXPECT_EQ (firstDifference (out.right, reference.right), std::string::npos) << static_cast<int> (lanes) << sampleRate;
+        }
+    }
 }
 
 /* After a reset the engine sounds exactly as one whose memory held nothing but silence (the LFO phase is
    kept by a reset, so both run the same length before it). */
 TEST (MatrixReverbTest, AfterAResetTheEngineSoundsAsIfItHadOnlyHeardSilence)
 {
-    for (const auto vectorLanes : { true, false })
+    for (const auto lanes : { MatrixReverb8x8::widestLanes(), MatrixReverb8x8::Lanes::oneByOne })
     {
         auto heardNoise = std::make_unique<MatrixReverb>();
         auto heardSilence = std::make_unique<MatrixReverb>();
-        heardNoise->setVectorLanes (vectorLanes);
-        heardSilence->setVectorLanes (vectorLanes);
+        heardNoise->setLanes (lanes);
+        heardSilence->setLanes (lanes);
 
         const auto a = render (*heardNoise, true);
         const auto b = render (*heardSilence, false);
         const auto afterReset = static_cast<size_t> (48000 * 1.5f) + 512;
 
         EXPECT_NE (firstDifference (a.left, b.left), std::string::npos) << "the noise was heard before the reset";
-        EXPECT_EQ (firstDifference (a.left, b.left, afterReset), std::string::npos) << vectorLanes;
-        EXPECT_EQ (firstDifference (a.right, b.right, afterReset), std::string::npos) << vectorLanes;
+        EXPECT_EQ (firstDifference (a.left, b.left, afterReset), std::string::npos) << static_cast<int> (lanes);
+        EXPECT_EQ (firstDifference (a.right, b.right, afterReset), std::string::npos) << static_cast<int> (lanes);
     }
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "HeaderFixture.h"
 
 #include <gui/components/PluginHeader.h>
+#include <gui/support/AlertClicks.h>
 #include <midi/MidiCCManager.h>
 #include <support/MessagePump.h>
 
@@ -137,11 +138,16 @@ TEST_F (PluginHeaderTest, BrowseAndSaveOpenTheLoadAndSavePagesAndASecondPressClo
 
 TEST_F (PluginHeaderTest, CtrlSaveQuickSavesWithoutOpeningTheBrowser)
 {
-    // What the quick save writes is the browser's saving; here only that Ctrl takes it and leaves the browser as it was.
+    // What the quick save writes is the browser's saving; here that Ctrl takes it, the display says so and the
+    // browser stays as it was.
     savePatches ({ "Mine" });
     ASSERT_EQ (torvane::test::currentPatchName (*instrument), "Mine");
+    const auto file = instrument->patchManager.getCurrentPatchFile();
 
     header.saveClicked (juce::ModifierKeys (juce::ModifierKeys::ctrlModifier));
+    ASSERT_TRUE (torvane::test::clickAlertButton (*browser.alertManager, "OK")) << "quick save asks first";
+    EXPECT_EQ (header.getPresetDisplay().getText(), "Patch Quick Saved");
+    EXPECT_EQ (instrument->patchManager.getCurrentPatchFile(), file);
     EXPECT_FALSE (browserShown());
     EXPECT_FALSE (browser.isSaveMenuVisible());
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace
@@ -274,6 +275,29 @@ TEST_F (BrowserLookAndFeel, InfoLabelsCutLongTextByTheAverageCharacterWidth)
     const juce::String alphabet ("abcdefghijklmnopqrstuvwxyzabcdefghij");
     for (const auto& c : cases)
         EXPECT_EQ (LookAndFeel::shortenToWidth (alphabet.substring (0, c.characters), c.textWidth, c.labelWidth), c.expected);
+}
+
+TEST_F (BrowserLookAndFeel, InfoLabelsMeasureTheirTextInTheFontSizeTheyAreDrawnIn)
+{
+    // The label's own font stays at 100 %, as the metadata display sets it.
+    const juce::String text ("Warm Analog Pad");
+    juce::Label label;
+    label.setFont (lookAndFeel.getRegularFont());
+    label.setText (text, juce::dontSendNotification);
+
+    for (const auto scale : { 1.0f, 1.5f })
+    {
+        lookAndFeel.scale = scale;
+        const auto fitting = (int) std::ceil (lookAndFeel.getRegularFont().getStringWidthFloat (text));
+
+        label.setSize (fitting, 30);
+        EXPECT_EQ (lookAndFeel.getShortenedInfoText (label), text) << scale;
+
+        label.setSize (fitting - 1, 30);
+        const auto shortened = lookAndFeel.getShortenedInfoText (label);
+        EXPECT_TRUE (shortened.endsWith ("...")) << scale;
+        EXPECT_TRUE (text.startsWith (shortened.dropLastCharacters (3))) << scale << ": " << shortened;
+    }
 }
 
 TEST_F (BrowserLookAndFeel, InfoLabelsDrawABarAsWideAsAsked)

@@ -130,12 +130,6 @@ TEST_F (PatchEdits, ACollectionRewriteStopsWhenAskedAndReportsWhatItRewrote)
     EXPECT_EQ (metadataOf (second, "collection"), "New");
     EXPECT_EQ (metadataOf (third, "collection"), "Old");
     EXPECT_EQ (stop.progress, (std::vector<double> { 0.25, 0.5 }));
-
-    juce::ValueTree library (ids::MetadataLibraryID);
-    for (const auto& path : paths)
-        library.appendChild (juce::ValueTree (ids::MdlChildID, { { ids::pathID, path }, { ids::collectionID, "Old" } }), nullptr);
-    edits::applyCollection (library, rewritten, "New");
-    EXPECT_EQ (edits::pathsInCollection (library, "Old"), juce::StringArray (paths[1], paths[3]));
 }
 
 TEST_F (PatchEdits, ARenamedPatchsNameIsWhatFollowsTheOldFolder)

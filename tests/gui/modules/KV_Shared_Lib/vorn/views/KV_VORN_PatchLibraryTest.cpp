@@ -121,6 +121,38 @@ TEST_F (LibraryPanel, TheToggleWithOnlyAllSelectedChangesTheModeButNotTheList)
     EXPECT_EQ (patchNames(), before);
 }
 
+TEST_F (LibraryPanel, TheAndOrTogglesTextFitsAtEveryBrowserFontSize)
+{
+    // The editor's browser at 1300 x 753 gives its library 2320 x 856 of the editor's own pixels; the browser
+    // font runs from 100 % to 150 %.
+    build();
+    panel->setBounds (0, 0, 2320, 856);
+    for (const auto scale : { 1.0f, 1.5f })
+    {
+        lookAndFeel.scale = scale;
+        for (auto* toggle : { &panel->typeToggle, &panel->timbreToggle })
+        {
+            for (const auto* text : { "OR", "AND" })
+            {
+                toggle->setButtonText (text);
+                const auto font = toggle->getFittedFont();
+                EXPECT_GT (font.getHeight(), 0.0f) << text << " at " << scale;
+                EXPECT_LE (font.getStringWidthFloat (text), (float) toggle->getTextArea().getWidth() + 0.5f)
+                    << text << " at " << scale;
+            }
+        }
+    }
+    EXPECT_GT (lookAndFeel.getTextButtonFont (panel->typeToggle, panel->typeToggle.getHeight()).getStringWidthFloat ("AND"),
+               (float) panel->typeToggle.getTextArea().getWidth())
+        << "at 150 % the button font alone does not fit";
+
+    // Too small for any text, a toggle still paints.
+    panel->setBounds (0, 0, 40, 20);
+    juce::Image image (juce::Image::ARGB, 10, 10, true);
+    juce::Graphics g (image);
+    panel->typeToggle.paintEntireComponent (g, false);
+}
+
 TEST_F (LibraryPanel, ARebuiltPanelRestoresSelectionsAndModes)
 {
     build();

@@ -47,7 +47,8 @@ struct SavePanel : torvane::test::PatchLibraryFixture
         perInstanceState->appendChild (input, nullptr);
     }
 
-    void makeSaveMenu()
+    /** `beforeLayout` runs on the built panel before it gets its size, as the browser's construction does. */
+    void makeSaveMenu (const std::function<void()>& beforeLayout = {})
     {
         addBrowserDefaults();
         if (panel != nullptr)
@@ -59,6 +60,8 @@ struct SavePanel : torvane::test::PatchLibraryFixture
         saveMenu->onSaveLocationChanged = [this] (juce::String path) { reportedLocations.add (path); };
         saveMenu->browserLookAndFeel = &lookAndFeel;
         saveMenu->applyLookAndFeelRecursively (saveMenu.get());
+        if (beforeLayout)
+            beforeLayout();
         saveMenu->setBounds (window.getLocalBounds());
         window.addAndMakeVisible (*saveMenu);
         panel->saveMenu = saveMenu.get();
@@ -361,6 +364,43 @@ TEST_F (SavePanel, APatchSelectionFillsThePanel)
     library().selectPatch (pathOf ("Glass Pad"), true);
     MessagePump::run (50);
     EXPECT_EQ (selectedTexts (saveMenu->typeList), juce::StringArray ({ "Bright", "Wide" }));
+}
+
+TEST_F (SavePanel, TagListsOpenAtTheirTopsWithTheFirstRowWhole)
+{
+    // Enough tags to scroll, and a patch whose tags are far down the lists.
+    auto patches = torvane::test::libraryFixturePatches();
+    for (int i = 10; i < 50; ++i)
+    {
+        const auto n = juce::String (i);
+        patches.push_back ({ "Many " + n, "Factory A", "Pad", "Type " + n, "Timbre " + n });
+    }
+    build (patches);
+    makeSaveMenu (
+        [this]
+        {
+            auto selected = node ("Many 45");
+            saveMenu->patchSelected (selected);
+        });
+
+    for (auto* list : { &saveMenu->typeList, &saveMenu->timbreList })
+    {
+        ASSERT_GT (list->getNumRows() * list->getRowHeight(), list->getHeight()) << "the list must scroll";
+        EXPECT_EQ (list->getViewport()->getViewPositionY(), 0) << list->getName();
+        EXPECT_EQ (list->getRowContainingPosition (1, 0), 0) << list->getName();
+    }
+    EXPECT_EQ (selectedTexts (saveMenu->typeList), juce::StringArray ("Type 45")) << "selected, only not scrolled to";
+
+    // Shown again after the lists were scrolled away, they open at their tops again.
+    saveMenu->setVisible (false);
+    for (auto* list : { &saveMenu->typeList, &saveMenu->timbreList })
+    {
+        list->scrollToEnsureRowIsOnscreen (list->getNumRows() - 1);
+        ASSERT_GT (list->getViewport()->getViewPositionY(), 0);
+    }
+    saveMenu->setVisible (true);
+    for (auto* list : { &saveMenu->typeList, &saveMenu->timbreList })
+        EXPECT_EQ (list->getViewport()->getViewPositionY(), 0) << list->getName();
 }
 
 TEST_F (SavePanel, TheInitPatchEmptiesTheBarsAndKeepsThePreviousFileMarks)
