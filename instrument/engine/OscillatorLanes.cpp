@@ -1,5 +1,6 @@
 #include "OscillatorLanes.h"
 
+#include "FilterLanes.h"
 #include "OscillatorShapes.h"
 
 #include <algorithm>
@@ -137,13 +138,13 @@ namespace
                 const auto t1 = _mm256_unpackhi_ps (samples[0], samples[1]);
                 const auto t2 = _mm256_unpacklo_ps (samples[2], samples[3]);
                 const auto t3 = _mm256_unpackhi_ps (samples[2], samples[3]);
-                const Vec lanes[4] = { _mm256_shuffle_ps (t0, t2, 0x44), _mm256_shuffle_ps (t0, t2, 0xee),
-                                       _mm256_shuffle_ps (t1, t3, 0x44), _mm256_shuffle_ps (t1, t3, 0xee) };
+                const Vec byLane[4] = { _mm256_shuffle_ps (t0, t2, 0x44), _mm256_shuffle_ps (t0, t2, 0xee),
+                                        _mm256_shuffle_ps (t1, t3, 0x44), _mm256_shuffle_ps (t1, t3, 0xee) };
 
                 for (int i = 0; i < 4; ++i)
                 {
-                    rows[i] = _mm256_castps256_ps128 (lanes[i]);
-                    rows[i + 4] = _mm256_extractf128_ps (lanes[i], 1);
+                    rows[i] = _mm256_castps256_ps128 (byLane[i]);
+                    rows[i + 4] = _mm256_extractf128_ps (byLane[i], 1);
                 }
             }
         };
@@ -155,19 +156,10 @@ namespace
 
         #pragma GCC pop_options
 
-    bool cpuHasAvx() noexcept
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx") != 0;
-    }
-    #else
-    bool cpuHasAvx() noexcept
-    {
-        return false;
-    }
     #endif
 
-    const bool avxAvailable = cpuHasAvx();
+    // The filter lanes know what the CPU has.
+    const bool avxAvailable = TORVANE_OSCILLATOR_LANES_AVX && lanes::hasLanes (lanes::LaneSet::avx);
     std::atomic<bool> avxInUse { avxAvailable };
 } // namespace
 
