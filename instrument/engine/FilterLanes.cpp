@@ -111,27 +111,15 @@ namespace
 {
     namespace sse
     {
-        struct Ops
-        {
-            using Vec = __m128;
-            static constexpr int size = 4;
+    #define TORVANE_LANE_SET 1
+    #include "LaneOps.h"
 
-            static Vec add (Vec a, Vec b) noexcept { return _mm_add_ps (a, b); }
-            static Vec sub (Vec a, Vec b) noexcept { return _mm_sub_ps (a, b); }
-            static Vec mul (Vec a, Vec b) noexcept { return _mm_mul_ps (a, b); }
-            static Vec div (Vec a, Vec b) noexcept { return _mm_div_ps (a, b); }
+        struct Ops : BasicOps
+        {
             static Vec min (Vec a, Vec b) noexcept { return _mm_min_ps (a, b); }
             static Vec max (Vec a, Vec b) noexcept { return _mm_max_ps (a, b); }
-            static Vec splat (float x) noexcept { return _mm_set1_ps (x); }
-            static Vec zero() noexcept { return _mm_setzero_ps(); }
-            static Vec load (const float* aligned) noexcept { return _mm_load_ps (aligned); }
-            static void store (float* aligned, Vec v) noexcept { _mm_store_ps (aligned, v); }
 
-            static Vec selectPositive (Vec v, Vec up, Vec down) noexcept
-            {
-                const auto positive = _mm_cmpgt_ps (v, _mm_setzero_ps());
-                return _mm_or_ps (_mm_and_ps (positive, up), _mm_andnot_ps (positive, down));
-            }
+            static Vec selectPositive (Vec v, Vec up, Vec down) noexcept { return select (greater (v, zero()), up, down); }
         };
 
         constexpr int maximumVectors = 4;
@@ -148,27 +136,15 @@ namespace
 
     namespace avx
     {
-        struct Ops
-        {
-            using Vec = __m256;
-            static constexpr int size = 8;
+        #define TORVANE_LANE_SET 2
+        #include "LaneOps.h"
 
-            static Vec add (Vec a, Vec b) noexcept { return _mm256_add_ps (a, b); }
-            static Vec sub (Vec a, Vec b) noexcept { return _mm256_sub_ps (a, b); }
-            static Vec mul (Vec a, Vec b) noexcept { return _mm256_mul_ps (a, b); }
-            static Vec div (Vec a, Vec b) noexcept { return _mm256_div_ps (a, b); }
+        struct Ops : BasicOps
+        {
             static Vec min (Vec a, Vec b) noexcept { return _mm256_min_ps (a, b); }
             static Vec max (Vec a, Vec b) noexcept { return _mm256_max_ps (a, b); }
-            static Vec splat (float x) noexcept { return _mm256_set1_ps (x); }
-            static Vec zero() noexcept { return _mm256_setzero_ps(); }
-            static Vec load (const float* aligned) noexcept { return _mm256_load_ps (aligned); }
-            static void store (float* aligned, Vec v) noexcept { _mm256_store_ps (aligned, v); }
 
-            static Vec selectPositive (Vec v, Vec up, Vec down) noexcept
-            {
-                const auto positive = _mm256_cmp_ps (v, _mm256_setzero_ps(), _CMP_GT_OQ);
-                return _mm256_or_ps (_mm256_and_ps (positive, up), _mm256_andnot_ps (positive, down));
-            }
+            static Vec selectPositive (Vec v, Vec up, Vec down) noexcept { return select (greater (v, zero()), up, down); }
         };
 
         constexpr int maximumVectors = 2;
@@ -182,27 +158,19 @@ namespace
 
         #pragma GCC push_options
         #pragma GCC target("avx512f")
-    // AVX-512 brings fused multiply-add, which would round differently from the other paths.
+        // AVX-512 brings fused multiply-add, which would round differently from the other paths.
         #pragma GCC optimize("fp-contract=off")
 
     namespace avx512
     {
-        struct Ops
-        {
-            using Vec = __m512;
-            static constexpr int size = 16;
+        #define TORVANE_LANE_SET 3
+        #include "LaneOps.h"
 
-            static Vec add (Vec a, Vec b) noexcept { return _mm512_add_ps (a, b); }
-            static Vec sub (Vec a, Vec b) noexcept { return _mm512_sub_ps (a, b); }
-            static Vec mul (Vec a, Vec b) noexcept { return _mm512_mul_ps (a, b); }
-            static Vec div (Vec a, Vec b) noexcept { return _mm512_div_ps (a, b); }
+        struct Ops : BasicOps
+        {
             // The zero-masked forms with every lane kept: GCC 12's plain forms warn of an undefined pass-through.
             static Vec min (Vec a, Vec b) noexcept { return _mm512_maskz_min_ps (0xFFFF, a, b); }
             static Vec max (Vec a, Vec b) noexcept { return _mm512_maskz_max_ps (0xFFFF, a, b); }
-            static Vec splat (float x) noexcept { return _mm512_set1_ps (x); }
-            static Vec zero() noexcept { return _mm512_setzero_ps(); }
-            static Vec load (const float* aligned) noexcept { return _mm512_load_ps (aligned); }
-            static void store (float* aligned, Vec v) noexcept { _mm512_store_ps (aligned, v); }
 
             static Vec selectPositive (Vec v, Vec up, Vec down) noexcept
             {

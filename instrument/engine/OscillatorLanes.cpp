@@ -49,30 +49,17 @@ namespace
 {
     namespace sse
     {
-        struct Ops
-        {
-            using Vec = __m128;
-            static constexpr int size = 4;
+    #define TORVANE_LANE_SET 1
+    #include "LaneOps.h"
 
-            static Vec add (Vec a, Vec b) noexcept { return _mm_add_ps (a, b); }
-            static Vec sub (Vec a, Vec b) noexcept { return _mm_sub_ps (a, b); }
-            static Vec mul (Vec a, Vec b) noexcept { return _mm_mul_ps (a, b); }
-            static Vec div (Vec a, Vec b) noexcept { return _mm_div_ps (a, b); }
+        struct Ops : BasicOps
+        {
             static Vec bitAnd (Vec a, Vec b) noexcept { return _mm_and_ps (a, b); }
             static Vec bitOr (Vec a, Vec b) noexcept { return _mm_or_ps (a, b); }
             static bool any (Vec mask) noexcept { return _mm_movemask_ps (mask) != 0; }
             static Vec less (Vec a, Vec b) noexcept { return _mm_cmplt_ps (a, b); }
             static Vec lessEqual (Vec a, Vec b) noexcept { return _mm_cmple_ps (a, b); }
-            static Vec greater (Vec a, Vec b) noexcept { return _mm_cmpgt_ps (a, b); }
             static Vec equal (Vec a, Vec b) noexcept { return _mm_cmpeq_ps (a, b); }
-            static Vec select (Vec mask, Vec a, Vec b) noexcept
-            {
-                return _mm_or_ps (_mm_and_ps (mask, a), _mm_andnot_ps (mask, b));
-            }
-            static Vec splat (float x) noexcept { return _mm_set1_ps (x); }
-            static Vec zero() noexcept { return _mm_setzero_ps(); }
-            static Vec load (const float* aligned) noexcept { return _mm_load_ps (aligned); }
-            static void store (float* aligned, Vec v) noexcept { _mm_store_ps (aligned, v); }
 
             /** Exact below 2^31 in magnitude, which a phase never nears: the truncation, one lower where
                 that rounded a negative value up. */
@@ -104,31 +91,17 @@ namespace
 
     namespace avx
     {
-        struct Ops
-        {
-            using Vec = __m256;
-            static constexpr int size = 8;
+        #define TORVANE_LANE_SET 2
+        #include "LaneOps.h"
 
-            static Vec add (Vec a, Vec b) noexcept { return _mm256_add_ps (a, b); }
-            static Vec sub (Vec a, Vec b) noexcept { return _mm256_sub_ps (a, b); }
-            static Vec mul (Vec a, Vec b) noexcept { return _mm256_mul_ps (a, b); }
-            static Vec div (Vec a, Vec b) noexcept { return _mm256_div_ps (a, b); }
+        struct Ops : BasicOps
+        {
             static Vec bitAnd (Vec a, Vec b) noexcept { return _mm256_and_ps (a, b); }
             static Vec bitOr (Vec a, Vec b) noexcept { return _mm256_or_ps (a, b); }
             static bool any (Vec mask) noexcept { return _mm256_movemask_ps (mask) != 0; }
             static Vec less (Vec a, Vec b) noexcept { return _mm256_cmp_ps (a, b, _CMP_LT_OQ); }
             static Vec lessEqual (Vec a, Vec b) noexcept { return _mm256_cmp_ps (a, b, _CMP_LE_OQ); }
-            static Vec greater (Vec a, Vec b) noexcept { return _mm256_cmp_ps (a, b, _CMP_GT_OQ); }
             static Vec equal (Vec a, Vec b) noexcept { return _mm256_cmp_ps (a, b, _CMP_EQ_OQ); }
-            static Vec select (Vec mask, Vec a, Vec b) noexcept
-            {
-                // Not blendv: GCC takes that apart lane by lane here.
-                return _mm256_or_ps (_mm256_and_ps (mask, a), _mm256_andnot_ps (mask, b));
-            }
-            static Vec splat (float x) noexcept { return _mm256_set1_ps (x); }
-            static Vec zero() noexcept { return _mm256_setzero_ps(); }
-            static Vec load (const float* aligned) noexcept { return _mm256_load_ps (aligned); }
-            static void store (float* aligned, Vec v) noexcept { _mm256_store_ps (aligned, v); }
             static Vec floor (Vec x) noexcept { return _mm256_floor_ps (x); }
 
             /** Within each 128-bit half as SSE's transpose; the upper half holds lanes 4 to 7. */
