@@ -268,6 +268,9 @@ void Synth::renderNextBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer&
     if (numSamples <= 0)
         return;
 
+    // Once a block rather than at every sub-block: switching the FPU's mode is not free, even when all is idle.
+    const juce::ScopedNoDenormals noDenormals;
+
     if (resetRequest.exchange (false))
         resetLayer();
 
@@ -325,8 +328,6 @@ void Synth::renderNextBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer&
 
 void Synth::renderVoices (juce::AudioBuffer<float>& output, int startSample, int numSamples)
 {
-    const juce::ScopedNoDenormals noDenormals;
-
     std::array<Voice::Stage, numVoices> stages {};
     int numRev12 = 0, numRev3 = 0;
     float rev12Dc = 0.0f, rev3Dc = 0.0f;

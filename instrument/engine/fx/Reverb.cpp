@@ -8,6 +8,8 @@
 #include <constants/Settings.h>
 #include <parameters/Parameters.h>
 
+#include <KV_Shared_Lib/parameters/KV_ProcessorParameterBase.h>
+
 namespace torvane::dsp
 {
 namespace ids = parameter::ids::reverb;
@@ -79,7 +81,9 @@ void Reverb::loadPreset (int index)
         if (! child.hasType (presetParameter))
             continue;
 
-        if (auto* parameter = parameters.get (child[presetId].toString(), 0))
+        // A locked parameter keeps its value; setValueNotifyingHost would still tell its listeners of the refused one.
+        if (auto* parameter = parameters.get (child[presetId].toString(), 0);
+            parameter != nullptr && ! kelvra::isParameterLocked (parameter))
         {
             const auto value = static_cast<float> (static_cast<double> (child[presetValue]));
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));

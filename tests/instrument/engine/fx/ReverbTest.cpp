@@ -56,6 +56,28 @@ TEST_F (ReverbTest, APresetSetsItsRowOfParameters)
     EXPECT_NEAR (value ("ReverbFilter"), -0.2800000309944153, 1.0e-5);
 }
 
+TEST_F (ReverbTest, APresetLeavesALockedParameterAndItsListenersAlone)
+{
+    struct Counter : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float) override { ++calls; }
+        void parameterGestureChanged (int, bool) override {}
+        int calls = 0;
+    } counter;
+
+    kit.instanceSettings.getTree().setProperty (InstanceSettings::ReverbPreset, 1, nullptr);
+    const auto decay = value ("ReverbDecay");
+    kit.parameters.setLocked ("ReverbDecay", true, 0);
+    kit.parameters.get ("ReverbDecay", 0)->addListener (&counter);
+
+    kit.instanceSettings.getTree().setProperty (InstanceSettings::ReverbPreset, 4, nullptr);
+
+    kit.parameters.get ("ReverbDecay", 0)->removeListener (&counter);
+    EXPECT_NEAR (value ("ReverbDecay"), decay, 1.0e-6);
+    EXPECT_EQ (counter.calls, 0);
+    EXPECT_NEAR (value ("ReverbSize"), 0.3499999940395355, 1.0e-5) << "the unlocked rest of the row still loads";
+}
+
 TEST_F (ReverbTest, TheImpulseResponseAtFullDecayStaysBoundedAndDies)
 {
     kit.set ("ReverbLevel", 1.0f);
