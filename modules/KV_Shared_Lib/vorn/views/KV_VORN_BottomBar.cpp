@@ -8,6 +8,8 @@ namespace kelvra::vorn
 {
 namespace
 {
+    constexpr const char* captionText = "Audition";
+
     constexpr int octaveMenus = 11;
     constexpr int highestNote = 127;
     constexpr double defaultNote = 60.0;
@@ -141,9 +143,21 @@ void BottomBar::AuditionComponent::paint (juce::Graphics& g)
         return;
 
     g.setColour (juce::Colours::white);
-    g.setFont (browserLookAndFeel->getComponentFont (*this, getHeight()));
-    const auto captionWidth = juce::jmin ((float) getWidth(), getWidth() * 0.5f);
-    g.drawFittedText ("Audition", { 0, 0, (int) captionWidth, getHeight() }, juce::Justification::centredRight, 1);
+    g.setFont (getCaptionFont());
+    g.drawText (captionText, getCaptionArea(), juce::Justification::centredRight, false);
+}
+
+juce::Rectangle<int> BottomBar::AuditionComponent::getCaptionArea() const
+{
+    return { 0, 0, getWidth() / 2, getHeight() };
+}
+
+juce::Font BottomBar::AuditionComponent::getCaptionFont()
+{
+    if (browserLookAndFeel == nullptr)
+        return {};
+    return fitFontToWidth (browserLookAndFeel->getComponentFont (*this, getHeight()), captionText,
+                           (float) getCaptionArea().getWidth());
 }
 
 void BottomBar::AuditionComponent::resized()

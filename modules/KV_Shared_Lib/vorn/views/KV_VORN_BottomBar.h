@@ -56,6 +56,11 @@ public:
         void resized() override;
         void lookAndFeelApplied() override;
 
+        /** The left half, where "Audition" is drawn, and its font: the browser font, smaller where the
+            word would not fit on one line. */
+        juce::Rectangle<int> getCaptionArea() const;
+        juce::Font getCaptionFont();
+
         AuditionProcessor* processor;
         juce::ToggleButton auditionToggle;
         DraggableButton noteButton { this };

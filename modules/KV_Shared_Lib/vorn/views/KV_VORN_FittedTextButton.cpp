@@ -2,6 +2,14 @@
 
 namespace kelvra::vorn
 {
+juce::Font fitFontToWidth (juce::Font font, const juce::String& text, float availableWidth)
+{
+    const auto needed = font.getStringWidthFloat (text);
+    if (needed > availableWidth && needed > 0.0f)
+        font.setHeight (font.getHeight() * juce::jmax (0.0f, availableWidth) / needed);
+    return font;
+}
+
 juce::Rectangle<int> FittedTextButton::getTextArea()
 {
     // The insets of JUCE's own button text, so a text that fits looks as it always did.
@@ -15,12 +23,8 @@ juce::Rectangle<int> FittedTextButton::getTextArea()
 
 juce::Font FittedTextButton::getFittedFont()
 {
-    auto font = getLookAndFeel().getTextButtonFont (*this, getHeight());
-    const auto available = (float) getTextArea().getWidth();
-    const auto needed = font.getStringWidthFloat (getButtonText());
-    if (needed > available && needed > 0.0f)
-        font.setHeight (font.getHeight() * juce::jmax (0.0f, available) / needed);
-    return font;
+    return fitFontToWidth (getLookAndFeel().getTextButtonFont (*this, getHeight()), getButtonText(),
+                           (float) getTextArea().getWidth());
 }
 
 void FittedTextButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)

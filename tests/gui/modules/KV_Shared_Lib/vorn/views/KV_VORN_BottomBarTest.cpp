@@ -276,6 +276,20 @@ TEST_F (BrowserBottomBar, EveryButtonTextFitsOnOneLineInTheEditorsBrowser)
     const auto full = lookAndFeel.getTextButtonFont (bar.prevButton, bar.prevButton.getHeight());
     EXPECT_LT (bar.prevButton.getFittedFont().getHeight(), full.getHeight());
 
+    // The audition caption fits its half as well, at the largest browser font too.
+    for (const auto scale : { 1.0f, 1.5f })
+    {
+        lookAndFeel.scale = scale;
+        auto& audition = bar.auditionComponent;
+        const auto caption = audition.getCaptionFont();
+        EXPECT_GT (caption.getHeight(), 0.0f) << scale;
+        EXPECT_LE (caption.getStringWidthFloat ("Audition"), (float) audition.getCaptionArea().getWidth() + 0.5f) << scale;
+    }
+    EXPECT_LT (bar.auditionComponent.getCaptionFont().getHeight(),
+               lookAndFeel.getComponentFont (bar.auditionComponent, bar.auditionComponent.getHeight()).getHeight())
+        << "at 150 % the word needs the smaller font";
+    lookAndFeel.scale = 1.0f;
+
     // A bar too small for any text paints without failing.
     bar.setSize (10, 4);
     EXPECT_GE (bar.prevButton.getFittedFont().getHeight(), 0.0f);
