@@ -118,8 +118,8 @@ public:
 
     void notePressureChanged (const juce::MPENote& note);
 
-    /** Sets a gain to the clamped sum of the destination's expression modulation and base. */
-    void handleGainModulation (juce::dsp::Gain<float>& gain, int destination, float base) const;
+    /** Sets a gain to the clamped sum of a destination's expression modulation and base. */
+    void handleGainModulation (juce::dsp::Gain<float>& gain, float modulationAmount, float base) const;
 
     void globalTuningInfoChanged (GlobalTuningProvider::Info info) override;
 
@@ -340,7 +340,6 @@ private:
 
     float perVoice (PolyBinding binding) const noexcept;
     float value (Binding binding) const noexcept;
-    float modulation (int destination) const noexcept { return expression.amount (destination); }
 
     void renderSettings();
 
