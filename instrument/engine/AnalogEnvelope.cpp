@@ -56,7 +56,7 @@ float AnalogEnvelope::segmentSamples (float value, const CCLookupBase& curve) co
     return seconds * sampleRate;
 }
 
-void AnalogEnvelope::setAttack (float value, bool force)
+void AnalogEnvelope::changeAttack (float value, bool force)
 {
     if (! force && kelvra::approximatelyEqual (value, attackSetting))
         return;
@@ -70,7 +70,7 @@ void AnalogEnvelope::setAttack (float value, bool force)
     attackLinearStep = 1.0f / ((1.0f - model.attackLinearFraction) * attackSamples);
 }
 
-void AnalogEnvelope::setDecay (float value, bool force)
+void AnalogEnvelope::changeDecay (float value, bool force)
 {
     if (! force && kelvra::approximatelyEqual (value, decaySetting))
         return;
@@ -84,7 +84,7 @@ void AnalogEnvelope::setDecay (float value, bool force)
     decayLinearStep = (1.0f - sustainLevel) / ((1.0f - model.decayLinearFraction) * decaySamples);
 }
 
-void AnalogEnvelope::setRelease (float value, bool force)
+void AnalogEnvelope::changeRelease (float value, bool force)
 {
     if (! force && kelvra::approximatelyEqual (value, releaseSetting))
         return;
@@ -103,7 +103,7 @@ void AnalogEnvelope::recomputeSustainLevel() noexcept
     sustainLevel = juce::jlimit (0.0f, 1.0f, sustainSetting * sustainScale + spread() * sustainSpreadScale);
 }
 
-void AnalogEnvelope::setSustain (float value)
+void AnalogEnvelope::changeSustain (float value)
 {
     if (kelvra::approximatelyEqual (value, sustainSetting))
         return;

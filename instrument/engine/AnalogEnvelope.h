@@ -69,12 +69,29 @@ public:
     /** Sample rate, idle at 0, and segment times recomputed for the new rate. */
     void prepare (float sampleRate);
 
-    /** Normalised knob values 0..1; recomputed only when the value changes, unless forced. */
-    void setAttack (float value, bool force);
-    void setDecay (float value, bool force);
-    void setRelease (float value, bool force);
+    /** Normalised knob values 0..1; recomputed only when the value changes, unless forced. The voices set
+        them every block, mostly unchanged, hence the inline check for the same value. */
+    void setAttack (float value, bool force)
+    {
+        if (force || value != attackSetting)
+            changeAttack (value, force);
+    }
+    void setDecay (float value, bool force)
+    {
+        if (force || value != decaySetting)
+            changeDecay (value, force);
+    }
+    void setRelease (float value, bool force)
+    {
+        if (force || value != releaseSetting)
+            changeRelease (value, force);
+    }
     /** Stores a changed sustain setting, recomputes the sustain level and re-applies the decay. */
-    void setSustain (float value);
+    void setSustain (float value)
+    {
+        if (value != sustainSetting)
+            changeSustain (value);
+    }
 
     /** One step of the contour. */
     float processSample() noexcept;
@@ -136,6 +153,10 @@ public:
 private:
     void vintageAmountChanged() override;
 
+    void changeAttack (float value, bool force);
+    void changeDecay (float value, bool force);
+    void changeRelease (float value, bool force);
+    void changeSustain (float value);
     void recomputeSustainLevel() noexcept;
     /** The spread offset of this voice, scaled by the vintage curve and this envelope's depth. */
     float spread() const noexcept;

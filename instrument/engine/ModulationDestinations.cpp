@@ -80,20 +80,6 @@ ModulationDestination::ModulationDestination (Parameters& parameters, int layerT
     fill (Pressure, pressureAmounts);
 }
 
-const ParameterBase* ModulationDestination::getAmountParameter (int source, int destination) const noexcept
-{
-    if (source < 0 || source >= numSources || destination < 0 || destination >= numModDestinations)
-        return nullptr;
-
-    return table[static_cast<size_t> (source)][static_cast<size_t> (destination)];
-}
-
-float ModulationDestination::amount (int source, int destination) const noexcept
-{
-    const auto* parameter = getAmountParameter (source, destination);
-    return parameter != nullptr ? parameter->getEngineValue() : 0.0f;
-}
-
 ModulationDestinations::ModulationDestinations (Parameters& parameters)
 {
     for (int layer = 1; layer <= Parameters::numLayers; ++layer)

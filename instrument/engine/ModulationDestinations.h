@@ -1,5 +1,7 @@
 #pragma once
 
+#include <parameters/ParameterBase.h>
+
 #include <array>
 #include <memory>
 #include <vector>
@@ -7,7 +9,6 @@
 namespace torvane
 {
 class Parameters;
-class ParameterBase;
 } // namespace torvane
 
 namespace torvane::synth
@@ -51,9 +52,19 @@ public:
     ModulationDestination (Parameters& parameters, int layer);
 
     /** The amount of a source for a destination (current real value); 0 where there is none. */
-    float amount (int source, int destination) const noexcept;
+    float amount (int source, int destination) const noexcept
+    {
+        const auto* parameter = getAmountParameter (source, destination);
+        return parameter != nullptr ? parameter->getEngineValue() : 0.0f;
+    }
 
-    const ParameterBase* getAmountParameter (int source, int destination) const noexcept;
+    const ParameterBase* getAmountParameter (int source, int destination) const noexcept
+    {
+        if (source < 0 || source >= numSources || destination < 0 || destination >= numModDestinations)
+            return nullptr;
+
+        return table[static_cast<size_t> (source)][static_cast<size_t> (destination)];
+    }
     int getLayer() const noexcept { return layer; }
 
 private:

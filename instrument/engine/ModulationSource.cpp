@@ -176,23 +176,6 @@ void ModulationSource::setPressureAtOnce (float pressure) noexcept
     pressureOutput = pressure;
 }
 
-float ModulationSource::amount (int d) const noexcept
-{
-    if (destination == nullptr)
-        return 0.0f;
-
-    using Source = ModulationDestination::Source;
-
-    if (mpe.load (std::memory_order_relaxed))
-        return velocity.current * destination->amount (Source::Velocity, d)
-            + releaseVelocity.current * destination->amount (Source::ReleaseVelocity, d)
-            + timbre.current * destination->amount (Source::Timbre, d)
-            + pressureOutput * destination->amount (Source::Pressure, d);
-
-    return velocity.current * destination->amount (Source::Velocity, d)
-        + aftertouch.current * destination->amount (Source::Aftertouch, d);
-}
-
 void ModulationSource::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
     if (tree == settingsTree && property == InstanceSettings::EnableMpe)

@@ -58,7 +58,16 @@ public:
     bool isStill() const noexcept;
 
     /** The modulation sum for a destination with the sources of the current mode. */
-    float amount (int destination) const noexcept;
+    float amount (int d) const noexcept { return destination == nullptr ? 0.0f : sum (mpe.load (std::memory_order_relaxed), d); }
+
+    /** amount() of several destinations at once: out[i] for destinations[i]. */
+    void amounts (const int* ds, int count, float* out) const noexcept
+    {
+        const auto mpeOn = mpe.load (std::memory_order_relaxed);
+
+        for (int i = 0; i < count; ++i)
+            out[i] = destination == nullptr ? 0.0f : sum (mpeOn, ds[i]);
+    }
 
     /** Pressure with MPE on: clears the follower's memory and sets the output at once. */
     void setPressureAtOnce (float pressure) noexcept;
@@ -81,6 +90,20 @@ private:
 
         void check();
     };
+
+    float sum (bool mpeOn, int d) const noexcept
+    {
+        using Source = ModulationDestination::Source;
+
+        if (mpeOn)
+            return velocity.current * destination->amount (Source::Velocity, d)
+                + releaseVelocity.current * destination->amount (Source::ReleaseVelocity, d)
+                + timbre.current * destination->amount (Source::Timbre, d)
+                + pressureOutput * destination->amount (Source::Pressure, d);
+
+        return velocity.current * destination->amount (Source::Velocity, d)
+            + aftertouch.current * destination->amount (Source::Aftertouch, d);
+    }
 
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     float coefficientFor (float milliseconds) const noexcept;

@@ -283,6 +283,12 @@ void Oscillator::generateBlock (int startSample, int numSamples) noexcept
 
 void Oscillator::updateFrequency (float pitch) noexcept
 {
+    // A held note asks for the same pitch block after block.
+    if (pitch == frequencyInputs.pitch && referenceTuning == frequencyInputs.tuning
+        && inverseSampleRate == frequencyInputs.inverseRate)
+        return;
+
+    frequencyInputs = { pitch, referenceTuning, inverseSampleRate };
     frequency = std::min (maximumFrequency, referenceTuning * kelvra::Maths::fastPow2 (pitch));
     phaseIncrement = frequency * inverseSampleRate;
 

@@ -7,6 +7,7 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <limits>
 #include <memory>
 
 namespace torvane::dsp
@@ -124,6 +125,13 @@ private:
     int voiceIndex = 0;
     float sampleRate = 44100.0f;
     float inverseSampleRate = 1.0f / 44100.0f;
+    /** What frequency, phaseIncrement and level were last computed from (never equal before the first). */
+    struct FrequencyInputs
+    {
+        float pitch = std::numeric_limits<float>::quiet_NaN();
+        float tuning = 0.0f;
+        float inverseRate = 0.0f;
+    } frequencyInputs;
     float masterFrequency = 0.0f;
     float masterPhase = 0.0f;
     int maxBlockSize = 0;

@@ -131,13 +131,13 @@ void Voice::setSound (const Sound* newSound)
     sound = newSound;
 }
 
-float Voice::perVoice (PolyBinding binding) const noexcept
+inline float Voice::perVoice (PolyBinding binding) const noexcept
 {
     return polyBindings[static_cast<size_t> (binding)]->voiceValues[static_cast<size_t> (voiceIndex)].load (
         std::memory_order_relaxed);
 }
 
-float Voice::value (Binding binding) const noexcept
+inline float Voice::value (Binding binding) const noexcept
 {
     return bindings[static_cast<size_t> (binding)]->getEngineValue();
 }
@@ -411,9 +411,9 @@ void Voice::globalTuningInfoChanged (GlobalTuningProvider::Info info)
     oscillator2.referenceTuning = info.frequency;
 }
 
-void Voice::handleGainModulation (juce::dsp::Gain<float>& gain, int destination, float base) const
+void Voice::handleGainModulation (juce::dsp::Gain<float>& gain, float modulationAmount, float base) const
 {
-    gain.setGainLinear (unit (modulation (destination) + base));
+    gain.setGainLinear (unit (modulationAmount + base));
 
     if (firstBlock && gainsPrepared)
         gain.reset();
@@ -484,9 +484,11 @@ float Voice::envelopeFactorFor (const dsp::VcfBase& model) const noexcept
 void Voice::renderSettings()
 {
     ModValues m {};
+    std::array<float, std::size (voiceDestinations)> sums;
+    expression.amounts (voiceDestinations, static_cast<int> (sums.size()), sums.data());
 
-    for (auto d : voiceDestinations)
-        m[static_cast<size_t> (d)] = modulation (d);
+    for (size_t i = 0; i < sums.size(); ++i)
+        m[static_cast<size_t> (voiceDestinations[i])] = sums[i];
 
     if (mostRecentlyStarted.load (std::memory_order_relaxed) && publishedValues != nullptr)
         for (auto d : voiceDestinations)
@@ -495,12 +497,12 @@ void Voice::renderSettings()
     renderOscillatorSettings (m);
     renderVoicingSettings();
     const auto noiseLevel = unit (perVoice (MixerNoiseLevel) * levelScale);
-    handleGainModulation (noiseGain, ModDestination::NoiseLevel, juce::jmax (minimumNoiseGain, noiseLevel * noiseLevel));
+    handleGainModulation (noiseGain, m[ModDestination::NoiseLevel], juce::jmax (minimumNoiseGain, noiseLevel * noiseLevel));
 
     renderFilterSettings (m);
     renderPolyModSettings (m);
     renderGlideSettings();
-    handleGainModulation (amplifierGain, ModDestination::Amp, perVoice (LayerVolume));
+    handleGainModulation (amplifierGain, m[ModDestination::Amp], perVoice (LayerVolume));
     firstBlock = false;
 }
 
@@ -515,7 +517,7 @@ void Voice::renderOscillatorSettings (const ModValues& m)
     oscillator1.pulseOn = isOn (value (Osc1Square));
     oscillator1.sync = isOn (value (Osc1Sync));
     oscillator2.recordsPhase = oscillator1.sync;
-    handleGainModulation (oscillator1Gain, ModDestination::Osc1Level, unit (perVoice (MixerOsc1Level) * levelScale));
+    handleGainModulation (oscillator1Gain, m[ModDestination::Osc1Level], unit (perVoice (MixerOsc1Level) * levelScale));
 
     // Oscillator 2.
     oscillator2.frequencyKnob = perVoice (Osc2Freq);
@@ -528,7 +530,7 @@ void Voice::renderOscillatorSettings (const ModValues& m)
     oscillator2.triangleOn = isOn (value (Osc2Triangle));
     oscillator2.lowFrequency = isOn (value (Osc2LowFreq));
     oscillator2.keyboardTracking = isOn (value (Osc2KeyboardTracking));
-    handleGainModulation (oscillator2Gain, ModDestination::Osc2Level, unit (perVoice (MixerOsc2Level) * levelScale));
+    handleGainModulation (oscillator2Gain, m[ModDestination::Osc2Level], unit (perVoice (MixerOsc2Level) * levelScale));
 }
 
 void Voice::renderVoicingSettings()
@@ -687,6 +689,32 @@ void Voice::renderPanner (juce::AudioBuffer<float>& output, int startSample, int
 
     auto& stereo = panner.stereo;
 
+    if (float gains[2]; numSamples > 0 && output.getNumChannels() > 1 && panner.getSettledGains (gains[0], gains[1]))
+    {
+        // The panner's products added straight into the output, as the buffer's own add would: into a
+        // buffer still marked clear its first channel is copied, which unmarks it.
+        const auto* in = mix + startSample;
+        auto intoClear = output.hasBeenCleared();
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            auto* out = output.getWritePointer (channel, startSample);
+            const auto gain = gains[channel];
+
+            if (intoClear)
+                for (int i = 0; i < numSamples; ++i)
+                    out[i] = in[i] * gain;
+            else
+                for (int i = 0; i < numSamples; ++i)
+                    out[i] += in[i] * gain;
+
+            intoClear = false;
+        }
+
+        panner.advance (numSamples);
+        return;
+    }
+
     if (output.getNumChannels() > 1)
     {
         stereo.copyFrom (0, startSample, mix + startSample, numSamples);
@@ -809,13 +837,29 @@ Voice::Stage Voice::renderUpToLadder (juce::AudioBuffer<float>& output, int star
     return renderFromSources (startSample, numSamples);
 }
 
+bool Voice::isExcludedByMono() const noexcept
+{
+    return static_cast<int> (value (ControlsPolyMode)) == Parameters::Enums::Mono && ! (value (ControlsUnison) > 0.0f)
+        && voiceIndex > 0;
+}
+
+bool Voice::isResting() const noexcept
+{
+    if (voiceIndex >= static_cast<int> (value (ControlsPoly)))
+        return true;
+
+    if (isExcludedByMono())
+        return ! isVoiceActive();
+
+    return dormant && getCurrentlyPlayingNote() < 0;
+}
+
 bool Voice::renderUpToSources (int numSamples)
 {
     if (voiceIndex >= static_cast<int> (value (ControlsPoly)))
         return false;
 
-    if (static_cast<int> (value (ControlsPolyMode)) == Parameters::Enums::Mono && ! (value (ControlsUnison) > 0.0f)
-        && voiceIndex > 0)
+    if (isExcludedByMono())
     {
         // Mono plays voice 0 alone; a voice left sounding from another mode ends here rather than hang.
         if (isVoiceActive())

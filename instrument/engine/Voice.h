@@ -109,14 +109,17 @@ public:
     bool renderUpToSources (int numSamples);
     int beginHeldOscillators (dsp::oscillatorLanes::Run* runs, int startSample, int numSamples) noexcept;
     Stage renderFromSources (int startSample, int numSamples);
+    /** True when renderUpToSources would change nothing but the count of samples slept: no note, and the
+        voice asleep or out of use. Such blocks may then be counted in one call of any length. */
+    bool isResting() const noexcept;
 
     /** Ends the note: clears the published values this voice wrote last, the note and tells the listeners. */
     void voiceStopped();
 
     void notePressureChanged (const juce::MPENote& note);
 
-    /** Sets a gain to the clamped sum of the destination's expression modulation and base. */
-    void handleGainModulation (juce::dsp::Gain<float>& gain, int destination, float base) const;
+    /** Sets a gain to the clamped sum of a destination's expression modulation and base. */
+    void handleGainModulation (juce::dsp::Gain<float>& gain, float modulationAmount, float base) const;
 
     void globalTuningInfoChanged (GlobalTuningProvider::Info info) override;
 
@@ -337,7 +340,6 @@ private:
 
     float perVoice (PolyBinding binding) const noexcept;
     float value (Binding binding) const noexcept;
-    float modulation (int destination) const noexcept { return expression.amount (destination); }
 
     void renderSettings();
 
@@ -369,6 +371,8 @@ private:
     bool isStill() const noexcept;
     /** Leaves dormancy: the skipped idle blocks are caught up at once. */
     void wake();
+    /** Mono without unison plays voice 0 alone. */
+    bool isExcludedByMono() const noexcept;
     float envelopeFactorFor (const dsp::VcfBase& model) const noexcept;
 
     Parameters& parameters;

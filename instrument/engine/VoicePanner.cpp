@@ -78,14 +78,45 @@ void VoicePanner::update() noexcept
     if (newPan != pan)
         rampRemaining = static_cast<int> (std::ceil (rampTime * sampleRate)) + 1;
 
-    pan = newPan;
-    panner.setPan (pan);
+    // The same pan would set the same gain targets again.
+    if (newPan != pan)
+    {
+        pan = newPan;
+        panner.setPan (pan);
+    }
 
     if (smoothingReset)
     {
         panner.reset();
+        settledGainsValid = false;
         smoothingReset = false;
         rampRemaining = 0;
     }
+}
+} // namespace torvane::dsp
+
+namespace torvane::dsp
+{
+bool VoicePanner::getSettledGains (float& left, float& right) noexcept
+{
+    if (! isSettled())
+        return false;
+
+    if (! settledGainsValid || settledGainsPan != pan)
+    {
+        // The ramps have arrived, so the panner multiplies by its gain targets: a sample of ones shows them.
+        float probe[2] = { 1.0f, 1.0f };
+        float* channels[] = { probe, probe + 1 };
+        juce::dsp::AudioBlock<float> block (channels, 2, 1);
+        panner.process (juce::dsp::ProcessContextReplacing<float> (block));
+        settledGains[0] = probe[0];
+        settledGains[1] = probe[1];
+        settledGainsPan = pan;
+        settledGainsValid = true;
+    }
+
+    left = settledGains[0];
+    right = settledGains[1];
+    return true;
 }
 } // namespace torvane::dsp

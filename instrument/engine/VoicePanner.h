@@ -38,6 +38,10 @@ public:
     bool isSettled() const noexcept { return rampRemaining == 0; }
     int getRampRemaining() const noexcept { return rampRemaining; }
 
+    /** Once the ramps have arrived the panner only multiplies by two gains: gives them and returns true,
+        or returns false while it still ramps. */
+    bool getSettledGains (float& left, float& right) noexcept;
+
     /** The rational tanh of the centre mode. */
     static float softClip (float x) noexcept;
     /** The unison fan of the centre mode, added to voice i's position. */
@@ -60,5 +64,8 @@ public:
 
 private:
     int rampRemaining = 0; // samples until the gain ramps reach the last pan set
+    float settledGains[2] {};
+    float settledGainsPan = 0.0f;
+    bool settledGainsValid = false;
 };
 } // namespace torvane::dsp
