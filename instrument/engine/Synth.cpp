@@ -54,6 +54,15 @@ namespace
     }
 } // namespace
 
+bool Synth::Watcher::wouldFire() const noexcept
+{
+    if (raw == nullptr)
+        return false;
+
+    const auto current = raw->load (std::memory_order_relaxed);
+    return current != lastValue && ! kelvra::approximatelyEqual (current, lastValue);
+}
+
 void Synth::Watcher::check()
 {
     if (raw == nullptr)
@@ -219,6 +228,10 @@ void Synth::prepare (const juce::dsp::ProcessSpec& spec)
     fadeSampleRate = spec.sampleRate;
     maxBlockSize = static_cast<int> (spec.maximumBlockSize);
 
+    // The voices start afresh: the samples they slept need no counting.
+    resting = false;
+    silentSamples = 0;
+
     {
         const juce::ScopedLock sl (lock);
 
@@ -292,6 +305,9 @@ const LadderWork& Synth::beginBlock (juce::MidiBuffer& midi, int startSample, in
     numSamples = juce::jmin (numSamples, maxBlockSize);
 
     if (numSamples <= 0)
+        return ladderWork;
+
+    if (skipSilentBlock (midi, numSamples))
         return ladderWork;
 
     blockOpen = true;
@@ -378,6 +394,10 @@ void Synth::finishBlock (juce::AudioBuffer<float>& output)
             output.addFrom (channel, blockStart, voiceBuffer, channel, 0, blockLength);
 
     feedMpeInstrument (true);
+
+    resting = skipsSilentBlocks && computeResting();
+    restingChangeCount = parameters.getChangeQueue().getEngineChangeCount();
+    restingMpe = mpeSwitch.get();
 }
 
 void Synth::renderUpToLastLadders (const juce::MidiBuffer& midi, int numSamples)
@@ -494,6 +514,84 @@ void Synth::renderVoicesFromLadders (juce::AudioBuffer<float>& output, int start
     for (int i = 0; i < count; ++i)
         if (voicesAtLadders[static_cast<size_t> (i)])
             getTorvaneVoice (i)->renderFromLadder (output, startSample, numSamples);
+}
+
+bool Synth::skipSilentBlock (const juce::MidiBuffer& midi, int numSamples)
+{
+    if (resting && midi.isEmpty() && isUndisturbed())
+    {
+        // What the full path would still move: the noise tables, the LFO's clocks (and its smoothing, if a
+        // waveform is on), a fade's gain and the voices' count of the samples they slept.
+        noise.skip (numSamples);
+        wheelMod.lfo.skip (numSamples);
+
+        if (fadeState == FadeState::FadingIn || fadeState == FadeState::FadingOut)
+            stepFade (numSamples);
+        silentSamples = juce::jmin (maximumSilentSamples, silentSamples + numSamples);
+
+        if (voiceBuffer.getNumSamples() != numSamples)
+            voiceBuffer.setSize (voiceBuffer.getNumChannels(), numSamples, false, false, true);
+
+        if (! voiceBuffer.hasBeenCleared())
+            voiceBuffer.clear();
+
+        return true;
+    }
+
+    resting = false;
+    countSilentSamples();
+    return false;
+}
+
+bool Synth::isUndisturbed() const noexcept
+{
+    if (parameters.getChangeQueue().getEngineChangeCount() != restingChangeCount || resetRequest.load()
+        || fadeRequests.load() != 0 || mpeReleaseRequest.load() || static_cast<bool> (mpeSwitch.get()) != restingMpe)
+        return false;
+
+    for (const auto* watcher :
+         { &portaGlissWatcher, &polyphonyWatcher, &arpEnableWatcher, &chordsEnableWatcher, &chordsPositionWatcher })
+        if (watcher->wouldFire())
+            return false;
+
+    const auto solo = static_cast<int> (soloedLayer.get());
+    return layerGain.getGainLinear() == (solo == 0 || solo == layerNumber ? 1.0f : 0.0f);
+}
+
+bool Synth::computeResting()
+{
+    if (! heldNotes.empty() || ! arp.getState().heldKeys.empty() || ! chords.isQuiet() || ! expression.isStill()
+        || layerGain.isSmoothing() || ! delay.isIdle() || ! reverb.isIdle())
+        return false;
+
+    for (const auto& [type, onSwitch] : { std::pair { Slot1Type, Slot1Switch }, std::pair { Slot2Type, Slot2Switch } })
+    {
+        juce::ignoreUnused (onSwitch);
+
+        if (auto* unit = getSlotEffect (static_cast<int> (value (type))); unit != nullptr && ! unit->isResting())
+            return false;
+    }
+
+    for (int i = 0; i < numVoices; ++i)
+        if (auto* voice = getTorvaneVoice (i); voice != nullptr && ! voice->isResting())
+            return false;
+
+    return true;
+}
+
+void Synth::countSilentSamples()
+{
+    if (silentSamples <= 0)
+        return;
+
+    // A resting voice only counts the samples it slept, so one call takes the whole silence.
+    const juce::ScopedLock sl (lock);
+
+    for (int i = 0; i < numVoices; ++i)
+        if (auto* voice = getTorvaneVoice (i); voice != nullptr && voice->isResting())
+            voice->renderUpToSources (silentSamples);
+
+    silentSamples = 0;
 }
 
 void Synth::resetLayer()
@@ -656,23 +754,9 @@ void Synth::applyFade (int numSamples)
         case FadeState::FadingIn: break;
     }
 
-    // A ramp within half a step of its end has arrived: the fade ends on exactly 0 or 1.
-    const auto snap = [this] (float g)
-    {
-        const auto tolerance = 0.5f * std::abs (fadeStep);
-
-        if (g <= tolerance)
-            return 0.0f;
-
-        if (g >= 1.0f - tolerance)
-            return 1.0f;
-
-        return g;
-    };
-
     const auto g0 = fadeGain;
-    const auto g1 = snap (unit (g0 + fadeStep * static_cast<float> (numSamples)));
-    fadeGain = g1;
+    stepFade (numSamples);
+    const auto g1 = fadeGain;
 
     if (kelvra::approximatelyEqual (g0, g1))
     {
@@ -690,9 +774,28 @@ void Synth::applyFade (int numSamples)
             auto* samples = voiceBuffer.getWritePointer (channel);
 
             for (int i = 0; i < numSamples; ++i)
-                samples[i] *= snap (unit (g0 + fadeStep * static_cast<float> (i + 1)));
+                samples[i] *= snapFade (unit (g0 + fadeStep * static_cast<float> (i + 1)));
         }
     }
+}
+
+float Synth::snapFade (float gain) const noexcept
+{
+    // A ramp within half a step of its end has arrived: the fade ends on exactly 0 or 1.
+    const auto tolerance = 0.5f * std::abs (fadeStep);
+
+    if (gain <= tolerance)
+        return 0.0f;
+
+    if (gain >= 1.0f - tolerance)
+        return 1.0f;
+
+    return gain;
+}
+
+void Synth::stepFade (int numSamples) noexcept
+{
+    fadeGain = snapFade (unit (fadeGain + fadeStep * static_cast<float> (numSamples)));
 
     if (fadeState == FadeState::FadingOut && fadeGain <= 0.0f)
         fadeState = FadeState::Silent;

@@ -162,6 +162,12 @@ public:
     midi::Arp& getArp() noexcept { return arp; }
     midi::Chords& getChords() noexcept { return chords; }
     const juce::AudioBuffer<float>& getVoiceBuffer() const noexcept { return voiceBuffer; }
+    /** Whether a block in which nothing sounds or moves may skip the work that would change nothing (on by
+        default); tests turn it off to compare with the full path. */
+    void setSkipsSilentBlocks (bool shouldSkip) noexcept { skipsSilentBlocks = shouldSkip; }
+    /** True when the last block left the layer with nothing to sound: the next ones skip their work until
+        MIDI, a setting or a request comes. */
+    bool isResting() const noexcept { return resting; }
     /** The unit a slot value selects (1 chorus .. 6 compressor), or null for none. */
     dsp::MasterFxBase* getSlotEffect (int type) noexcept;
     dsp::FilterFx& getFilterFx() noexcept { return filterFx; }
@@ -197,6 +203,7 @@ private:
         std::function<void (float)> function;
         float lastValue = 0.0f;
 
+        bool wouldFire() const noexcept;
         void check();
     };
 
@@ -278,6 +285,18 @@ private:
     void feedMpeInstrument (bool noteOffs);
     void processEffects (int numSamples);
     void applyFade (int numSamples);
+    float snapFade (float gain) const noexcept;
+    /** The fade's gain and state one block on. */
+    void stepFade (int numSamples) noexcept;
+
+    /** Takes a block of a resting layer that no MIDI, setting or request disturbs: only the free-running
+        clocks move, as the full path would move them. False (and the voices count the samples they slept
+        meanwhile) when the block must run in full. */
+    bool skipSilentBlock (const juce::MidiBuffer& midi, int numSamples);
+    /** After a full block: would the next one, undisturbed, leave everything but the clocks as it is? */
+    bool computeResting();
+    bool isUndisturbed() const noexcept;
+    void countSilentSamples();
 
     void mapExpressionSourceFromChords (midi::Note& note, bool isNoteOn);
     /** For the position and chord switches: the arpeggiator starts afresh and every chord ends. */
@@ -395,6 +414,15 @@ private:
     };
 
     ArpMapping arpMapping;
+
+    // The silent path: whether the layer rests, what it saw when it came to rest, and the samples its voices
+    // slept through since then without counting them.
+    static constexpr int maximumSilentSamples = 1 << 30;
+    bool skipsSilentBlocks = true;
+    bool resting = false;
+    std::uint64_t restingChangeCount = 0;
+    bool restingMpe = false;
+    int silentSamples = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Synth)
 };

@@ -29,11 +29,6 @@ void Chorus::prepare (const juce::dsp::ProcessSpec& spec)
     frameArrayLength = static_cast<size_t> (floatsPerSample) * spec.maximumBlockSize;
     engine.SetSampleRate (static_cast<float> (spec.sampleRate));
 
-    oversampler = std::make_unique<juce::dsp::Oversampling<float>> (
-        engineChannels, oversamplingStages, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true);
-    oversampler->initProcessing (spec.maximumBlockSize);
-    oversampler->reset();
-
     inputFrames = std::make_unique<float[]> (frameArrayLength);
     outputFrames = std::make_unique<float[]> (frameArrayLength);
     reset();
@@ -47,9 +42,7 @@ void Chorus::reset()
         std::fill (outputFrames.get(), outputFrames.get() + frameArrayLength, 0.0f);
     }
 
-    if (oversampler != nullptr)
-        oversampler->reset();
-
+    oversampler.reset();
     engine.Resume();
     depth.deliver();
     mode.deliver();
@@ -66,34 +59,17 @@ void Chorus::process (const juce::dsp::ProcessContextReplacing<float>& context)
 
     auto& block = context.getOutputBlock();
 
-    if (! beginWet (block) || oversampler == nullptr)
+    if (! beginWet (block) || inputFrames == nullptr || block.getNumChannels() == 0)
         return;
 
-    const auto numSamples = juce::jmin (block.getNumSamples(), frameArrayLength / floatsPerSample);
-    auto layerBlock = block.getSubsetChannelBlock (0, juce::jmin (block.getNumChannels(), static_cast<size_t> (engineChannels)))
-                          .getSubBlock (0, numSamples);
-    auto up = oversampler->processSamplesUp (layerBlock);
-    const auto* left = up.getChannelPointer (0);
-    const auto* right = up.getNumChannels() > 1 ? up.getChannelPointer (1) : left;
-    const auto oversampledLength = up.getNumSamples();
+    const auto numSamples = static_cast<int> (juce::jmin (block.getNumSamples(), frameArrayLength / floatsPerSample));
+    const auto numChannels = static_cast<int> (juce::jmin (block.getNumChannels(), static_cast<size_t> (engineChannels)));
+    auto* left = block.getChannelPointer (0);
+    auto* right = numChannels > 1 ? block.getChannelPointer (1) : left;
 
-    for (size_t m = 0; m < oversampledLength; ++m)
-    {
-        inputFrames[2 * m] = left[m];
-        inputFrames[2 * m + 1] = right[m];
-    }
-
+    oversampler.up (left, right, numChannels, inputFrames.get(), numSamples);
     engine.Process (inputFrames.get(), outputFrames.get(), static_cast<long> (numSamples));
-
-    for (size_t c = 0; c < up.getNumChannels(); ++c)
-    {
-        auto* data = up.getChannelPointer (c);
-
-        for (size_t m = 0; m < oversampledLength; ++m)
-            data[m] = outputFrames[2 * m + c];
-    }
-
-    oversampler->processSamplesDown (layerBlock);
+    oversampler.down (outputFrames.get(), left, right, numChannels, numSamples);
     endWet (block);
 }
 } // namespace torvane::dsp

@@ -2,6 +2,7 @@
 
 #include "ChorusIntReference.h"
 #include "FxBase.h"
+#include "StereoHalfBand.h"
 
 #include <parameters/Parameter.h>
 
@@ -14,12 +15,12 @@ class Parameters;
 
 namespace torvane::dsp
 {
-/** The chorus slot effect: the layer block twice oversampled through the modulated-delay engine, which
-    mixes its own dry and wet signal; the bypass mixer only fades the slot in and out. */
+/** The chorus slot effect: the layer block twice oversampled (JUCE's polyphase half-band, computed by
+    StereoHalfBand) through the modulated-delay engine, which mixes its own dry and wet signal; the bypass
+    mixer only fades the slot in and out. */
 class Chorus : public MasterFxBase
 {
 public:
-    static constexpr int oversamplingStages = 1;
     static constexpr int engineChannels = 2;
     static constexpr int floatsPerSample = 4;
 
@@ -34,7 +35,7 @@ public:
 
 private:
     ChorusIntReference engine;
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    StereoHalfBand oversampler;
     std::unique_ptr<float[]> inputFrames;
     std::unique_ptr<float[]> outputFrames;
     size_t frameArrayLength = 0;
