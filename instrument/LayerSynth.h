@@ -1,6 +1,7 @@
 #pragma once
 
 #include <PatchManager.h>
+#include <engine/LayerLadders.h>
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -28,6 +29,20 @@ public:
 
     /** Adds the layer's sound for samples start .. start + numSamples - 1 of `output`. */
     virtual void renderNextBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer& midi, int startSample, int numSamples) = 0;
+
+    /** renderNextBlock in two halves around the filter ladders the layer's voices wait on, so that the
+        processor can run both layers' ladders together: beginBlock returns the runs that wait, the caller
+        runs them, then finishBlock adds the layer's sound into `output`. `midi` stays as it is in between,
+        and the FPU's denormal mode is the caller's. A layer without ladders renders it all at once. */
+    virtual const synth::LadderWork& beginBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer& midi, int startSample,
+                                                 int numSamples)
+    {
+        renderNextBlock (output, midi, startSample, numSamples);
+        static const synth::LadderWork nothingWaits;
+        return nothingWaits;
+    }
+
+    virtual void finishBlock (juce::AudioBuffer<float>&) {}
 
     /** Stops every note of the layer, whatever its channel. */
     virtual void allNotesOff (int midiChannel, bool allowTailOff) = 0;

@@ -49,6 +49,12 @@ public:
     {
         synth.renderNextBlock (output, midi, startSample, numSamples);
     }
+    const torvane::synth::LadderWork& beginBlock (juce::AudioBuffer<float>&, juce::MidiBuffer& midi, int startSample,
+                                                  int numSamples) override
+    {
+        return synth.beginBlock (midi, startSample, numSamples);
+    }
+    void finishBlock (juce::AudioBuffer<float>& output) override { synth.finishBlock (output); }
     void allNotesOff (int midiChannel, bool allowTailOff) override { synth.allNotesOff (midiChannel, allowTailOff); }
     void updateMpeMode() override { synth.updateMpeMode(); }
     juce::Synthesiser* getVoiceHost() noexcept override { return &synth; }
@@ -343,15 +349,34 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         },
         [this, &buffer] (juce::MidiBuffer&, int start, int length)
         {
-            synthA->renderNextBlock (buffer, layerMidiA, start, length);
-            synthB->renderNextBlock (buffer, layerMidiB, start, length);
-
+            renderLayers (buffer, start, length);
             applyMasterVolume (buffer, start, length);
         });
 
     buffer.applyGain (0, numSamples, outputGain);
     referenceTone.render (buffer, numSamples);
     midiMessages.clear();
+}
+
+void PluginProcessor::renderLayers (juce::AudioBuffer<float>& buffer, int start, int length)
+{
+    // Layer B starts its sub-block before layer A ends it only where that changes nothing A and B share:
+    // A's rest may not reach the voice listeners both layers share, and each layer still adds its sound
+    // into the buffer in turn.
+    const auto& a = synthA->beginBlock (buffer, layerMidiA, start, length);
+
+    if (! a.hasRuns() || a.finishMayReachListeners || ! laddersTogether.load (std::memory_order_relaxed))
+    {
+        a.runAlone();
+        synthA->finishBlock (buffer);
+        synthB->renderNextBlock (buffer, layerMidiB, start, length);
+        return;
+    }
+
+    const auto& b = synthB->beginBlock (buffer, layerMidiB, start, length);
+    layerLadders.run (a, b);
+    synthA->finishBlock (buffer);
+    synthB->finishBlock (buffer);
 }
 
 void PluginProcessor::applyMasterVolume (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept

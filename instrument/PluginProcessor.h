@@ -90,6 +90,10 @@ public:
     void patchChanged (kelvra::vorn::PatchManager*) override;
 
     juce::int64 getBlockSize() const noexcept { return blockSize; }
+    /** Whether both layers' filter ladders run in one pass where they can (the default) or each layer's
+        apart; the sound is the same either way. For tests and benchmarks. */
+    void setLayerLaddersTogether (bool together) noexcept { laddersTogether.store (together); }
+    const torvane::synth::LayerLadders& getLayerLadders() const noexcept { return layerLadders; }
     juce::int64 getSubBlockSize() const noexcept { return subBlockSize; }
 
     //==================================================================================================
@@ -117,6 +121,7 @@ private:
     void restoreInstanceSettings (const juce::ValueTree& stored);
     void restoreTempoAndTuning (const juce::ValueTree& state);
     void applyMasterVolume (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
+    void renderLayers (juce::AudioBuffer<float>& buffer, int start, int length);
 
     int lastActiveMidiChannel = 0;
     juce::int64 blockSize = 0;
@@ -124,6 +129,8 @@ private:
     juce::MidiBuffer incomingMidi;
     torvane::synth::SubBlockDriver subBlocks { parameters.getChangeQueue() };
     const float outputGain;
+    torvane::synth::LayerLadders layerLadders;
+    std::atomic<bool> laddersTogether { true };
 
     torvane::ParameterBase* masterVolume = nullptr;
 

@@ -55,11 +55,6 @@ void Chords::prepare (double newSampleRate, int maximumBlockSize)
     stopAllChords();
 }
 
-bool Chords::hasSoundingChord() const noexcept
-{
-    return std::any_of (soundingChords.begin(), soundingChords.end(), [] (const SoundingChord& c) { return c.count > 0; });
-}
-
 const Chords::SoundingChord* Chords::findChordHolding (int note, int channel) const noexcept
 {
     for (const auto& sounding : soundingChords)
@@ -173,6 +168,9 @@ void Chords::emitPending (int limit)
         if (sounding.count >= maximumChordNotes)
             continue;
 
+        if (sounding.count == 0)
+            ++soundingCount;
+
         sounding.notes[static_cast<size_t> (sounding.count++)] = event.note;
         sounding.sourceNote = event.source.note;
         sounding.sourceVelocity = event.source.velocity;
@@ -206,6 +204,9 @@ void Chords::stopChord (int key, juce::uint8 velocity, int samplePosition)
         noteOffLog.add ({ note, static_cast<float> (velocity) / maximumDataValue, sounding.channel, sounding.sourceNote,
                           sounding.sourceVelocity, sounding.channel });
     }
+
+    if (sounding.count > 0)
+        --soundingCount;
 
     sounding.count = 0;
 }

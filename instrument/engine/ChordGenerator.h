@@ -74,6 +74,8 @@ public:
     /** The first sounding chord on the channel holding the note, or null. */
     const SoundingChord* findChordHolding (int note, int channel) const noexcept;
     int getNumPendingEvents() const noexcept { return static_cast<int> (pending.size()); }
+    /** No chord sounds or waits and nothing is left to send: a block without MIDI changes nothing. */
+    bool isQuiet() const noexcept { return soundingCount == 0 && pending.empty() && output.isEmpty(); }
 
 private:
     enum Binding
@@ -95,7 +97,7 @@ private:
     } };
 
     float value (Binding binding) const noexcept { return bindings[static_cast<size_t> (binding)]->getEngineValue(); }
-    bool hasSoundingChord() const noexcept;
+    bool hasSoundingChord() const noexcept { return soundingCount > 0; }
     void startChord (const juce::MidiMessage& message, int position, float strum);
     /** Emits the waiting notes due before `limit` and moves the others up. */
     void emitPending (int limit);
@@ -105,6 +107,7 @@ private:
     std::vector<ScheduledEvent> pending;
     std::vector<int> chord;
     std::array<SoundingChord, numKeys> soundingChords {};
+    int soundingCount = 0; // keys whose chord sounds, so that a silent layer need not search them
     float sampleRate = 44100.0f;
     int layer;
     const std::array<ParameterBase*, numBindings> bindings;

@@ -85,7 +85,7 @@ namespace
             Oversampler::upSample (*run.oversampler, run.input[n], x);
 
             for (auto& sample : x)
-                sample = ladder (run.coefficients[n], sample);
+                sample = ladder (run.coefficientsAt (n), sample);
 
             run.output[n] = Oversampler::downSample (*run.oversampler, x);
         }
@@ -158,7 +158,7 @@ namespace
 
         #pragma GCC push_options
         #pragma GCC target("avx512f")
-        // AVX-512 brings fused multiply-add, which would round differently from the other paths.
+    // AVX-512 brings fused multiply-add, which would round differently from the other paths.
         #pragma GCC optimize("fp-contract=off")
 
     namespace avx512

@@ -2,7 +2,9 @@
 
 #include "Oversampler.h"
 
+#include <algorithm>
 #include <array>
+#include <limits>
 
 namespace torvane::dsp
 {
@@ -54,7 +56,9 @@ namespace lanes
 
     /** One voice's run: its ladder and oversampler states, a coefficient set per base sample, and its
         base-rate input and output (which may be the same samples). Each base sample goes up to four
-        oversampled samples, through the ladder and back down. */
+        oversampled samples, through the ladder and back down. From base sample heldFrom on the
+        coefficients are those of heldFrom: a held note's settle within a sample or two, and the later
+        sets are then neither written nor read. */
     template <typename State, typename Coefficients>
     struct Run
     {
@@ -63,6 +67,9 @@ namespace lanes
         const Coefficients* coefficients = nullptr;
         const float* input = nullptr;
         float* output = nullptr;
+        int heldFrom = std::numeric_limits<int>::max();
+
+        const Coefficients& coefficientsAt (int n) const noexcept { return coefficients[std::min (n, heldFrom)]; }
     };
 
     using Rev12Run = Run<Rev12State, Rev12Coefficients>;

@@ -50,30 +50,36 @@ inline Vec asymmetric (Vec v, Vec up, Vec down) noexcept
 }
 
 /** Up to maximumVectors vectors of runs side by side: lane l of vector v is run Ops::size x v + l. A
-    missing lane repeats run 0's input into states of its own and writes nothing back. The independent
-    vectors let each step of the ladder's chain run for all of them while the previous one's latency
-    passes. */
+    missing lane repeats run 0 and writes nothing back. The independent vectors let each step of the
+    ladder's chain run for all of them while the previous one's latency passes. */
 template <typename RunType, int numVectors>
 struct LaneSet
 {
     static constexpr int numLanes = numVectors * Ops::size;
-    using State = std::remove_pointer_t<decltype (RunType::state)>;
     using HalfBand = Vec[numVectors][Oversampler::numStateValues];
 
     LaneSet (const RunType* runs, int numRuns) noexcept : count (numRuns)
     {
         for (int lane = 0; lane < numLanes; ++lane)
-        {
             run[lane] = runs[lane < numRuns ? lane : 0];
 
-            if (lane >= numRuns)
-            {
-                spare[lane] = *runs[0].state;
-                spareOversampler[lane] = *runs[0].oversampler;
-                run[lane].state = &spare[lane];
-                run[lane].oversampler = &spareOversampler[lane];
-            }
+        for (int v = 0; v < numVectors; ++v)
+        {
+            heldFrom[v] = 0;
+
+            for (int lane = 0; lane < Ops::size; ++lane)
+                heldFrom[v] = std::max (heldFrom[v], run[v * Ops::size + lane].heldFrom);
         }
+    }
+
+    /** Whether any lane takes new coefficients at base sample n; until then the vectors gathered last hold. */
+    bool coefficientsMove (int n) const noexcept
+    {
+        for (int v = 0; v < numVectors; ++v)
+            if (n <= heldFrom[v])
+                return true;
+
+        return false;
     }
 
     template <typename Value>
@@ -87,11 +93,20 @@ struct LaneSet
         return Ops::load (values);
     }
 
+    /** One coefficient of base sample n into the vectors whose lanes move there. */
+    template <typename Value>
+    void gatherCoefficient (int n, Value value, Vec (&out)[numVectors]) const noexcept
+    {
+        for (int v = 0; v < numVectors; ++v)
+            if (n <= heldFrom[v])
+                out[v] = gatherLanes (v, [&] (const RunType& r) { return value (r.coefficientsAt (n)); });
+    }
+
     template <typename Member>
     void gather (int n, Member member, Vec (&out)[numVectors]) const noexcept
     {
-        for (int v = 0; v < numVectors; ++v)
-            out[v] = gatherLanes (v, [&] (const RunType& r) { return r.coefficients[n].*member; });
+        gatherCoefficient (
+            n, [member] (const auto& c) { return c.*member; }, out);
     }
 
     template <typename Member>
@@ -160,8 +175,7 @@ struct LaneSet
     }
 
     RunType run[numLanes];
-    State spare[numLanes] {};
-    Oversampler::State spareOversampler[numLanes] {};
+    int heldFrom[numVectors];
     int count;
 };
 
@@ -189,20 +203,24 @@ void runRev12 (const Rev12Run* runs, int numRuns, int numBaseSamples, float dcCo
     set.gatherOversamplers (halfBand);
     const auto* alpha = Oversampler::coefficients().data();
 
+    Vec inputGain[numVectors] {}, drive[numVectors] {}, k[numVectors] {}, g[numVectors] {}, h[numVectors] {}, up[numVectors] {},
+        down[numVectors] {}, inverseDrive[numVectors] {}, bias[numVectors] {}, outputGain[numVectors] {};
+
     for (int n = 0; n < numBaseSamples; ++n)
     {
-        Vec inputGain[numVectors], drive[numVectors], k[numVectors], g[numVectors], h[numVectors], up[numVectors],
-            down[numVectors], inverseDrive[numVectors], bias[numVectors], outputGain[numVectors];
-        set.gather (n, &Rev12Coefficients::inputGain, inputGain);
-        set.gather (n, &Rev12Coefficients::drive, drive);
-        set.gather (n, &Rev12Coefficients::k, k);
-        set.gather (n, &Rev12Coefficients::g, g);
-        set.gather (n, &Rev12Coefficients::h, h);
-        set.gather (n, &Rev12Coefficients::asymmetryUp, up);
-        set.gather (n, &Rev12Coefficients::asymmetryDown, down);
-        set.gather (n, &Rev12Coefficients::inverseDrive, inverseDrive);
-        set.gather (n, &Rev12Coefficients::bias, bias);
-        set.gather (n, &Rev12Coefficients::outputGain, outputGain);
+        if (set.coefficientsMove (n))
+        {
+            set.gather (n, &Rev12Coefficients::inputGain, inputGain);
+            set.gather (n, &Rev12Coefficients::drive, drive);
+            set.gather (n, &Rev12Coefficients::k, k);
+            set.gather (n, &Rev12Coefficients::g, g);
+            set.gather (n, &Rev12Coefficients::h, h);
+            set.gather (n, &Rev12Coefficients::asymmetryUp, up);
+            set.gather (n, &Rev12Coefficients::asymmetryDown, down);
+            set.gather (n, &Rev12Coefficients::inverseDrive, inverseDrive);
+            set.gather (n, &Rev12Coefficients::bias, bias);
+            set.gather (n, &Rev12Coefficients::outputGain, outputGain);
+        }
 
         Vec input[numVectors], x[numVectors][oversampling];
         set.load (n, input);
@@ -256,20 +274,24 @@ void runRev3 (const Rev3Run* runs, int numRuns, int numBaseSamples, float dcCoef
     set.gatherOversamplers (halfBand);
     const auto* alpha = Oversampler::coefficients().data();
 
+    Vec a[4][numVectors] {}, k[numVectors] {}, level[numVectors] {}, drive[numVectors] {}, inverseDrive[numVectors] {},
+        up[numVectors] {}, down[numVectors] {};
+
     for (int n = 0; n < numBaseSamples; ++n)
     {
-        Vec a[4][numVectors];
-        for (size_t i = 0; i < 4; ++i)
-            for (int v = 0; v < numVectors; ++v)
-                a[i][v] = set.gatherLanes (v, [n, i] (const Rev3Run& r) { return r.coefficients[n].a[i]; });
+        if (set.coefficientsMove (n))
+        {
+            for (size_t i = 0; i < 4; ++i)
+                set.gatherCoefficient (
+                    n, [i] (const Rev3Coefficients& c) { return c.a[i]; }, a[i]);
 
-        Vec k[numVectors], level[numVectors], drive[numVectors], inverseDrive[numVectors], up[numVectors], down[numVectors];
-        set.gather (n, &Rev3Coefficients::k, k);
-        set.gather (n, &Rev3Coefficients::inputGainLevel, level);
-        set.gather (n, &Rev3Coefficients::inputGainDrive, drive);
-        set.gather (n, &Rev3Coefficients::inverseDrive, inverseDrive);
-        set.gather (n, &Rev3Coefficients::asymmetryUp, up);
-        set.gather (n, &Rev3Coefficients::asymmetryDown, down);
+            set.gather (n, &Rev3Coefficients::k, k);
+            set.gather (n, &Rev3Coefficients::inputGainLevel, level);
+            set.gather (n, &Rev3Coefficients::inputGainDrive, drive);
+            set.gather (n, &Rev3Coefficients::inverseDrive, inverseDrive);
+            set.gather (n, &Rev3Coefficients::asymmetryUp, up);
+            set.gather (n, &Rev3Coefficients::asymmetryDown, down);
+        }
 
         Vec input[numVectors], x[numVectors][oversampling];
         set.load (n, input);

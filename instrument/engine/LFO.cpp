@@ -4,8 +4,13 @@
 
 #include <KV_Shared_Lib/core/KV_ApproximatelyEqual.h>
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 
 namespace torvane::dsp
 {
@@ -117,13 +122,130 @@ void LFO::timeInfoChanged (DawSyncHandler::TimeInfo)
     setSampleHoldRate (sampleHoldRate, true);
 }
 
+namespace
+{
+    /** One clock step as the per-sample loop takes it: a float add, and a wrap that subtracts exactly. */
+    bool stepClock (float& phase, float increment) noexcept
+    {
+        phase += increment;
+
+        if (! (phase >= phaseSpan))
+            return false;
+
+        phase -= phaseSpan;
+        return true;
+    }
+
+    std::uint32_t bitsOf (float x) noexcept
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &x, sizeof (bits));
+        return bits;
+    }
+
+    /** The phase after `steps` clock steps, bit for bit as stepClock would leave it, and whether it wrapped.
+        Within one binade of the phase the float sum moves by the increment rounded to that binade's grid,
+        the same every step (unless the increment falls on a half step, whose rounding goes by parity), so
+        a run of steps that stays inside is a multiplication. The wrap is at a power of two, so only the
+        steps across a binade's top are taken one at a time. */
+    bool advanceClock (float& phase, float increment, int steps) noexcept
+    {
+        constexpr int fractionBits = std::numeric_limits<float>::digits - 1;
+        constexpr std::uint32_t hiddenBit = 1u << fractionBits;
+        constexpr std::uint32_t fractionMask = hiddenBit - 1;
+        constexpr int exponentMask = 0xff;
+        constexpr std::int64_t binadeUnits = std::int64_t { 1 } << (fractionBits + 1);
+
+        const auto incrementBits = bitsOf (increment);
+        const auto incrementExponent = static_cast<int> (incrementBits >> fractionBits);
+        const auto incrementUnits = static_cast<std::int64_t> ((incrementBits & fractionMask) | hiddenBit);
+        const auto normalIncrement = incrementExponent > 0 && incrementExponent < exponentMask;
+        auto wrapped = false;
+
+        while (steps > 0)
+        {
+            // The phase and the increment in units of the phase's grid (a positive normal phase only).
+            const auto phaseBits = bitsOf (phase);
+            const auto exponent = static_cast<int> (phaseBits >> fractionBits);
+            const auto units = static_cast<std::int64_t> ((phaseBits & fractionMask) | hiddenBit);
+            const auto shift = exponent - incrementExponent;
+            std::int64_t step = 0;
+
+            if (normalIncrement && exponent > 0 && exponent < exponentMask && shift > -fractionBits && shift <= fractionBits)
+            {
+                if (shift <= 0)
+                {
+                    step = incrementUnits << -shift;
+                }
+                else
+                {
+                    const auto half = std::int64_t { 1 } << (shift - 1);
+                    const auto remainder = incrementUnits & ((half << 1) - 1);
+                    step = remainder == half ? 0 : (incrementUnits >> shift) + (remainder > half ? 1 : 0);
+                }
+            }
+
+            const auto run = step > 0 ? std::min (static_cast<std::int64_t> (steps), (binadeUnits - 1 - units) / step) : 0;
+
+            if (run <= 0)
+            {
+                wrapped = stepClock (phase, increment) || wrapped;
+                --steps;
+                continue;
+            }
+
+            const auto moved = static_cast<std::uint32_t> (units + run * step) & fractionMask;
+            const auto movedBits = (static_cast<std::uint32_t> (exponent) << fractionBits) | moved;
+            std::memcpy (&phase, &movedBits, sizeof (phase));
+            steps -= static_cast<int> (run);
+        }
+
+        return wrapped;
+    }
+} // namespace
+
+bool LFO::clocksOnly() const noexcept
+{
+    // No waveform and the smoothing has settled on silence: only the two clocks move.
+    const auto sawtoothOn = sawtoothMode == sawtoothUp || sawtoothMode == sawtoothDown;
+    return ! (sawtoothOn || triangleOn || squareOn) && kelvra::approximatelyEqual (0.0f, smoothedValue);
+}
+
 void LFO::process (int numSamples) noexcept
+{
+    run<true> (numSamples);
+}
+
+void LFO::skip (int numSamples) noexcept
 {
     if (output == nullptr || sawtoothTable == nullptr)
         return;
 
     const auto count = std::min (numSamples, maxBlockSize);
-    const auto sawtoothOn = sawtoothMode == sawtoothUp || sawtoothMode == sawtoothDown;
+
+    if (clocksOnly())
+    {
+        // Only the clocks move; the hold takes the unchanging smoothed value whenever its clock wraps.
+        advanceClock (phase, phaseIncrement, count);
+
+        if (advanceClock (sampleHoldPhase, sampleHoldIncrement, count))
+            heldValue = smoothedValue;
+
+        return;
+    }
+
+    // The smoothing runs as in process, so under the same floating-point mode.
+    const juce::ScopedNoDenormals noDenormals;
+    run<false> (numSamples);
+}
+
+template <bool writeOutput>
+void LFO::run (int numSamples) noexcept
+{
+    if (output == nullptr || sawtoothTable == nullptr)
+        return;
+
+    const auto count = std::min (numSamples, maxBlockSize);
 
     // The state lives in locals through the loop: the output block could alias the members, which would
     // otherwise make every step a store and a reload.
@@ -136,27 +258,26 @@ void LFO::process (int numSamples) noexcept
     // sampling the LFO's own mix. Gives the sample's output.
     const auto advanceClocks = [&]
     {
-        p += increment;
+        stepClock (p, increment);
 
-        if (p >= phaseSpan)
-            p -= phaseSpan;
-
-        holdPhase += holdIncrement;
-
-        if (holdPhase >= phaseSpan)
-        {
-            holdPhase -= phaseSpan;
+        if (stepClock (holdPhase, holdIncrement))
             held = smoothed;
-        }
 
         return holding ? held : smoothed;
     };
 
-    if (! (sawtoothOn || triangleOn || squareOn) && kelvra::approximatelyEqual (0.0f, smoothed))
+    const auto emit = [out] (int i, float value)
     {
-        // No waveform and the smoothing has settled on silence: only the two clocks move.
+        if constexpr (writeOutput)
+            out[i] = value;
+        else
+            juce::ignoreUnused (out, i, value);
+    };
+
+    if (clocksOnly())
+    {
         for (int i = 0; i < count; ++i)
-            out[i] = advanceClocks();
+            emit (i, advanceClocks());
     }
     else
     {
@@ -185,7 +306,7 @@ void LFO::process (int numSamples) noexcept
             if (! kelvra::approximatelyEqual (value, smoothed))
                 smoothed += (value - smoothed) * smoothingCoefficient;
 
-            out[i] = advanceClocks();
+            emit (i, advanceClocks());
         }
     }
 

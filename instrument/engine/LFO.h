@@ -50,6 +50,9 @@ public:
 
     /** Computes numSamples values (at most the prepared block size) into the output block. */
     void process (int numSamples) noexcept;
+    /** Moves on as process would, for a block no voice hears: the output block is left as it was. With
+        no waveform and the smoothing settled the clocks jump there at once. */
+    void skip (int numSamples) noexcept;
 
     const float* getOutput() const noexcept { return output.get(); }
     float getOutputSample (int sample) const noexcept { return output != nullptr ? output[static_cast<size_t> (sample)] : 0.0f; }
@@ -66,6 +69,9 @@ public:
 private:
     /** Samples per cycle for a normalised rate, synced or free; at least 1. */
     float computePeriod (float normalisedRate) const noexcept;
+    bool clocksOnly() const noexcept;
+    template <bool writeOutput>
+    void run (int numSamples) noexcept;
 
     float sampleRate = 0.0f;
     DawSyncHandler& tempoHandler;

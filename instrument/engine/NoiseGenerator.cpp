@@ -123,4 +123,15 @@ void NoiseGenerator::process (int numSamples) noexcept
             position2 = 0;
     }
 }
+
+void NoiseGenerator::skip (int numSamples) noexcept
+{
+    const auto count = std::min (numSamples, block.getNumSamples());
+
+    if (count > 0)
+    {
+        position1 = (position1 + count) % table1Length;
+        position2 = (position2 + count) % table2Length;
+    }
+}
 } // namespace torvane::dsp

@@ -30,6 +30,8 @@ public:
 
     /** Fills the first numSamples samples of the block (at most the prepared size). */
     void process (int numSamples) noexcept;
+    /** Moves both tables on as process would, for a block no voice reads; the block is left as it was. */
+    void skip (int numSamples) noexcept;
 
     const juce::AudioBuffer<float>& getBlock() const noexcept { return block; }
     const float* getBlockData() const noexcept { return block.getReadPointer (0); }

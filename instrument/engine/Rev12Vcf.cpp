@@ -154,6 +154,7 @@ void Rev12Vcf::updateCoefficients (lanes::Rev12Coefficients& c) noexcept
 bool Rev12Vcf::beginBlock (float* mix, int startSample, int numSamples) noexcept
 {
     blockSamples = nullptr;
+    heldFrom = std::numeric_limits<int>::max();
 
     if (numSamples < 1 || envelopeBuffer == nullptr || startSample < 0 || startSample + numSamples > maxBlockSize)
         return false;
@@ -177,8 +178,7 @@ bool Rev12Vcf::beginBlock (float* mix, int startSample, int numSamples) noexcept
         if (inputsHold && cutoffPathSettled (previousModulation, previousBaseCutoff) && smoothedDrive == previousDrive
             && ! resonanceRamp.isSmoothing())
         {
-            const auto first = coefficients.begin() + n;
-            std::fill (first + 1, coefficients.begin() + numSamples, *first);
+            heldFrom = n;
             repeatEnvelopeSample (startSample + n, startSample + numSamples);
             break;
         }

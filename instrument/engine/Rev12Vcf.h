@@ -42,7 +42,7 @@ public:
     bool beginBlock (float* mix, int startSample, int numSamples) noexcept;
     lanes::Rev12Run getLadderRun() noexcept
     {
-        return { &ladder, &oversampler.getState(), coefficients.data(), blockSamples, blockSamples };
+        return { &ladder, &oversampler.getState(), coefficients.data(), blockSamples, blockSamples, heldFrom };
     }
     void endBlock() noexcept;
 
@@ -65,6 +65,7 @@ private:
     lanes::Rev12State ladder;
     std::vector<lanes::Rev12Coefficients> coefficients;
     float* blockSamples = nullptr; // the block beginBlock was given, filtered in place
+    int heldFrom = std::numeric_limits<int>::max(); // the base sample whose coefficients the rest repeat
     float resonanceControl = 0.0f;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> resonanceRamp;
     float smoothedDrive = 0.0f;

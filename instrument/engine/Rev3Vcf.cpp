@@ -138,6 +138,7 @@ void Rev3Vcf::updateCoefficients (lanes::Rev3Coefficients& c) noexcept
 bool Rev3Vcf::beginBlock (float* mix, int startSample, int numSamples) noexcept
 {
     blockSamples = nullptr;
+    heldFrom = std::numeric_limits<int>::max();
 
     if (numSamples < 1 || envelopeBuffer == nullptr || startSample < 0 || startSample + numSamples > maxBlockSize)
         return false;
@@ -160,8 +161,7 @@ bool Rev3Vcf::beginBlock (float* mix, int startSample, int numSamples) noexcept
         // Once nothing moves from one sample to the next, the rest of the block repeats this one.
         if (inputsHold && cutoffPathSettled (previousModulation, previousBaseCutoff))
         {
-            const auto first = coefficients.begin() + n;
-            std::fill (first + 1, coefficients.begin() + numSamples, *first);
+            heldFrom = n;
             repeatEnvelopeSample (startSample + n, startSample + numSamples);
             break;
         }

@@ -45,7 +45,7 @@ public:
     bool beginBlock (float* mix, int startSample, int numSamples) noexcept;
     lanes::Rev3Run getLadderRun() noexcept
     {
-        return { &ladder, &oversampler.getState(), coefficients.data(), blockSamples, blockSamples };
+        return { &ladder, &oversampler.getState(), coefficients.data(), blockSamples, blockSamples, heldFrom };
     }
     void endBlock() noexcept;
 
@@ -66,6 +66,7 @@ private:
     lanes::Rev3State ladder;
     std::vector<lanes::Rev3Coefficients> coefficients;
     float* blockSamples = nullptr; // the block beginBlock was given, filtered in place
+    int heldFrom = std::numeric_limits<int>::max(); // the base sample whose coefficients the rest repeat
     float resonance = 0.0f;
 
     // The last inputs of the costly coefficient terms; a term is recomputed only when its input moved.

@@ -39,7 +39,29 @@ namespace
     {
         return message.isNoteOff (true);
     }
+
+    /** Whether the rest of a voice's block may end its note. It ends once all three envelopes are idle;
+        the filter envelopes have already run for the block, and the amplifier envelope can only reach idle
+        where it is already idle, releasing or fading out (notes are released by events alone). */
+    bool mayEndAfterLadder (Voice& voice) noexcept
+    {
+        using Segment = dsp::AnalogEnvelope::Segment;
+        const auto segment = voice.getAmplifierEnvelope().getSegment();
+        const auto amplifierMayEnd = segment == Segment::idle || segment == Segment::releaseLinear
+            || segment == Segment::releaseExponential || segment == Segment::fastFade;
+
+        return amplifierMayEnd && voice.getRev12Filter().getEnvelope().isIdle() && voice.getRev3Filter().getEnvelope().isIdle();
+    }
 } // namespace
+
+bool Synth::Watcher::wouldFire() const noexcept
+{
+    if (raw == nullptr)
+        return false;
+
+    const auto current = raw->load (std::memory_order_relaxed);
+    return current != lastValue && ! kelvra::approximatelyEqual (current, lastValue);
+}
 
 void Synth::Watcher::check()
 {
@@ -206,6 +228,10 @@ void Synth::prepare (const juce::dsp::ProcessSpec& spec)
     fadeSampleRate = spec.sampleRate;
     maxBlockSize = static_cast<int> (spec.maximumBlockSize);
 
+    // The voices start afresh: the samples they slept need no counting.
+    resting = false;
+    silentSamples = 0;
+
     {
         const juce::ScopedLock sl (lock);
 
@@ -262,14 +288,31 @@ void Synth::patchChanged (kelvra::vorn::PatchManager*)
 //======================================================================================================
 void Synth::renderNextBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer& midi, int startSample, int numSamples)
 {
+    // Once a block rather than at every sub-block: switching the FPU's mode is not free, even when all is idle.
+    const juce::ScopedNoDenormals noDenormals;
+
+    beginBlock (midi, startSample, numSamples).runAlone();
+    finishBlock (output);
+}
+
+const LadderWork& Synth::beginBlock (juce::MidiBuffer& midi, int startSample, int numSamples)
+{
+    jassert (! blockOpen);
+    ladderWork = {};
+    lastStretchWaits = false;
+
     jassert (numSamples <= maxBlockSize);
     numSamples = juce::jmin (numSamples, maxBlockSize);
 
     if (numSamples <= 0)
-        return;
+        return ladderWork;
 
-    // Once a block rather than at every sub-block: switching the FPU's mode is not free, even when all is idle.
-    const juce::ScopedNoDenormals noDenormals;
+    if (skipSilentBlock (midi, numSamples))
+        return ladderWork;
+
+    blockOpen = true;
+    blockStart = startSample;
+    blockLength = numSamples;
 
     if (resetRequest.exchange (false))
         resetLayer();
@@ -306,7 +349,34 @@ void Synth::renderNextBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer&
     if (! voiceBuffer.hasBeenCleared())
         voiceBuffer.clear();
 
-    juce::Synthesiser::renderNextBlock (voiceBuffer, midi, 0, numSamples);
+    // Released in finishBlock: the voices wait on their ladders in between.
+    lock.enter();
+    renderUpToLastLadders (midi, numSamples);
+
+    if (! lastStretchWaits)
+        ladderWork = {};
+
+    // An event after the last stretch may start or end a note.
+    if (eventsLeft != eventsEnd)
+        ladderWork.finishMayReachListeners = true;
+
+    return ladderWork;
+}
+
+void Synth::finishBlock (juce::AudioBuffer<float>& output)
+{
+    if (! blockOpen)
+        return;
+
+    blockOpen = false;
+
+    if (lastStretchWaits)
+        renderVoicesFromLadders (voiceBuffer, ladderWork.startSample, ladderWork.numSamples);
+
+    for (; eventsLeft != eventsEnd; ++eventsLeft)
+        handleMidiEvent ((*eventsLeft).getMessage());
+
+    lock.exit();
     releaseRequestedMpeNotes(); // controllers 120 and 123 of this block
 
     const auto solo = static_cast<int> (soloedLayer.get());
@@ -316,21 +386,82 @@ void Synth::renderNextBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer&
         layerGain.process (juce::dsp::ProcessContextReplacing<float> (block));
     }
 
-    processEffects (numSamples);
-    applyFade (numSamples);
+    processEffects (blockLength);
+    applyFade (blockLength);
 
     if (! voiceBuffer.hasBeenCleared())
         for (int channel = 0; channel < juce::jmin (output.getNumChannels(), voiceBuffer.getNumChannels()); ++channel)
-            output.addFrom (channel, startSample, voiceBuffer, channel, 0, numSamples);
+            output.addFrom (channel, blockStart, voiceBuffer, channel, 0, blockLength);
 
     feedMpeInstrument (true);
+
+    resting = skipsSilentBlocks && computeResting();
+    restingChangeCount = parameters.getChangeQueue().getEngineChangeCount();
+    restingMpe = mpeSwitch.get();
+}
+
+void Synth::renderUpToLastLadders (const juce::MidiBuffer& midi, int numSamples)
+{
+    // juce::Synthesiser's split: a stretch ends at an event at least minimumRenderSubdivision samples on
+    // (the first event at any distance), and events at or past the end follow the last stretch. The one
+    // difference: the first event past the end is handled once, not twice.
+    jassert (! juce::approximatelyEqual (getSampleRate(), 0.0));
+    const auto renders = voiceBuffer.getNumChannels() > 0;
+    auto event = midi.findNextSamplePosition (0);
+    eventsEnd = midi.cend();
+    auto firstEvent = true;
+    int start = 0;
+
+    for (; numSamples > 0; ++event)
+    {
+        const auto toEvent = event == eventsEnd ? numSamples : (*event).samplePosition - start;
+
+        if (toEvent >= numSamples)
+        {
+            if (renders)
+                renderVoicesUpToLadders (start, numSamples);
+
+            eventsLeft = event;
+            return;
+        }
+
+        const auto message = (*event).getMessage();
+
+        if (toEvent < (firstEvent ? 1 : minimumRenderSubdivision))
+        {
+            handleMidiEvent (message);
+            continue;
+        }
+
+        firstEvent = false;
+
+        if (renders)
+            renderVoices (voiceBuffer, start, toEvent);
+
+        handleMidiEvent (message);
+        start += toEvent;
+        numSamples -= toEvent;
+    }
+
+    eventsLeft = event;
 }
 
 void Synth::renderVoices (juce::AudioBuffer<float>& output, int startSample, int numSamples)
 {
-    std::array<Voice::Stage, numVoices> stages {};
-    int numRev12 = 0, numRev3 = 0;
-    float rev12Dc = 0.0f, rev3Dc = 0.0f;
+    renderVoicesUpToLadders (startSample, numSamples);
+    ladderWork.runAlone();
+    renderVoicesFromLadders (output, startSample, numSamples);
+}
+
+void Synth::renderVoicesUpToLadders (int startSample, int numSamples)
+{
+    ladderWork = {};
+    ladderWork.startSample = startSample;
+    ladderWork.numSamples = numSamples;
+    ladderWork.rev12Runs = rev12Runs.data();
+    ladderWork.rev3Runs = rev3Runs.data();
+    lastStretchWaits = true;
+
     const auto count = juce::jmin (getNumVoices(), numVoices);
 
     // The oscillators that hold their pitch for the block run side by side, between the voices' settings
@@ -357,26 +488,110 @@ void Synth::renderVoices (juce::AudioBuffer<float>& output, int startSample, int
         auto* voice = getTorvaneVoice (i);
         const auto stage =
             sounding[static_cast<size_t> (i)] ? voice->renderFromSources (startSample, numSamples) : Voice::Stage::done;
-        stages[static_cast<size_t> (i)] = stage;
+        voicesAtLadders[static_cast<size_t> (i)] = stage != Voice::Stage::done;
 
         if (stage == Voice::Stage::rev12Ladder)
         {
-            rev12Runs[static_cast<size_t> (numRev12++)] = voice->getRev12Filter().getLadderRun();
-            rev12Dc = voice->getRev12Filter().getDcCoefficient();
+            rev12Runs[static_cast<size_t> (ladderWork.numRev12++)] = voice->getRev12Filter().getLadderRun();
+            ladderWork.rev12Dc = voice->getRev12Filter().getDcCoefficient();
         }
         else if (stage == Voice::Stage::rev3Ladder)
         {
-            rev3Runs[static_cast<size_t> (numRev3++)] = voice->getRev3Filter().getLadderRun();
-            rev3Dc = voice->getRev3Filter().getDcCoefficient();
+            rev3Runs[static_cast<size_t> (ladderWork.numRev3++)] = voice->getRev3Filter().getLadderRun();
+            ladderWork.rev3Dc = voice->getRev3Filter().getDcCoefficient();
         }
-    }
 
-    dsp::lanes::processSideBySide (rev12Runs.data(), numRev12, numSamples, rev12Dc);
-    dsp::lanes::processSideBySide (rev3Runs.data(), numRev3, numSamples, rev3Dc);
+        if (stage != Voice::Stage::done && mayEndAfterLadder (*voice))
+            ladderWork.finishMayReachListeners = true;
+    }
+}
+
+void Synth::renderVoicesFromLadders (juce::AudioBuffer<float>& output, int startSample, int numSamples)
+{
+    lastStretchWaits = false;
+    const auto count = juce::jmin (getNumVoices(), numVoices);
 
     for (int i = 0; i < count; ++i)
-        if (stages[static_cast<size_t> (i)] != Voice::Stage::done)
+        if (voicesAtLadders[static_cast<size_t> (i)])
             getTorvaneVoice (i)->renderFromLadder (output, startSample, numSamples);
+}
+
+bool Synth::skipSilentBlock (const juce::MidiBuffer& midi, int numSamples)
+{
+    if (resting && midi.isEmpty() && isUndisturbed())
+    {
+        // What the full path would still move: the noise tables, the LFO's clocks (and its smoothing, if a
+        // waveform is on), a fade's gain and the voices' count of the samples they slept.
+        noise.skip (numSamples);
+        wheelMod.lfo.skip (numSamples);
+
+        if (fadeState == FadeState::FadingIn || fadeState == FadeState::FadingOut)
+            stepFade (numSamples);
+        silentSamples = juce::jmin (maximumSilentSamples, silentSamples + numSamples);
+
+        if (voiceBuffer.getNumSamples() != numSamples)
+            voiceBuffer.setSize (voiceBuffer.getNumChannels(), numSamples, false, false, true);
+
+        if (! voiceBuffer.hasBeenCleared())
+            voiceBuffer.clear();
+
+        return true;
+    }
+
+    resting = false;
+    countSilentSamples();
+    return false;
+}
+
+bool Synth::isUndisturbed() const noexcept
+{
+    if (parameters.getChangeQueue().getEngineChangeCount() != restingChangeCount || resetRequest.load()
+        || fadeRequests.load() != 0 || mpeReleaseRequest.load() || static_cast<bool> (mpeSwitch.get()) != restingMpe)
+        return false;
+
+    for (const auto* watcher :
+         { &portaGlissWatcher, &polyphonyWatcher, &arpEnableWatcher, &chordsEnableWatcher, &chordsPositionWatcher })
+        if (watcher->wouldFire())
+            return false;
+
+    const auto solo = static_cast<int> (soloedLayer.get());
+    return layerGain.getGainLinear() == (solo == 0 || solo == layerNumber ? 1.0f : 0.0f);
+}
+
+bool Synth::computeResting()
+{
+    if (! heldNotes.empty() || ! arp.getState().heldKeys.empty() || ! chords.isQuiet() || ! expression.isStill()
+        || layerGain.isSmoothing() || ! delay.isIdle() || ! reverb.isIdle())
+        return false;
+
+    for (const auto& [type, onSwitch] : { std::pair { Slot1Type, Slot1Switch }, std::pair { Slot2Type, Slot2Switch } })
+    {
+        juce::ignoreUnused (onSwitch);
+
+        if (auto* unit = getSlotEffect (static_cast<int> (value (type))); unit != nullptr && ! unit->isResting())
+            return false;
+    }
+
+    for (int i = 0; i < numVoices; ++i)
+        if (auto* voice = getTorvaneVoice (i); voice != nullptr && ! voice->isResting())
+            return false;
+
+    return true;
+}
+
+void Synth::countSilentSamples()
+{
+    if (silentSamples <= 0)
+        return;
+
+    // A resting voice only counts the samples it slept, so one call takes the whole silence.
+    const juce::ScopedLock sl (lock);
+
+    for (int i = 0; i < numVoices; ++i)
+        if (auto* voice = getTorvaneVoice (i); voice != nullptr && voice->isResting())
+            voice->renderUpToSources (silentSamples);
+
+    silentSamples = 0;
 }
 
 void Synth::resetLayer()
@@ -539,23 +754,9 @@ void Synth::applyFade (int numSamples)
         case FadeState::FadingIn: break;
     }
 
-    // A ramp within half a step of its end has arrived: the fade ends on exactly 0 or 1.
-    const auto snap = [this] (float g)
-    {
-        const auto tolerance = 0.5f * std::abs (fadeStep);
-
-        if (g <= tolerance)
-            return 0.0f;
-
-        if (g >= 1.0f - tolerance)
-            return 1.0f;
-
-        return g;
-    };
-
     const auto g0 = fadeGain;
-    const auto g1 = snap (unit (g0 + fadeStep * static_cast<float> (numSamples)));
-    fadeGain = g1;
+    stepFade (numSamples);
+    const auto g1 = fadeGain;
 
     if (kelvra::approximatelyEqual (g0, g1))
     {
@@ -573,9 +774,28 @@ void Synth::applyFade (int numSamples)
             auto* samples = voiceBuffer.getWritePointer (channel);
 
             for (int i = 0; i < numSamples; ++i)
-                samples[i] *= snap (unit (g0 + fadeStep * static_cast<float> (i + 1)));
+                samples[i] *= snapFade (unit (g0 + fadeStep * static_cast<float> (i + 1)));
         }
     }
+}
+
+float Synth::snapFade (float gain) const noexcept
+{
+    // A ramp within half a step of its end has arrived: the fade ends on exactly 0 or 1.
+    const auto tolerance = 0.5f * std::abs (fadeStep);
+
+    if (gain <= tolerance)
+        return 0.0f;
+
+    if (gain >= 1.0f - tolerance)
+        return 1.0f;
+
+    return gain;
+}
+
+void Synth::stepFade (int numSamples) noexcept
+{
+    fadeGain = snapFade (unit (fadeGain + fadeStep * static_cast<float> (numSamples)));
 
     if (fadeState == FadeState::FadingOut && fadeGain <= 0.0f)
         fadeState = FadeState::Silent;

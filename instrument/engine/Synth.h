@@ -4,6 +4,7 @@
 #include "ChordGenerator.h"
 #include "EngineBinding.h"
 #include "FilterLanes.h"
+#include "LayerLadders.h"
 #include "ModulationDestinations.h"
 #include "ModulationSource.h"
 #include "MpeInstrument.h"
@@ -97,6 +98,14 @@ public:
     void prepare (const juce::dsp::ProcessSpec& spec);
     /** Renders one sub-block of this layer's MIDI and adds it into output from startSample on. */
     void renderNextBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer& midi, int startSample, int numSamples);
+    /** renderNextBlock in two halves around the voices' filter ladders of the sub-block's last stretch, so
+        that the processor can run both layers' ladders in one pass. beginBlock does all the work before
+        them and returns the runs that wait; once those have run, finishBlock does the rest and adds the
+        layer's sound into output. The layer's lock is held from one to the other, so no other thread
+        sees a voice halfway, and `midi` must stay as it is until then. The caller keeps the FPU's
+        denormal mode across both, as the processor's block does. */
+    const LadderWork& beginBlock (juce::MidiBuffer& midi, int startSample, int numSamples);
+    void finishBlock (juce::AudioBuffer<float>& output);
     /** Follows the instance's MPE setting; the processor calls it once per sub-block. */
     void updateMpeMode();
 
@@ -153,6 +162,12 @@ public:
     midi::Arp& getArp() noexcept { return arp; }
     midi::Chords& getChords() noexcept { return chords; }
     const juce::AudioBuffer<float>& getVoiceBuffer() const noexcept { return voiceBuffer; }
+    /** Whether a block in which nothing sounds or moves may skip the work that would change nothing (on by
+        default); tests turn it off to compare with the full path. */
+    void setSkipsSilentBlocks (bool shouldSkip) noexcept { skipsSilentBlocks = shouldSkip; }
+    /** True when the last block left the layer with nothing to sound: the next ones skip their work until
+        MIDI, a setting or a request comes. */
+    bool isResting() const noexcept { return resting; }
     /** The unit a slot value selects (1 chorus .. 6 compressor), or null for none. */
     dsp::MasterFxBase* getSlotEffect (int type) noexcept;
     dsp::FilterFx& getFilterFx() noexcept { return filterFx; }
@@ -165,12 +180,18 @@ protected:
                                            bool stealIfAllBusy) const override;
     juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound* sound, int midiChannel, int midiNoteNumber) const override;
     void handleMidiEvent (const juce::MidiMessage& message) override;
-    /** Every voice's work before its filter ladder, then the ladders of up to four voices at a time
-        side by side, then every voice's work after it. */
+    /** Every voice's work before its filter ladder, then the ladders of the layer's voices side by side,
+        then every voice's work after it. */
     void renderVoices (juce::AudioBuffer<float>& output, int startSample, int numSamples) override;
     using juce::Synthesiser::renderVoices;
 
 private:
+    /** juce::Synthesiser's split of a block at its MIDI events, up to the ladders of the last stretch. */
+    void renderUpToLastLadders (const juce::MidiBuffer& midi, int numSamples);
+    /** renderVoices' halves: up to the ladders (filling ladderWork), and from them on. */
+    void renderVoicesUpToLadders (int startSample, int numSamples);
+    void renderVoicesFromLadders (juce::AudioBuffer<float>& output, int startSample, int numSamples);
+
     /** Calls `fn` with each of the first `count` voices that plays the MPE note `noteID`. */
     template <typename Fn>
     void forEachVoiceOfNote (std::uint16_t noteID, int count, Fn&& fn) const;
@@ -182,6 +203,7 @@ private:
         std::function<void (float)> function;
         float lastValue = 0.0f;
 
+        bool wouldFire() const noexcept;
         void check();
     };
 
@@ -263,6 +285,18 @@ private:
     void feedMpeInstrument (bool noteOffs);
     void processEffects (int numSamples);
     void applyFade (int numSamples);
+    float snapFade (float gain) const noexcept;
+    /** The fade's gain and state one block on. */
+    void stepFade (int numSamples) noexcept;
+
+    /** Takes a block of a resting layer that no MIDI, setting or request disturbs: only the free-running
+        clocks move, as the full path would move them. False (and the voices count the samples they slept
+        meanwhile) when the block must run in full. */
+    bool skipSilentBlock (const juce::MidiBuffer& midi, int numSamples);
+    /** After a full block: would the next one, undisturbed, leave everything but the clocks as it is? */
+    bool computeResting();
+    bool isUndisturbed() const noexcept;
+    void countSilentSamples();
 
     void mapExpressionSourceFromChords (midi::Note& note, bool isNoteOn);
     /** For the position and chord switches: the arpeggiator starts afresh and every chord ends. */
@@ -313,6 +347,17 @@ private:
     std::array<dsp::oscillatorLanes::Run, dsp::oscillatorLanes::maximumRuns> oscillatorRuns;
     std::array<dsp::lanes::Rev12Run, numVoices> rev12Runs;
     std::array<dsp::lanes::Rev3Run, numVoices> rev3Runs;
+    std::array<bool, numVoices> voicesAtLadders {};
+    LadderWork ladderWork;
+
+    // Between beginBlock and finishBlock: the sub-block, whether its last stretch waits on the ladders,
+    // and the events to handle after it.
+    bool blockOpen = false;
+    bool lastStretchWaits = false;
+    int blockStart = 0;
+    int blockLength = 0;
+    juce::MidiBufferIterator eventsLeft;
+    juce::MidiBufferIterator eventsEnd;
 
     mutable int roundRobinIndex = 0;
     std::atomic<int> polyMode { 0 };
@@ -369,6 +414,15 @@ private:
     };
 
     ArpMapping arpMapping;
+
+    // The silent path: whether the layer rests, what it saw when it came to rest, and the samples its voices
+    // slept through since then without counting them.
+    static constexpr int maximumSilentSamples = 1 << 30;
+    bool skipsSilentBlocks = true;
+    bool resting = false;
+    std::uint64_t restingChangeCount = 0;
+    bool restingMpe = false;
+    int silentSamples = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Synth)
 };

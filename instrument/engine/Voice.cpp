@@ -837,13 +837,29 @@ Voice::Stage Voice::renderUpToLadder (juce::AudioBuffer<float>& output, int star
     return renderFromSources (startSample, numSamples);
 }
 
+bool Voice::isExcludedByMono() const noexcept
+{
+    return static_cast<int> (value (ControlsPolyMode)) == Parameters::Enums::Mono && ! (value (ControlsUnison) > 0.0f)
+        && voiceIndex > 0;
+}
+
+bool Voice::isResting() const noexcept
+{
+    if (voiceIndex >= static_cast<int> (value (ControlsPoly)))
+        return true;
+
+    if (isExcludedByMono())
+        return ! isVoiceActive();
+
+    return dormant && getCurrentlyPlayingNote() < 0;
+}
+
 bool Voice::renderUpToSources (int numSamples)
 {
     if (voiceIndex >= static_cast<int> (value (ControlsPoly)))
         return false;
 
-    if (static_cast<int> (value (ControlsPolyMode)) == Parameters::Enums::Mono && ! (value (ControlsUnison) > 0.0f)
-        && voiceIndex > 0)
+    if (isExcludedByMono())
     {
         // Mono plays voice 0 alone; a voice left sounding from another mode ends here rather than hang.
         if (isVoiceActive())

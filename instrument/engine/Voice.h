@@ -109,6 +109,9 @@ public:
     bool renderUpToSources (int numSamples);
     int beginHeldOscillators (dsp::oscillatorLanes::Run* runs, int startSample, int numSamples) noexcept;
     Stage renderFromSources (int startSample, int numSamples);
+    /** True when renderUpToSources would change nothing but the count of samples slept: no note, and the
+        voice asleep or out of use. Such blocks may then be counted in one call of any length. */
+    bool isResting() const noexcept;
 
     /** Ends the note: clears the published values this voice wrote last, the note and tells the listeners. */
     void voiceStopped();
@@ -368,6 +371,8 @@ private:
     bool isStill() const noexcept;
     /** Leaves dormancy: the skipped idle blocks are caught up at once. */
     void wake();
+    /** Mono without unison plays voice 0 alone. */
+    bool isExcludedByMono() const noexcept;
     float envelopeFactorFor (const dsp::VcfBase& model) const noexcept;
 
     Parameters& parameters;

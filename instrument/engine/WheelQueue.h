@@ -67,9 +67,10 @@ public:
     template <typename Use>
     void pop (int maxEvents, Use&& use)
     {
+        if (const auto ready = fifo.getNumReady(); ready > 0)
         {
             // The moves count as taken once the scope ends.
-            const auto scope = fifo.read (juce::jmin (fifo.getNumReady(), maxEvents));
+            const auto scope = fifo.read (juce::jmin (ready, maxEvents));
             scope.forEach ([this, &use] (int index) { use (events[static_cast<size_t> (index)]); });
         }
 
@@ -78,6 +79,10 @@ public:
 
         for (int kind : { WheelEvent::modWheel, WheelEvent::pitchBend })
         {
+            // Looked at before it is taken: the exchange is the dearer operation, and nothing waits mostly.
+            if (std::isnan (latest[static_cast<size_t> (kind)].load (std::memory_order_relaxed)))
+                continue;
+
             const auto value = latest[static_cast<size_t> (kind)].exchange (none);
 
             if (! std::isnan (value))

@@ -2,8 +2,22 @@
 
 #include <parameters/ParameterBase.h>
 
+#include <cstring>
+
 namespace torvane
 {
+namespace
+{
+    // By bits: a zero that changes sign is a change, a NaN that stays is not.
+    bool sameBits (float a, float b) noexcept
+    {
+        std::uint32_t x, y;
+        std::memcpy (&x, &a, sizeof (x));
+        std::memcpy (&y, &b, sizeof (y));
+        return x == y;
+    }
+} // namespace
+
 void ParameterChangeQueue::registerParameters (const std::vector<ParameterBase*>& parameters)
 {
     jassert (registry.empty()); // the population never changes after construction
@@ -79,6 +93,7 @@ void ParameterChangeQueue::drain (int numSamples) noexcept
 {
     const auto end = writePosition.load (std::memory_order_acquire);
     auto position = readPosition.load (std::memory_order_relaxed);
+    auto moved = false;
 
     while (position != end)
     {
@@ -98,8 +113,15 @@ void ParameterChangeQueue::drain (int numSamples) noexcept
         queueFlags[parameterIndex].exchange (false, std::memory_order_acq_rel);
 
         if (auto* parameter = dispatchTable[parameterIndex])
+        {
+            const auto before = parameter->getEngineValue();
             parameter->tick (numSamples);
+            moved = moved || ! sameBits (before, parameter->getEngineValue());
+        }
     }
+
+    if (moved)
+        ++engineChanges;
 }
 
 ParameterBase* ParameterChangeQueue::getParameter (size_t parameterIndex) const noexcept

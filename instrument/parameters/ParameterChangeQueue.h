@@ -48,6 +48,11 @@ public:
     /** Whether the parameter waits for a drain. */
     bool isQueued (size_t parameterIndex) const noexcept;
 
+    /** Counts the drains in which some parameter's engine value moved: while it stands still, every value
+        the engine reads is as it was. A tick that recomputes the same value (a parameter whose modulators
+        run with no voice to drive) does not count. Audio thread only. */
+    uint64_t getEngineChangeCount() const noexcept { return engineChanges; }
+
 private:
     struct Slot
     {
@@ -64,6 +69,7 @@ private:
     uint64_t slotMask = 0;
     std::atomic<uint64_t> writePosition { 0 };
     std::atomic<uint64_t> readPosition { 0 };
+    uint64_t engineChanges = 0;
 
     JUCE_DECLARE_NON_COPYABLE (ParameterChangeQueue)
 };

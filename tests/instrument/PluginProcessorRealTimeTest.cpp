@@ -230,6 +230,8 @@ namespace
 
         EXPECT_EQ (allocations, 0u);
         EXPECT_TRUE (level.isSafe());
+        // The blocks went through both layers' ladders in shared passes too.
+        EXPECT_GT (player.instrument->getLayerLadders().getPassesTogether(), 0);
     }
 
     //==================================================================================================

@@ -22,6 +22,11 @@ public:
 
     void prepare (const juce::dsp::ProcessSpec& spec) override;
     void process (const juce::dsp::ProcessContextReplacing<float>& context) override;
+    bool isResting() const noexcept override
+    {
+        return isBypassSettled() && ! thresholdSmoother.isSmoothing() && ! ratioSmoother.isSmoothing()
+            && ! gainSmoother.isSmoothing();
+    }
     /** Zeroes the detector state (the layer's reset). */
     void reset();
 

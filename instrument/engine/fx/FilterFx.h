@@ -39,6 +39,7 @@ public:
 
     void prepare (const juce::dsp::ProcessSpec& spec) override;
     void process (const juce::dsp::ProcessContextReplacing<float>& context) override;
+    bool isResting() const noexcept override { return isBypassSettled() && ! cutoff.isSmoothing() && ! resonance.isSmoothing(); }
     void calculateCoefficients (int type, float cutoff, float resonance);
     /** Zeroes the filter's states (the layer's reset). */
     void reset();

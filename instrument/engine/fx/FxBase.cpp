@@ -27,7 +27,7 @@ void MasterFxBase::setLevel (float newLevel)
 
 bool MasterFxBase::beginWet (const juce::dsp::AudioBlock<float>& block)
 {
-    if (bypassed && mixer.hasSettled())
+    if (isBypassSettled())
         return false;
 
     mixer.pushDrySamples (block);

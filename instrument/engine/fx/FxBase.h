@@ -20,6 +20,9 @@ public:
 
     /** The layer's per-block switch: off sets the bypass flag and a wet share of 0, on the effect's level. */
     void setSwitch (bool on);
+    /** Bypassed and settled, every ramp arrived: another block with the same settings would change nothing
+        and leave its input untouched. */
+    virtual bool isResting() const noexcept { return isBypassSettled(); }
 
     /** The wet share the effect asks for while switched on. */
     float level = 0.0f;
@@ -27,6 +30,7 @@ public:
     BypassMixer<float> mixer { 0 };
 
 protected:
+    bool isBypassSettled() const noexcept { return bypassed && mixer.hasSettled(); }
     /** True when the effect must process this block; the block is then kept as the dry signal. False when
         it is bypassed and settled, and the block must pass untouched. */
     bool beginWet (const juce::dsp::AudioBlock<float>& block);

@@ -78,6 +78,10 @@ public:
 
     void prepare (const juce::dsp::ProcessSpec& spec) override;
     void process (const juce::dsp::ProcessContextReplacing<float>& context) override;
+    bool isResting() const noexcept override
+    {
+        return isBypassSettled() && ! depthSmoother.isSmoothing() && ! phaseSmoother.isSmoothing();
+    }
     void timeInfoChanged (DawSyncHandler::TimeInfo) override;
     /** Restarts the LFO (the layer's reset). */
     void resetPhase() noexcept { lfo.phase = 0.0f; }

@@ -226,11 +226,18 @@ void AlertWithThread::timerCallback()
     stopTimer();
     stopTaskAndWait();
 
-    if (finished)
-        finished();
-
-    // The manager deletes this alert here; the checker stops the walk over the deleted list.
+    // onFinished or a listener may delete this alert (the manager deletes it in threadFinished): the callback
+    // runs from a local copy, and the checker stops everything after it once this is gone.
     const juce::Component::BailOutChecker checker (this);
+
+    if (auto onFinished = std::move (finished))
+    {
+        onFinished();
+
+        if (checker.shouldBailOut())
+            return;
+    }
+
     listeners.callChecked (checker, [this] (Listener& l) { l.threadFinished (this); });
 }
 

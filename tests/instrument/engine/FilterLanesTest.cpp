@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <random>
 #include <vector>
@@ -35,10 +37,27 @@ namespace
         Oversampler::State oversampler;
         std::vector<Coefficients> coefficients = std::vector<Coefficients> (baseSamples);
         std::vector<float> samples = std::vector<float> (baseSamples); // filtered in place
+        int heldFrom = std::numeric_limits<int>::max();
 
         lanes::Run<State, Coefficients> run()
         {
-            return { &state, &oversampler, coefficients.data(), samples.data(), samples.data() };
+            return { &state, &oversampler, coefficients.data(), samples.data(), samples.data(), heldFrom };
+        }
+
+        /** Some voices hold their coefficients from a sample on; the sets after it are poisoned, so a
+            path that read them would give NaN. */
+        void holdSomewhere (std::mt19937& random)
+        {
+            const auto choice = std::uniform_int_distribution<int> (-baseSamples, baseSamples - 1) (random);
+
+            if (choice < 0)
+                return;
+
+            heldFrom = choice;
+            Coefficients poison;
+            auto* values = reinterpret_cast<float*> (&poison);
+            std::fill (values, values + sizeof (poison) / sizeof (float), std::numeric_limits<float>::quiet_NaN());
+            std::fill (coefficients.begin() + heldFrom + 1, coefficients.end(), poison);
         }
     };
 
@@ -141,7 +160,10 @@ namespace
                 std::vector<VoiceType> scalar (mostRuns), sideBySide;
 
                 for (auto& voice : scalar)
+                {
                     randomise (voice, random);
+                    voice.holdSomewhere (random);
+                }
 
                 sideBySide = scalar;
 

@@ -283,6 +283,25 @@ TEST_F (AlertTest, AThreadAlertClosesSoonAfterItsTaskAndRunsOnFinishedFirst)
     EXPECT_FALSE (manager->getOverlay().isVisible());
 }
 
+TEST_F (AlertTest, AnOnFinishedThatDeletesTheManagerEndsTheAlertCleanly)
+{
+    // Closing the window from a finished task's callback deletes the manager, and with it the alert whose timer
+    // is calling back.
+    bool finished = false;
+    manager->createAndShowAlertWithThread (
+        "Rescanning", [] (AlertWithThread*) {},
+        [&]
+        {
+            finished = true;
+            manager.reset();
+        });
+
+    EXPECT_TRUE (MessagePump::runUntil ([&] { return finished; }, patience));
+    EXPECT_FALSE (manager.has_value());
+    EXPECT_EQ (owner.getNumChildComponents(), 0);
+    MessagePump::run (200); // any late callback into the deleted alert would land here
+}
+
 TEST_F (AlertTest, DeletingTheManagerStopsARunningTaskAndSkipsOnFinished)
 {
     std::atomic<bool> started { false }, sawExit { false };
