@@ -7,9 +7,12 @@ namespace torvane::dsp
 {
 /** Hyperbolic tangent for the filter ladders' saturation, about twice as fast as std::tanh and within
     5e-7 of it everywhere (a 13/6 odd rational fit, held at its value for |x| = 7.9 beyond). */
-inline float fastTanh (float x) noexcept
+/** Beyond this fastTanh holds its value there. */
+constexpr float fastTanhSaturatedAbove = 7.90531110763549805f;
+
+constexpr float fastTanh (float x) noexcept
 {
-    constexpr float saturatedAbove = 7.90531110763549805f;
+    constexpr float saturatedAbove = fastTanhSaturatedAbove;
 
     const auto xc = std::clamp (x, -saturatedAbove, saturatedAbove);
     const auto x2 = xc * xc;
@@ -29,4 +32,7 @@ inline float fastTanh (float x) noexcept
 
     return xc * p / q;
 }
+
+/** fastTanh at and beyond its saturation point (the negative of it below minus that point). */
+constexpr float fastTanhSaturated = fastTanh (fastTanhSaturatedAbove);
 } // namespace torvane::dsp

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <type_traits>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -116,10 +117,20 @@ namespace
 
         struct Ops : BasicOps
         {
-            static Vec min (Vec a, Vec b) noexcept { return _mm_min_ps (a, b); }
-            static Vec max (Vec a, Vec b) noexcept { return _mm_max_ps (a, b); }
-
             static Vec selectPositive (Vec v, Vec up, Vec down) noexcept { return select (greater (v, zero()), up, down); }
+
+            /** ratio where |x| <= limit, else top with x's sign. */
+            static Vec saturate (Vec x, Vec ratio, Vec limit, Vec top) noexcept
+            {
+                const auto sign = splat (-0.0f);
+                return select (greater (_mm_andnot_ps (sign, x), limit), _mm_or_ps (_mm_and_ps (sign, x), top), ratio);
+            }
+
+            /** v where |v| > tiny, else 0. */
+            static Vec snap (Vec v, Vec tiny) noexcept
+            {
+                return _mm_and_ps (greater (_mm_andnot_ps (splat (-0.0f), v), tiny), v);
+            }
         };
 
         constexpr int maximumVectors = 4;
@@ -141,10 +152,18 @@ namespace
 
         struct Ops : BasicOps
         {
-            static Vec min (Vec a, Vec b) noexcept { return _mm256_min_ps (a, b); }
-            static Vec max (Vec a, Vec b) noexcept { return _mm256_max_ps (a, b); }
-
             static Vec selectPositive (Vec v, Vec up, Vec down) noexcept { return select (greater (v, zero()), up, down); }
+
+            static Vec saturate (Vec x, Vec ratio, Vec limit, Vec top) noexcept
+            {
+                const auto sign = splat (-0.0f);
+                return select (greater (_mm256_andnot_ps (sign, x), limit), _mm256_or_ps (_mm256_and_ps (sign, x), top), ratio);
+            }
+
+            static Vec snap (Vec v, Vec tiny) noexcept
+            {
+                return _mm256_and_ps (greater (_mm256_andnot_ps (splat (-0.0f), v), tiny), v);
+            }
         };
 
         constexpr int maximumVectors = 2;
@@ -168,13 +187,22 @@ namespace
 
         struct Ops : BasicOps
         {
-            // The zero-masked forms with every lane kept: GCC 12's plain forms warn of an undefined pass-through.
-            static Vec min (Vec a, Vec b) noexcept { return _mm512_maskz_min_ps (0xFFFF, a, b); }
-            static Vec max (Vec a, Vec b) noexcept { return _mm512_maskz_max_ps (0xFFFF, a, b); }
-
             static Vec selectPositive (Vec v, Vec up, Vec down) noexcept
             {
                 return _mm512_mask_blend_ps (_mm512_cmp_ps_mask (v, _mm512_setzero_ps(), _CMP_GT_OQ), down, up);
+            }
+
+            static Vec saturate (Vec x, Vec ratio, Vec limit, Vec top) noexcept
+            {
+                // The zero-masked form with every lane kept: GCC 12's plain form warns of an undefined pass-through.
+                const auto sign = _mm512_maskz_and_epi32 (0xFFFF, _mm512_castps_si512 (x), _mm512_set1_epi32 (INT32_MIN));
+                const auto signedTop = _mm512_castsi512_ps (_mm512_or_epi32 (sign, _mm512_castps_si512 (top)));
+                return _mm512_mask_blend_ps (_mm512_cmp_ps_mask (_mm512_abs_ps (x), limit, _CMP_GT_OQ), ratio, signedTop);
+            }
+
+            static Vec snap (Vec v, Vec tiny) noexcept
+            {
+                return _mm512_maskz_mov_ps (_mm512_cmp_ps_mask (_mm512_abs_ps (v), tiny, _CMP_GT_OQ), v);
             }
         };
 

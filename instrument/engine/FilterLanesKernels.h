@@ -21,12 +21,12 @@ inline Vec splat (float x) noexcept
     return Ops::splat (x);
 }
 
-/** fastTanh in every lane: the same clamp, polynomials and division in the same order. */
+/** fastTanh in every lane: the same polynomials and division in the same order. Within the saturation
+    point fastTanh's clamp changes nothing, so the polynomials start from x at once and lanes beyond it
+    take the saturated value at the end, off the chain of dependent steps the ladder waits on. */
 inline Vec tanhLanes (Vec x) noexcept
 {
-    const auto limit = splat (7.90531110763549805f);
-    const auto xc = Ops::min (Ops::max (x, sub (Ops::zero(), limit)), limit);
-    const auto x2 = mul (xc, xc);
+    const auto x2 = mul (x, x);
 
     // Estrin's form, as fastTanh has it.
     const auto x4 = mul (x2, x2);
@@ -40,13 +40,13 @@ inline Vec tanhLanes (Vec x) noexcept
     const auto q23 = add (splat (1.18534705686654e-04f), mul (splat (1.19825839466702e-06f), x2));
     const auto q = add (q01, mul (q23, x4));
 
-    return Ops::div (mul (xc, p), q);
+    return Ops::saturate (x, Ops::div (mul (x, p), q), splat (fastTanhSaturatedAbove), splat (fastTanhSaturated));
 }
 
-/** v x up where v > 0, else v x down. */
+/** v x up where v > 0, else v x down: both products at once, then the choice. */
 inline Vec asymmetric (Vec v, Vec up, Vec down) noexcept
 {
-    return mul (v, Ops::selectPositive (v, up, down));
+    return Ops::selectPositive (v, mul (v, up), mul (v, down));
 }
 
 /** Up to maximumVectors vectors of runs side by side: lane l of vector v is run Ops::size x v + l. A
@@ -154,14 +154,16 @@ struct LaneSet
             value (*run[lane].state) = values[lane];
     }
 
-    /** The oversamplers' states back to the runs that have a voice, flushed as at the end of a block. */
+    /** The oversamplers' states back to the runs that have a voice, flushed as at the end of a block
+        (Oversampler::snapToZero, in every lane at once). */
     void scatterOversamplers (const HalfBand& in) const noexcept
     {
         alignas (64) float values[Oversampler::numStateValues][numLanes];
+        const auto tiny = splat (Oversampler::snapLimit);
 
         for (int i = 0; i < Oversampler::numStateValues; ++i)
             for (int v = 0; v < numVectors; ++v)
-                Ops::store (values[i] + v * Ops::size, in[v][i]);
+                Ops::store (values[i] + v * Ops::size, i < Oversampler::numSections ? Ops::snap (in[v][i], tiny) : in[v][i]);
 
         for (int lane = 0; lane < count; ++lane)
         {
@@ -169,8 +171,6 @@ struct LaneSet
 
             for (int i = 0; i < Oversampler::numStateValues; ++i)
                 state.values[i] = values[i][lane];
-
-            Oversampler::snapToZero (state);
         }
     }
 
@@ -297,10 +297,14 @@ void runRev3 (const Rev3Run* runs, int numRuns, int numBaseSamples, float dcCoef
         set.load (n, input);
         TORVANE_EACH (halfBandUp (alpha, halfBand[v], input[v], x[v]))
 
+        Vec u[numVectors][oversampling];
+        for (int j = 0; j < oversampling; ++j)
+            TORVANE_EACH (u[v][j] = tanhLanes (mul (mul (x[v][j], level[v]), drive[v])))
+
         for (int j = 0; j < oversampling; ++j)
         {
             Vec d[numVectors], y4[numVectors], o[numVectors];
-            TORVANE_EACH (d[v] = sub (tanhLanes (mul (mul (x[v][j], level[v]), drive[v])), tanhLanes (mul (k[v], s[3][v]))))
+            TORVANE_EACH (d[v] = sub (u[v][j], tanhLanes (mul (k[v], s[3][v]))))
             TORVANE_EACH ({
                 // Zero-delay one-pole cascade: each stage's output feeds the next within the same sample.
                 const auto w1 = mul (a[0][v], sub (d[v], s[0][v]));

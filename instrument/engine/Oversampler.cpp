@@ -70,7 +70,7 @@ void Oversampler::snapToZero (State& s) noexcept
     {
         auto& value = s.values[i];
 
-        if (! (value < -1.0e-8f || value > 1.0e-8f))
+        if (! (value < -snapLimit || value > snapLimit))
             value = 0.0f;
     }
 }

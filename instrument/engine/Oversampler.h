@@ -51,6 +51,9 @@ public:
     static void upSample (State& state, float x, float (&out)[factor]) noexcept;
     static float downSample (State& state, const float (&y)[factor]) noexcept;
 
+    /** Section states within this of 0 are flushed to 0 at the end of a block. */
+    static constexpr float snapLimit = 1.0e-8f;
+
     /** The end of a block: section states too small to matter become 0 (JUCE's snap to zero; the two
         delays keep their values, as JUCE's do). */
     static void snapToZero (State& state) noexcept;

@@ -26,5 +26,11 @@ TEST (FastTanh, StaysWithinHalfAMillionthOfTanhEverywhere)
     EXPECT_EQ (torvane::dsp::fastTanh (0.0f), 0.0f);
     EXPECT_NEAR (torvane::dsp::fastTanh (1.0e30f), 1.0f, 1e-6f);
     EXPECT_NEAR (torvane::dsp::fastTanh (-std::numeric_limits<float>::infinity()), -1.0f, 1e-6f);
+
+    // The saturated value the SIMD lanes put in beyond the limit is the one computed there at run time.
+    volatile float limit = torvane::dsp::fastTanhSaturatedAbove;
+    EXPECT_EQ (torvane::dsp::fastTanh (limit), torvane::dsp::fastTanhSaturated);
+    EXPECT_EQ (torvane::dsp::fastTanh (-limit), -torvane::dsp::fastTanhSaturated);
+    EXPECT_EQ (torvane::dsp::fastTanh (std::nextafter (limit, 100.0f)), torvane::dsp::fastTanhSaturated);
 }
 } // namespace
