@@ -32,8 +32,12 @@ namespace
 
 void LadderWork::runAlone() const noexcept
 {
-    dsp::lanes::processSideBySide (rev12Runs, numRev12, numSamples, rev12Dc);
-    dsp::lanes::processSideBySide (rev3Runs, numRev3, numSamples, rev3Dc);
+    // A silent layer's sub-block asks nothing of the lanes.
+    if (numRev12 > 0)
+        dsp::lanes::processSideBySide (rev12Runs, numRev12, numSamples, rev12Dc);
+
+    if (numRev3 > 0)
+        dsp::lanes::processSideBySide (rev3Runs, numRev3, numSamples, rev3Dc);
 }
 
 void LayerLadders::run (const LadderWork& first, const LadderWork& second) noexcept

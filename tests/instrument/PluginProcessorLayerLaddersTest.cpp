@@ -37,6 +37,7 @@ namespace
         int soloedLayer = 0;
         bool mpe = false;
         bool shortNotes = false;
+        double newRateHalfway = 0.0; // prepared again at this rate halfway through
     };
 
     /** Ten keys held through the render, starting inside blocks; four more below and above middle C come
@@ -152,6 +153,9 @@ namespace
                 if (position >= start && position < start + length)
                     midi.addEvent (message, position - start);
 
+            if (c.newRateHalfway > 0.0 && start <= totalSamples / 2 && start + length > totalSamples / 2)
+                player.instrument->prepareToPlay (c.newRateHalfway, test::InstrumentPlayer::blockSize);
+
             player.instrument->processBlock (block, midi);
 
             for (int channel = 0; channel < 2; ++channel)
@@ -185,6 +189,7 @@ namespace
             { "split, Rev1/2 both, X-Mod", 256, Enums::Split, 0.0f, 0.0f, true },
             { "stack, B soloed, MPE", 64, Enums::Stack, 0.0f, 0.0f, false, false, 2, true },
             { "layer A alone, B silent", 256, Enums::LayerA, 0.0f, 0.0f },
+            { "stack, Rev1/2 both, 96 kHz from halfway", 256, Enums::Stack, 0.0f, 0.0f, true, false, 0, false, false, 96000.0 },
             { "split, short notes ending in A as B starts notes", 128, Enums::Split, 0.0f, 0.0f, true, false, 0, false, true },
         };
 

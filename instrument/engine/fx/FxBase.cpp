@@ -89,12 +89,31 @@ void AuxFxBase::addWet (juce::AudioBuffer<float>& dest, int startSample, int num
 {
     const auto channels = juce::jmin (dest.getNumChannels(), buffer.getNumChannels());
 
-    for (int i = 0; i < numSamples; ++i)
+    if (numSamples <= 0)
+        return;
+
+    if (! gain.isSmoothing())
     {
-        const auto g = gain.getNextValue();
+        // A gain that holds gives its target for every sample: the same products, a channel at a time.
+        const auto g = gain.getTargetValue();
 
         for (int c = 0; c < channels; ++c)
-            buffer.getWritePointer (c)[i] *= g;
+        {
+            auto* samples = buffer.getWritePointer (c);
+
+            for (int i = 0; i < numSamples; ++i)
+                samples[i] *= g;
+        }
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto g = gain.getNextValue();
+
+            for (int c = 0; c < channels; ++c)
+                buffer.getWritePointer (c)[i] *= g;
+        }
     }
 
     for (int c = 0; c < channels; ++c)

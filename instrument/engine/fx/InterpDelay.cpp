@@ -118,80 +118,138 @@ void InterpDelay::clear() noexcept
     lastOutput = lowPassState = highPassX = highPassY = 0.0;
 }
 
-double InterpDelay::tap (int index) const noexcept
-{
-    return history.holds (index, writeIndex) ? buffer[static_cast<size_t> (index)] : 0.0;
-}
-
 double InterpDelay::currentDelay() const noexcept
 {
     const auto delay = writeIndex - readPosition;
     return delay < 0.0 ? delay + bufferSize : delay;
 }
 
-inline void InterpDelay::renderSample (const float* input, float* output) noexcept
+InterpDelay::Head InterpDelay::loadHead() const noexcept
 {
-    if (readPosition >= bufferSize)
-        readPosition -= bufferSize;
+    return { readPosition, readIncrement, lfoPhase,     lastOutput, lowPassState,
+             highPassX,    highPassY,     glideCounter, writeIndex, history };
+}
 
-    if (writeIndex >= bufferSize)
-        writeIndex -= bufferSize;
+void InterpDelay::storeHead (const Head& head) noexcept
+{
+    readPosition = head.readPosition;
+    readIncrement = head.readIncrement;
+    lfoPhase = head.lfoPhase;
+    lastOutput = head.lastOutput;
+    lowPassState = head.lowPassState;
+    highPassX = head.highPassX;
+    highPassY = head.highPassY;
+    glideCounter = head.glideCounter;
+    writeIndex = head.writeIndex;
+    history = head.history;
+}
 
-    const auto i = static_cast<int> (readPosition);
-    const auto f = readPosition - i;
+inline void InterpDelay::step (Head& h, bool ownCross, double otherCross, const float* input, float* output) noexcept
+{
+    if (h.readPosition >= bufferSize)
+        h.readPosition -= bufferSize;
+
+    if (h.writeIndex >= bufferSize)
+        h.writeIndex -= bufferSize;
+
+    const auto i = static_cast<int> (h.readPosition);
+    const auto f = h.readPosition - i;
     const auto i0 = i == 0 ? bufferSize - 1 : i - 1;
     const auto i2 = (i + 1) & (bufferSize - 1);
     const auto i3 = (i + 2) & (bufferSize - 1);
     // The head reads on through the line a sample at a time, a long way behind the writes: fetch ahead.
     __builtin_prefetch (buffer.data() + ((i + prefetchDistance) & (bufferSize - 1)));
-    const auto settled = history.isSettled();
-    const auto y0 = settled ? buffer[static_cast<size_t> (i0)] : tap (i0);
-    const auto y1 = settled ? buffer[static_cast<size_t> (i)] : tap (i);
-    const auto y2 = settled ? buffer[static_cast<size_t> (i2)] : tap (i2);
-    const auto y3 = settled ? buffer[static_cast<size_t> (i3)] : tap (i3);
+    const auto settled = h.history.isSettled();
+    const auto tap = [&] (int index)
+    { return settled || h.history.holds (index, h.writeIndex) ? buffer[static_cast<size_t> (index)] : 0.0; };
+    const auto y0 = tap (i0);
+    const auto y1 = tap (i);
+    const auto y2 = tap (i2);
+    const auto y3 = tap (i3);
     const auto a0 = y3 - y2 - y0 + y1;
     const auto a1 = y0 - y1 - a0;
     const auto a2 = y2 - y0;
-    lastOutput = ((a0 * f + a1) * f + a2) * f + y1;
+    h.lastOutput = ((a0 * f + a1) * f + a2) * f + y1;
 
-    if (lfoPhase >= sineSize)
-        lfoPhase -= sineSize;
+    if (h.lfoPhase >= sineSize)
+        h.lfoPhase -= sineSize;
 
-    const auto step = (modulationFrequency * modulationFrequencyScale + modulationScale) * modulationDepth
-            * sine[static_cast<size_t> (lfoPhase)]
-        + readIncrement;
-    lfoPhase += lfoPhaseIncrement;
-    readPosition += step;
+    const auto stepSize = (modulationFrequency * modulationFrequencyScale + modulationScale) * modulationDepth
+            * sine[static_cast<size_t> (h.lfoPhase)]
+        + h.readIncrement;
+    h.lfoPhase += lfoPhaseIncrement;
+    h.readPosition += stepSize;
 
-    if (glideCounter >= glideLength)
-        readIncrement = 1.0;
+    if (h.glideCounter >= glideLength)
+        h.readIncrement = 1.0;
     else
-        glideCounter += 1.0f;
+        h.glideCounter += 1.0f;
 
-    const auto x = *input - lastOutput * feedback - *crossSource * crossfeed;
-    lowPassState = x * dampingInput + dampingState * lowPassState;
+    const auto x = *input - h.lastOutput * feedback - (ownCross ? h.lastOutput : otherCross) * crossfeed;
+    h.lowPassState = x * dampingInput + dampingState * h.lowPassState;
 
-    const auto y = highPassB0 * (lowPassState - highPassX) + highPassA1 * highPassY;
-    highPassX = lowPassState;
-    highPassY = y;
+    const auto y = highPassB0 * (h.lowPassState - h.highPassX) + highPassA1 * h.highPassY;
+    h.highPassX = h.lowPassState;
+    h.highPassY = y;
 
-    buffer[static_cast<size_t> (writeIndex)] = y;
-    ++writeIndex;
+    buffer[static_cast<size_t> (h.writeIndex)] = y;
+    ++h.writeIndex;
 
-    history.wrote();
+    h.history.wrote();
 
-    *output = static_cast<float> (lastOutput * outputGain + *output);
+    *output = static_cast<float> (h.lastOutput * outputGain + *output);
 }
 
 void InterpDelay::render (const float* input, float* output) noexcept
 {
-    renderSample (input, output);
+    renderLines (this, 1, &input, &output, 1);
 }
 
 void InterpDelay::renderLines (InterpDelay* lines, int numLines, const float* const* inputs, float* const* outputs,
                                int numSamples) noexcept
 {
+    const auto crossesTo = [&] (int line, int other) { return lines[line].crossSource == &lines[other].lastOutput; };
+
+    // Each line's cross-feed reads its own latest output or the other line's, which the locals of the heads
+    // hold through the block (in registers, where the line's members would go to memory and back for each
+    // sample).
+    if (numLines == 1 && crossesTo (0, 0))
+    {
+        auto head = lines[0].loadHead();
+
+        for (int i = 0; i < numSamples; ++i)
+            lines[0].step (head, true, 0.0, inputs[0] + i, outputs[0] + i);
+
+        lines[0].storeHead (head);
+        return;
+    }
+
+    if (numLines == 2 && (crossesTo (0, 0) || crossesTo (0, 1)) && (crossesTo (1, 1) || crossesTo (1, 0)))
+    {
+        const auto own0 = crossesTo (0, 0), own1 = crossesTo (1, 1);
+        auto head0 = lines[0].loadHead(), head1 = lines[1].loadHead();
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            lines[0].step (head0, own0, head1.lastOutput, inputs[0] + i, outputs[0] + i);
+            lines[1].step (head1, own1, head0.lastOutput, inputs[1] + i, outputs[1] + i);
+        }
+
+        lines[0].storeHead (head0);
+        lines[1].storeHead (head1);
+        return;
+    }
+
+    // Any other cross-feed source: each line's state through its members, sample by sample.
     for (int i = 0; i < numSamples; ++i)
+    {
         for (int c = 0; c < numLines; ++c)
-            lines[c].renderSample (inputs[c] + i, outputs[c] + i);
+        {
+            auto& line = lines[c];
+            auto head = line.loadHead();
+            const auto own = line.crossSource == &line.lastOutput;
+            line.step (head, own, own ? 0.0 : *line.crossSource, inputs[c] + i, outputs[c] + i);
+            line.storeHead (head);
+        }
+    }
 }

@@ -77,10 +77,21 @@ struct InterpDelay
     double highPassB0 = 1.0, highPassB1 = -1.0, highPassA1 = 1.0;
 
 private:
+    /** What a sample changes, held in locals through a block. */
+    struct Head
+    {
+        double readPosition, readIncrement, lfoPhase, lastOutput, lowPassState, highPassX, highPassY;
+        float glideCounter;
+        int writeIndex;
+        torvane::dsp::RingHistory history;
+    };
+
     /** A free time in whole samples, raised to the minimum and capped at the longest delay. */
     void setFreeDelay (double samples);
     double wrapped (double position) const noexcept;
-    /** The sample at index, or silence where nothing was written since the last clear. */
-    double tap (int index) const noexcept;
-    void renderSample (const float* input, float* output) noexcept;
+    Head loadHead() const noexcept;
+    void storeHead (const Head& head) noexcept;
+    /** One sample of the line with the head's state; the cross-feed reads the line's own latest output or
+        the given one. Reads what was not written since the last clear as silence. */
+    void step (Head& head, bool ownCross, double otherCross, const float* input, float* output) noexcept;
 };

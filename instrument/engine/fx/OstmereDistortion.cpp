@@ -126,27 +126,27 @@ void Distortion::processBlock (const float* input, int curve, const float* drive
 #if OSTMERE_DISTORTION_SSE2
 namespace
 {
-    /** One filter's four stages for a left and right channel (lanes 0 and 1; the other two idle), with the
-        same operations in the same order as Filter::process. */
-    struct PairFilter
+    /** Four filters' stages side by side, one per vector lane, with the same operations in the same order
+        as Filter::process. */
+    struct LaneFilters
     {
         __m128 f, low[4], high[4], band[4];
 
         template <typename Filter>
-        PairFilter (const Filter& left, const Filter& right) noexcept
+        LaneFilters (const Filter* const (&filters)[4]) noexcept
         {
-            f = _mm_setr_ps (left.f, right.f, 0.0f, 0.0f);
+            f = _mm_setr_ps (filters[0]->f, filters[1]->f, filters[2]->f, filters[3]->f);
 
             for (int k = 0; k < 4; ++k)
             {
-                low[k] = _mm_setr_ps (left.low[k], right.low[k], 0.0f, 0.0f);
-                high[k] = _mm_setr_ps (left.high[k], right.high[k], 0.0f, 0.0f);
-                band[k] = _mm_setr_ps (left.band[k], right.band[k], 0.0f, 0.0f);
+                low[k] = _mm_setr_ps (filters[0]->low[k], filters[1]->low[k], filters[2]->low[k], filters[3]->low[k]);
+                high[k] = _mm_setr_ps (filters[0]->high[k], filters[1]->high[k], filters[2]->high[k], filters[3]->high[k]);
+                band[k] = _mm_setr_ps (filters[0]->band[k], filters[1]->band[k], filters[2]->band[k], filters[3]->band[k]);
             }
         }
 
         template <typename Filter>
-        void storeTo (Filter& left, Filter& right) const noexcept
+        void storeTo (Filter* const (&filters)[4]) const noexcept
         {
             for (int k = 0; k < 4; ++k)
             {
@@ -154,12 +154,13 @@ namespace
                 _mm_store_ps (values[0], low[k]);
                 _mm_store_ps (values[1], high[k]);
                 _mm_store_ps (values[2], band[k]);
-                left.low[k] = values[0][0];
-                right.low[k] = values[0][1];
-                left.high[k] = values[1][0];
-                right.high[k] = values[1][1];
-                left.band[k] = values[2][0];
-                right.band[k] = values[2][1];
+
+                for (int lane = 0; lane < 4; ++lane)
+                {
+                    filters[lane]->low[k] = values[0][lane];
+                    filters[lane]->high[k] = values[1][lane];
+                    filters[lane]->band[k] = values[2][lane];
+                }
             }
         }
 
@@ -179,7 +180,75 @@ namespace
 
             return w;
         }
+
+        /** process in the lanes the mask leaves free; the lanes it selects keep their states. */
+        __m128 processKeeping (__m128 w, __m128 keep) noexcept
+        {
+            const auto before = *this;
+            const auto y = process (w);
+
+            for (int k = 0; k < 4; ++k)
+            {
+                low[k] = _mm_or_ps (_mm_and_ps (keep, before.low[k]), _mm_andnot_ps (keep, low[k]));
+                high[k] = _mm_or_ps (_mm_and_ps (keep, before.high[k]), _mm_andnot_ps (keep, high[k]));
+                band[k] = _mm_or_ps (_mm_and_ps (keep, before.band[k]), _mm_andnot_ps (keep, band[k]));
+            }
+
+            return y;
+        }
     };
+
+    /** The pair's oversampled samples with the curve fixed, so that it is inlined. The second filters
+        (lanes 2 and 3) run `lag` oversampled samples behind the first (lanes 0 and 1): each vector step takes
+        the first filters' next input and the second filters' shaped input from `lag` steps before, so both
+        filters and both channels share every operation while the chains of successive steps still overlap.
+        The block's first steps run the first filters only and its last steps the second ones only. */
+    template <int curve>
+    void runPair (LaneFilters& filters, int factor, const float* leftDrive, const float* rightDrive, float* leftSamples,
+                  float* rightSamples, int numSamples) noexcept
+    {
+        constexpr int lag = 4;
+        const auto gain = static_cast<float> (factor);
+        const auto firstLanes = _mm_castsi128_ps (_mm_setr_epi32 (-1, -1, 0, 0));
+        const auto secondLanes = _mm_castsi128_ps (_mm_setr_epi32 (0, 0, -1, -1));
+        __m128 shaped[lag];
+        alignas (16) float y[4];
+        const auto total = factor * numSamples;
+
+        for (int t = 0; t < total + lag; ++t)
+        {
+            auto w = t >= lag ? shaped[t % lag] : _mm_setzero_ps();
+
+            // Zero-stuffed: the driven sample, scaled by the factor, then zeros.
+            if (t < total && t % factor == 0)
+            {
+                const auto i = t / factor;
+                const auto leftIn = (leftDrive[i] * Ostmere::Distortion::maximumDriveGain + 1.0f) * leftSamples[i];
+                const auto rightIn = (rightDrive[i] * Ostmere::Distortion::maximumDriveGain + 1.0f) * rightSamples[i];
+                w = _mm_or_ps (w, _mm_setr_ps (leftIn * gain, rightIn * gain, 0.0f, 0.0f));
+            }
+
+            if (t < lag && t >= total)
+                continue; // a block shorter than the lag: neither filter has a sample for this step
+
+            if (t < lag)
+                _mm_store_ps (y, filters.processKeeping (w, secondLanes));
+            else if (t >= total)
+                _mm_store_ps (y, filters.processKeeping (w, firstLanes));
+            else
+                _mm_store_ps (y, filters.process (w));
+
+            // The second filters' output for the oversampled sample `lag` steps back: its first of each group is kept.
+            if (const auto s = t - lag; s >= 0 && s % factor == 0)
+            {
+                leftSamples[s / factor] = y[2];
+                rightSamples[s / factor] = y[3];
+            }
+
+            shaped[t % lag] =
+                _mm_setr_ps (0.0f, 0.0f, Ostmere::Distortion::shape (curve, y[0]), Ostmere::Distortion::shape (curve, y[1]));
+        }
+    }
 } // namespace
 #endif
 
@@ -197,37 +266,22 @@ void Distortion::processPair (Distortion& left, Distortion& right, int curve, co
 
 #if OSTMERE_DISTORTION_SSE2
     numSamples = std::min ({ numSamples, left.capacity, right.capacity });
-    const auto factor = left.factor;
-    const auto gain = static_cast<float> (factor);
-    PairFilter first (left.filterA, right.filterA), second (left.filterB, right.filterB);
+    const Filter* const sources[4] = { &left.filterA, &right.filterA, &left.filterB, &right.filterB };
+    LaneFilters filters (sources);
+    const auto run = [&] (auto kernel)
+    { kernel (filters, left.factor, leftDrive, rightDrive, leftSamples, rightSamples, numSamples); };
 
-    for (int i = 0; i < numSamples; ++i)
+    switch (curve)
     {
-        // Zero-stuffed: the driven sample, scaled by the factor, then zeros.
-        const auto leftIn = (leftDrive[i] * maximumDriveGain + 1.0f) * leftSamples[i];
-        const auto rightIn = (rightDrive[i] * maximumDriveGain + 1.0f) * rightSamples[i];
-        auto x = _mm_setr_ps (leftIn * gain, rightIn * gain, 0.0f, 0.0f);
-
-        for (int j = 0; j < factor; ++j)
-        {
-            alignas (16) float shaped[4];
-            _mm_store_ps (shaped, first.process (x));
-            const auto y = second.process (_mm_setr_ps (shape (curve, shaped[0]), shape (curve, shaped[1]), 0.0f, 0.0f));
-
-            if (j == 0)
-            {
-                alignas (16) float out[4];
-                _mm_store_ps (out, y);
-                leftSamples[i] = out[0];
-                rightSamples[i] = out[1];
-            }
-
-            x = _mm_setzero_ps();
-        }
+        case Soft: run (runPair<Soft>); break;
+        case Hard: run (runPair<Hard>); break;
+        case Exponential: run (runPair<Exponential>); break;
+        case Harmonic: run (runPair<Harmonic>); break;
+        default: run (runPair<-1>); break;
     }
 
-    first.storeTo (left.filterA, right.filterA);
-    second.storeTo (left.filterB, right.filterB);
+    Filter* const targets[4] = { &left.filterA, &right.filterA, &left.filterB, &right.filterB };
+    filters.storeTo (targets);
 #endif
 }
 } // namespace Ostmere

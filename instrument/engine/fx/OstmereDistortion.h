@@ -33,10 +33,9 @@ public:
     /** input and output may be the same array; drive holds one amount per sample; at most the capacity. */
     void processBlock (const float* input, int curve, const float* drive, float* output, int numSamples) noexcept;
 
-    /** processBlock of two engines (a stereo pair) in one pass, sample for sample the same: the two
-        channels' filters run side by side in vector lanes, and each oversampled sample goes through the
-        first filter, the curve and the second filter before the next, so the chains of both filters and
-        both channels overlap. Samples are processed in place. */
+    /** processBlock of two engines (a stereo pair) in one pass, sample for sample the same: both channels'
+        two filters run side by side in vector lanes, the second filters one oversampled sample behind the
+        first. Samples are processed in place. */
     static void processPair (Distortion& left, Distortion& right, int curve, const float* leftDrive, const float* rightDrive,
                              float* leftSamples, float* rightSamples, int numSamples) noexcept;
 

@@ -29,10 +29,13 @@ TEST (DistortionPairTest, APairGivesEachChannelsSamplesExactly)
 {
     using Ostmere::Distortion;
 
-    for (const auto curve : { Distortion::Soft, Distortion::Hard, Distortion::Exponential, Distortion::Harmonic })
+    // Factors below and above the pair's four-step lag between the filters, blocks as short as one sample.
+    for (const auto [curve, factor] :
+         { std::pair { Distortion::Soft, 4 }, std::pair { Distortion::Hard, 4 }, std::pair { Distortion::Exponential, 4 },
+           std::pair { Distortion::Harmonic, 4 }, std::pair { Distortion::Soft, 2 }, std::pair { Distortion::Hard, 5 } })
     {
-        SCOPED_TRACE ("curve " + std::to_string (curve));
-        Distortion alone[2], paired[2];
+        SCOPED_TRACE ("curve " + std::to_string (curve) + ", factor " + std::to_string (factor));
+        Distortion alone[2] { Distortion (factor), Distortion (factor) }, paired[2] { Distortion (factor), Distortion (factor) };
 
         for (auto* engine : { &alone[0], &alone[1], &paired[0], &paired[1] })
             engine->prepare (48000.0);
@@ -42,7 +45,7 @@ TEST (DistortionPairTest, APairGivesEachChannelsSamplesExactly)
 
         for (int block = 0; block < 40; ++block)
         {
-            const auto length = 1 + static_cast<int> (unit (random) * 64.0f);
+            const auto length = block < 2 ? 1 : 1 + static_cast<int> (unit (random) * 64.0f);
             std::vector<float> samples[2], expected[2], drive[2];
 
             for (int c = 0; c < 2; ++c)
