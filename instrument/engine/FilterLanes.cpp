@@ -166,7 +166,8 @@ namespace
             }
         };
 
-        constexpr int maximumVectors = 2;
+        // Both layers' twenty voices in one pass.
+        constexpr int maximumVectors = 3;
 
         #include "OversamplerSteps.h"
 
@@ -177,7 +178,7 @@ namespace
 
         #pragma GCC push_options
         #pragma GCC target("avx512f")
-    // AVX-512 brings fused multiply-add, which would round differently from the other paths.
+        // AVX-512 brings fused multiply-add, which would round differently from the other paths.
         #pragma GCC optimize("fp-contract=off")
 
     namespace avx512
@@ -206,8 +207,8 @@ namespace
             }
         };
 
-        // One vector holds a whole pass: its chain of dependent steps is paid once.
-        constexpr int maximumVectors = 1;
+        // One vector holds a layer's voices and two both layers': the chain of dependent steps is paid once.
+        constexpr int maximumVectors = 2;
 
         #include "OversamplerSteps.h"
 

@@ -21,9 +21,9 @@ namespace torvane::dsp
 namespace lanes
 {
     constexpr int width = 4;
-    /** The most voices one pass runs (four SSE vectors, two AVX vectors or one AVX-512 vector): a layer's
-        ten voices in one pass. */
-    constexpr int maximumRuns = 16;
+    /** The most voices one pass runs on the widest lanes (four SSE vectors hold 16, three AVX vectors 24,
+        two AVX-512 vectors 32): both layers' twenty voices in one pass where the CPU has AVX. */
+    constexpr int maximumRuns = 32;
     constexpr int oversampling = 4;
 
     /** Rev1/2: the values of one base sample, used for its four oversampled samples. */
@@ -84,8 +84,8 @@ namespace lanes
     void processScalar (const Rev12Run& run, int numBaseSamples, float dcCoefficient) noexcept;
     void processScalar (const Rev3Run& run, int numBaseSamples, float dcCoefficient) noexcept;
 
-    /** numBaseSamples base samples of numRuns voices, side by side in SIMD lanes, up to maximumRuns per
-        pass; the SIMD path where the build has SSE2, else the scalar one per voice. */
+    /** numBaseSamples base samples of numRuns voices, side by side in SIMD lanes, as many per pass as
+        the lane set holds; the SIMD path where the build has SSE2, else the scalar one per voice. */
     void processSideBySide (const Rev12Run* runs, int numRuns, int numBaseSamples, float dcCoefficient) noexcept;
     void processSideBySide (const Rev3Run* runs, int numRuns, int numBaseSamples, float dcCoefficient) noexcept;
 
@@ -104,7 +104,8 @@ namespace lanes
     bool hasLanes (LaneSet set) noexcept;
     /** Chooses a lane set this CPU has (else SSE2); all give the same results. processSideBySide starts
         on the widest one: for a layer's ten voices one AVX-512 vector waits on the ladder's chain once,
-        where two AVX vectors wait on it side by side. For tests and benchmarks. */
+        where two AVX vectors wait on it side by side, and both layers' voices take two AVX-512 or three
+        AVX vectors side by side. For tests and benchmarks. */
     void useLanes (LaneSet set) noexcept;
     /** The widest lane set this CPU has. */
     LaneSet widestLanes() noexcept;
