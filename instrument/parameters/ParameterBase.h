@@ -4,10 +4,21 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace torvane
 {
 class ParameterChangeQueue;
+
+/** Two values with the same bits: a zero that changes sign differs, a NaN that stays does not. */
+inline bool sameBits (float a, float b) noexcept
+{
+    std::uint32_t x, y;
+    std::memcpy (&x, &a, sizeof (x));
+    std::memcpy (&y, &b, sizeof (y));
+    return x == y;
+}
 
 /** The audio face of every instrument parameter.
 

@@ -2,22 +2,8 @@
 
 #include <parameters/ParameterBase.h>
 
-#include <cstring>
-
 namespace torvane
 {
-namespace
-{
-    // By bits: a zero that changes sign is a change, a NaN that stays is not.
-    bool sameBits (float a, float b) noexcept
-    {
-        std::uint32_t x, y;
-        std::memcpy (&x, &a, sizeof (x));
-        std::memcpy (&y, &b, sizeof (y));
-        return x == y;
-    }
-} // namespace
-
 void ParameterChangeQueue::registerParameters (const std::vector<ParameterBase*>& parameters)
 {
     jassert (registry.empty()); // the population never changes after construction

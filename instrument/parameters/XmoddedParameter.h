@@ -160,6 +160,15 @@ public:
     juce::AudioProcessorParameter* phaseLock = nullptr;
     std::array<std::atomic<float>, numVoiceSlots> voiceValues {};
     std::array<bool, numVoiceSlots> voiceSounding {};
+
+private:
+    /** Each slot's modulated value: the modulators of the sounding slots advance by the sub-block. */
+    void storeVoiceValues (int numSamples, float base);
+
+    // Set by a tick with no slot sounding, which stores the base unmodulated into every slot: until a
+    // note comes or the base moves, the next ticks would store the same.
+    bool slotsHoldBase = false;
+    float heldBase = 0.0f;
 };
 
 /** One modulated value, modulated only while voices of either layer sound. */

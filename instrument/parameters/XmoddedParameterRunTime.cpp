@@ -122,6 +122,21 @@ void XmoddedParameterPoly::tick (int numSamples)
     advanceRamp (numSamples);
 
     const auto base = rampValue;
+    const auto silent =
+        soundingVoices == 0 && std::none_of (voiceSounding.begin(), voiceSounding.end(), [] (bool s) { return s; });
+
+    if (! (silent && slotsHoldBase && sameBits (base, heldBase)))
+        storeVoiceValues (numSamples, base);
+
+    slotsHoldBase = silent;
+    heldBase = base;
+
+    if (rampRemaining > 0 || needsModulatorTicks())
+        markForUpdate();
+}
+
+void XmoddedParameterPoly::storeVoiceValues (int numSamples, float base)
+{
     const auto lfoOn = xlfoActive.load();
     const auto adsrOn = xadsrActive.load();
     const auto locked = isPhaseLocked();
@@ -150,9 +165,6 @@ void XmoddedParameterPoly::tick (int numSamples)
 
         voiceValues[static_cast<size_t> (slot)].store (modulatedValue (base, lfo, adsr), std::memory_order_relaxed);
     }
-
-    if (rampRemaining > 0 || needsModulatorTicks())
-        markForUpdate();
 }
 
 void XmoddedParameterPoly::noteOn (int voice, int, float velocity)

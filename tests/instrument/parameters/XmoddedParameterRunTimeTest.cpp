@@ -337,6 +337,30 @@ TEST (XmoddedParameterRunTimeTest, PolyWithoutPhaseLockRunsEachSlotOnItsOwnModul
     EXPECT_EQ (poly.soundingVoices, 0);
 }
 
+TEST (XmoddedParameterRunTimeTest, ASilentPolyParameterKeepsEverySlotOnItsMovingBase)
+{
+    // With no slot sounding the slots are stored once and then left alone, but a moving base and the
+    // next note still reach them.
+    PolyFixture fixture (false);
+    fixture.harness.processSubBlocks (settleSubBlocks);
+
+    for (int slot = 0; slot < XmoddedParameterPoly::numVoiceSlots; ++slot)
+        EXPECT_FLOAT_EQ (fixture.slot (slot), PolyFixture::base) << slot;
+
+    constexpr float moved = 0.7f;
+    constexpr int rampSubBlocks = 2400 / 32 + 2;
+    fixture.harness.setReal (fixture.id, moved);
+    fixture.harness.processSubBlocks (rampSubBlocks);
+
+    for (int slot = 0; slot < XmoddedParameterPoly::numVoiceSlots; ++slot)
+        EXPECT_FLOAT_EQ (fixture.slot (slot), moved) << slot;
+
+    fixture.harness.synthB.startSlot (2);
+    fixture.harness.processSubBlocks (settleSubBlocks);
+    EXPECT_GT (std::abs (fixture.slot (2) - moved), PolyFixture::adsrDepth * 0.5f);
+    EXPECT_FLOAT_EQ (fixture.slot (4), moved);
+}
+
 TEST (XmoddedParameterRunTimeTest, PolyReleaseAndPhaseLockSwitchActOnTheirOwnSlot)
 {
     PolyFixture fixture (false);

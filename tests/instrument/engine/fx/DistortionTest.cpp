@@ -30,7 +30,7 @@ TEST (DistortionPairTest, APairGivesEachChannelsSamplesExactly)
     using Ostmere::Distortion;
 
     // Factors below and above the pair's four-step lag between the filters, blocks as short as one sample.
-    for (const auto [curve, factor] :
+    for (const auto& [curve, factor] :
          { std::pair { Distortion::Soft, 4 }, std::pair { Distortion::Hard, 4 }, std::pair { Distortion::Exponential, 4 },
            std::pair { Distortion::Harmonic, 4 }, std::pair { Distortion::Soft, 2 }, std::pair { Distortion::Hard, 5 } })
     {
