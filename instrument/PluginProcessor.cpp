@@ -217,7 +217,17 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     auto state = juce::ValueTree::fromXml (*xml);
     patchManager.restoreStateInformation (state);
+
+    // The stored preset choice arrives after the patch (and, read back from XML, always as a change): it
+    // must not load the preset's values over the reverb settings the patch just restored.
+    for (auto* layer : { synthA.get(), synthB.get() })
+        layer->setIgnoreReverbPresetChange (true);
+
     restoreInstanceSettings (state.getChildWithName (instanceSettings.getTree().getType()));
+
+    for (auto* layer : { synthA.get(), synthB.get() })
+        layer->setIgnoreReverbPresetChange (false);
+
     restoreTempoAndTuning (state);
 }
 

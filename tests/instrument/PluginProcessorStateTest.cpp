@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
 
 namespace
 {
@@ -24,6 +25,14 @@ juce::MemoryBlock blockOf (const juce::ValueTree& state)
     juce::MemoryBlock block;
     juce::AudioProcessor::copyXmlToBinary (*state.createXml(), block);
     return block;
+}
+
+/** The processor's parameters followed by the internal ones: every parameter a state carries. */
+juce::Array<juce::AudioProcessorParameter*> everyParameter (PluginProcessor& processor)
+{
+    auto list = processor.getParameters();
+    list.addArray (processor.parameters.internalState->processor.getParameters());
+    return list;
 }
 
 juce::ValueTree treeOf (const juce::MemoryBlock& block)
@@ -83,6 +92,39 @@ TEST (PluginProcessorState, AStateRestoresIntoAnotherInstance)
     EXPECT_EQ (settings[InstanceSettings::SelectedXmodParamId].toString(), "FilterCutoff");
     EXPECT_FALSE (settings.hasProperty ("notASetting"));
     EXPECT_EQ ((int) settings[InstanceSettings::SoloedLayer], 0) << "the restored patch ends the solo";
+}
+
+TEST (PluginProcessorState, SeededParameterSetsComeBackWholeAtAnotherSampleRate)
+{
+    torvane::test::HeadlessProcessor source { 48000.0 };
+    // A reverb preset chosen and then edited: the edits are the sound, the choice only a label.
+    source->instanceSettings.getTree().setProperty (InstanceSettings::ReverbPreset, 2, nullptr);
+
+    std::mt19937 random (2418);
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+    const auto sourceParameters = everyParameter (*source);
+    for (auto* parameter : sourceParameters)
+        parameter->setValueNotifyingHost (unit (random));
+    source->parameters.setLocked ("FilterCutoff", true, 1);
+
+    const auto block = stateOf (*source);
+
+    for (const auto rate : { 44100.0, 96000.0 })
+    {
+        torvane::test::HeadlessProcessor target { rate };
+        target->setStateInformation (block.getData(), (int) block.getSize());
+
+        const auto targetParameters = everyParameter (*target);
+        ASSERT_EQ (targetParameters.size(), sourceParameters.size());
+        for (int i = 0; i < sourceParameters.size(); ++i)
+        {
+            const auto* expected = dynamic_cast<juce::RangedAudioParameter*> (sourceParameters[i]);
+            const auto* restored = dynamic_cast<juce::RangedAudioParameter*> (targetParameters[i]);
+            ASSERT_EQ (restored->paramID, expected->paramID);
+            EXPECT_FLOAT_EQ (restored->getValue(), expected->getValue()) << expected->paramID << " at " << rate;
+        }
+        EXPECT_EQ ((int) target->instanceSettings.getTree()[InstanceSettings::ReverbPreset], 2);
+    }
 }
 
 TEST (PluginProcessorState, RestoredTempoAndTuningAreRangeChecked)
