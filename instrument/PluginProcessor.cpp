@@ -291,8 +291,10 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     for (auto* buffer : { &layerMidiA, &layerMidiB })
         buffer->ensureSize (subBlockMidiBytes);
 
+    // The layers are sized for a whole sub-block even when the host announces less: a host may still pass
+    // a longer block, and every sub-block of it but the last is a full one.
     const juce::dsp::ProcessSpec spec { static_cast<double> (static_cast<float> (sampleRate)),
-                                        static_cast<juce::uint32> (std::max<juce::int64> (0, subBlockSize)),
+                                        static_cast<juce::uint32> (maximumSubBlockSize),
                                         static_cast<juce::uint32> (getTotalNumOutputChannels()) };
     synthA->prepare (spec);
     synthB->prepare (spec);
