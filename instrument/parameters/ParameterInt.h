@@ -17,6 +17,8 @@ public:
     ~ParameterInt() override;
 
     void parameterValueChanged (int parameterIndex, float newValue) override;
+    /** The value whose own text was typed (ignoring case and outer spaces), else the text as read before. */
+    float getValueForText (const juce::String& text) const override;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParameterInt)

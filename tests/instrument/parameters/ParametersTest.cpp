@@ -508,6 +508,34 @@ TEST (ParametersTest, ValueTextsFollowTheirSwitches)
     EXPECT_EQ (textOf ("L1FilterCutoffXlfoRate", 1.0f), "64/1");
 }
 
+/** Every value of every choice and switch, both trees: its shown text typed back lands on a value showing
+    that text (the lowest one where values share a text). */
+TEST (ParametersTest, EveryChoiceAndSwitchTextTypedBackLandsOnItsValue)
+{
+    auto& model = sharedModel();
+    auto list = model.processor.getParameters();
+    list.addArray (model.parameters.internalState->processor.getParameters());
+
+    int checked = 0;
+    for (auto* base : list)
+    {
+        auto& parameter = *dynamic_cast<juce::RangedAudioParameter*> (base);
+        if (typeOf (parameter) == "float")
+            continue;
+
+        const auto& range = parameter.getNormalisableRange();
+        for (auto value = range.start; value <= range.end; value += 1.0f)
+        {
+            const auto text = parameter.getText (parameter.convertTo0to1 (value), 0);
+            EXPECT_EQ (parameter.getText (parameter.getValueForText (text), 0), text) << parameter.paramID << " at " << value;
+            EXPECT_EQ (parameter.getText (parameter.getValueForText (" " + text.toLowerCase() + " "), 0), text)
+                << parameter.paramID << " at " << value;
+            ++checked;
+        }
+    }
+    EXPECT_GT (checked, 1000);
+}
+
 //======================================================================================================
 TEST (ParametersTest, LayeredIdsRoundTripAndFollowTheEditedLayer)
 {
