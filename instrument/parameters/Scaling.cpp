@@ -408,8 +408,10 @@ std::optional<float> getGlideTimeValueFromString (const juce::String& text)
     if (! ms)
         return std::nullopt;
 
+    // The curve itself, not its sampled table: the table's steps are wider than the first few milliseconds
+    // between curve points, so a typed short time landed up to a seventh off.
     const auto seconds = juce::jlimit (0.0f, longestGlideSeconds, *ms * secondsPerMillisecond);
-    return synth::Glider::m_inverseLookupTable (seconds);
+    return synth::Glider::m_inverseLookupTable.evaluateCurve (seconds);
 }
 
 juce::String getHertzStringFromValue (float value, int)

@@ -161,6 +161,11 @@ TEST (Scaling, ContinuousParses)
         { "glide", getGlideTimeValueFromString, "99999", 120.0f / 127.0f, 1.0e-6f }, // top of the inverse curve
         { "glide", getGlideTimeValueFromString, "0", 0.0f },
         { "glide", getGlideTimeValueFromString, "-5", 0.0f },
+        // A typed time of a curve point lands on its setting, however closely the short points crowd.
+        { "glide", getGlideTimeValueFromString, "2.5 ms", 23.0f / 127.0f, 1.0e-5f },
+        { "glide", getGlideTimeValueFromString, "5", 45.0f / 127.0f, 1.0e-5f },
+        { "glide", getGlideTimeValueFromString, "20", 53.0f / 127.0f, 1.0e-5f },
+        { "glide", getGlideTimeValueFromString, "46", 61.0f / 127.0f, 1.0e-5f },
         { "hertz", getHertzValueFromString, "2.5 Hz", 2.5f },
         { "effect filter", fx::getFilterFreqValueFromString, "10", 0.0f, 1.0e-6f },
         { "effect filter", fx::getFilterFreqValueFromString, "50000", 1.0f, 1.0e-3f },
