@@ -156,7 +156,7 @@ void MidiCCManager::createMapping (int ccNumber)
     auto mapping = findMappingOf (id);
 
     // The same controller again is no edit, so it leaves no empty step to undo.
-    if (mapping.isValid() && (int) mapping[StateNodes::MidiCCNumber] == ccNumber)
+    if (mapping.hasProperty (StateNodes::MidiCCNumber) && (int) mapping[StateNodes::MidiCCNumber] == ccNumber)
         return;
 
     if (undoManager != nullptr)
@@ -187,7 +187,7 @@ void MidiCCManager::removeMapping (juce::String parameterID)
 int MidiCCManager::getCCNumberForParam (juce::String parameterID)
 {
     const auto mapping = findMappingOf (getMappingId (parameterID));
-    return mapping.isValid() ? (int) mapping[StateNodes::MidiCCNumber] : -1;
+    return mapping.hasProperty (StateNodes::MidiCCNumber) ? (int) mapping[StateNodes::MidiCCNumber] : -1;
 }
 
 //======================================================================================================
@@ -249,7 +249,7 @@ void MidiCCManager::rebuildMappingTables()
 
     for (const auto& mapping : state)
     {
-        if (! mapping.hasType (StateNodes::Mapping))
+        if (! mapping.hasType (StateNodes::Mapping) || ! mapping.hasProperty (StateNodes::MidiCCNumber))
             continue;
 
         Entry entry;

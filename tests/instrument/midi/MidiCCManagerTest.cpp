@@ -181,6 +181,25 @@ TEST_F (ControlledInstrument, ALayoutsMappingUnderALayerIdOrTwiceIsRelearnedAndR
     EXPECT_EQ (manager().state.getNumChildren(), 3) << "the removal is one undo step";
 }
 
+// A damaged layout or properties file can keep a mapping's ID but lose its number: it maps nothing, rather
+// than the bank select that controller 0 carries.
+TEST_F (ControlledInstrument, AMappingWithoutAControllerNumberMovesNothing)
+{
+    juce::ValueTree layout (Nodes::Root);
+    layout.setProperty (Nodes::Instrument, "Torvane", nullptr);
+    for (const auto& id : { juce::String ("MasterVolume"), ids::filter::Cutoff })
+        layout.appendChild (juce::ValueTree (Nodes::Mapping, { { Nodes::ParameterID, id } }), nullptr);
+    ASSERT_TRUE (manager().applyLayout (layout).wasOk());
+
+    setValue ("MasterVolume", 0, 1.0f);
+    setValue (ids::filter::Cutoff, 1, 1.0f);
+    play ({ { 0, 0 } });
+
+    EXPECT_FLOAT_EQ (valueOf ("MasterVolume"), 1.0f);
+    EXPECT_FLOAT_EQ (valueOf (ids::filter::Cutoff, 1), 1.0f);
+    EXPECT_EQ (manager().getCCNumberForParam ("MasterVolume"), -1);
+}
+
 TEST_F (ControlledInstrument, EveryControllerMovedWhileLearningIsItsOwnUndoStep)
 {
     manager().setLearnMode (true);
