@@ -22,12 +22,25 @@ namespace
 {
 constexpr int numMidiChannels = 16;
 constexpr juce::uint8 firstSystemStatus = kelvra::midi::status::firstSystem;
+constexpr juce::uint8 endOfExclusive = 0xF7;
+constexpr int maximumShortMessageBytes = 3;
 const juce::Identifier stateTreeType { "state" };
 const juce::Identifier propertiesTreeType { "props" };
 const juce::Identifier dawSyncTreeType { "dawSyncHandler" };
 const juce::Identifier tempoProperty { "tempo" };
 /** The controller mapping's part of the properties file. */
 const juce::Identifier controllerMappingTreeType { "MIDICC" };
+
+/** Whether an incoming message goes on to the instrument. System-exclusive data serves nothing here and
+    would allocate wherever it is read as a message. */
+bool isAccepted (const juce::uint8* data, int numBytes) noexcept
+{
+    const auto status = data[0];
+    if (status >= firstSystemStatus)
+        return status != firstSystemStatus && status != endOfExclusive && numBytes <= maximumShortMessageBytes;
+
+    return true;
+}
 
 kelvra::vorn::PatchManager::Locations getPatchLocations()
 {
@@ -319,7 +332,8 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     for (const auto metadata : midiMessages)
     {
         const auto status = metadata.data[0];
-        const auto passes = channel == 0 || (status < firstSystemStatus && (status & 0x0F) + 1 == channel);
+        const auto passes = isAccepted (metadata.data, metadata.numBytes)
+            && (channel == 0 || (status < firstSystemStatus && (status & 0x0F) + 1 == channel));
 
         if (passes)
             incomingMidi.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
