@@ -32,12 +32,23 @@ const juce::Identifier tempoProperty { "tempo" };
 const juce::Identifier controllerMappingTreeType { "MIDICC" };
 
 /** Whether an incoming message goes on to the instrument. System-exclusive data serves nothing here and
-    would allocate wherever it is read as a message. */
+    would allocate wherever it is read as a message. A channel message must be as long as its status asks,
+    with data bytes below 0x80: a raw host or JACK buffer can carry others, and the engine takes note and
+    controller numbers as indices. */
 bool isAccepted (const juce::uint8* data, int numBytes) noexcept
 {
     const auto status = data[0];
     if (status >= firstSystemStatus)
         return status != firstSystemStatus && status != endOfExclusive && numBytes <= maximumShortMessageBytes;
+
+    const auto kind = status & 0xF0;
+    const auto length = kind == 0xC0 || kind == 0xD0 ? 2 : 3;
+    if (numBytes < length)
+        return false;
+
+    for (int i = 1; i < length; ++i)
+        if (data[i] >= 0x80)
+            return false;
 
     return true;
 }

@@ -304,6 +304,26 @@ TEST (PluginProcessorPlaying, EveryParameterAtItsEndsGivesFiniteBoundedOutput)
     }
 }
 
+// A raw host or JACK buffer can hold channel messages that are cut short or carry data bytes of 0x80 and
+// above: none of them reaches the layers, and no voice starts on a note number past 127.
+TEST (PluginProcessorPlaying, MalformedChannelMessagesStartNothing)
+{
+    const std::vector<std::vector<juce::uint8>> cases {
+        { 0x90, 200, 100 }, { 0x90, 60, 0xFF }, { 0x91, 0x80, 0x80 }, { 0x90, 60 }
+    };
+
+    for (const auto& bytes : cases)
+    {
+        test::InstrumentPlayer player (48000.0);
+        player.setPlainPatch (0.1f);
+        player.set (ids::layers::Mode, static_cast<float> (LayerMode::Stack));
+        player.midi.addEvent (bytes.data(), static_cast<int> (bytes.size()), 0);
+        player.render (4800);
+
+        EXPECT_EQ (player.countActiveVoices (1) + player.countActiveVoices (2), 0) << (int) bytes[1];
+    }
+}
+
 // System-exclusive data arriving while both generators play (a controller's dump, or a host passing it
 // on): the audio thread allocates nothing for it and the notes play on.
 TEST (PluginProcessorPlaying, SystemExclusiveWithArpeggiatorAndChordsAllocatesNothing)
