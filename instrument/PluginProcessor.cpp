@@ -22,12 +22,36 @@ namespace
 {
 constexpr int numMidiChannels = 16;
 constexpr juce::uint8 firstSystemStatus = kelvra::midi::status::firstSystem;
+constexpr juce::uint8 endOfExclusive = 0xF7;
+constexpr int maximumShortMessageBytes = 3;
 const juce::Identifier stateTreeType { "state" };
 const juce::Identifier propertiesTreeType { "props" };
 const juce::Identifier dawSyncTreeType { "dawSyncHandler" };
 const juce::Identifier tempoProperty { "tempo" };
 /** The controller mapping's part of the properties file. */
 const juce::Identifier controllerMappingTreeType { "MIDICC" };
+
+/** Whether an incoming message goes on to the instrument. System-exclusive data serves nothing here and
+    would allocate wherever it is read as a message. A channel message must be as long as its status asks,
+    with data bytes below 0x80: a raw host or JACK buffer can carry others, and the engine takes note and
+    controller numbers as indices. */
+bool isAccepted (const juce::uint8* data, int numBytes) noexcept
+{
+    const auto status = data[0];
+    if (status >= firstSystemStatus)
+        return status != firstSystemStatus && status != endOfExclusive && numBytes <= maximumShortMessageBytes;
+
+    const auto kind = status & 0xF0;
+    const auto length = kind == 0xC0 || kind == 0xD0 ? 2 : 3;
+    if (numBytes < length)
+        return false;
+
+    for (int i = 1; i < length; ++i)
+        if (data[i] >= 0x80)
+            return false;
+
+    return true;
+}
 
 kelvra::vorn::PatchManager::Locations getPatchLocations()
 {
@@ -331,7 +355,8 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     for (const auto metadata : midiMessages)
     {
         const auto status = metadata.data[0];
-        const auto passes = channel == 0 || (status < firstSystemStatus && (status & 0x0F) + 1 == channel);
+        const auto passes = isAccepted (metadata.data, metadata.numBytes)
+            && (channel == 0 || (status < firstSystemStatus && (status & 0x0F) + 1 == channel));
 
         if (passes)
             incomingMidi.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);

@@ -13,6 +13,11 @@ namespace
     constexpr float switchThreshold = 0.5f;
     constexpr float maximumDataValue = 127.0f;
     constexpr int semitonesPerOctave = 12;
+
+    bool endsEveryNote (const juce::MidiMessage& message) noexcept
+    {
+        return message.isAllNotesOff() || message.isAllSoundOff();
+    }
 } // namespace
 
 Arp::Arp (Parameters& parametersToUse, dsp::DawSyncHandler& handler, int layerToUse)
@@ -121,6 +126,13 @@ void Arp::renderNextBlock (juce::MidiBuffer& midi, int numSamples)
             }
             else if (metadata.numBytes > 0 && metadata.data[0] >= 0xA0)
             {
+                // The layer stops its voices on these, so the keys go too: nothing would ever release them.
+                if (endsEveryNote (message))
+                {
+                    state.heldKeys.clear();
+                    updateHeldNotes();
+                }
+
                 output.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
             }
         }
@@ -142,7 +154,7 @@ void Arp::renderNextBlock (juce::MidiBuffer& midi, int numSamples)
         {
             const auto message = metadata.getMessage();
 
-            if (! released && (message.isNoteOn (true) || message.isNoteOff (true)))
+            if (! released && (message.isNoteOn (true) || message.isNoteOff (true) || endsEveryNote (message)))
             {
                 for (const auto& key : state.heldKeys)
                 {

@@ -98,7 +98,17 @@ void Chords::renderNextBlock (juce::MidiBuffer& midi, int numSamples)
         emitPending (metadata.samplePosition);
         const auto message = metadata.getMessage();
 
-        if (enabled && message.isNoteOn (false))
+        if (message.isAllNotesOff() || message.isAllSoundOff())
+        {
+            // The layer stops its voices on these: strummed notes still to come would never be released.
+            pending.clear();
+
+            for (int key = 0; key < numKeys; ++key)
+                stopChord (key, switchReleaseVelocity, metadata.samplePosition);
+
+            output.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
+        }
+        else if (enabled && message.isNoteOn (false))
             startChord (message, metadata.samplePosition, strum);
         else if (enabled && message.isNoteOff (true))
             stopChord (message.getNoteNumber(), message.getVelocity(), metadata.samplePosition);

@@ -51,6 +51,14 @@ namespace
         return std::find_if (notes.begin(), notes.end(),
                              [&] (const Note& n) { return n.note == note.note && n.channel == note.channel; });
     }
+
+    /** A sustained key pressed again is held once more: releasing Hold must not cut it. */
+    void forget (std::vector<Note>& sustained, const Note& note) noexcept
+    {
+        sustained.erase (std::remove_if (sustained.begin(), sustained.end(),
+                                         [&] (const Note& n) { return n.note == note.note && n.channel == note.channel; }),
+                         sustained.end());
+    }
 } // namespace
 
 LayerRouter::LayerRouter (Parameters& parametersToUse, const synth::MpeInstrument* mpeInstrumentToUse)
@@ -202,12 +210,14 @@ void LayerRouter::routeNoteOn (const juce::MidiMessageMetadata& metadata, juce::
     {
         layerA.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
         keepWithinReserve (heldNotesA, note);
+        forget (sustainedNotesA, note);
     }
 
     if (sendsToLayerB (mode, note.note, splitNote, alternate))
     {
         layerB.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
         keepWithinReserve (heldNotesB, note);
+        forget (sustainedNotesB, note);
     }
 
     if (mode == Parameters::Enums::Alternate)
@@ -232,9 +242,7 @@ void LayerRouter::noteOff (std::vector<Note>& held, std::vector<Note>& sustained
 
     if (hold && heldEntry != held.end())
     {
-        sustained.erase (std::remove_if (sustained.begin(), sustained.end(),
-                                         [&] (const Note& n) { return n.note == note.note && n.channel == note.channel; }),
-                         sustained.end());
+        forget (sustained, note);
         keepWithinReserve (sustained, note);
         held.erase (heldEntry);
         return;

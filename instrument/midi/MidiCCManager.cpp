@@ -128,13 +128,35 @@ juce::RangedAudioParameter* MidiCCManager::findParameter (const juce::String& id
 }
 
 //======================================================================================================
+juce::ValueTree MidiCCManager::findMappingOf (const juce::String& mappingId) const
+{
+    // A layout may store a per-layer mapping under a layer's ID: it is the same mapping as the base ID's.
+    for (const auto& mapping : state)
+        if (mapping.hasType (StateNodes::Mapping) && getMappingId (mapping[StateNodes::ParameterID].toString()) == mappingId)
+            return mapping;
+
+    return {};
+}
+
+void MidiCCManager::removeMappingsOf (const juce::String& mappingId, const juce::ValueTree& keep)
+{
+    for (auto i = state.getNumChildren(); --i >= 0;)
+    {
+        const auto mapping = state.getChild (i);
+
+        if (mapping != keep && mapping.hasType (StateNodes::Mapping)
+            && getMappingId (mapping[StateNodes::ParameterID].toString()) == mappingId)
+            state.removeChild (i, undoManager);
+    }
+}
+
 void MidiCCManager::createMapping (int ccNumber)
 {
     const auto id = getMappingId (state[StateNodes::FocussedParam].toString());
-    auto mapping = findMapping (id);
+    auto mapping = findMappingOf (id);
 
     // The same controller again is no edit, so it leaves no empty step to undo.
-    if (mapping.isValid() && (int) mapping[StateNodes::MidiCCNumber] == ccNumber)
+    if (mapping.hasProperty (StateNodes::MidiCCNumber) && (int) mapping[StateNodes::MidiCCNumber] == ccNumber)
         return;
 
     if (undoManager != nullptr)
@@ -142,6 +164,8 @@ void MidiCCManager::createMapping (int ccNumber)
 
     if (mapping.isValid())
     {
+        // Any other mapping of the parameter (a layout may hold several) would keep its old controller.
+        removeMappingsOf (id, mapping);
         mapping.setProperty (StateNodes::MidiCCNumber, ccNumber, undoManager);
         return;
     }
@@ -154,12 +178,16 @@ void MidiCCManager::createMapping (int ccNumber)
 
 void MidiCCManager::removeMapping (juce::String parameterID)
 {
-    kelvra::MidiCCManager::removeMapping (getMappingId (parameterID));
+    if (undoManager != nullptr)
+        undoManager->beginNewTransaction();
+
+    removeMappingsOf (getMappingId (parameterID), {});
 }
 
 int MidiCCManager::getCCNumberForParam (juce::String parameterID)
 {
-    return kelvra::MidiCCManager::getCCNumberForParam (getMappingId (parameterID));
+    const auto mapping = findMappingOf (getMappingId (parameterID));
+    return mapping.hasProperty (StateNodes::MidiCCNumber) ? (int) mapping[StateNodes::MidiCCNumber] : -1;
 }
 
 //======================================================================================================
@@ -184,7 +212,7 @@ void MidiCCManager::valueTreePropertyChanged (juce::ValueTree& tree, const juce:
         return;
 
     const auto ccNumber = (int) tree[StateNodes::MidiCCNumber];
-    repeatForLayers (tree[StateNodes::ParameterID].toString(),
+    repeatForLayers (getMappingId (tree[StateNodes::ParameterID].toString()),
                      [ccNumber] (Listener& l, const juce::String& id) { l.onMappingChanged (id, ccNumber); });
 }
 
@@ -196,7 +224,7 @@ void MidiCCManager::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTre
         return;
 
     const auto ccNumber = (int) child[StateNodes::MidiCCNumber];
-    repeatForLayers (child[StateNodes::ParameterID].toString(),
+    repeatForLayers (getMappingId (child[StateNodes::ParameterID].toString()),
                      [ccNumber] (Listener& l, const juce::String& id) { l.onMappingCreated (id, ccNumber); });
 }
 
@@ -207,7 +235,7 @@ void MidiCCManager::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueT
     if (parent != state)
         return;
 
-    repeatForLayers (child[StateNodes::ParameterID].toString(),
+    repeatForLayers (getMappingId (child[StateNodes::ParameterID].toString()),
                      [] (Listener& l, const juce::String& id) { l.onMappingRemoved (id); });
 }
 
@@ -221,7 +249,7 @@ void MidiCCManager::rebuildMappingTables()
 
     for (const auto& mapping : state)
     {
-        if (! mapping.hasType (StateNodes::Mapping))
+        if (! mapping.hasType (StateNodes::Mapping) || ! mapping.hasProperty (StateNodes::MidiCCNumber))
             continue;
 
         Entry entry;

@@ -64,6 +64,10 @@ private:
     };
 
     void buildDefaultState();
+    /** The first mapping stored under the mapping ID or under one of its layer IDs; invalid if none. */
+    juce::ValueTree findMappingOf (const juce::String& mappingId) const;
+    /** Removes every mapping of the mapping ID but `keep`, with the undo manager. */
+    void removeMappingsOf (const juce::String& mappingId, const juce::ValueTree& keep);
     /** Tells the listeners again under the layer-1 and layer-2 IDs of a per-layer mapping. */
     template <typename Call>
     void repeatForLayers (const juce::String& mappingId, Call&& call);

@@ -304,6 +304,67 @@ TEST (PluginProcessorPlaying, EveryParameterAtItsEndsGivesFiniteBoundedOutput)
     }
 }
 
+// A raw host or JACK buffer can hold channel messages that are cut short or carry data bytes of 0x80 and
+// above: none of them reaches the layers, and no voice starts on a note number past 127.
+TEST (PluginProcessorPlaying, MalformedChannelMessagesStartNothing)
+{
+    const std::vector<std::vector<juce::uint8>> cases {
+        { 0x90, 200, 100 }, { 0x90, 60, 0xFF }, { 0x91, 0x80, 0x80 }, { 0x90, 60 }
+    };
+
+    for (const auto& bytes : cases)
+    {
+        test::InstrumentPlayer player (48000.0);
+        player.setPlainPatch (0.1f);
+        player.set (ids::layers::Mode, static_cast<float> (LayerMode::Stack));
+        player.midi.addEvent (bytes.data(), static_cast<int> (bytes.size()), 0);
+        player.render (4800);
+
+        EXPECT_EQ (player.countActiveVoices (1) + player.countActiveVoices (2), 0) << (int) bytes[1];
+    }
+}
+
+// System-exclusive data arriving while both generators play (a controller's dump, or a host passing it
+// on): the audio thread allocates nothing for it and the notes play on.
+TEST (PluginProcessorPlaying, SystemExclusiveWithArpeggiatorAndChordsAllocatesNothing)
+{
+    test::InstrumentPlayer player (48000.0);
+    player.setPlainPatch (0.1f);
+    player.set (ids::layers::Mode, static_cast<float> (LayerMode::Stack));
+    player.set (ids::arp::Enable, 1.0f, 1);
+    player.set (ids::chords::Enable, 1.0f, 2);
+    player.set (ids::chords::Strum, 20.0f, 2);
+    player.noteOn (60);
+    player.render (4800);
+
+    std::vector<juce::uint8> dump (64, 0x11);
+    dump.front() = 0xF0;
+    dump.back() = 0xF7;
+
+    juce::AudioBuffer<float> block (numChannels, blockSize);
+    std::size_t allocations = 0;
+
+    for (int round = 0; round < 8; ++round)
+    {
+        for (int position = 0; position < blockSize; position += 64)
+            player.midi.addEvent (dump.data(), static_cast<int> (dump.size()), position);
+
+        block.clear();
+        std::thread audioThread (
+            [&]
+            {
+                const test::ScopedAllocationCounter counter;
+                player.instrument->processBlock (block, player.midi);
+                allocations += round > 0 ? counter.getCount() : 0; // the first round warms every path
+            });
+        audioThread.join();
+    }
+
+    EXPECT_EQ (allocations, 0u);
+    EXPECT_GT (player.countActiveVoices (1), 0);
+    EXPECT_GT (player.countActiveVoices (2), 0);
+}
+
 // Wheel moves flooding in while the arpeggiator and the chord generator play: the audio thread allocates
 // nothing, and every move still returns into the layers once the message thread has set its parameter.
 TEST (PluginProcessorPlaying, AWheelAndBendFloodWithArpeggiatorAndChordsAllocatesNothing)

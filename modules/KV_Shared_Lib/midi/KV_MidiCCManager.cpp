@@ -290,7 +290,8 @@ void MidiCCManager::rebuildMappingTables()
 
     for (const auto& mapping : state)
     {
-        if (! mapping.hasType (StateNodes::Mapping))
+        // A mapping without a number (a damaged file) would otherwise read as controller 0.
+        if (! mapping.hasType (StateNodes::Mapping) || ! mapping.hasProperty (StateNodes::MidiCCNumber))
             continue;
 
         GenericEntry entry;

@@ -261,6 +261,26 @@ namespace
         EXPECT_EQ (events.back().sample, 2000);
     }
 
+    // Hosts send these on stop or panic, often without the note-offs of the keys: the arpeggio ends with
+    // them instead of running on for ever.
+    TEST (ArpPanic, AllNotesOffAndAllSoundOffEndTheArpeggio)
+    {
+        for (const auto controller : { 123, 120 })
+        {
+            ArpLayer layer;
+            layer.settle();
+            layer.hold ({ C, E });
+            layer.h.render (6000 + 640);
+            layer.h.controller (controller, 0, 1, 5);
+            layer.h.render (24000);
+
+            EXPECT_TRUE (layer.h.synth->getArp().getState().heldKeys.empty()) << controller;
+            ASSERT_FALSE (layer.events.empty());
+            EXPECT_LE (layer.ons().back().sample, 6000) << controller;
+            EXPECT_FALSE (layer.events.back().on) << controller;
+        }
+    }
+
     // A rate faster than a sample (a tiny sample rate at the top tempo) steps once per sample rather
     // than never leaving the block.
     TEST (ArpExtremes, AStepLastsAtLeastOneSample)

@@ -99,6 +99,23 @@ namespace
         EXPECT_EQ (h.synth->getChords().getNumPendingEvents(), 0);
     }
 
+    // Hosts send these on stop or panic, often without the key's note-off: the strum stops there and no
+    // chord note is left for a note-off that never comes.
+    TEST (ChordPanic, AllNotesOffAndAllSoundOffCancelTheStrumAndEndTheChord)
+    {
+        for (const auto controller : { 123, 120 })
+        {
+            ChordLayer layer;
+            layer.h.set ("ChordsStrum", 20.0f);
+            layer.h.noteOn (C);
+            layer.h.controller (controller, 0, 1, 480);
+            layer.h.render (4800);
+
+            EXPECT_EQ (layer.events, (std::vector<NoteEvent> { { 0, C, true }, { 480, C, false } })) << controller;
+            EXPECT_TRUE (layer.h.synth->getChords().isQuiet()) << controller;
+        }
+    }
+
     TEST_F (ChordFixture, AKeyPressedAndReleasedWithinOneBlockStillSounds)
     {
         h.noteOn (C, 100, 1, 3);

@@ -130,6 +130,24 @@ TEST_F (LayerRouterTest, HoldSustainsReleasedKeysUntilItIsSwitchedOff)
     EXPECT_TRUE (contents (layerA).empty());
 }
 
+// A sustained key pressed again is down once more: switching Hold off leaves it sounding until its own
+// release, in either layer that holds it.
+TEST_F (LayerRouterTest, ReleasingHoldSparesAKeyPressedAgain)
+{
+    setMode (Parameters::Enums::Stack);
+    set (ids::global::Hold, 1.0f);
+    route ({ on (60), off (60, 70, 1), on (60, 100, 2) });
+
+    set (ids::global::Hold, 0.0f);
+    route ({});
+    EXPECT_TRUE (contents (layerA).empty());
+    EXPECT_TRUE (contents (layerB).empty());
+
+    route ({ off (60, 50, 4) });
+    EXPECT_EQ (contents (layerA), (std::vector<Routed> { off (60, 50, 4) }));
+    EXPECT_EQ (contents (layerB), (std::vector<Routed> { off (60, 50, 4) }));
+}
+
 TEST_F (LayerRouterTest, TheModWheelRoundTripsThroughItsParameter)
 {
     route ({ { 2, { 0xB3, 1, 100 } }, on (60, 100, 3) });

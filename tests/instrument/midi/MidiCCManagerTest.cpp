@@ -148,6 +148,58 @@ TEST_F (ControlledInstrument, ALearnedControllerServesBothLayersThroughTheEdited
     manager().removeListener (&listener);
 }
 
+// A layout may hold a per-layer mapping under a layer's ID, or a parameter twice: the editor still finds
+// it, and relearning or removing it leaves no controller behind that moves the parameter unseen.
+TEST_F (ControlledInstrument, ALayoutsMappingUnderALayerIdOrTwiceIsRelearnedAndRemovedAsOne)
+{
+    const auto cutoff = ids::filter::Cutoff;
+    juce::ValueTree layout (Nodes::Root);
+    layout.setProperty (Nodes::Instrument, "Torvane", nullptr);
+    for (const auto& [id, cc] : { std::pair { "L1" + cutoff, 74 }, { cutoff, 75 }, { juce::String ("MasterVolume"), 7 } })
+        layout.appendChild (juce::ValueTree (Nodes::Mapping, { { Nodes::ParameterID, id }, { Nodes::MidiCCNumber, cc } }),
+                            nullptr);
+    ASSERT_TRUE (manager().applyLayout (layout).wasOk());
+
+    EXPECT_EQ (manager().getCCNumberForParam ("L2" + cutoff), 74);
+
+    map (20, "L2" + cutoff);
+    EXPECT_EQ (manager().getCCNumberForParam ("L1" + cutoff), 20);
+    setValue (cutoff, 1, 0.0f);
+    play ({ { 74, 127 }, { 75, 127 } });
+    EXPECT_FLOAT_EQ (valueOf (cutoff, 1), 0.0f) << "the old controllers are gone";
+    play ({ { 20, 127 } });
+    EXPECT_FLOAT_EQ (valueOf (cutoff, 1), 1.0f);
+
+    ASSERT_TRUE (manager().applyLayout (layout).wasOk());
+    manager().removeMapping ("L2" + cutoff);
+    EXPECT_EQ (manager().getCCNumberForParam ("L1" + cutoff), -1);
+    play ({ { 74, 0 }, { 75, 0 } });
+    EXPECT_FLOAT_EQ (valueOf (cutoff, 1), 1.0f) << "no controller moves a removed mapping";
+    EXPECT_EQ (manager().state.getNumChildren(), 1);
+
+    undo().undo();
+    EXPECT_EQ (manager().state.getNumChildren(), 3) << "the removal is one undo step";
+}
+
+// A damaged layout or properties file can keep a mapping's ID but lose its number: it maps nothing, rather
+// than the bank select that controller 0 carries.
+TEST_F (ControlledInstrument, AMappingWithoutAControllerNumberMovesNothing)
+{
+    juce::ValueTree layout (Nodes::Root);
+    layout.setProperty (Nodes::Instrument, "Torvane", nullptr);
+    for (const auto& id : { juce::String ("MasterVolume"), ids::filter::Cutoff })
+        layout.appendChild (juce::ValueTree (Nodes::Mapping, { { Nodes::ParameterID, id } }), nullptr);
+    ASSERT_TRUE (manager().applyLayout (layout).wasOk());
+
+    setValue ("MasterVolume", 0, 1.0f);
+    setValue (ids::filter::Cutoff, 1, 1.0f);
+    play ({ { 0, 0 } });
+
+    EXPECT_FLOAT_EQ (valueOf ("MasterVolume"), 1.0f);
+    EXPECT_FLOAT_EQ (valueOf (ids::filter::Cutoff, 1), 1.0f);
+    EXPECT_EQ (manager().getCCNumberForParam ("MasterVolume"), -1);
+}
+
 TEST_F (ControlledInstrument, EveryControllerMovedWhileLearningIsItsOwnUndoStep)
 {
     manager().setLearnMode (true);
