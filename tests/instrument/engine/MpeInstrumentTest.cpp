@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <random>
 #include <string>
 #include <vector>
@@ -73,36 +75,89 @@ namespace
         }
     };
 
-    std::string describe (const juce::MPENote& note)
+    /** JUCE sets a new note's total bend only for a channel in legacy mode or in an active zone; elsewhere,
+        and in its empty note, the field is left uninitialised. */
+    bool totalIsSet (const juce::MPEInstrument& instrument, int channel)
     {
+        if (instrument.isLegacyModeEnabled())
+            return true;
+
+        const auto layout = instrument.getZoneLayout();
+
+        for (const auto& zone : { layout.getLowerZone(), layout.getUpperZone() })
+            if (zone.isActive() && zone.isUsing (channel))
+                return true;
+
+        return false;
+    }
+
+    /** The notes JUCE started with an uninitialised total bend, by note ID, as JUCE currently holds them. */
+    using UnsetTotals = std::set<juce::uint16>;
+
+    /** The note's fields as text; the total bend only when it is known to be set. */
+    std::string describe (const juce::MPENote& note, bool totalSet)
+    {
+        if (! note.isValid())
+            return "none";
+
+        const auto total = totalSet ? std::to_string (note.totalPitchbendInSemitones) : std::string ("-");
         return std::to_string (note.noteID) + " ch" + std::to_string (note.midiChannel) + " n" + std::to_string (note.initialNote)
             + " v" + std::to_string (note.noteOnVelocity.as14BitInt()) + " pb" + std::to_string (note.pitchbend.as14BitInt())
             + " pr" + std::to_string (note.pressure.as14BitInt()) + " tb" + std::to_string (note.timbre.as14BitInt()) + " off"
-            + std::to_string (note.noteOffVelocity.as14BitInt()) + " total" + std::to_string (note.totalPitchbendInSemitones)
-            + " key" + std::to_string (static_cast<int> (note.keyState));
+            + std::to_string (note.noteOffVelocity.as14BitInt()) + " total" + total + " key"
+            + std::to_string (static_cast<int> (note.keyState));
     }
 
-    /** The listener calls of either instrument, in order, as text. */
+    /** The listener calls of either instrument, in order, as text, and for each of JUCE's calls whether its
+        note's total bend was set (the own instrument's call of the same index is described alike). */
     struct CallLog
     {
         std::vector<std::string> calls;
-
-        void add (const char* what, const juce::MPENote& note) { calls.push_back (std::string (what) + " " + describe (note)); }
+        std::vector<bool>* totalsSet = nullptr;
     };
 
     struct JuceRecorder : juce::MPEInstrument::Listener, CallLog
     {
-        void noteAdded (juce::MPENote n) override { add ("added", n); }
+        const juce::MPEInstrument* instrument = nullptr;
+        UnsetTotals unsetTotals;
+
+        void add (const char* what, const juce::MPENote& note)
+        {
+            const auto set = unsetTotals.count (note.noteID) == 0;
+            totalsSet->push_back (set);
+            calls.push_back (std::string (what) + " " + describe (note, set));
+        }
+
+        void noteAdded (juce::MPENote n) override
+        {
+            if (totalIsSet (*instrument, n.midiChannel))
+                unsetTotals.erase (n.noteID);
+            else
+                unsetTotals.insert (n.noteID);
+
+            add ("added", n);
+        }
         void notePressureChanged (juce::MPENote n) override { add ("pressure", n); }
         void notePitchbendChanged (juce::MPENote n) override { add ("bend", n); }
         void noteTimbreChanged (juce::MPENote n) override { add ("timbre", n); }
         void noteKeyStateChanged (juce::MPENote n) override { add ("key", n); }
         void noteReleased (juce::MPENote n) override { add ("released", n); }
-        void zoneLayoutChanged() override { calls.emplace_back ("layout"); }
+        void zoneLayoutChanged() override
+        {
+            totalsSet->push_back (true);
+            calls.emplace_back ("layout");
+        }
     };
 
     struct OwnRecorder : MpeInstrument::Listener, CallLog
     {
+        void add (const char* what, const juce::MPENote& note)
+        {
+            const auto index = calls.size();
+            const auto set = index < totalsSet->size() ? (*totalsSet)[index] : true;
+            calls.push_back (std::string (what) + " " + describe (note, set));
+        }
+
         void noteAdded (juce::MPENote n) override { add ("added", n); }
         void notePressureChanged (juce::MPENote n) override { add ("pressure", n); }
         void notePitchbendChanged (juce::MPENote n) override { add ("bend", n); }
@@ -118,9 +173,12 @@ namespace
         MpeInstrument own;
         JuceRecorder referenceLog;
         OwnRecorder ownLog;
+        std::vector<bool> totalsSet;
 
         Pair()
         {
+            referenceLog.instrument = &reference;
+            referenceLog.totalsSet = ownLog.totalsSet = &totalsSet;
             reference.addListener (&referenceLog);
             own.addListener (&ownLog);
         }
@@ -139,6 +197,9 @@ namespace
             own.setMpeEnabled (on);
         }
 
+        /** Whether JUCE set the total bend of this note of its own. */
+        bool isSet (const juce::MPENote& note) const { return referenceLog.unsetTotals.count (note.noteID) == 0; }
+
         /** Same calls and same notes so far; the context names the message that parted them. */
         ::testing::AssertionResult agree()
         {
@@ -156,25 +217,40 @@ namespace
                     << "notes: juce " << reference.getNumPlayingNotes() << ", own " << own.getNumPlayingNotes();
 
             for (int i = 0; i < own.getNumPlayingNotes(); ++i)
-                if (describe (reference.getNote (i)) != describe (own.getNote (i)))
-                    return ::testing::AssertionFailure() << "note " << i << ": juce " << describe (reference.getNote (i))
-                                                         << ", own " << describe (own.getNote (i));
+                if (describe (reference.getNote (i), isSet (reference.getNote (i)))
+                    != describe (own.getNote (i), isSet (reference.getNote (i))))
+                    return ::testing::AssertionFailure()
+                        << "note " << i << ": juce " << describe (reference.getNote (i), isSet (reference.getNote (i)))
+                        << ", own " << describe (own.getNote (i), isSet (reference.getNote (i)));
 
             if (reference.isLegacyModeEnabled() != own.isLegacyModeEnabled() || reference.getZoneLayout() != own.getZoneLayout())
                 return ::testing::AssertionFailure() << "zone layout or legacy mode differs";
 
             for (int channel = 1; channel <= 16; ++channel)
             {
-                if (describe (reference.getMostRecentNote (channel)) != describe (own.getMostRecentNote (channel)))
-                    return ::testing::AssertionFailure() << "most recent note of channel " << channel << " differs";
+                const auto theirs =
+                    describe (reference.getMostRecentNote (channel), isSet (reference.getMostRecentNote (channel)));
+                const auto ours = describe (own.getMostRecentNote (channel), isSet (reference.getMostRecentNote (channel)));
+
+                if (theirs != ours)
+                    return ::testing::AssertionFailure()
+                        << "most recent note of channel " << channel << " differs: juce " << theirs << ", own " << ours;
 
                 for (int note = 0; note < 128; note += 7)
-                    if (describe (reference.getNote (channel, note)) != describe (own.getNote (channel, note)))
-                        return ::testing::AssertionFailure() << "note " << note << " on channel " << channel << " differs";
+                {
+                    const auto theirNote =
+                        describe (reference.getNote (channel, note), isSet (reference.getNote (channel, note)));
+                    const auto ourNote = describe (own.getNote (channel, note), isSet (reference.getNote (channel, note)));
+
+                    if (theirNote != ourNote)
+                        return ::testing::AssertionFailure() << "note " << note << " on channel " << channel << " differs: juce "
+                                                             << theirNote << ", own " << ourNote;
+                }
             }
 
             referenceLog.calls.clear();
             ownLog.calls.clear();
+            totalsSet.clear();
             return ::testing::AssertionSuccess();
         }
     };

@@ -50,6 +50,7 @@ protected:
     void open (std::vector<std::vector<FakeDeviceSpec>> types, juce::StringArray names = { "Fake" }, int maxOutputs = 2)
     {
         AudioDeviceSelectorComponent::setMidiInputLister ([] { return juce::Array<juce::MidiDeviceInfo>(); });
+        selector = nullptr; // it listens to the manager it was built on
         manager = std::make_unique<FakeDeviceManager> (std::move (types), std::move (names));
         ASSERT_TRUE (manager->openDefault().isEmpty());
         selector = std::make_unique<AudioDeviceSelectorComponent> (*manager, 0, 0, 0, maxOutputs, true, false, true, false);
@@ -105,7 +106,7 @@ TEST (ChannelPairNames, JoinTheSecondNameWithoutTheCommonStartUpToAWordBreak)
     {
         const char *first, *second, *expected;
     } cases[] = {
-        { "Out 1", "Out 2", "Out 1 + 2" },   { "Input 11", "Input 12", "Input 11 + 12" }, { "Left", "Right", "Left + Right" },
+        { "Out 1", "Out 2", "Out 1 + 2" },  { "Input 11", "Input 12", "Input 11 + 12" }, { "Left", "Right", "Left + Right" },
         { "out 3 ", "OUT 4", "out 3 + 4" }, { "Output", "Outside", "Output + Outside" },
     };
     for (const auto& c : cases)
