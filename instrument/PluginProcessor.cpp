@@ -210,6 +210,16 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     // Host states are only ever restored into the plug-in; the stand-alone application keeps its own.
+    // The stored reverb preset must not overwrite the reverb values the stored patch brings.
+    const auto guardReverbPresets = [this] (bool ignore)
+    {
+        for (auto* layer : { synthA.get(), synthB.get() })
+            if (layer != nullptr)
+                layer->setIgnoreReverbPresetChange (ignore);
+    };
+    guardReverbPresets (true);
+    const juce::ScopeGuard clearGuards { [&guardReverbPresets] { guardReverbPresets (false); } };
+
     // getXmlFromBinary checks the magic and the length against the block's size.
     const auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName (stateTreeType.toString()))
