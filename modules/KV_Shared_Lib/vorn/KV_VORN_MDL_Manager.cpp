@@ -487,7 +487,8 @@ std::unique_ptr<juce::XmlElement> MDL_Manager::getPatchFromFile (juce::File file
     if (patchFileFormat == 1)
         return KV_GzipHandler::getXmlFromFile (file);
 
-    if (! file.existsAsFile())
+    // A device or a pipe also "exists as a file", has no size, and may never end: only real content is read.
+    if (! file.existsAsFile() || file.getSize() <= 0)
         return nullptr;
 
     return juce::XmlDocument (file).getDocumentElement (false);

@@ -107,6 +107,8 @@ TEST_F (LibraryTest, APatchFileKeepsEveryFieldAndTheWriterFormat)
     EXPECT_DOUBLE_EQ ((double) layer2.getChild (0)["value"], 0.5);
 
     EXPECT_EQ (library.getPatchFromFile (home.getFolder().getChildFile ("none.xml")), nullptr);
+    // A device passes for a file but would be read for ever.
+    EXPECT_EQ (library.getPatchFromFile (juce::File ("/dev/zero")), nullptr);
 }
 
 TEST_F (LibraryTest, OneFileNamePerPatchNameAndHostileNamesNameNoFile)
