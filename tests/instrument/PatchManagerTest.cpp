@@ -363,6 +363,7 @@ TEST_F (PatchManagerTest, EffectSlotsKeepTheirLocks)
     auto* slot1 = dynamic_cast<kelvra::ProcessorParameterBase*> (state.getParameter ("FxSlot1"));
     auto* slot2 = dynamic_cast<kelvra::ProcessorParameterBase*> (state.getParameter ("FxSlot2"));
     ASSERT_TRUE (slot1 != nullptr && slot2 != nullptr);
+    const auto last = (int) state.getParameter ("FxSlot1")->getNormalisableRange().end;
 
     struct Case
     {
@@ -370,8 +371,16 @@ TEST_F (PatchManagerTest, EffectSlotsKeepTheirLocks)
         int current1, current2, stored1, stored2, expected1, expected2;
     };
     const Case cases[] {
-        { true, false, 3, 0, 3, 5, 3, 5 },  { true, false, 3, 0, 4, 3, 3, 0 }, { false, true, 0, 2, 2, 4, 0, 2 },
-        { false, false, 1, 2, 4, 5, 4, 5 }, { true, true, 1, 2, 4, 5, 1, 2 },  { false, false, 1, 2, -1, 5, 1, 2 },
+        { true, false, 3, 0, 3, 5, 3, 5 },
+        { true, false, 3, 0, 4, 3, 3, 0 },
+        { false, true, 0, 2, 2, 4, 0, 2 },
+        { false, false, 1, 2, 4, 5, 4, 5 },
+        { true, true, 1, 2, 4, 5, 1, 2 },
+        { false, false, 1, 2, -1, 5, 1, 2 },
+        // Files that name one effect twice, or numbers past the last effect.
+        { false, false, 1, 2, 4, 4, 4, 0 },
+        { false, false, 1, 2, last + 5, last + 9, last, 0 },
+        { true, false, last, 0, 2, last + 1, last, 0 },
     };
 
     for (const auto& c : cases)
