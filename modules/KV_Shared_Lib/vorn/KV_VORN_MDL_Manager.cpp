@@ -593,11 +593,17 @@ void MDL_Manager::convertList (juce::ValueTree& entry, juce::String list, juce::
 
 bool MDL_Manager::validatePatchNameString (juce::String name)
 {
+    // Control characters are no part of a file name on Windows, nor of a name anyone can see.
+    for (auto c : name)
+        if (c < 0x20 || c == 0x7f)
+            return false;
+
     return ! name.containsAnyOf ("\\/:*?\"<>|");
 }
 
 bool MDL_Manager::isUsablePatchName (const juce::String& name)
 {
-    return name.isNotEmpty() && ! name.startsWithChar ('.') && validatePatchNameString (name);
+    // A name of blanks only would be a file that seems to have no name.
+    return name.trim().isNotEmpty() && ! name.startsWithChar ('.') && validatePatchNameString (name);
 }
 } // namespace kelvra::vorn

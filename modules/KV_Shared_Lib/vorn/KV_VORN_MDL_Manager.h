@@ -103,10 +103,11 @@ public:
     juce::ValueTree findDuplicatePatch (juce::ValueTree& metadata) const;
     static juce::ValueTree parsePatchMetadata (juce::ValueTree patch, juce::String path);
     static void convertList (juce::ValueTree& entry, juce::String list, juce::Identifier tagName);
-    /** False when the name holds a character no file name may hold on any desktop system. */
+    /** False when the name holds a character no file name may hold on any desktop system (control
+        characters included). */
     static bool validatePatchNameString (juce::String name);
-    /** A name that may become a file in a patch folder: valid characters, not empty, not hidden (leading
-        dot), so neither "." nor "..". */
+    /** A name that may become a file in a patch folder: valid characters, not empty nor blanks only, not
+        hidden (leading dot), so neither "." nor "..". */
     static bool isUsablePatchName (const juce::String& name);
 
     void triggerNodeRemovedMessage (juce::ValueTree& entry);

@@ -118,7 +118,8 @@ TEST_F (LibraryTest, OneFileNamePerPatchNameAndHostileNamesNameNoFile)
     EXPECT_NE (library.getPatchFile (user, "Pad 1.5"), library.getPatchFile (user, "Pad 1.7"));
     EXPECT_EQ (library.getPatchFile (user, "Bass (Sub)").getParentDirectory(), user);
 
-    for (const auto* hostile : { "", ".", "..", "../x", "a/b", "a\\b", ".hidden", "x:y", "what?", "a|b" })
+    for (const auto* hostile :
+         { "", ".", "..", "../x", "a/b", "a\\b", ".hidden", "x:y", "what?", "a|b", "   ", "\t", "a\nb", "a\x01z" })
     {
         EXPECT_EQ (library.getPatchFile (user, hostile), juce::File()) << hostile;
         EXPECT_FALSE (MDL_Manager::isUsablePatchName (hostile)) << hostile;
@@ -127,7 +128,7 @@ TEST_F (LibraryTest, OneFileNamePerPatchNameAndHostileNamesNameNoFile)
 
 TEST (PatchNames, ForbiddenCharactersAreRejected)
 {
-    for (const auto* bad : { "a/b", "a\\b", "a:b", "a*b", "a?b", "a\"b", "a<b", "a>b", "a|b" })
+    for (const auto* bad : { "a/b", "a\\b", "a:b", "a*b", "a?b", "a\"b", "a<b", "a>b", "a|b", "a\nb", "a\x7fz" })
         EXPECT_FALSE (MDL_Manager::validatePatchNameString (bad)) << bad;
 
     for (const auto* good : { "Bass 2 (Sub)", "Init", "Pad 1.5", "" })
