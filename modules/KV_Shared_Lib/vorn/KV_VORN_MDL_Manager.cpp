@@ -427,7 +427,9 @@ int MDL_Manager::importCollectionFile (TaskProgress* progress, juce::File file, 
             progress->setProgress ((double) ++handled / (double) numChildren);
         }
 
-        if (testForInvalidPatch (child, juce::File()))
+        // A child that is no patch of this instrument would be written, counted, and never listed.
+        if (testForInvalidPatch (child, juce::File()) || ! child.hasType (patchRootID)
+            || child.getChildWithName (ids::metaDataID)[ids::instrumentID].toString() != productName)
         {
             ++invalid;
             continue;

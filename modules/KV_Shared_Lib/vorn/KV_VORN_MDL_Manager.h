@@ -77,7 +77,8 @@ public:
 
     /** Writes the patches of the collection file into the user patch folder (the second patch directory)
         and adds to the counters; returns an `ErrorFlag`. Never writes over an existing file: a patch whose
-        file exists already counts as a duplicate, and a patch whose write fails is not counted as imported. */
+        file exists already counts as a duplicate; a patch whose write fails, and a child that is no patch of
+        this instrument, count as invalid. */
     virtual int importCollectionFile (TaskProgress* progress, juce::File file, int& imported, int& invalid, int& duplicates);
     /** Writes the patches of `exportPaths` as a collection file named after the file; false on failure. */
     virtual bool writeExportFile (juce::File file);

@@ -427,6 +427,11 @@ TEST_F (LibraryTest, ImportNeverWritesOutsideTheUserFolderNorOverAnExistingPatch
     auto noData = makePatch ("No Data", "Hostile");
     noData.removeChild (noData.getChildWithName (ids::paramDataID), nullptr);
     collection.appendChild (noData, nullptr);
+    // Neither would ever show in the library.
+    juce::ValueTree otherRoot ("preset");
+    otherRoot.copyPropertiesAndChildrenFrom (makePatch ("Other Root", "Hostile"), nullptr);
+    collection.appendChild (otherRoot, nullptr);
+    collection.appendChild (makePatch ("Foreign", "Hostile", "Another Synth"), nullptr);
 
     const auto existing = writePatch (user, "Taken", "Someone Else's");
     const auto existingText = existing.loadFileAsString();
@@ -440,7 +445,7 @@ TEST_F (LibraryTest, ImportNeverWritesOutsideTheUserFolderNorOverAnExistingPatch
     int imported = 0, invalid = 0, duplicates = 0;
     EXPECT_EQ (library.importCollectionFile (nullptr, file, imported, invalid, duplicates), MDL_Manager::importDone);
     EXPECT_EQ (imported, 1);
-    EXPECT_EQ (invalid, 6); // five hostile names and the patch without parameters
+    EXPECT_EQ (invalid, 8); // five hostile names, the patch without parameters, another root, another instrument
     EXPECT_EQ (duplicates, 3); // the existing file, the second "Good" and the library's "Known"
     EXPECT_EQ (fileNames (user), (juce::StringArray { "Good.xml", "Taken.xml" }));
     EXPECT_EQ (existing.loadFileAsString(), existingText);
