@@ -107,7 +107,7 @@ juce::ValueTree LibraryManager::getLayersMetadataFromFile (const juce::String& p
         return {};
 
     const juce::File file (path);
-    const auto xml = juce::XmlDocument (file).getDocumentElement (false);
+    const auto xml = getPatchFromFile (file);
     if (xml == nullptr)
         return {};
 

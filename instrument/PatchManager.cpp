@@ -233,6 +233,11 @@ void PatchManager::handleFxSlotLoad (const juce::ValueTree& internalParameters) 
     if (a < 0 || b < 0)
         return;
 
+    // Stored numbers past the last effect would both land on it.
+    const auto lastEffect = (int) slot1->getNormalisableRange().end;
+    a = juce::jmin (a, lastEffect);
+    b = juce::jmin (b, lastEffect);
+
     const auto locked1 = kelvra::isParameterLocked (slot1);
     const auto locked2 = kelvra::isParameterLocked (slot2);
     auto value1 = state.getParameterAsValue (slot1Id);
@@ -250,6 +255,9 @@ void PatchManager::handleFxSlotLoad (const juce::ValueTree& internalParameters) 
         if (b == a)
             a = 0;
     }
+    // A file naming one effect for both slots: the first slot keeps it.
+    if (! locked1 && ! locked2 && a == b)
+        b = 0;
 
     // Clear first, so the two slots never hold the same effect, not even between the two writes.
     if (! locked1)

@@ -234,6 +234,17 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     // Host states are only ever restored into the plug-in; the stand-alone application keeps its own.
+    // The stored reverb preset choice arrives after the patch (and, read back from XML, always as a change):
+    // it must not load the preset's values over the reverb settings the patch just restored.
+    const auto guardReverbPresets = [this] (bool ignore)
+    {
+        for (auto* layer : { synthA.get(), synthB.get() })
+            if (layer != nullptr)
+                layer->setIgnoreReverbPresetChange (ignore);
+    };
+    guardReverbPresets (true);
+    const juce::ScopeGuard clearGuards { [&guardReverbPresets] { guardReverbPresets (false); } };
+
     // getXmlFromBinary checks the magic and the length against the block's size.
     const auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName (stateTreeType.toString()))
@@ -241,17 +252,7 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     auto state = juce::ValueTree::fromXml (*xml);
     patchManager.restoreStateInformation (state);
-
-    // The stored preset choice arrives after the patch (and, read back from XML, always as a change): it
-    // must not load the preset's values over the reverb settings the patch just restored.
-    for (auto* layer : { synthA.get(), synthB.get() })
-        layer->setIgnoreReverbPresetChange (true);
-
     restoreInstanceSettings (state.getChildWithName (instanceSettings.getTree().getType()));
-
-    for (auto* layer : { synthA.get(), synthB.get() })
-        layer->setIgnoreReverbPresetChange (false);
-
     restoreTempoAndTuning (state);
 }
 

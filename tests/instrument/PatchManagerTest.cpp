@@ -250,6 +250,92 @@ TEST_F (PatchManagerTest, AuditionPlaysAfterALoadAndAfterAnUndoButNotAfterAFaile
     audition.stopNote();
 }
 
+TEST_F (PatchManagerTest, AFileThatIsNoPatchLoadsNothingAndKeepsTheCurrentPatch)
+{
+    const auto good = writeNamedPatch ("Good", 0.4);
+    const auto goodText = good.loadFileAsString();
+    makeProcessor();
+    manager().getLibrary().selectPatch (good.getFullPathName(), true);
+    ASSERT_EQ (manager().getCurrentPatchFile(), good);
+
+    // Another kind of XML file: a patch's own children under another root.
+    auto foreign = torvane::test::makePatch ("Foreign", "Tests");
+    foreign.getChildWithName (vornIds::paramDataID).addChild (param ("MasterVolume", 0.9), 0, nullptr);
+    juce::ValueTree otherRoot ("preset");
+    otherRoot.copyPropertiesAndChildrenFrom (foreign, nullptr);
+
+    const auto write = [this] (const juce::String& name, const juce::String& text)
+    {
+        auto file = userFolder.getChildFile (name);
+        EXPECT_TRUE (file.replaceWithText (text));
+        return file;
+    };
+    auto folder = userFolder.getChildFile ("Folder.xml");
+    ASSERT_TRUE (folder.createDirectory());
+    const juce::File bad[] {
+        write ("Other.xml", otherRoot.toXmlString()),
+        write ("Empty.xml", {}),
+        write ("Truncated.xml", goodText.substring (0, goodText.length() / 2)),
+        write ("Text.xml", "not a patch"),
+        folder,
+    };
+
+    for (const auto& file : bad)
+    {
+        recorder.events.clear();
+        EXPECT_FALSE (manager().handlePatchLoad (file.getFullPathName())) << file.getFileName();
+        EXPECT_TRUE (recorder.events.isEmpty()) << file.getFileName();
+        EXPECT_EQ (manager().getCurrentPatchFile(), good) << file.getFileName();
+        EXPECT_EQ (manager().getCurrentPatch().getChildWithName (vornIds::metaDataID)[vornIds::nameID].toString(), "Good");
+        EXPECT_FLOAT_EQ (value ("MasterVolume"), 0.4f) << file.getFileName();
+    }
+
+    // A quick save still goes to the loaded patch's file and leaves the other file alone.
+    const auto otherText = bad[0].loadFileAsString();
+    EXPECT_TRUE (manager().savePatch (metadataNamed ("Good"), userFolder.getFullPathName(), true));
+    EXPECT_EQ (bad[0].loadFileAsString(), otherText);
+}
+
+TEST_F (PatchManagerTest, AHostStateTakesOnlyAPatchFileAsTheCurrentFile)
+{
+    const auto patch = writeNamedPatch ("Stored", 0.4);
+    auto notes = userFolder.getChildFile ("Notes.txt");
+    ASSERT_TRUE (notes.replaceWithText ("keep me"));
+    auto other = userFolder.getChildFile ("Other.xml");
+    ASSERT_TRUE (other.replaceWithText ("<preset><metadata name=\"Other\"/></preset>"));
+    makeProcessor();
+
+    struct Case
+    {
+        juce::File stored, expected;
+    };
+    const Case cases[] {
+        { patch, patch },
+        { notes, {} },
+        { other, {} },
+        { userFolder, {} },
+        { userFolder.getChildFile ("Gone.xml"), {} },
+        { juce::File ("/dev/zero"), {} },
+    };
+
+    auto volume = 0.1;
+    for (const auto& c : cases)
+    {
+        volume += 0.1;
+        juce::ValueTree state ("state");
+        state.appendChild (
+            juce::ValueTree (vornIds::metaDataID).setProperty (vornIds::pathID, c.stored.getFullPathName(), nullptr), nullptr);
+        juce::ValueTree data (vornIds::paramDataID);
+        data.appendChild (param ("MasterVolume", volume), nullptr);
+        state.appendChild (data, nullptr);
+        manager().restoreStateInformation (state);
+
+        EXPECT_EQ (manager().getCurrentPatchFile(), c.expected) << c.stored.getFileName();
+        EXPECT_FLOAT_EQ (value ("MasterVolume"), (float) volume) << "the parameters are restored all the same";
+    }
+    EXPECT_EQ (notes.loadFileAsString(), "keep me");
+}
+
 TEST_F (PatchManagerTest, TheFirstAlphaMarkedPatchLoadsAtStartUp)
 {
     writeNamedPatch ("Plain", 0.1);
@@ -277,6 +363,7 @@ TEST_F (PatchManagerTest, EffectSlotsKeepTheirLocks)
     auto* slot1 = dynamic_cast<kelvra::ProcessorParameterBase*> (state.getParameter ("FxSlot1"));
     auto* slot2 = dynamic_cast<kelvra::ProcessorParameterBase*> (state.getParameter ("FxSlot2"));
     ASSERT_TRUE (slot1 != nullptr && slot2 != nullptr);
+    const auto last = (int) state.getParameter ("FxSlot1")->getNormalisableRange().end;
 
     struct Case
     {
@@ -284,8 +371,16 @@ TEST_F (PatchManagerTest, EffectSlotsKeepTheirLocks)
         int current1, current2, stored1, stored2, expected1, expected2;
     };
     const Case cases[] {
-        { true, false, 3, 0, 3, 5, 3, 5 },  { true, false, 3, 0, 4, 3, 3, 0 }, { false, true, 0, 2, 2, 4, 0, 2 },
-        { false, false, 1, 2, 4, 5, 4, 5 }, { true, true, 1, 2, 4, 5, 1, 2 },  { false, false, 1, 2, -1, 5, 1, 2 },
+        { true, false, 3, 0, 3, 5, 3, 5 },
+        { true, false, 3, 0, 4, 3, 3, 0 },
+        { false, true, 0, 2, 2, 4, 0, 2 },
+        { false, false, 1, 2, 4, 5, 4, 5 },
+        { true, true, 1, 2, 4, 5, 1, 2 },
+        { false, false, 1, 2, -1, 5, 1, 2 },
+        // Files that name one effect twice, or numbers past the last effect.
+        { false, false, 1, 2, 4, 4, 4, 0 },
+        { false, false, 1, 2, last + 5, last + 9, last, 0 },
+        { true, false, last, 0, 2, last + 1, last, 0 },
     };
 
     for (const auto& c : cases)

@@ -127,6 +127,25 @@ TEST (PluginProcessorState, SeededParameterSetsComeBackWholeAtAnotherSampleRate)
     }
 }
 
+TEST (PluginProcessorState, TheStoredReverbPresetKeepsTheStoredReverbValues)
+{
+    torvane::test::HeadlessProcessor source { 48000.0 };
+    source->instanceSettings.getTree().setProperty (InstanceSettings::ReverbPreset, 3, nullptr);
+    source->parameters.get ("ReverbSize")->setValueNotifyingHost (0.123f);
+    const auto block = stateOf (*source);
+
+    torvane::test::HeadlessProcessor target { 48000.0 };
+    target->setStateInformation (block.getData(), (int) block.getSize());
+
+    EXPECT_EQ ((int) target->instanceSettings.getTree()[InstanceSettings::ReverbPreset], 3);
+    EXPECT_NEAR (target->parameters.get ("ReverbSize")->getValue(), 0.123f, 1.0e-4f);
+
+    // The preset choice works again once the restore is over.
+    target->instanceSettings.getTree().setProperty (InstanceSettings::ReverbPreset, 3, nullptr);
+    target->instanceSettings.getTree().setProperty (InstanceSettings::ReverbPreset, 1, nullptr);
+    EXPECT_GT (std::abs (target->parameters.get ("ReverbSize")->getValue() - 0.123f), 1.0e-3f);
+}
+
 TEST (PluginProcessorState, RestoredTempoAndTuningAreRangeChecked)
 {
     torvane::test::HeadlessProcessor instrument { 48000.0 };

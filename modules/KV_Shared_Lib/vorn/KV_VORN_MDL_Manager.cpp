@@ -427,7 +427,9 @@ int MDL_Manager::importCollectionFile (TaskProgress* progress, juce::File file, 
             progress->setProgress ((double) ++handled / (double) numChildren);
         }
 
-        if (testForInvalidPatch (child, juce::File()))
+        // A child that is no patch of this instrument would be written, counted, and never listed.
+        if (testForInvalidPatch (child, juce::File()) || ! child.hasType (patchRootID)
+            || child.getChildWithName (ids::metaDataID)[ids::instrumentID].toString() != productName)
         {
             ++invalid;
             continue;
@@ -487,7 +489,8 @@ std::unique_ptr<juce::XmlElement> MDL_Manager::getPatchFromFile (juce::File file
     if (patchFileFormat == 1)
         return KV_GzipHandler::getXmlFromFile (file);
 
-    if (! file.existsAsFile())
+    // A device or a pipe also "exists as a file", has no size, and may never end: only real content is read.
+    if (! file.existsAsFile() || file.getSize() <= 0)
         return nullptr;
 
     return juce::XmlDocument (file).getDocumentElement (false);
@@ -592,11 +595,17 @@ void MDL_Manager::convertList (juce::ValueTree& entry, juce::String list, juce::
 
 bool MDL_Manager::validatePatchNameString (juce::String name)
 {
+    // Control characters are no part of a file name on Windows, nor of a name anyone can see.
+    for (auto c : name)
+        if (c < 0x20 || c == 0x7f)
+            return false;
+
     return ! name.containsAnyOf ("\\/:*?\"<>|");
 }
 
 bool MDL_Manager::isUsablePatchName (const juce::String& name)
 {
-    return name.isNotEmpty() && ! name.startsWithChar ('.') && validatePatchNameString (name);
+    // A name of blanks only would be a file that seems to have no name.
+    return name.trim().isNotEmpty() && ! name.startsWithChar ('.') && validatePatchNameString (name);
 }
 } // namespace kelvra::vorn

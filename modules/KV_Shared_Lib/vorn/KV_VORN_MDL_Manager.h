@@ -77,7 +77,8 @@ public:
 
     /** Writes the patches of the collection file into the user patch folder (the second patch directory)
         and adds to the counters; returns an `ErrorFlag`. Never writes over an existing file: a patch whose
-        file exists already counts as a duplicate, and a patch whose write fails is not counted as imported. */
+        file exists already counts as a duplicate; a patch whose write fails, and a child that is no patch of
+        this instrument, count as invalid. */
     virtual int importCollectionFile (TaskProgress* progress, juce::File file, int& imported, int& invalid, int& duplicates);
     /** Writes the patches of `exportPaths` as a collection file named after the file; false on failure. */
     virtual bool writeExportFile (juce::File file);
@@ -103,10 +104,11 @@ public:
     juce::ValueTree findDuplicatePatch (juce::ValueTree& metadata) const;
     static juce::ValueTree parsePatchMetadata (juce::ValueTree patch, juce::String path);
     static void convertList (juce::ValueTree& entry, juce::String list, juce::Identifier tagName);
-    /** False when the name holds a character no file name may hold on any desktop system. */
+    /** False when the name holds a character no file name may hold on any desktop system (control
+        characters included). */
     static bool validatePatchNameString (juce::String name);
-    /** A name that may become a file in a patch folder: valid characters, not empty, not hidden (leading
-        dot), so neither "." nor "..". */
+    /** A name that may become a file in a patch folder: valid characters, not empty nor blanks only, not
+        hidden (leading dot), so neither "." nor "..". */
     static bool isUsablePatchName (const juce::String& name);
 
     void triggerNodeRemovedMessage (juce::ValueTree& entry);

@@ -170,8 +170,9 @@ juce::ValueTree PatchManager::readPatch (const juce::File& file) const
     if (! file.existsAsFile())
         return {};
 
+    // Another kind of XML file would become the current patch, and a quick save would write over it.
     const auto xml = libraryManager->getPatchFromFile (file);
-    return xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
+    return xml != nullptr && xml->hasTagName (patchRootID.toString()) ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
 }
 
 bool PatchManager::handlePatchLoad (juce::String path)
@@ -282,8 +283,9 @@ void PatchManager::appendStateInformation (juce::ValueTree& state)
 
 void PatchManager::restoreStateInformation (juce::ValueTree& state)
 {
+    // The stored path comes from outside: only a patch file may become the file a quick save writes over.
     const auto path = state.getChildWithName (ids::metaDataID)[ids::pathID].toString();
-    if (fileOfPath (path).existsAsFile())
+    if (readPatch (fileOfPath (path)).isValid())
     {
         libraryManager->selectPatch (path, false);
         restoreState (state, path);

@@ -129,7 +129,7 @@ protected:
     Locations locations;
     std::unique_ptr<MDL_Manager> libraryManager;
 
-    /** A patch file's tree; invalid when the file is missing or not a patch. */
+    /** A patch file's tree; invalid when the file is missing, unreadable or has another root than "patch". */
     juce::ValueTree readPatch (const juce::File& file) const;
 
 public:

@@ -212,6 +212,13 @@ void ImportExportMenu::writeExport (const juce::File& chosen)
 
     const auto target = chosen.getParentDirectory().getChildFile (exportFileName + collectionExtension);
 
+    // The chooser asked before replacing the file it returned, not the one the extension makes of it.
+    if (target != chosen && target.exists())
+    {
+        showErrorAlert ("A file named '" + target.getFileName() + "' already exists in this folder.\nPlease choose another name");
+        return;
+    }
+
     // The stored library decides what belongs to the collection; only patches still live and on disk go.
     library->exportPaths.clear();
     const auto stored = KV_GzipHandler::getValueTreeFromFile (library->libraryFile);

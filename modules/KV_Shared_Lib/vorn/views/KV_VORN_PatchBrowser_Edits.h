@@ -126,7 +126,17 @@ void PatchBrowser<L, B, M, D, S>::doSaveAs()
             if (ivtTree[ids::nameID].toString().isEmpty())
                 return;
 
+            // The chooser asked before replacing the file it returned; a name returned without the extension
+            // names another file, which nobody was asked about.
             const auto location = self.saveMenu.saveLocation;
+            const auto target = self.mdl->getPatchFile (location, ivtTree[ids::nameID].toString());
+            if (target != chosen && target.exists())
+            {
+                PatchEdits::showCloseAlert (self.alertManager, PatchEdits::warningTitle,
+                                            PatchEdits::existingFileMessage (target));
+                return;
+            }
+
             self.saveActions (location.getFullPathName(), false);
             self.showLoadMenu (false);
 

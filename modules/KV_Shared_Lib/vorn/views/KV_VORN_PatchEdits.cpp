@@ -16,6 +16,11 @@ juce::String duplicateMessage (const juce::String& name, const juce::String& col
     return "A patch with name '" + name + "' already exists in the Collection '" + collection + "'.\nPlease choose another name";
 }
 
+juce::String existingFileMessage (const juce::File& file)
+{
+    return "A file named '" + file.getFileName() + "' already exists in this folder.\nPlease choose another name";
+}
+
 juce::String ownDuplicateMessage (const juce::String& keyName)
 {
     return "This patch already exists. To overwrite a patch, please " + keyName + "-click on the save button/icon to Quick Save";

@@ -42,6 +42,8 @@ inline const juce::String quickSaveQuestion {
 
 /** "A patch with name ... already exists in the Collection ...". */
 juce::String duplicateMessage (const juce::String& name, const juce::String& collection);
+/** Save as to a file name the chooser did not ask about (it was answered without the extension). */
+juce::String existingFileMessage (const juce::File& file);
 /** Save as of the current patch under its own name and collection. */
 juce::String ownDuplicateMessage (const juce::String& keyName);
 /** Quick save whose name in the save panel is not the current patch's; an empty new name shows as a space. */

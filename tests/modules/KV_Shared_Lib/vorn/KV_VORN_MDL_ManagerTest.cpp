@@ -107,6 +107,8 @@ TEST_F (LibraryTest, APatchFileKeepsEveryFieldAndTheWriterFormat)
     EXPECT_DOUBLE_EQ ((double) layer2.getChild (0)["value"], 0.5);
 
     EXPECT_EQ (library.getPatchFromFile (home.getFolder().getChildFile ("none.xml")), nullptr);
+    // A device passes for a file but would be read for ever.
+    EXPECT_EQ (library.getPatchFromFile (juce::File ("/dev/zero")), nullptr);
 }
 
 TEST_F (LibraryTest, OneFileNamePerPatchNameAndHostileNamesNameNoFile)
@@ -116,7 +118,8 @@ TEST_F (LibraryTest, OneFileNamePerPatchNameAndHostileNamesNameNoFile)
     EXPECT_NE (library.getPatchFile (user, "Pad 1.5"), library.getPatchFile (user, "Pad 1.7"));
     EXPECT_EQ (library.getPatchFile (user, "Bass (Sub)").getParentDirectory(), user);
 
-    for (const auto* hostile : { "", ".", "..", "../x", "a/b", "a\\b", ".hidden", "x:y", "what?", "a|b" })
+    for (const auto* hostile :
+         { "", ".", "..", "../x", "a/b", "a\\b", ".hidden", "x:y", "what?", "a|b", "   ", "\t", "a\nb", "a\x01z" })
     {
         EXPECT_EQ (library.getPatchFile (user, hostile), juce::File()) << hostile;
         EXPECT_FALSE (MDL_Manager::isUsablePatchName (hostile)) << hostile;
@@ -125,7 +128,7 @@ TEST_F (LibraryTest, OneFileNamePerPatchNameAndHostileNamesNameNoFile)
 
 TEST (PatchNames, ForbiddenCharactersAreRejected)
 {
-    for (const auto* bad : { "a/b", "a\\b", "a:b", "a*b", "a?b", "a\"b", "a<b", "a>b", "a|b" })
+    for (const auto* bad : { "a/b", "a\\b", "a:b", "a*b", "a?b", "a\"b", "a<b", "a>b", "a|b", "a\nb", "a\x7fz" })
         EXPECT_FALSE (MDL_Manager::validatePatchNameString (bad)) << bad;
 
     for (const auto* good : { "Bass 2 (Sub)", "Init", "Pad 1.5", "" })
@@ -424,6 +427,11 @@ TEST_F (LibraryTest, ImportNeverWritesOutsideTheUserFolderNorOverAnExistingPatch
     auto noData = makePatch ("No Data", "Hostile");
     noData.removeChild (noData.getChildWithName (ids::paramDataID), nullptr);
     collection.appendChild (noData, nullptr);
+    // Neither would ever show in the library.
+    juce::ValueTree otherRoot ("preset");
+    otherRoot.copyPropertiesAndChildrenFrom (makePatch ("Other Root", "Hostile"), nullptr);
+    collection.appendChild (otherRoot, nullptr);
+    collection.appendChild (makePatch ("Foreign", "Hostile", "Another Synth"), nullptr);
 
     const auto existing = writePatch (user, "Taken", "Someone Else's");
     const auto existingText = existing.loadFileAsString();
@@ -437,7 +445,7 @@ TEST_F (LibraryTest, ImportNeverWritesOutsideTheUserFolderNorOverAnExistingPatch
     int imported = 0, invalid = 0, duplicates = 0;
     EXPECT_EQ (library.importCollectionFile (nullptr, file, imported, invalid, duplicates), MDL_Manager::importDone);
     EXPECT_EQ (imported, 1);
-    EXPECT_EQ (invalid, 6); // five hostile names and the patch without parameters
+    EXPECT_EQ (invalid, 8); // five hostile names, the patch without parameters, another root, another instrument
     EXPECT_EQ (duplicates, 3); // the existing file, the second "Good" and the library's "Known"
     EXPECT_EQ (fileNames (user), (juce::StringArray { "Good.xml", "Taken.xml" }));
     EXPECT_EQ (existing.loadFileAsString(), existingText);

@@ -146,6 +146,19 @@ TEST_F (ImportExport, AFailedOrCancelledExportSaysSoOrNothing)
     EXPECT_EQ (topMessage(), "ERROR: Could not write the collection file.");
 }
 
+TEST_F (ImportExport, AnExportNeverReplacesAFileTheChooserDidNotAskAbout)
+{
+    buildMenu();
+    const auto existing = outFolder.getChildFile ("Keep.cpt2");
+    ASSERT_TRUE (existing.replaceWithText ("mine"));
+
+    clickExportRow ("Factory A");
+    answerAndClick (menu->exportButton, outFolder.getChildFile ("Keep"));
+
+    EXPECT_EQ (topMessage(), "ERROR: A file named 'Keep.cpt2' already exists in this folder.\nPlease choose another name");
+    EXPECT_EQ (existing.loadFileAsString(), "mine");
+}
+
 TEST_F (ImportExport, DeleteAsksThenTrashesTheCollectionAndRebuilds)
 {
     buildMenu();

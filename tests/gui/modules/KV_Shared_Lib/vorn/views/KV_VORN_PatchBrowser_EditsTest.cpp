@@ -182,6 +182,29 @@ TEST_F (BrowserEdits, AFileNameTypedInTheChooserGetsTheNameCheck)
     EXPECT_EQ (browser->saveMenu.saveLocation, elsewhere) << "the folder was chosen all the same";
 }
 
+TEST_F (BrowserEdits, ANameAnsweredWithoutTheExtensionNeverReplacesAnotherFile)
+{
+    makeBrowser();
+    auto& ivt = browser->saveMenu.ivtTree;
+
+    // Another collection's patch and a file that is no patch: the chooser asked about neither.
+    for (const auto* name : { "Jane Keys", "Not A Patch" })
+    {
+        const auto existing = userFolder.getChildFile (juce::String (name) + ".xml");
+        const auto before = existing.loadFileAsString();
+        browser->saveMenu.saveLocation = userFolder;
+        ivt.setProperty (ids::nameID, "Fresh", nullptr).setProperty (ids::collectionID, "Mine", nullptr);
+
+        services.scriptedFiles.push_back (userFolder.getChildFile (name));
+        browser->doSaveAs();
+        ASSERT_TRUE (MessagePump::runUntil ([&] { return topButtons() != nullptr; })) << name;
+
+        EXPECT_EQ (alertText(), "WARNING | " + kelvra::vorn::PatchEdits::existingFileMessage (existing)) << name;
+        EXPECT_EQ (existing.loadFileAsString(), before) << name;
+        closeAlerts();
+    }
+}
+
 TEST_F (BrowserEdits, QuickSaveChecksTheNameAsksOnceWhenHiddenAndKeepsTheUsersSelections)
 {
     makeBrowser();
