@@ -105,6 +105,12 @@ TEST (PluginProcessorState, SeededParameterSetsComeBackWholeAtAnotherSampleRate)
     const auto sourceParameters = everyParameter (*source);
     for (auto* parameter : sourceParameters)
         parameter->setValueNotifyingHost (unit (random));
+    // The two slots never hold the same effect (a file that says so loads slot 2 empty).
+    for (const auto& [id, effect] : { std::pair { "FxSlot1", 2.0f }, std::pair { "FxSlot2", 5.0f } })
+    {
+        auto* slot = source->parameters.get (id);
+        slot->setValueNotifyingHost (slot->convertTo0to1 (effect));
+    }
     source->parameters.setLocked ("FilterCutoff", true, 1);
 
     const auto block = stateOf (*source);

@@ -154,7 +154,7 @@ namespace
         void add (const char* what, const juce::MPENote& note)
         {
             const auto index = calls.size();
-            const auto set = index < totalsSet->size() ? (*totalsSet)[index] : true;
+            const auto set = totalsSet == nullptr || index >= totalsSet->size() || (*totalsSet)[index];
             calls.push_back (std::string (what) + " " + describe (note, set));
         }
 
