@@ -5,6 +5,12 @@
 
 namespace kelvra::gui
 {
+namespace
+{
+    // Message thread only: set while an attachment writes its parameter from its slider.
+    bool aSliderIsWriting = false;
+} // namespace
+
 void applyParameterRange (juce::Slider& slider, const juce::RangedAudioParameter& parameter)
 {
     auto range = parameter.getNormalisableRange();
@@ -82,9 +88,13 @@ void SliderAttachment::refreshComponent()
 
 void SliderAttachment::sliderValueChanged (juce::Slider*)
 {
-    if (! enabled || ignoreCallbacks)
+    // A slider moved by another attachment's write passes nothing back: the first slider carries the
+    // change, and writing a parameter from inside another's notification would nest their listener locks
+    // and open a new undo transaction at every step of a drag.
+    if (! enabled || ignoreCallbacks || aSliderIsWriting)
         return;
 
+    const juce::ScopedValueSetter<bool> writing (aSliderIsWriting, true);
     const auto value = (float) slider.getValue();
 
     if (dragging)

@@ -7,7 +7,9 @@ namespace kelvra::gui
 {
 /** Binds a slider to a parameter like the framework's slider attachment, but only while its owner has
     switched it on, and never moves the slider from a locked parameter. A drag is one undo transaction
-    and one change gesture; a change without a drag is written as one complete gesture. */
+    and one change gesture; a change without a drag is written as one complete gesture. A slider moved
+    by another of these attachments' writes passes nothing on, so two sliders bound crosswise (linked
+    knobs) move together without writing back. */
 class SliderAttachment : private juce::Slider::Listener
 {
 public:
