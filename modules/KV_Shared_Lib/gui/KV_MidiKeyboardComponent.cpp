@@ -45,7 +45,7 @@ MidiKeyboardComponent::MidiKeyboardComponent (MidiKeyboardState& stateToUse, Ori
     : juce::KeyboardComponentBase (orientationToUse),
       state (stateToUse)
 {
-    state.addListener (this);
+    state.addListener (&stateListener);
 
     const juce::String keys (defaultKeys);
     for (int offset = 0; offset < keys.length(); ++offset)
@@ -61,7 +61,7 @@ MidiKeyboardComponent::MidiKeyboardComponent (MidiKeyboardState& stateToUse, Ori
 
 MidiKeyboardComponent::~MidiKeyboardComponent()
 {
-    state.removeListener (this);
+    state.removeListener (&stateListener);
 }
 
 void MidiKeyboardComponent::setVelocity (float newVelocity, bool useMousePosition) noexcept
@@ -257,16 +257,6 @@ void MidiKeyboardComponent::mouseUpOnKey (int, const juce::MouseEvent&)
 }
 
 //======================================================================================================
-void MidiKeyboardComponent::handleNoteOn (MidiKeyboardState*, int, int, float)
-{
-    noPendingUpdates.store (false);
-}
-
-void MidiKeyboardComponent::handleNoteOff (MidiKeyboardState*, int, int, float)
-{
-    noPendingUpdates.store (false);
-}
-
 void MidiKeyboardComponent::timerCallback()
 {
     if (! takePendingUpdates())

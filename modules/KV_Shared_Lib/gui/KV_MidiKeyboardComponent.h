@@ -13,7 +13,7 @@ namespace kelvra::gui
     lets go, and redraws the keys whose state changed on a 20 Hz tick. Notes may change on any thread
     (the audio thread for notes that arrive by MIDI); its listener callbacks only raise a flag that the
     tick reads on the message thread. */
-class MidiKeyboardComponent : public juce::KeyboardComponentBase, private MidiKeyboardState::Listener, private juce::Timer
+class MidiKeyboardComponent : public juce::KeyboardComponentBase, private juce::Timer
 {
 public:
     enum ColourIds
@@ -78,9 +78,6 @@ public:
 
 protected:
     void timerCallback() override;
-    void handleNoteOn (MidiKeyboardState*, int channel, int note, float velocity) override;
-    void handleNoteOff (MidiKeyboardState*, int channel, int note, float velocity) override;
-
     /** Plays the pointer's note: releases what it held before (unless another pointer holds it too) and
         starts the note under it when pressed. */
     void updateNoteUnderMouse (juce::Point<float> position, bool isDown, int finger);
@@ -108,6 +105,19 @@ protected:
     std::atomic<bool> noPendingUpdates { true };
 
 private:
+    /** Lowers the "nothing pending" flag on any thread. The state's listener is this member rather than
+        the component itself: a derived keyboard's construction and destruction rewrite the component's
+        dispatch tables while the audio thread may already (or still) call its listeners. */
+    struct StateListener final : MidiKeyboardState::Listener
+    {
+        explicit StateListener (std::atomic<bool>& flag) : noPendingUpdates (flag) {}
+        void handleNoteOn (MidiKeyboardState*, int, int, float) override { noPendingUpdates.store (false); }
+        void handleNoteOff (MidiKeyboardState*, int, int, float) override { noPendingUpdates.store (false); }
+        std::atomic<bool>& noPendingUpdates;
+    };
+
+    StateListener stateListener { noPendingUpdates };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiKeyboardComponent)
 };
 } // namespace kelvra::gui

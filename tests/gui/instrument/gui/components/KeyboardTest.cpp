@@ -4,10 +4,12 @@
 #include <constants/KeyboardLayout.h>
 #include <constants/ParameterIds.h>
 
+#include <atomic>
 #include <gui/support/ControlFixture.h>
 #include <gui/support/X11Keys.h>
 #include <optional>
 #include <support/MessagePump.h>
+#include <thread>
 
 namespace torvane::test
 {
@@ -197,6 +199,37 @@ namespace
         state.processNextMidiEvent (juce::MidiMessage::noteOff (3, 62));
         ASSERT_TRUE (MessagePump::runUntil ([&] { return ! d.isDown; }, 500));
         EXPECT_EQ (c.getAssetIndex(), 0);
+    }
+
+    TEST_F (KeyboardTest, KeyboardsComeAndGoWhileTheAudioThreadSoundsMidiNotes)
+    {
+        // The state calls its listeners from the audio thread; a keyboard built or torn down meanwhile must
+        // be whole whenever it is called (a ThreadSanitizer run sees any overlap).
+        std::atomic<bool> done { false };
+        std::thread audio (
+            [&]
+            {
+                juce::MidiBuffer block;
+                block.ensureSize (1024);
+                for (int i = 0; ! done.load(); ++i)
+                {
+                    block.clear();
+                    block.addEvent (juce::MidiMessage::noteOn (1, 60 + i % 12, (juce::uint8) 100), 0);
+                    block.addEvent (juce::MidiMessage::noteOff (1, 60 + i % 12), 1);
+                    state.processNextMidiBuffer (block, 0, 64, true);
+                }
+            });
+
+        for (int i = 0; i < 40; ++i)
+            PlayableKeyboard another { state };
+
+        done = true;
+        audio.join();
+
+        // The keyboard that stayed still lights a key the audio thread plays.
+        showWindow();
+        state.processNextMidiEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100));
+        EXPECT_TRUE (MessagePump::runUntil ([&] { return keyboard.keys[64 - keys::firstNote]->isDown; }, 500));
     }
 
     TEST_F (KeyboardTest, FocusLossReleasesTheHeldNotes)
