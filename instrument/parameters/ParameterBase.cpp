@@ -11,7 +11,7 @@ void ParameterBase::prepare (float newSampleRate)
 
 void ParameterBase::tick (int)
 {
-    currentValue = engineValue = pendingValue.load();
+    setCurrentValue (pendingValue.load());
 }
 
 void ParameterBase::markForUpdate()

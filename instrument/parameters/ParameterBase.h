@@ -46,6 +46,8 @@ public:
     /** The value the sound engine reads, written by tick. */
     float getEngineValue() const noexcept { return engineValue; }
     float getCurrentValue() const noexcept { return currentValue; }
+    /** The current value as tick last published it, for readers on other threads (the editor's displays). */
+    float getPublishedValue() const noexcept { return publishedValue.load (std::memory_order_relaxed); }
     /** Where tick publishes the current value: modulators read their settings through it. */
     const float* getCurrentValueAddress() const noexcept { return &currentValue; }
     float getSampleRate() const noexcept { return sampleRate; }
@@ -57,10 +59,18 @@ public:
     void setXmodSubParameter (bool isSubParameter) noexcept { xmodSubParameter = isSubParameter; }
 
 protected:
+    /** Sets the current and engine values and publishes them to other threads; audio thread, from tick. */
+    void setCurrentValue (float value) noexcept
+    {
+        currentValue = engineValue = value;
+        publishedValue.store (value, std::memory_order_relaxed);
+    }
+
     float sampleRate = 0.0f;
     float currentValue = 0.0f;
     std::atomic<float> pendingValue { 0.0f };
     float engineValue = 0.0f;
+    std::atomic<float> publishedValue { 0.0f };
 
 private:
     friend class ParameterChangeQueue;

@@ -106,7 +106,7 @@ void ParameterFloat::tick (int numSamples)
 {
     advanceRamp (numSamples);
 
-    currentValue = engineValue = convertFrom0to1 (rampValue);
+    setCurrentValue (convertFrom0to1 (rampValue));
 
     if (rampRemaining > 0)
         markForUpdate();

@@ -105,7 +105,7 @@ void XmoddedParameterBase::tickSingleValue (int numSamples, bool modulate)
     const auto lfo = modulate && xlfoActive.load() ? runFor (xlfos[0], numSamples) : 0.0f;
     const auto adsr = modulate && xadsrActive.load() ? runFor (xadsrs[0], numSamples) : 0.0f;
 
-    currentValue = engineValue = modulatedValue (rampValue, lfo, adsr);
+    setCurrentValue (modulatedValue (rampValue, lfo, adsr));
 
     if (rampRemaining > 0 || needsModulatorTicks())
         markForUpdate();

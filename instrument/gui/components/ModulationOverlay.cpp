@@ -113,7 +113,7 @@ float ModulationOverlay::readEngineValue() const
         return poly->getVoiceValue (juce::jlimit (0, XmoddedParameterPoly::numVoiceSlots - 1, poly->lastVoice.load()));
 
     if (auto* base = dynamic_cast<ParameterBase*> (parameter))
-        return base->getCurrentValue();
+        return base->getPublishedValue();
 
     return 0.0f;
 }

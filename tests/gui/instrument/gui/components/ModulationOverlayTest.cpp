@@ -6,6 +6,10 @@
 #include <engine/ModDestinationForParamId.h>
 
 #include <gui/support/ControlFixture.h>
+#include <parameters/ParameterBase.h>
+
+#include <atomic>
+#include <thread>
 
 namespace torvane::test
 {
@@ -204,6 +208,32 @@ namespace
         setSelected (ids::filter::Cutoff);
         knob.setVisible (false);
         EXPECT_EQ (countPixels (render (overlay), visible), 0);
+    }
+
+    TEST_F (OverlayTest, ReadsAGlobalParameterWhileTheAudioThreadTicksIt)
+    {
+        // The audio thread publishes a global parameter's value while the overlay polls it (a
+        // ThreadSanitizer run sees any unsynchronised read).
+        Knob feedback { ids::delay::Feedback, Knob::BlackCentre, parameters };
+        window.addAndMakeVisible (feedback);
+        auto* engine = dynamic_cast<ParameterBase*> (parameters.get (ids::delay::Feedback, 0));
+        ASSERT_NE (engine, nullptr);
+        engine->prepare (48000.0f);
+        setReal (ids::delay::Feedback, 0, 0.5f);
+
+        std::atomic<bool> done { false };
+        std::thread audio (
+            [&]
+            {
+                while (! done.load())
+                    engine->tick (32);
+            });
+        for (int i = 0; i < 500; ++i)
+            feedback.modulationOverlay.poll();
+        done = true;
+        audio.join();
+
+        EXPECT_NEAR (engine->getPublishedValue(), real (ids::delay::Feedback), 1.0e-4f);
     }
 
     TEST_F (OverlayTest, CornerBracketsTurnAboutTheirPivots)
