@@ -251,19 +251,23 @@ namespace
         keyboard.setVisible (true);
         auto* handle = keyboard.getPeer()->getNativeHandle();
 
+        // Each step's notes are taken as a block would take them: the state drops a note-on that waits
+        // longer than its queue's age limit, which a slow run (a sanitizer's) can reach between two steps.
         ASSERT_TRUE (sendX11Key (handle, 'a', true));
         ASSERT_TRUE (MessagePump::runUntil ([&] { return state.isNoteOn (1, 48); }, 2000));
+        EXPECT_EQ (describe (takeMessages (state)), "on 48 ch1 v127");
         sendX11Key (handle, 'a', false);
         ASSERT_TRUE (MessagePump::runUntil ([&] { return ! state.isNoteOn (1, 48); }, 2000));
-        EXPECT_EQ (describe (takeMessages (state)), "on 48 ch1 v127, off 48 ch1 v0");
+        EXPECT_EQ (describe (takeMessages (state)), "off 48 ch1 v0");
 
         sendX11Key (handle, 'w', true);
         ASSERT_TRUE (MessagePump::runUntil ([&] { return state.isNoteOn (1, 49); }, 2000));
+        EXPECT_EQ (describe (takeMessages (state)), "on 49 ch1 v127");
         keyboard.focusLost (juce::Component::focusChangedDirectly);
         EXPECT_FALSE (state.isNoteOn (1, 49));
         sendX11Key (handle, 'w', false);
         MessagePump::run (50);
-        EXPECT_EQ (describe (takeMessages (state)), "on 49 ch1 v127, off 49 ch1 v0");
+        EXPECT_EQ (describe (takeMessages (state)), "off 49 ch1 v0") << "the release after the focus loss plays nothing";
 
         keyboard.removeFromDesktop();
     }

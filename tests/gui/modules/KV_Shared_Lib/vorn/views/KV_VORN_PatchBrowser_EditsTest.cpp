@@ -405,10 +405,16 @@ TEST_F (BrowserEdits, TheImportSummaryRescansWhenClosed)
     EXPECT_EQ (alertText(),
                "WARNING | No valid patches found.\n0 invalid patches found.\n2 duplicate patches found.\nInvalid and "
                "Duplicate patches have not been imported.");
+    // A file the library does not list yet: the rescan finds it (a fast rescan may end before its
+    // progress alert could be seen, so the test looks at what it did).
+    const auto added = factoryFolder.getChildFile ("Imported 1.xml");
+    ASSERT_TRUE (kelvra::vorn::MDL_Manager (nullptr, {})
+                     .writePatchToFile (makeFixturePatch ({ "Imported 1", "Factory A", "", "", "" }), added));
+    ASSERT_FALSE (entry ("Imported 1").isValid());
+
     ASSERT_TRUE (torvane::test::clickAlertButton (browserAlerts(), "Close"));
-    auto* rescan = dynamic_cast<kelvra::gui::AlertWithThread*> (torvane::test::topAlert (browserAlerts()));
-    EXPECT_NE (rescan, nullptr) << "closing it rescans the library";
     EXPECT_TRUE (waitForTasks());
+    EXPECT_TRUE (entry ("Imported 1").isValid()) << "closing it rescans the library";
 }
 
 TEST_F (BrowserEdits, TheInitPatchLoadsOnlyWhenTheLibraryHasIt)
