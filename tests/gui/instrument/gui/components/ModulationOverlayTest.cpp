@@ -225,7 +225,8 @@ namespace
         std::thread audio (
             [&]
             {
-                while (! done.load())
+                // Enough ticks for the value to settle, however late the thread starts.
+                for (int i = 0; i < 4000 || ! done.load(); ++i)
                     engine->tick (32);
             });
         for (int i = 0; i < 500; ++i)

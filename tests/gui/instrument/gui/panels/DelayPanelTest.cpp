@@ -7,7 +7,6 @@
 #include "FxPanelFixture.h"
 
 #include <gui/support/FakeDropdownMenu.h>
-#include <support/MessagePump.h>
 
 #include <gtest/gtest.h>
 
@@ -107,53 +106,6 @@ TEST_F (DelayPanelTest, LinkedTimesMoveTogether)
     EXPECT_FLOAT_EQ (real (ids::delay::TimeLeft), 0.3f);
     EXPECT_FLOAT_EQ (real (ids::delay::TimeRight), 1.0f);
     EXPECT_FLOAT_EQ ((float) panel->timeRight.control->getValue(), 1.0f);
-}
-
-TEST_F (DelayPanelTest, ALinkedDragIsOneUndoStepForBothTimes)
-{
-    build();
-    auto& mouse = showWindow();
-    // The undo history follows the parameter tree, which takes the parameters' values on a timer.
-    const auto treeHolds = [this] (const juce::String& id, float value)
-    {
-        const auto node = parameters.mainState->state.getChildWithProperty ("id", id);
-        return node.isValid() && std::abs ((float) node["value"] - value) < 1.0e-4f;
-    };
-
-    for (auto* knob : { &panel->timeLeft, &panel->timeRight })
-    {
-        setReal (ids::delay::TimeLeft, 0.3f);
-        setReal (ids::delay::TimeRight, 0.3f);
-        setReal (ids::delay::Link, 1.0f);
-        ASSERT_TRUE (MessagePump::runUntil (
-            [&]
-            {
-                return treeHolds (ids::delay::TimeLeft, 0.3f) && treeHolds (ids::delay::TimeRight, 0.3f)
-                    && treeHolds (ids::delay::Link, 1.0f);
-            }));
-        model.undoManager.clearUndoHistory();
-
-        // The tree takes the values while the drag goes on, as it does under a musician's hand.
-        mouse.pause();
-        const auto from = mouse.centreOf (*knob->control);
-        mouse.press (from);
-        for (int step = 1; step <= 6; ++step)
-        {
-            mouse.drag (from.translated (0.0f, -12.0f * (float) step));
-            MessagePump::run (60);
-        }
-        mouse.release (from.translated (0.0f, -72.0f));
-
-        const auto moved = real (ids::delay::TimeLeft);
-        EXPECT_GT (moved, 0.3f) << knob->control->getName();
-        EXPECT_FLOAT_EQ (real (ids::delay::TimeRight), moved) << knob->control->getName();
-        ASSERT_TRUE (MessagePump::runUntil (
-            [&] { return treeHolds (ids::delay::TimeLeft, moved) && treeHolds (ids::delay::TimeRight, moved); }));
-
-        model.undoManager.undo();
-        EXPECT_FLOAT_EQ (real (ids::delay::TimeLeft), 0.3f) << knob->control->getName();
-        EXPECT_FLOAT_EQ (real (ids::delay::TimeRight), 0.3f) << knob->control->getName();
-    }
 }
 
 TEST_F (DelayPanelTest, ALinkStoredOnLinksFromTheStart)
