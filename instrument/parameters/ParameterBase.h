@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace torvane
 {
@@ -19,6 +20,10 @@ inline bool sameBits (float a, float b) noexcept
     std::memcpy (&y, &b, sizeof (y));
     return x == y;
 }
+
+/** The normalised value of a stepped parameter whose shown text is `text` (trimmed, any case), if one is.
+    Shown names are no numbers: read as one, "Stack" gave 0 and "1/2" gave 1. */
+std::optional<float> findValueShownAs (const juce::RangedAudioParameter& parameter, const juce::String& text);
 
 /** The audio face of every instrument parameter.
 

@@ -28,16 +28,8 @@ void ParameterBool::parameterValueChanged (int, float newValue)
 
 float ParameterBool::getValueForText (const juce::String& text) const
 {
-    // Shown names are no numbers (read as one, "Stack" gave 0 and "1/2" gave 1): a typed shown name lands on its value.
-    const auto typed = text.trim();
-    const auto& range = getNormalisableRange();
-
-    for (auto value = range.start; value <= range.end; value += 1.0f)
-    {
-        const auto normalised = convertTo0to1 (value);
-        if (getText (normalised, 0).trim().equalsIgnoreCase (typed))
-            return normalised;
-    }
+    if (const auto shown = findValueShownAs (*this, text))
+        return *shown;
 
     return kelvra::ProcessorParameterBool::getValueForText (text);
 }

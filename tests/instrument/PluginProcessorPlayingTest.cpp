@@ -37,6 +37,23 @@ namespace
     {
         return 12.0 * std::log2 (frequency / reference);
     }
+
+    /** Renders one block of the player's pending MIDI on a thread of its own, as an audio thread would, and
+        counts what it allocates. */
+    std::size_t allocationsOfOneBlock (test::InstrumentPlayer& player, juce::AudioBuffer<float>& block)
+    {
+        std::size_t count = 0;
+        block.clear();
+        std::thread audioThread (
+            [&]
+            {
+                const test::ScopedAllocationCounter counter;
+                player.instrument->processBlock (block, player.midi);
+                count = counter.getCount();
+            });
+        audioThread.join();
+        return count;
+    }
 } // namespace
 
 //======================================================================================================
@@ -349,15 +366,8 @@ TEST (PluginProcessorPlaying, SystemExclusiveWithArpeggiatorAndChordsAllocatesNo
         for (int position = 0; position < blockSize; position += 64)
             player.midi.addEvent (dump.data(), static_cast<int> (dump.size()), position);
 
-        block.clear();
-        std::thread audioThread (
-            [&]
-            {
-                const test::ScopedAllocationCounter counter;
-                player.instrument->processBlock (block, player.midi);
-                allocations += round > 0 ? counter.getCount() : 0; // the first round warms every path
-            });
-        audioThread.join();
+        const auto counted = allocationsOfOneBlock (player, block);
+        allocations += round > 0 ? counted : 0; // the first round warms every path
     }
 
     EXPECT_EQ (allocations, 0u);
@@ -392,15 +402,8 @@ TEST (PluginProcessorPlaying, AWheelAndBendFloodWithArpeggiatorAndChordsAllocate
             player.midi.addEvent (juce::MidiMessage::pitchWheel (1, (i * 128) % 16384), i * 4);
         }
 
-        block.clear();
-        std::thread audioThread (
-            [&]
-            {
-                const test::ScopedAllocationCounter counter;
-                player.instrument->processBlock (block, player.midi);
-                allocations += round > 0 ? counter.getCount() : 0; // the first round warms every path
-            });
-        audioThread.join();
+        const auto counted = allocationsOfOneBlock (player, block);
+        allocations += round > 0 ? counted : 0; // the first round warms every path
 
         // The message thread's turn: the router's timer sets the wheel parameters.
         player.instrument->layerRouter->handleIncomingWheelValues();
