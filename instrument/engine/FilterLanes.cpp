@@ -176,9 +176,9 @@ namespace
 
         #pragma GCC pop_options
 
+        // AVX-512 brings fused multiply-add, which would round differently from the other paths.
         #pragma GCC push_options
         #pragma GCC target("avx512f")
-        // AVX-512 brings fused multiply-add, which would round differently from the other paths.
         #pragma GCC optimize("fp-contract=off")
 
     namespace avx512

@@ -69,8 +69,8 @@ namespace
         EXPECT_NEAR (knob.getValue(), 0.75, 1e-6);
         EXPECT_EQ (knob.getBoundParameter(), &parameter (ids::filter::Cutoff, 2));
         EXPECT_EQ (knob.tipParameter, &parameter (ids::filter::Cutoff, 2));
-        EXPECT_EQ (knob.getTipContents(), parameter (ids::filter::Cutoff, 2).getText (0.75f, 6)
-                                              + parameter (ids::filter::Cutoff, 2).getLabel());
+        EXPECT_EQ (knob.getTipContents(),
+                   parameter (ids::filter::Cutoff, 2).getText (0.75f, 6) + parameter (ids::filter::Cutoff, 2).getLabel());
         EXPECT_EQ (focussed(), "L2FilterCutoff");
         EXPECT_EQ (knob.getMidiCCNumber(), 74);
 

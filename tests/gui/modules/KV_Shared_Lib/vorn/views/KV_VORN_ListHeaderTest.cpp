@@ -43,8 +43,8 @@ TEST_F (ListHeaderTitles, EveryTitleFitsBetweenTheControlsOverItsHeader)
             const auto inPanel = area + header->getPosition();
             for (auto* control : coveringControls (*header))
             {
-                const auto bounds = control == &header->searchBar ? control->getBounds() + header->getPosition()
-                                                                  : control->getBounds();
+                const auto bounds =
+                    control == &header->searchBar ? control->getBounds() + header->getPosition() : control->getBounds();
                 EXPECT_FALSE (inPanel.intersects (bounds))
                     << header->title << " " << inPanel.toString() << " under " << bounds.toString();
             }
