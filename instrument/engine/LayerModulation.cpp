@@ -19,8 +19,8 @@ namespace
     }
 } // namespace
 
-LayerModulation::LayerModulation (Parameters& parameters, dsp::DawSyncHandler& dawSyncHandler,
-                                  InstanceSettings& instanceSettings, const ModulationDestinations& destinations, int layer)
+LayerModulation::LayerModulation (Parameters& parameters, dsp::DawSyncHandler& dawSyncHandler, InstanceSettings& instanceSettings,
+                                  const ModulationDestinations& destinations, int layer)
     : wheelMod (dawSyncHandler),
       expression (destinations, instanceSettings, parameters, layer),
       bindings (resolveBindings<ParameterBase> (parameters, bindingRows, layer))

@@ -34,8 +34,8 @@ public:
     const LadderWork& startBlock() noexcept;
     /** Renders the sub-block's stretches into `buffer` and handles the events between them, up to the
         ladders of the last stretch; returns the runs that wait (none when the stretch has no ladders). */
-    const LadderWork& renderUpToLastLadders (const juce::MidiBuffer& midi, juce::AudioBuffer<float>& buffer,
-                                             int numSamples, EventHandler& handler);
+    const LadderWork& renderUpToLastLadders (const juce::MidiBuffer& midi, juce::AudioBuffer<float>& buffer, int numSamples,
+                                             EventHandler& handler);
     /** After the ladders: the rest of the last stretch, then the events at or past the sub-block's end. */
     void finishBlock (juce::AudioBuffer<float>& buffer, EventHandler& handler);
     /** One stretch, ladders included. */

@@ -37,8 +37,8 @@ Synth::Synth (Parameters& parametersToUse, dsp::DawSyncHandler& dawSyncHandler, 
     const auto rawValue = [this] (const juce::String& id) -> std::atomic<float>*
     {
         return parameters.mainState != nullptr
-                   ? parameters.mainState->getRawParameterValue (parameters.getLayeredParamId (id, layerNumber))
-                   : nullptr;
+            ? parameters.mainState->getRawParameterValue (parameters.getLayeredParamId (id, layerNumber))
+            : nullptr;
     };
 
     // The arpeggiator and the chord generator take over the held keys: switching either releases the
@@ -293,8 +293,8 @@ bool Synth::skipSilentBlock (const juce::MidiBuffer& midi, int numSamples)
 
 bool Synth::isUndisturbed() const noexcept
 {
-    if (parameters.getChangeQueue().getEngineChangeCount() != restingChangeCount || resetRequest.load()
-        || fade.hasRequests() || expressionFront.isReleaseRequested() || expressionFront.isMpeOn() != restingMpe)
+    if (parameters.getChangeQueue().getEngineChangeCount() != restingChangeCount || resetRequest.load() || fade.hasRequests()
+        || expressionFront.isReleaseRequested() || expressionFront.isMpeOn() != restingMpe)
         return false;
 
     if (voicePool.wouldWatchersFire())
@@ -309,8 +309,8 @@ bool Synth::isUndisturbed() const noexcept
 
 bool Synth::computeResting()
 {
-    if (! playModes.getHeldNotes().empty() || ! generators.isQuiet() || ! getExpression().isStill()
-        || layerGain.isSmoothing() || ! effects.isResting())
+    if (! playModes.getHeldNotes().empty() || ! generators.isQuiet() || ! getExpression().isStill() || layerGain.isSmoothing()
+        || ! effects.isResting())
         return false;
 
     for (int i = 0; i < numVoices; ++i)

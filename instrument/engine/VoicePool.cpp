@@ -24,8 +24,8 @@ VoicePool::VoicePool (Parameters& parameters, UserSettings& userSettings, int la
     const auto rawValue = [&parameters, layer] (const juce::String& id) -> std::atomic<float>*
     {
         return parameters.mainState != nullptr
-                   ? parameters.mainState->getRawParameterValue (parameters.getLayeredParamId (id, layer))
-                   : nullptr;
+            ? parameters.mainState->getRawParameterValue (parameters.getLayeredParamId (id, layer))
+            : nullptr;
     };
 
     polyphonyWatcher = { rawValue (parameter::ids::voicing::Polyphony), [this] (float v) { applyPolyphony (v); } };
