@@ -176,7 +176,7 @@ public:
     const ListenerListType& getListeners() const noexcept { return listeners; }
 
     //==================================================================================================
-    // Parts, reachable for tests and the layer.
+    // The voice's building blocks, reachable for tests and the layer.
     dsp::Oscillator& getOscillator (int index) noexcept { return index == 0 ? oscillator1 : oscillator2; }
     dsp::Rev12Vcf& getRev12Filter() noexcept { return rev12Filter; }
     dsp::Rev3Vcf& getRev3Filter() noexcept { return rev3Filter; }

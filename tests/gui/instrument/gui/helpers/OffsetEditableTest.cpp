@@ -6,8 +6,8 @@
 
 #include <KV_Shared_Lib/parameters/KV_ProcessorParameterBase.h>
 
-// Editing both layers with one knob. The resonance runs 0 .. 1 linearly, so the Part's 0 .. 10 example is
-// played at a tenth of its values.
+// Editing both layers with one knob. The resonance runs 0 .. 1 linearly, so the cases read as on a 0 .. 10
+// knob at a tenth of their values.
 namespace torvane::test
 {
 namespace
