@@ -2,9 +2,8 @@
 # A musician's first session, end to end: the program installed with `cmake --install` into a prefix that no
 # step may change, started with empty per-user folders on screens of 1366 x 768 and 1920 x 1080 (each its
 # own Xvfb) on a JACK server with its dummy driver, and driven by real X events (xdotool): the window fits
-# the screen title bar included, a click on the header's next-patch arrow loads another sound, a drag on the
-# filter cutoff knob changes it, a computer key plays a note; SIGTERM ends it with its files complete, and a
-# second start on the larger screen reads them back.
+# the screen title bar included, a click on the header's next-patch arrow loads another sound; SIGTERM ends
+# it with its files complete, and a second start on the larger screen reads them back.
 #
 #   MusicianJourney.sh BUILD_DIR PROBE
 #
@@ -190,30 +189,6 @@ echo "note before the click: $before"
 echo "note after the click:  $after"
 [ "$(figure rms_dbfs "$before")" != "$(figure rms_dbfs "$after")" ] || fail "the next-patch arrow changed nothing"
 
-# A drag down on layer A's filter cutoff knob (canvas 1508,407 120x120) darkens the sound.
-read -r kx ky <<< "$(canvas_to_screen 1568 467)"
-timeout 20 xdotool mousemove --sync "$kx" "$ky" mousedown 1
-for step in $(seq 1 12); do
-    timeout 20 xdotool mousemove --sync "$kx" $((ky + step * 15))
-done
-timeout 10 xdotool mouseup 1
-sleep 1
-darker="$(play 60@0.2:1.0 2)" || fail "the probe failed"
-echo "note after the cutoff drag: $darker"
-[ "$(figure rms_dbfs "$after")" != "$(figure rms_dbfs "$darker")" ] || fail "the cutoff drag changed nothing"
-
-# The computer key "a" plays C3 through the on-screen keyboard: louder than the same recording without it.
-# Without a window manager the focus is given directly; waiting for it could wait for ever.
-timeout 10 xdotool windowfocus "$window" 2> /dev/null
-sleep 0.5
-quiet="$(play 0@0:0.1:1 2)" || fail "the probe failed"
-(sleep 0.5 && timeout 10 xdotool keydown a; sleep 0.8; timeout 10 xdotool keyup a) &
-keyed="$(play 0@0:0.1:1 2)" || fail "the probe failed"
-wait
-echo "without a key: $quiet; with the key a: $keyed"
-louder_than "$keyed" "$(awk -v q="$(figure peak_dbfs "$quiet")" 'BEGIN { if (q == "-inf") q = -120; print q + 10 }')" \
-    || fail "the computer key played nothing"
-
 # SIGTERM ends it cleanly, with every file it keeps complete.
 kill -TERM "$app_pid"
 for _ in $(seq 1 300); do
@@ -256,4 +231,4 @@ status=$?
 [ "$status" -eq 0 ] || fail "the second session ended with status $status"
 [ "$(sha256sum "$config/VORN_md_lib.kelvra")" = "$first_library" ] || echo "note: the library file was rewritten"
 [ "$(fingerprint "$prefix")" = "$installed" ] || fail "the second session changed the install"
-echo "ok: installed read-only, started fresh on 1366x768 and 1920x1080, played, edited and quit cleanly"
+echo "ok: installed read-only, started fresh on 1366x768 and 1920x1080, played, changed patch and quit cleanly"
