@@ -95,6 +95,7 @@ void LibraryManager::rescanFromPatchFiles (kelvra::TaskProgress* progress, juce:
         [&]
         {
             adoptRescan (result);
+            keepLibraryMarks (layersMetadata, layers, { Ids::layerPathId, Ids::layerId }, { Ids::layerFavouriteId });
             replaceChildren (layersMetadata, layers);
             writeToFile();
         },

@@ -7,6 +7,9 @@
 
 #include <KV_Shared_Lib/standalone/KV_PluginStandalone.h>
 
+#include <cstdlib>
+#include <iostream>
+
 juce::JUCEApplicationBase* juce_CreateApplication()
 {
     return new kelvra::PluginStandalone();
@@ -14,6 +17,14 @@ juce::JUCEApplicationBase* juce_CreateApplication()
 
 int main (int argc, char* argv[])
 {
+    // JUCE would try the local screen ":0" in place of an unset DISPLAY, which is someone else's screen when
+    // a player logs in from elsewhere.
+    if (const auto* display = std::getenv ("DISPLAY"); display == nullptr || *display == 0)
+    {
+        std::cerr << kelvra::PluginStandalone::getNoDisplayMessage() << std::endl;
+        return 1;
+    }
+
     torvane::installEditor();
     kelvra::StandalonePluginHolder::setPluginFactory ([] { return std::make_unique<PluginProcessor>(); });
     kelvra::StandaloneFilterWindow::setIconFactory ([] { return torvane::createApplicationIcon(); });

@@ -6,11 +6,10 @@
 //
 // --set takes the parameter's real value in its own range (an index for choices); a per-layer base ID
 // sets both layers, a layered ID ("L2FilterCutoff") one. Times are in seconds, velocities 1 to 127
-// (default 100). --seed makes the engine's shared random generator repeatable. The instrument starts as it
-// does for a player, with the default patch of the user's library when one is marked; --patch loads a patch
-// file over it before the --set values apply. The render starts once the layers have faded back in.
-// The user's stored controller mappings are left out, so a render sounds the same on every machine;
-// --cc-layout brings in a saved controller layout instead, and each --map then assigns a controller
+// (default 100). --seed makes the engine's shared random generator repeatable. The instrument starts from
+// the factory Init patch, or from the patch file --patch names, before the --set values apply. The render
+// starts once the layers have faded back in. It reads and writes none of the user's files (settings,
+// library, marks, controller mappings), so the same arguments sound the same for every user; --cc-layout brings in a saved controller layout instead, and each --map then assigns a controller
 // (0 to 127) to a parameter (a per-layer base ID drives the edited layer), so controller messages of
 // --midi move mapped parameters.
 // Prints one line: peak_dbfs=<x> rms_dbfs=<x> frames=<n>. A bad option, an unknown parameter ID, a note
@@ -23,6 +22,7 @@
 #include <PluginProcessor.h>
 #include <engine/Synth.h>
 #include <midi/MidiCCManager.h>
+#include <utils/Paths.h>
 
 #include <KV_Shared_Lib/dsp/KV_Random.h>
 
@@ -31,12 +31,15 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <iostream>
 #include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -152,6 +155,52 @@ ParameterRequest parseSet (const juce::String& text)
     return { text.substring (0, equals).trim(),
              static_cast<float> (parseNumber (text.substring (equals + 1), "--set " + text.substring (0, equals))) };
 }
+
+/** Points HOME and the XDG base folders into a private temporary folder for the render's lifetime: the
+    processor then finds no per-user file to read, and what it writes on the way (properties and library
+    files) goes into that folder, which is deleted afterwards. The factory data is found beside the program. */
+class PrivateUserFolders
+{
+public:
+    PrivateUserFolders()
+    {
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                     .getNonexistentChildFile ("torvane-render-" + juce::String ((int) ::getpid()) + "-"
+                                                   + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()),
+                                               {}, false);
+        if (! folder.createDirectory())
+            throw UsageError ("cannot create a temporary folder in '"
+                              + folder.getParentDirectory().getFullPathName().toStdString() + "'");
+
+        point ("HOME", folder);
+        point ("XDG_CONFIG_HOME", folder.getChildFile ("config"));
+        point ("XDG_DATA_HOME", folder.getChildFile ("data"));
+        point ("XDG_CACHE_HOME", folder.getChildFile ("cache"));
+    }
+
+    ~PrivateUserFolders()
+    {
+        for (const auto& [name, value] : saved)
+        {
+            if (value.has_value())
+                ::setenv (name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv (name.c_str());
+        }
+        folder.deleteRecursively();
+    }
+
+private:
+    void point (const std::string& name, const juce::File& target)
+    {
+        const auto* old = std::getenv (name.c_str());
+        saved.emplace_back (name, old != nullptr ? std::optional<std::string> (old) : std::nullopt);
+        ::setenv (name.c_str(), target.getFullPathName().toRawUTF8(), 1);
+    }
+
+    juce::File folder;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+};
 
 void loadPatch (PluginProcessor& processor, const juce::File& file)
 {
@@ -320,9 +369,9 @@ int run (const juce::StringArray& args)
     if (options.seed.has_value())
         kelvra::random::setSeed (*options.seed);
 
+    const PrivateUserFolders privateUserFolders;
     PluginProcessor processor;
-    if (options.patch.has_value())
-        loadPatch (processor, *options.patch);
+    loadPatch (processor, options.patch.value_or (torvane::utils::paths::getInitPatchFile()));
 
     for (const auto& request : options.parameters)
         applyParameter (processor.parameters, request);

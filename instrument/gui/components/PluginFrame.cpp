@@ -1,9 +1,13 @@
 #include "PluginFrame.h"
 
+#include <KV_Shared_Lib/gui/KV_AudioMidiSettingsWindow.h>
 #include <KV_Shared_Lib/gui/KV_TooltipHandler.h>
+#include <KV_Shared_Lib/standalone/KV_PluginStandalone.h>
 #include <PluginProcessor.h>
 #include <gui/AlertManager.h>
 #include <midi/MidiCCManager.h>
+
+#include <iostream>
 
 namespace torvane::components
 {
@@ -32,6 +36,33 @@ PluginFrame::PluginFrame (PluginProcessor& processorToUse, AlertManager& alerts)
             return editor;
         return footer.getTopLevelComponent();
     };
+
+    // The window that holds the device manager is on the desktop once this turn of the message loop ends.
+    juce::MessageManager::callAsync (
+        [safeThis = juce::Component::SafePointer<PluginFrame> (this)]
+        {
+            if (safeThis != nullptr)
+                safeThis->warnOnceWithoutAudioDevice();
+        });
+}
+
+void PluginFrame::warnOnceWithoutAudioDevice()
+{
+    static bool warned = false;
+    auto* holder = kelvra::gui::AudioMidiSettingsWindow::findPluginHolder();
+    if (warned || holder == nullptr || holder->deviceManager.getCurrentAudioDevice() != nullptr)
+        return;
+
+    warned = true;
+    std::cerr << "Torvane: " << noAudioDeviceMessage.replace ("\n", " ") << std::endl;
+    alertManager.createAndShowAlertWithButtons (
+        "WARNING", noAudioDeviceMessage,
+        [safeThis = juce::Component::SafePointer<PluginFrame> (this)] (kelvra::gui::AlertWithButtons*, juce::TextButton* button)
+        {
+            if (safeThis != nullptr && button != nullptr && button->getButtonText() == "Settings")
+                safeThis->toggleSettingsDialog();
+        },
+        { "Settings", "Close" });
 }
 
 PluginFrame::~PluginFrame()

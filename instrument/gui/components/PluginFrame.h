@@ -37,7 +37,16 @@ public:
     /** The instrument's drop-down settings, in on-screen order. */
     static std::vector<kelvra::gui::PluginSettingsComponent::Setting> getSettingsList();
 
+    /** What the stand-alone application says, once per run, when it opened no audio device. */
+    inline static const juce::String noAudioDeviceMessage {
+        "No audio device is open, so Torvane plays no sound.\nStart a JACK server, or choose a device on the "
+        "settings page (the gear in the header)."
+    };
+
 private:
+    /** In the stand-alone application without an open audio device: the alert above, once per run. */
+    void warnOnceWithoutAudioDevice();
+
     PluginProcessor& processor;
     juce::ValueTree& userSettings;
     AlertManager& alertManager;

@@ -172,15 +172,30 @@ void PluginSettingsWindow::resized()
         return;
     }
 
-    audioMidiSettings->setBounds (0, 0, getWidth(), 50);
-    audioMidiSettings->setSize (getWidth(), audioMidiSettings->getRecommendedHeight());
-    settingsComponent.setBounds (0, audioMidiSettings->getBottom() + pageGap, getWidth(), getHeight());
+    {
+        const juce::ScopedValueSetter<bool> guard (layingOut, true);
+        audioMidiSettings->setBounds (0, 0, getWidth(), 50);
+        audioMidiSettings->setSize (getWidth(), audioMidiSettings->getRecommendedHeight());
+    }
+    placeSettingsRows();
 }
 
 void PluginSettingsWindow::childBoundsChanged (juce::Component* child)
 {
-    if (child != nullptr && child == audioMidiSettings.get())
-        settingsComponent.setBounds (0, child->getBottom() + pageGap, getWidth(), getHeight());
+    if (layingOut || child == nullptr || child != audioMidiSettings.get())
+        return;
+
+    // The device section changes height with the device type: the rows move with it, and the page takes
+    // the height that shows them all, so the dialogue's viewport scrolls to the last one.
+    placeSettingsRows();
+    if (getHeight() != getContentHeight())
+        setSize (getWidth(), getContentHeight());
+}
+
+void PluginSettingsWindow::placeSettingsRows()
+{
+    const auto top = audioMidiSettings->getBottom() + pageGap;
+    settingsComponent.setBounds (0, top, getWidth(), juce::jmax (0, getContentHeight() - top));
 }
 
 //======================================================================================================

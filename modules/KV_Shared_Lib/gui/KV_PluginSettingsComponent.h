@@ -80,6 +80,11 @@ public:
     std::shared_ptr<juce::ValueTree> settingsTree;
 
 private:
+    /** The rows below the audio page, in the height left under it. */
+    void placeSettingsRows();
+
+    bool layingOut = false;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginSettingsWindow)
 };
 

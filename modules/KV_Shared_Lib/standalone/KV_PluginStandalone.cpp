@@ -5,7 +5,10 @@
 #include <utils/Paths.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
+#include <cstdlib>
+#include <iostream>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -378,11 +381,13 @@ StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, juce:
     decoratorConstrainer.setMainContentComponent (content);
     setContentOwned (content, true);
 
-    setBoundsConstrained (choosePosition (pluginHolder->settings.get(), getWidth(), getHeight()));
-
+    // Resizable first: its border changes the window's size, which the fit and the position must count.
     if (auto* processor = pluginHolder->processor.get())
         if (auto* editor = processor->getActiveEditor())
             setResizable (editor->isResizable(), false);
+
+    fitToScreen();
+    setBoundsConstrained (choosePosition (pluginHolder->settings.get(), getWidth(), getHeight()));
 }
 
 StandaloneFilterWindow::~StandaloneFilterWindow()
@@ -447,6 +452,46 @@ juce::Rectangle<int> StandaloneFilterWindow::choosePosition (const juce::Propert
     const auto* main = displays.getPrimaryDisplay();
     const auto area = main != nullptr ? main->userArea : juce::Rectangle<int> { 0, 0, width, height };
     return { area.getX() + area.getWidth() / 2 - width / 2, area.getY() + area.getHeight() / 2 - height / 2, width, height };
+}
+
+double StandaloneFilterWindow::scaleToFit (juce::Rectangle<int> area, juce::Point<int> windowSize, juce::Point<int> editorSize)
+{
+    if (editorSize.x <= 0 || editorSize.y <= 0)
+        return 1.0;
+
+    const auto frame = windowSize - editorSize;
+    const auto byWidth = (double) (area.getWidth() - frame.x) / (double) editorSize.x;
+    const auto byHeight = (double) (area.getHeight() - frame.y) / (double) editorSize.y;
+    return juce::jlimit (0.0, 1.0, std::min (byWidth, byHeight));
+}
+
+void StandaloneFilterWindow::fitToScreen()
+{
+    auto* content = dynamic_cast<MainContentComponent*> (getContentComponent());
+    auto* editor = content != nullptr ? content->getEditor() : nullptr;
+    if (editor == nullptr || fitting)
+        return;
+
+    const juce::ScopedValueSetter<bool> guard (fitting, true);
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto* display = isOnDesktop() ? displays.getDisplayForRect (getScreenBounds())
+                                        : displays.getDisplayForRect (choosePosition (pluginHolder->settings.get(), getWidth(), getHeight()));
+    if (display == nullptr)
+        return;
+
+    const juce::Point<int> editorSize { editor->getWidth(), editor->getHeight() };
+    const auto scale = scaleToFit (display->userArea, { getWidth(), getHeight() }, editorSize);
+    if (scale < 1.0)
+    {
+        // The editor keeps its aspect ratio; it stores the new scale for the next start itself.
+        const auto width = (int) std::floor (editorSize.x * scale);
+        const auto height = (int) std::floor ((double) width * editorSize.y / editorSize.x);
+        editor->setSize (width, height);
+    }
+
+    // A window that grew on screen moves back into the area.
+    if (isOnDesktop())
+        setTopLeftPosition (getBounds().constrainedWithin (display->userArea).getPosition());
 }
 
 void StandaloneFilterWindow::resized()
@@ -618,10 +663,16 @@ void StandaloneFilterWindow::MainContentComponent::buttonClicked (juce::Button*)
     owner.getPluginHolder()->showAudioSettingsDialog();
 }
 
-void StandaloneFilterWindow::MainContentComponent::componentMovedOrResized (juce::Component&, bool, bool)
+void StandaloneFilterWindow::MainContentComponent::componentMovedOrResized (juce::Component&, bool, bool wasResized)
 {
-    const juce::ScopedValueSetter<bool> preventing (preventResizingEditor, true);
-    applySizeRule();
+    {
+        const juce::ScopedValueSetter<bool> preventing (preventResizingEditor, true);
+        applySizeRule();
+    }
+
+    // A larger view (the extension panel shown) must still fit the screen.
+    if (wasResized && owner.getContentComponent() == this)
+        owner.fitToScreen();
 }
 
 //======================================================================================================
@@ -722,10 +773,29 @@ juce::PropertiesFile::Options PluginStandalone::getSettingsOptions()
 
 void PluginStandalone::initialise (const juce::String&)
 {
+    // Without a screen the window would be invisible and the program a silent JACK client nobody can stop
+    // from its window: say where to go instead, before any device is opened.
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+    {
+        std::cerr << getNoDisplayMessage() << std::endl;
+        setApplicationReturnValue (1);
+        quit();
+        return;
+    }
+
     // A signal during the start is heard once the message loop runs, when the window exists.
     quitSignals = std::make_unique<QuitSignals> (*this);
     mainWindow.reset (createWindow());
     mainWindow->setVisible (true);
+}
+
+juce::String PluginStandalone::getNoDisplayMessage()
+{
+    const auto* display = std::getenv ("DISPLAY");
+    const auto renderer = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("torvane-render");
+    return applicationName + ": no display to open a window on ("
+         + (display != nullptr && *display != 0 ? "DISPLAY " + juce::String (display) + " cannot be opened" : juce::String ("DISPLAY is unset"))
+         + "): to hear Torvane without a screen, render with " + renderer.getFullPathName() + " --out note.wav --note 60@0:1";
 }
 
 StandaloneFilterWindow* PluginStandalone::createWindow()

@@ -157,6 +157,13 @@ public:
         display it overlaps most, or centred on the main display without one. */
     static juce::Rectangle<int> choosePosition (const juce::PropertySet* settings, int width, int height);
 
+    /** The share (at most 1) of its size that an editor keeps so that the whole window, whose border and
+        title bar add `windowSize - editorSize`, fits into `area`. */
+    static double scaleToFit (juce::Rectangle<int> area, juce::Point<int> windowSize, juce::Point<int> editorSize);
+
+    /** Scales the editor down until the window, title bar included, fits the user area of its display. */
+    void fitToScreen();
+
     class MainContentComponent;
 
     /** Applies the editor's constrainer to the area inside the title bar and border. */
@@ -182,6 +189,7 @@ private:
 
     std::unique_ptr<StandalonePluginHolder> pluginHolder;
     juce::Image icon;
+    bool fitting = false;
     DecoratorConstrainer decoratorConstrainer { *this };
     gui::GlobalLookAndFeel lookAndFeel;
 
@@ -253,6 +261,9 @@ public:
     void systemRequestedQuit() override;
 
     virtual StandaloneFilterWindow* createWindow();
+
+    /** The one line printed when no display can be opened: it names the headless renderer beside the program. */
+    static juce::String getNoDisplayMessage();
 
     /** The settings-file options: "Torvane.settings", XML, saved 3 s after a change, in the per-user
         settings folder. */

@@ -23,6 +23,9 @@ inline const juce::Identifier typesID { "types" };
 inline const juce::Identifier timbresID { "timbres" };
 inline const juce::Identifier favID { "favourite" };
 inline const juce::Identifier alphaID { "alpha" };
+/** On a library entry whose marks the user's library file keeps, because its patch file is factory data
+    or read-only and is never rewritten. */
+inline const juce::Identifier marksInLibraryID { "marks_in_library" };
 inline const juce::Identifier instrumentID { "instrument" };
 inline const juce::Identifier instrumentVersionID { "instrument-version" };
 inline const juce::Identifier macroLabel1ID { "macro_label1" };

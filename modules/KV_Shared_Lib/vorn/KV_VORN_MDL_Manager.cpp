@@ -1,5 +1,7 @@
 #include "KV_VORN_MDL_Manager.h"
 
+#include <algorithm>
+
 #include "KV_VORN_Identifiers.h"
 
 #include <KV_Shared_Lib/core/KV_ListenerListCall.h>
@@ -188,10 +190,37 @@ MDL_Manager::RescanResult MDL_Manager::scanPatchDirectories (TaskProgress* progr
 
 void MDL_Manager::adoptRescan (RescanResult& result)
 {
+    keepLibraryMarks (mdLib, result.library, { ids::pathID }, { ids::favID, ids::alphaID });
     replaceChildren (mdLib, result.library);
     invalidPatchFiles = std::move (result.invalid);
     skippedPatchFiles = std::move (result.skipped);
     duplicatePatchFiles = std::move (result.duplicates);
+}
+
+void MDL_Manager::keepLibraryMarks (const juce::ValueTree& previous, juce::ValueTree& rescanned,
+                                    const juce::Array<juce::Identifier>& keys, const juce::Array<juce::Identifier>& marks)
+{
+    for (const auto& kept : previous)
+    {
+        if (! static_cast<bool> (kept[ids::marksInLibraryID]))
+            continue;
+
+        for (auto entry : rescanned)
+        {
+            if (! std::all_of (keys.begin(), keys.end(), [&] (const auto& key) { return entry[key] == kept[key]; }))
+                continue;
+
+            for (const auto& mark : marks)
+            {
+                if (kept.hasProperty (mark))
+                    entry.setProperty (mark, kept[mark], nullptr);
+                else
+                    entry.removeProperty (mark, nullptr);
+            }
+            entry.setProperty (ids::marksInLibraryID, true, nullptr);
+            break;
+        }
+    }
 }
 
 void MDL_Manager::replaceChildren (juce::ValueTree& target, juce::ValueTree& source)
@@ -411,7 +440,9 @@ int MDL_Manager::importCollectionFile (TaskProgress* progress, juce::File file, 
     if (findEntry (library, ids::collectionID, collection[collectionNameID]).isValid())
         return fail (collectionExists);
 
-    if (patchDirectories == nullptr || patchDirectories->size() < 2 || ! (*patchDirectories)[1].isDirectory())
+    // The user folder a fresh install has not made yet is made now; one the user removed from the list is not.
+    const auto userFolder = patchDirectories != nullptr && patchDirectories->size() >= 2 ? (*patchDirectories)[1] : juce::File();
+    if (userFolder.getFullPathName().isEmpty() || ! (userFolder.isDirectory() || userFolder.createDirectory().wasOk()))
         return fail (noUserDirectory);
 
     const auto folder = (*patchDirectories)[1];

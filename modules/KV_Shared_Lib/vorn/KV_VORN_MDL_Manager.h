@@ -149,6 +149,11 @@ protected:
     static bool callOnMessageThread (const std::function<void()>& function, const TaskProgress* progress = nullptr);
     /** Moves every child of `source` to the end of `target`, after removing target's children; no undo. */
     static void replaceChildren (juce::ValueTree& target, juce::ValueTree& source);
+    /** Gives the entries of `rescanned` the marks (`marks`) that entries of `previous` with the same
+        `keys` keep in the library file (flagged with `marksInLibraryID`): a rescan reads the patch files,
+        which never hold those marks. */
+    static void keepLibraryMarks (const juce::ValueTree& previous, juce::ValueTree& rescanned,
+                                  const juce::Array<juce::Identifier>& keys, const juce::Array<juce::Identifier>& marks);
     /** Removes the library entries whose files are gone; counts them in `droppedEntryCount`. */
     void dropEntriesWithoutFiles (const juce::ValueTree& stored);
     static bool namesExistingFile (const juce::String& path);

@@ -145,6 +145,28 @@ juce::String PatchManager::getPathToInitPatch() const
     return getFactoryPatchDirectory().getChildFile ("Init.xml").getFullPathName();
 }
 
+juce::Result PatchManager::createUserPatchDirectoryIfMissing() const
+{
+    const auto folder = getUserPatchDirectory();
+    if (folder.isDirectory())
+        return juce::Result::ok();
+
+    const auto created = folder.getFullPathName().isEmpty() ? juce::Result::fail ("no folder given") : folder.createDirectory();
+    if (created.wasOk())
+        return created;
+    return juce::Result::fail ("Could not create the user patch folder '" + folder.getFullPathName()
+                               + "': " + created.getErrorMessage());
+}
+
+bool PatchManager::isProtectedPatchFile (const juce::File& file) const
+{
+    for (const auto& factory : { getFactoryPatchDirectory(), directories.isEmpty() ? juce::File() : directories.getReference (0) })
+        if (factory.getFullPathName().isNotEmpty() && file.isAChildOf (factory))
+            return true;
+
+    return file.existsAsFile() && (! file.hasWriteAccess() || ! file.getParentDirectory().hasWriteAccess());
+}
+
 juce::File PatchManager::getPatchFileFor (const juce::String& directory, const juce::String& name) const
 {
     return libraryManager->getPatchFile (fileOfPath (directory), name);

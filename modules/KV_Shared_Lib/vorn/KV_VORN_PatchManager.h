@@ -67,6 +67,13 @@ public:
     virtual juce::File getUserPatchDirectory() const { return locations.userPatchFolder; }
     virtual juce::String getPathToInitPatch() const;
     virtual juce::StringArray getFactoryCollectionOrder() const { return {}; }
+    /** Creates the user patch folder when it is missing (a fresh install has none). On failure the result
+        holds one line naming the folder. */
+    juce::Result createUserPatchDirectoryIfMissing() const;
+    /** Whether the program must leave this patch file as it is: factory data (in the factory folder or the
+        folder the directory list holds in its place), or a file or folder the user may not write. The
+        marks of such a patch live in the user's library file instead. */
+    bool isProtectedPatchFile (const juce::File& file) const;
     virtual std::shared_ptr<juce::ValueTree> generateDefaultPerUserState();
     virtual juce::ValueTree& getPerUserState();
     void nodeSelected (juce::ValueTree& node) override;

@@ -4,6 +4,8 @@
 
 #include "support/RunTool.h"
 
+#include <KV_Shared_Lib/utils/KV_GzipHandler.h>
+
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -107,6 +109,61 @@ TEST_F (TorvaneRenderTest, LoadsAPatchBeforeRendering)
     const auto quiet = render (withPatch);
     ASSERT_EQ (quiet.exitCode, 0) << quiet.output;
     EXPECT_TRUE (quiet.output.contains ("peak_dbfs=-inf")) << "the patch's master volume 0 silences the note: " << quiet.output;
+}
+
+namespace
+{
+/** Every file below a folder with its content, to tell whether anything there was written. */
+juce::StringPairArray snapshotOf (const juce::File& folder)
+{
+    juce::StringPairArray files;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
+        files.set (entry.getFile().getRelativePathFrom (folder),
+                   entry.getFile().isDirectory() ? juce::String ("folder") : entry.getFile().loadFileAsString());
+    return files;
+}
+} // namespace
+
+TEST_F (TorvaneRenderTest, SoundsTheSameForEveryUserAndLeavesTheirFilesAlone)
+{
+    const juce::StringArray notes { "--seconds", "0.4", "--seed", "7", "--note", "48@0:0.3", "--note", "67@0.1:0.2" };
+
+    // A fresh user: folders that exist and are empty must stay so.
+    const auto config = home.getFolder().getChildFile ("config");
+    const auto data = home.getFolder().getChildFile ("data");
+    for (const auto& folder : { config, data, home.getFolder().getChildFile ("cache") })
+        ASSERT_TRUE (folder.createDirectory());
+
+    auto fresh = juce::StringArray { "--out", wavFile.getFullPathName() };
+    fresh.addArray (notes);
+    const auto first = render (fresh);
+    ASSERT_EQ (first.exitCode, 0) << first.output;
+    for (const auto& folder : { config, data, home.getFolder().getChildFile ("cache") })
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << folder.getFullPathName();
+
+    // A user whose library scans only their own folder, where a loud patch is marked as the default.
+    torvane::test::ScopedTestHome other;
+    const auto patches = other.getFolder().getChildFile ("data/Kelvra/Torvane/Patches");
+    ASSERT_TRUE (patches.createDirectory());
+    ASSERT_TRUE (patches.getChildFile ("Mine.xml").replaceWithText (R"(<?xml version="1.0" encoding="UTF-8"?>
+<patch><metadata name="Mine" author="Me" collection="User" notes="" category="Bass" types="" timbres="" favourite="1"
+ alpha="1" instrument="Torvane" instrument-version="1.0"/><parameter_data><PARAM id="L1FilterCutoff" value="0.1"/>
+<PARAM id="MasterVolume" value="0.3"/></parameter_data></patch>)"));
+    juce::ValueTree directories { "GlobalDirectoryList", { { "Dir0", patches.getFullPathName() } } };
+    juce::ValueTree props { "props" };
+    props.appendChild (juce::ValueTree { "VORN_Props" }, nullptr);
+    props.getChild (0).appendChild (directories, nullptr);
+    ASSERT_TRUE (KV_GzipHandler::writeValueTreeToFile (props, other.getFolder().getChildFile ("config/Kelvra/Torvane/props.kelvra")));
+    const auto before = snapshotOf (other.getFolder());
+
+    const auto secondFile = home.getFolder().getChildFile ("other.wav");
+    auto ofOther = juce::StringArray { "--out", secondFile.getFullPathName() };
+    ofOther.addArray (notes);
+    const auto second = render (ofOther);
+    ASSERT_EQ (second.exitCode, 0) << second.output;
+
+    EXPECT_TRUE (wavFile.hasIdenticalContentTo (secondFile)) << first.output << " / " << second.output;
+    EXPECT_EQ (snapshotOf (other.getFolder()), before) << "the render wrote into the user's folders";
 }
 
 TEST_F (TorvaneRenderTest, TheSameSeedRendersTheSameFileWithEveryXlfoShapeActive)

@@ -48,6 +48,11 @@ DirectoryMenu::DirectoryMenu (PatchManager& patchManagerToUse, juce::Array<juce:
     root = this;
     setPlatformServices (nullptr);
 
+    // The user folder of a fresh install is made once a browser shows it; failing that its row shows it
+    // missing, and a save names the failure.
+    if (directories.size() > 1 && directories.getReference (1) == patchManager.getUserPatchDirectory())
+        patchManager.createUserPatchDirectoryIfMissing();
+
     const auto lastSaved = patchManager.getPerUserState().getChildWithName (ids::lastDirectorySavedID)[stateID].toString();
     saveLocationLabel.setText (saveLocationText (lastSaved), juce::dontSendNotification);
 

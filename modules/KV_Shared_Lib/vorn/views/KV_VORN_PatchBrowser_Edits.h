@@ -19,7 +19,8 @@ void PatchBrowser<L, B, M, D, S>::doQuickSave()
 {
     namespace ids = Identifiers;
     const auto currentFile = patchManager.getCurrentPatchFile();
-    if (! currentFile.existsAsFile())
+    // Factory data is never overwritten: the sound goes to a new file, as without a current file.
+    if (! currentFile.existsAsFile() || patchManager.isProtectedPatchFile (currentFile))
     {
         doSaveAs();
         return;
@@ -68,6 +69,16 @@ void PatchBrowser<L, B, M, D, S>::doSaveAs()
 {
     namespace ids = Identifiers;
     const auto location = saveMenu.saveLocation;
+    // A fresh install has no user patch folder until the first save needs it.
+    if (location == patchManager.getUserPatchDirectory() && ! location.exists())
+    {
+        if (const auto created = patchManager.createUserPatchDirectoryIfMissing(); created.failed())
+        {
+            PatchEdits::showCloseAlert (alertManager, PatchEdits::warningTitle, created.getErrorMessage());
+            return;
+        }
+    }
+
     if (location.getFullPathName().isEmpty() || ! location.isDirectory())
     {
         saveMenu.showInvalidLocationWarning();
@@ -220,7 +231,10 @@ void PatchBrowser<L, B, M, D, S>::editPatchAtRuntime (juce::ValueTree node, std:
     if constexpr (std::is_convertible_v<L*, juce::ValueTree::Listener*>)
         reporter = &library;
 
-    switch (PatchEdits::editPatchFile (*mdl, file, edit))
+    // Factory data and read-only files are never rewritten: their marks live in the user's library file.
+    const auto keptInLibrary = patchManager.isProtectedPatchFile (file);
+    switch (keptInLibrary ? (file.existsAsFile() ? PatchEdits::FileEdit::written : PatchEdits::FileEdit::missing)
+                          : PatchEdits::editPatchFile (*mdl, file, edit))
     {
         case PatchEdits::FileEdit::written: break;
         case PatchEdits::FileEdit::missing: PatchEdits::restoreMarks (mdl->mdLib, node, reporter); return;
@@ -241,6 +255,9 @@ void PatchBrowser<L, B, M, D, S>::editPatchAtRuntime (juce::ValueTree node, std:
     };
 
     editChildWithPath (mdl->mdLib);
+    if (keptInLibrary)
+        if (auto entry = mdl->mdLib.getChildWithProperty (ids::pathID, path); entry.isValid())
+            entry.setProperty (ids::marksInLibraryID, true, nullptr);
     for (auto* filtered :
          { &library.collectionFiltered, &library.categoryFiltered, &library.typeFiltered, &library.timbreFiltered })
         editChildWithPath (*filtered);
@@ -288,6 +305,12 @@ void PatchBrowser<L, B, M, D, S>::renamePatch (juce::String newPath, juce::Strin
     if (! MDL_Manager::isUsablePatchName (newName))
     {
         PatchEdits::showCloseAlert (alertManager, PatchEdits::warningTitle, PatchEdits::invalidNameMessage);
+        return;
+    }
+
+    if (patchManager.isProtectedPatchFile (juce::File (oldPath)))
+    {
+        PatchEdits::showCloseAlert (alertManager, PatchEdits::warningTitle, PatchEdits::protectedRenameMessage);
         return;
     }
 

@@ -26,6 +26,10 @@ inline const juce::String saveLocationPrefix { "Save Location: " };
 
 inline const juce::String invalidNameMessage { "Use of invalid character detected in patch name. Please edit your patch name." };
 inline const juce::String writeFailedMessage { "Could not write the patch file." };
+inline const juce::String protectedRenameMessage {
+    "Factory and read-only patches cannot be renamed.\nSave the sound under a new name to keep your own copy."
+};
+inline const juce::String protectedDeleteMessage { "Factory and read-only patches cannot be deleted." };
 inline const juce::String unreadableMessage { "Could not load patch file. Please contact support." };
 inline const juce::String initMissingMessage {
     "Could not find Init patch in the factory directory. Please make sure your chosen factory directory includes the "

@@ -1,5 +1,7 @@
 #include "KV_VORN_PatchLibrary_PatchList.h"
 
+#include "KV_VORN_PatchEdits.h"
+
 #include "KV_VORN_Icons.h"
 #include "KV_VORN_LookAndFeel.h"
 #include "KV_VORN_PlatformServices.h"
@@ -230,6 +232,13 @@ void PatchLibrary_PatchList::deleteSelectedPatch()
         return;
 
     const auto path = listTree.getChild (first)[ids::pathID].toString();
+    if (juce::File::isAbsolutePath (path) && patchManager.isProtectedPatchFile (juce::File (path)))
+    {
+        if (alertManager)
+            alertManager->createAndShowAlertWithButtons ("WARNING", PatchEdits::protectedDeleteMessage, nullptr, { "Close" });
+        return;
+    }
+
     if (! patchLibrary->removePatch (path, true, true))
         showTrashError (alertManager, { juce::File (path).getFileName() });
 }

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using kelvra::gui::AudioMidiSettingsWindow;
 using kelvra::gui::PluginSettingsComponent;
 using kelvra::gui::PluginSettingsDialogue;
@@ -318,4 +320,44 @@ TEST_F (StandaloneSettings, AStoredChannelOutOfRangeShowsAllAndIsStoredAsZero)
     auto& selector = dialogue->settingsWindow.audioMidiSettings->deviceSelector;
     EXPECT_EQ (selector.midiChannelSelector->getParentComponent(), nullptr);
     EXPECT_FALSE (tree->hasProperty (key));
+}
+
+TEST_F (StandaloneSettings, EveryRowStaysInThePageWhenTheDeviceTypeChangesTheAudioSection)
+{
+    window.reset();
+    kelvra::StandalonePluginHolder::DeviceManager::setDeviceTypeFactory (
+        [] (juce::OwnedArray<juce::AudioIODeviceType>& types)
+        {
+            types.add (new torvane::test::FakeAudioDeviceType ("Fake", { torvane::test::FakeDeviceSpec { "Fake Output" } }));
+            types.add (new torvane::test::FakeAudioDeviceType ("Empty", {}));
+        });
+    window = std::make_unique<kelvra::StandaloneFilterWindow> ("Torvane", juce::Colours::black, &settings, false);
+    window->setVisible (true);
+
+    auto dialogue = openDialogue();
+    auto& page = *dialogue->settingsWindow.audioMidiSettings;
+    auto* typeBox = page.deviceSelector.getDeviceTypeBox();
+    ASSERT_NE (typeBox, nullptr);
+
+    std::set<int> pageHeights;
+    for (const juce::String type : { "Empty", "Fake", "Empty" })
+    {
+        for (int i = 0; i < typeBox->getNumItems(); ++i)
+            if (typeBox->getItemText (i) == type)
+                typeBox->setSelectedItemIndex (i, juce::sendNotificationSync);
+        MessagePump::run (20);
+        pageHeights.insert (page.getHeight());
+
+        const auto& rows = dialogue->settingsWindow.settingsComponent;
+        EXPECT_EQ (rows.getY(), page.getBottom() + 24) << type;
+        ASSERT_FALSE (rows.dropdowns.empty());
+        for (const auto& dropdown : rows.dropdowns)
+        {
+            const auto box = dropdown->comboBox.getBounds();
+            EXPECT_EQ (box.getHeight(), 24) << type << ": a row is squeezed";
+            EXPECT_LE (box.getBottom(), rows.getHeight()) << type;
+            EXPECT_LE (rows.getY() + box.getBottom(), dialogue->settingsWindow.getHeight()) << type << ": the viewport cannot reach it";
+        }
+    }
+    EXPECT_GT (pageHeights.size(), 1u) << "the types give the audio section different heights";
 }

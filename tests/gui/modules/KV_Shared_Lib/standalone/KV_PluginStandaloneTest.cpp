@@ -379,6 +379,32 @@ TEST_F (StandaloneHolder, TheWindowPlacesItselfInsideTheUserArea)
     EXPECT_EQ (StandaloneFilterWindow::choosePosition (nullptr, width, height).getPosition(), centred);
 }
 
+TEST (StandaloneWindowFit, TheEditorShrinksUntilTheWindowWithItsTitleBarFitsTheScreen)
+{
+    // The instrument's editor at its default scale with the extension panel, and a frame of a 26-point
+    // title bar and a 4-point border.
+    const juce::Point<int> editor { 1300, 753 };
+    const juce::Point<int> window = editor + juce::Point<int> { 8, 26 + 8 };
+
+    const struct
+    {
+        juce::Rectangle<int> area;
+        double expected;
+    } cases[] = {
+        { { 0, 0, 1920, 1080 }, 1.0 },
+        { { 0, 0, 1366, 768 }, (768.0 - 34.0) / 753.0 },
+        { { 0, 32, 1366, 736 }, (736.0 - 34.0) / 753.0 }, // a panel takes the top of the screen
+        { { 0, 0, 1024, 1400 }, (1024.0 - 8.0) / 1300.0 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto scale = StandaloneFilterWindow::scaleToFit (c.area, window, editor);
+        EXPECT_DOUBLE_EQ (scale, c.expected) << c.area.toString();
+        EXPECT_LE ((int) std::floor (editor.y * scale) + 34, c.area.getHeight()) << c.area.toString();
+        EXPECT_LE ((int) std::floor (editor.x * scale) + 8, c.area.getWidth()) << c.area.toString();
+    }
+}
+
 TEST_F (StandaloneHolder, TheWindowShowsTheEditorAndStoresItsPositionOnClose)
 {
     settings.setValue ("windowX", 120);

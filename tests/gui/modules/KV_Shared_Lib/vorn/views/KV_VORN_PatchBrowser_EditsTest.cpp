@@ -247,9 +247,9 @@ TEST_F (BrowserEdits, QuickSaveChecksTheNameAsksOnceWhenHiddenAndKeepsTheUsersSe
 //======================================================================================================
 TEST_F (BrowserEdits, AHeartReachesFileLibraryRowsAndSavePanelButNotTheCurrentPatch)
 {
-    makeBrowser();
+    makeBrowser (torvane::test::inUserFolder (torvane::test::libraryFixturePatches()));
     load ("Lead 10");
-    const auto file = factoryFolder.getChildFile ("Glass Pad.xml");
+    const auto file = userFolder.getChildFile ("Glass Pad.xml");
 
     row ("Glass Pad").setProperty (ids::favID, true, nullptr); // the heart's click
     EXPECT_EQ (metadataOf (file)->getStringAttribute ("favourite"), "1");
@@ -260,7 +260,7 @@ TEST_F (BrowserEdits, AHeartReachesFileLibraryRowsAndSavePanelButNotTheCurrentPa
     EXPECT_EQ (patchManager->getCurrentPatch().getChildWithName (ids::metaDataID)[ids::favID].toString(), "0");
 
     // Alpha -1 removes the mark everywhere.
-    const auto warm = factoryFolder.getChildFile ("Warm Pad.xml");
+    const auto warm = userFolder.getChildFile ("Warm Pad.xml");
     browser->setPatchAlphaState (-1, row ("Warm Pad"));
     EXPECT_FALSE (metadataOf (warm)->hasAttribute ("alpha"));
     EXPECT_FALSE (entry ("Warm Pad").hasProperty (ids::alphaID));
@@ -272,7 +272,7 @@ TEST_F (BrowserEdits, AMarkThatCannotBeWrittenChangesNothingAndSaysSo)
 {
     // The file name fits, the writer's temporary sibling does not: every write fails as on a full disk.
     const auto longName = juce::String::repeatedString ("r", 240);
-    const auto file = factoryFolder.getChildFile (longName + ".xml");
+    const auto file = userFolder.getChildFile (longName + ".xml");
     {
         juce::FileOutputStream stream (file);
         ASSERT_TRUE (stream.openedOk());
@@ -294,8 +294,8 @@ TEST_F (BrowserEdits, RenamingAPatchWritesTheTypedNameAndLoadsIt)
 {
     auto patches = torvane::test::libraryFixturePatches();
     patches.push_back ({ "Old Stem", "User", "Bass", "Dark", "Hard", "0", -1, "Torvane", "", true, "old_stem_v2" });
-    makeBrowser (patches);
-    const auto folderFiles = filesIn (factoryFolder);
+    makeBrowser (torvane::test::inUserFolder (patches));
+    const auto folderFiles = filesIn (userFolder);
 
     const struct
     {
@@ -303,9 +303,9 @@ TEST_F (BrowserEdits, RenamingAPatchWritesTheTypedNameAndLoadsIt)
         const char* to;
         juce::File before, after;
     } cases[] = {
-        { "Sub Bass", "Lead", factoryFolder.getChildFile ("Sub Bass.xml"), factoryFolder.getChildFile ("Lead.xml") },
+        { "Sub Bass", "Lead", userFolder.getChildFile ("Sub Bass.xml"), userFolder.getChildFile ("Lead.xml") },
         { "Old Stem", "New Name", userFolder.getChildFile ("old_stem_v2.xml"), userFolder.getChildFile ("New Name.xml") },
-        { "Glass Pad", "GLASS PAD", factoryFolder.getChildFile ("Glass Pad.xml"), factoryFolder.getChildFile ("GLASS PAD.xml") },
+        { "Glass Pad", "GLASS PAD", userFolder.getChildFile ("Glass Pad.xml"), userFolder.getChildFile ("GLASS PAD.xml") },
     };
     for (const auto& c : cases)
     {
@@ -320,14 +320,14 @@ TEST_F (BrowserEdits, RenamingAPatchWritesTheTypedNameAndLoadsIt)
         EXPECT_EQ (patchManager->getCurrentPatchFile(), c.after) << "loaded";
         EXPECT_EQ (selectedTexts (browser->library.patchList), juce::StringArray (c.to)) << "selected";
     }
-    EXPECT_EQ (filesIn (factoryFolder), folderFiles);
+    EXPECT_EQ (filesIn (userFolder), folderFiles);
 }
 
 TEST_F (BrowserEdits, ARenameToATakenNameChangesNothing)
 {
-    makeBrowser();
-    const auto sub = factoryFolder.getChildFile ("Sub Bass.xml");
-    const auto acid = factoryFolder.getChildFile ("Acid Bass.xml");
+    makeBrowser (torvane::test::inUserFolder (torvane::test::libraryFixturePatches()));
+    const auto sub = userFolder.getChildFile ("Sub Bass.xml");
+    const auto acid = userFolder.getChildFile ("Acid Bass.xml");
     const auto subText = sub.loadFileAsString();
     const auto acidText = acid.loadFileAsString();
 
@@ -347,7 +347,7 @@ TEST_F (BrowserEdits, ARenameToATakenNameChangesNothing)
     };
     for (const auto& c : cases)
     {
-        browser->renamePatch (factoryFolder.getFullPathName() + "/" + c.typed + ".xml", sub.getFullPathName());
+        browser->renamePatch (userFolder.getFullPathName() + "/" + c.typed + ".xml", sub.getFullPathName());
         EXPECT_EQ (alertText(), c.expected) << c.typed;
         closeAlerts();
         EXPECT_EQ (sub.loadFileAsString(), subText) << c.typed;
@@ -446,4 +446,98 @@ TEST_F (BrowserEdits, TheInitPatchLoadsOnlyWhenTheLibraryHasIt)
     EXPECT_EQ (selectedTexts (browser->library.categoryList), juce::StringArray ("ALL"));
     EXPECT_EQ (browser->saveMenu.ivtTree[ids::favID].toString(), "0");
     EXPECT_FALSE (browser->saveMenu.ivtTree.hasProperty (ids::alphaID));
+}
+
+//======================================================================================================
+TEST_F (BrowserEdits, FactoryPatchesKeepTheirMarksInTheLibraryAndTheirFilesAsInstalled)
+{
+    makeBrowser();
+    const auto factoryBefore = [this]
+    {
+        juce::StringArray contents;
+        for (const auto& file : factoryFolder.findChildFiles (juce::File::findFiles, true, "*"))
+            contents.add (file.getFileName() + ":" + file.loadFileAsString());
+        contents.sort (false);
+        return contents;
+    };
+    const auto installed = factoryBefore();
+
+    row ("Glass Pad").setProperty (ids::favID, true, nullptr); // the heart's click
+    browser->setPatchAlphaState (-1, row ("Warm Pad"));
+    EXPECT_EQ (alertText(), "none");
+    EXPECT_TRUE ((bool) entry ("Glass Pad")[ids::favID]);
+    EXPECT_TRUE ((bool) row ("Glass Pad")[ids::favID]);
+    EXPECT_FALSE (entry ("Warm Pad").hasProperty (ids::alphaID));
+
+    // A rescan reads the files, which never held the marks; the library keeps them, and its file too.
+    juce::Array<juce::File> files;
+    std::function<bool (juce::File)> noSkip;
+    library().rescanFromPatchFiles (nullptr, files, noSkip);
+    EXPECT_TRUE ((bool) entry ("Glass Pad")[ids::favID]);
+    EXPECT_FALSE (entry ("Warm Pad").hasProperty (ids::alphaID));
+    EXPECT_EQ (entry ("Sub Bass")[ids::alphaID].toString(), "2") << "other patches keep the marks of their files";
+    library().populateVTFromFile();
+    EXPECT_TRUE ((bool) entry ("Glass Pad")[ids::favID]) << "a restart reads the library file";
+
+    // Renaming, deleting and quick-saving a factory patch leave its file alone.
+    browser->renamePatch (factoryFolder.getFullPathName() + "/Renamed.xml", pathOf ("Sub Bass"));
+    EXPECT_EQ (alertText(), "WARNING | " + kelvra::vorn::PatchEdits::protectedRenameMessage);
+    closeAlerts();
+
+    browser->library.patchList.selectRow (rowOf (browser->library.patchList, "Acid Bass"));
+    browser->library.patchList.showListPopup();
+    ASSERT_TRUE (presenter.choose ("Delete Patch"));
+    EXPECT_EQ (alertText(), "WARNING | " + kelvra::vorn::PatchEdits::protectedDeleteMessage);
+    EXPECT_TRUE (entry ("Acid Bass").isValid());
+    closeAlerts();
+
+    load ("Brass Stab");
+    browser->saveMenu.saveLocation = userFolder;
+    browser->doQuickSave();
+    ASSERT_EQ (services.requests.size(), 1u) << "the quick save asks for a new file";
+    EXPECT_EQ (services.requests[0].title, "Save Patch");
+
+    EXPECT_EQ (factoryBefore(), installed);
+}
+
+TEST_F (BrowserEdits, AFreshUserFolderIsMadeForTheFirstSaveAndImport)
+{
+    makeBrowser();
+    ASSERT_TRUE (userFolder.deleteRecursively());
+    ASSERT_EQ (patchManager->getUserPatchDirectory(), userFolder);
+
+    auto& ivt = browser->saveMenu.ivtTree;
+    browser->saveMenu.saveLocation = userFolder;
+    ivt.setProperty (ids::nameID, "First", nullptr).setProperty (ids::collectionID, "Mine", nullptr);
+    services.scriptedFiles.push_back (userFolder.getChildFile ("First.xml"));
+    browser->doSaveAs();
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return userFolder.getChildFile ("First.xml").existsAsFile(); }));
+    EXPECT_EQ (alertText(), "none");
+
+    // Export the collection, then import it into a user folder that is gone again.
+    const auto collection = home.getFolder().getChildFile ("Mine.collection");
+    library().exportPaths = { userFolder.getChildFile ("First.xml").getFullPathName() };
+    ASSERT_TRUE (library().writeExportFile (collection));
+    library().removePatch (userFolder.getChildFile ("First.xml").getFullPathName(), false, false);
+    ASSERT_TRUE (userFolder.deleteRecursively());
+
+    int imported = 0, invalid = 0, duplicates = 0;
+    EXPECT_EQ (library().importCollectionFile (nullptr, collection, imported, invalid, duplicates),
+               kelvra::vorn::MDL_Manager::importDone);
+    EXPECT_EQ (imported, 1);
+    EXPECT_TRUE (userFolder.getChildFile ("First.xml").existsAsFile());
+}
+
+TEST_F (BrowserEdits, AUserFolderThatCannotBeMadeIsNamedInOneLine)
+{
+    makeBrowser();
+    ASSERT_TRUE (userFolder.deleteRecursively());
+    ASSERT_TRUE (userFolder.replaceWithText ("a file where the folder belongs"));
+    browser->saveMenu.saveLocation = userFolder;
+    browser->saveMenu.ivtTree.setProperty (ids::nameID, "First", nullptr);
+    browser->doSaveAs();
+    EXPECT_TRUE (alertText().startsWith ("WARNING | Could not create the user patch folder '" + userFolder.getFullPathName()))
+        << alertText();
+    EXPECT_FALSE (alertText().containsChar ('\n'));
+    EXPECT_TRUE (services.requests.empty());
 }

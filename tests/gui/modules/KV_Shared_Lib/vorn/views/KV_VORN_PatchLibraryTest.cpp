@@ -359,7 +359,7 @@ TEST_F (LibraryPanel, RandomLoadsAnotherRow)
 //======================================================================================================
 TEST_F (LibraryPanel, DeletingAPatchKeepsSelectionsAndScroll)
 {
-    build();
+    build (torvane::test::inUserFolder (torvane::test::libraryFixturePatches()));
     pick (panel->categoryList, { "Pad", "Bass", "Lead" });
     const auto rowHeight = panel->patchList.getRowHeight();
     // Room for four of the seven rows, so the list scrolls.
@@ -371,7 +371,7 @@ TEST_F (LibraryPanel, DeletingAPatchKeepsSelectionsAndScroll)
     clickRow (panel->patchList, rowOf (panel->patchList, "Lead 9"), {}, juce::ModifierKeys::rightButtonModifier);
     ASSERT_TRUE (presenter.choose ("Delete Patch"));
 
-    EXPECT_FALSE (factoryFolder.getChildFile ("Lead 9.xml").existsAsFile());
+    EXPECT_FALSE (userFolder.getChildFile ("Lead 9.xml").existsAsFile());
     EXPECT_TRUE (kelvra::getUserTrashFolder().getChildFile ("files/Lead 9.xml").existsAsFile());
     EXPECT_FALSE (patchNames().contains ("Lead 9"));
     EXPECT_EQ (selectedTexts (panel->categoryList), juce::StringArray ("Bass", "Lead", "Pad"));
@@ -383,7 +383,7 @@ TEST_F (LibraryPanel, DeletingAPatchKeepsSelectionsAndScroll)
 
 TEST_F (LibraryPanel, AFailedTrashMoveKeepsThePatchAndSaysSo)
 {
-    build();
+    build (torvane::test::inUserFolder (torvane::test::libraryFixturePatches()));
     // A trash folder that cannot be made: its parent is a file.
     const auto blocker = home.getFolder().getChildFile ("not-a-folder");
     blocker.replaceWithText ("x");
@@ -392,7 +392,7 @@ TEST_F (LibraryPanel, AFailedTrashMoveKeepsThePatchAndSaysSo)
     clickRow (panel->patchList, rowOf (panel->patchList, "Rim Shot"), {}, juce::ModifierKeys::rightButtonModifier);
     ASSERT_TRUE (presenter.choose ("Delete Patch"));
 
-    EXPECT_TRUE (factoryFolder.getChildFile ("Rim Shot.xml").existsAsFile());
+    EXPECT_TRUE (userFolder.getChildFile ("Rim Shot.xml").existsAsFile());
     EXPECT_TRUE (pathOf ("Rim Shot").isNotEmpty());
     EXPECT_TRUE (patchNames().contains ("Rim Shot"));
     ASSERT_NE (topButtons(), nullptr);

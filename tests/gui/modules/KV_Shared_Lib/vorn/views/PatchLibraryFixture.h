@@ -58,6 +58,14 @@ inline std::vector<FixturePatch> libraryFixturePatches()
     return patches;
 }
 
+/** The same patches, every one in the user folder: for edits the factory folder refuses. */
+inline std::vector<FixturePatch> inUserFolder (std::vector<FixturePatch> patches)
+{
+    for (auto& patch : patches)
+        patch.inUserFolder = true;
+    return patches;
+}
+
 /** A library panel over the fixture's patch files, in a window, with the instrument's browser look, the
     instrument's patch manager over a headless parameter set, fake desktop services and popups. */
 struct PatchLibraryFixture : ::testing::Test
