@@ -527,6 +527,12 @@ TEST_F (PatchManagerTest, NamesWithDotsKeepThem)
     EXPECT_EQ (manager().getCurrentPatchFile(), file);
     EXPECT_EQ (manager().getPatchNameFromFile (file.getFullPathName()), "Pad v1.2");
     EXPECT_FALSE (userFolder.getChildFile ("Pad v1.xml").exists());
+
+    // As long a name as a file may have, once ".xml" is added: the save's temporaries must fit beside it.
+    const auto longName = juce::String::repeatedString ("p", 251);
+    ASSERT_TRUE (manager().savePatch (metadataNamed (longName), userFolder.getFullPathName(), false));
+    EXPECT_TRUE (userFolder.getChildFile (longName + ".xml").existsAsFile());
+    EXPECT_EQ (userFolder.getNumberOfChildFiles (juce::File::findFiles), 2) << "no temporary is left";
 }
 
 TEST_F (PatchManagerTest, SavingOverTheCurrentFileOverwritesAndDropsAlphaOnSaveAs)
@@ -803,4 +809,30 @@ TEST_F (PatchManagerTest, WithoutAPropertiesFileTheFactoryAndUserFoldersAreScann
     EXPECT_EQ (manager().directories,
                (juce::Array<juce::File> { torvane::utils::paths::getFactoryPatchFolder(),
                                           torvane::utils::paths::getUserPatchFolder() }));
+}
+
+TEST_F (PatchManagerTest, ADamagedLibraryAndPropertiesFileAreKeptBesideThenRebuilt)
+{
+    writeNamedPatch ("Pad", 0.5);
+    makeProcessor();
+    processor.reset();
+
+    const auto library = torvane::utils::paths::getPatchLibraryFile();
+    const auto props = torvane::utils::paths::getPluginPropertiesFile();
+    // What a full disk used to leave: the first bytes of each file.
+    for (const auto& file : { library, props })
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes));
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize() / 2));
+    }
+
+    makeProcessor();
+    for (const auto& file : { library, props })
+        EXPECT_TRUE (file.getSiblingFile (file.getFileName() + ".damaged").existsAsFile()) << file.getFileName();
+
+    // Defaults replace the properties (factory and user folders), and the library is rebuilt from them.
+    EXPECT_EQ (manager().directories[1], userFolder);
+    EXPECT_TRUE (manager().getLibraryManager().mdLib.getChildWithProperty (vornIds::nameID, "Pad").isValid());
+    EXPECT_TRUE (KV_GzipHandler::getValueTreeFromFile (library).isValid());
 }
