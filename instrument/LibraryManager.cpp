@@ -50,7 +50,9 @@ void LibraryManager::populateVTFromFile()
 {
     layersMetadata.removeAllChildren (nullptr);
 
-    const auto stored = KV_GzipHandler::getValueTreeFromFile (layerLibraryFile);
+    kelvra::bounded::ReadStatus status;
+    const auto stored = KV_GzipHandler::getValueTreeFromFile (layerLibraryFile, KV_GzipHandler::FileKind::library, status);
+    const auto layersUnreadable = status != kelvra::bounded::ReadStatus::ok && status != kelvra::bounded::ReadStatus::missing;
     if (stored.isValid())
         layersMetadata.copyPropertiesAndChildrenFrom (stored, nullptr);
 
@@ -71,6 +73,7 @@ void LibraryManager::populateVTFromFile()
     }
 
     MDL_Manager::populateVTFromFile();
+    libraryFileUnreadable = libraryFileUnreadable || layersUnreadable;
 }
 
 juce::ValueTree LibraryManager::buildLayerLibrary (const juce::ValueTree& library) const
@@ -97,7 +100,8 @@ void LibraryManager::rescanFromPatchFiles (kelvra::TaskProgress* progress, juce:
             adoptRescan (result);
             keepLibraryMarks (layersMetadata, layers, { Ids::layerPathId, Ids::layerId }, { Ids::layerFavouriteId });
             replaceChildren (layersMetadata, layers);
-            writeToFile();
+            libraryWriteFailed = ! writeToFile();
+            libraryFileUnreadable = libraryFileUnreadable && libraryWriteFailed;
         },
         progress);
 }

@@ -156,7 +156,8 @@ PluginProcessor::~PluginProcessor()
 
 void PluginProcessor::copyStoredUserSettings()
 {
-    const auto stored = KV_GzipHandler::getValueTreeFromFile (torvane::utils::paths::getPluginPropertiesFile());
+    const auto stored = KV_GzipHandler::getValueTreeFromFile (torvane::utils::paths::getPluginPropertiesFile(),
+                                                              KV_GzipHandler::FileKind::properties);
     const auto storedSettings = stored.getChildWithName (userSettings.getTree().getType());
 
     auto& tree = userSettings.getTree();
@@ -245,8 +246,8 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     guardReverbPresets (true);
     const juce::ScopeGuard clearGuards { [&guardReverbPresets] { guardReverbPresets (false); } };
 
-    // getXmlFromBinary checks the magic and the length against the block's size.
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    // The magic and the length are checked against the block's size, the text before JUCE's parser sees it.
+    const auto xml = sizeInBytes > 0 ? kelvra::bounded::parseXmlBlock (data, (std::size_t) sizeInBytes) : nullptr;
     if (xml == nullptr || ! xml->hasTagName (stateTreeType.toString()))
         return;
 

@@ -2,6 +2,8 @@
 
 #include "PatchBrowser.h"
 
+#include <KV_Shared_Lib/utils/KV_BoundedRead.h>
+
 namespace torvane::components
 {
 namespace
@@ -178,7 +180,7 @@ void LayerBrowser::setPatchFavState (bool favourite, juce::ValueTree layerNode)
         return;
     }
 
-    const auto xml = juce::XmlDocument (file).getDocumentElement();
+    const auto xml = kelvra::bounded::readXmlFile (file, kelvra::bounded::FileKind::patch);
     if (xml == nullptr)
     {
         revert();

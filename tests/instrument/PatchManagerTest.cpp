@@ -1,5 +1,6 @@
 #include "modules/KV_Shared_Lib/vorn/PatchFixtures.h"
 #include "support/HeadlessProcessor.h"
+#include "support/ScopedFileSizeLimit.h"
 #include "support/ScopedTestHome.h"
 
 #include <PluginProcessor.h>
@@ -57,7 +58,6 @@ struct PatchManagerTest : ::testing::Test
     {
         auto file = userFolder.getChildFile (fileName);
         file.getParentDirectory().createDirectory();
-        // Straight into the file: a temporary sibling of a very long name would not fit.
         file.deleteFile();
         juce::FileOutputStream stream (file);
         EXPECT_TRUE (stream.openedOk());
@@ -527,6 +527,12 @@ TEST_F (PatchManagerTest, NamesWithDotsKeepThem)
     EXPECT_EQ (manager().getCurrentPatchFile(), file);
     EXPECT_EQ (manager().getPatchNameFromFile (file.getFullPathName()), "Pad v1.2");
     EXPECT_FALSE (userFolder.getChildFile ("Pad v1.xml").exists());
+
+    // As long a name as a file may have, once ".xml" is added: the save's temporaries must fit beside it.
+    const auto longName = juce::String::repeatedString ("p", 251);
+    ASSERT_TRUE (manager().savePatch (metadataNamed (longName), userFolder.getFullPathName(), false));
+    EXPECT_TRUE (userFolder.getChildFile (longName + ".xml").existsAsFile());
+    EXPECT_EQ (userFolder.getNumberOfChildFiles (juce::File::findFiles), 2) << "no temporary is left";
 }
 
 TEST_F (PatchManagerTest, SavingOverTheCurrentFileOverwritesAndDropsAlphaOnSaveAs)
@@ -576,9 +582,7 @@ TEST_F (PatchManagerTest, AQuickSaveWritesOverTheCurrentFileWhateverItsFileName)
 
 TEST_F (PatchManagerTest, AFailedQuickSaveLosesNothing)
 {
-    // A name this long still fits a file name, but the temporary sibling the save writes first does not,
-    // so the write fails the way a full disk would.
-    const auto name = juce::String::repeatedString ("n", 240);
+    const juce::String name ("Kept");
     auto patch = torvane::test::makePatch (name, "Tests");
     const auto file = writePatch (patch, name + ".xml");
     const auto before = file.loadFileAsString();
@@ -587,7 +591,10 @@ TEST_F (PatchManagerTest, AFailedQuickSaveLosesNothing)
     ASSERT_EQ (manager().getCurrentPatchFile(), file);
 
     processor->parameters.get ("MasterVolume")->setValueNotifyingHost (0.1f);
-    EXPECT_FALSE (manager().savePatch (metadataNamed (name), userFolder.getFullPathName(), true));
+    {
+        const torvane::test::ScopedFileSizeLimit fullDisk (1024);
+        EXPECT_FALSE (manager().savePatch (metadataNamed (name), userFolder.getFullPathName(), true));
+    }
 
     EXPECT_EQ (file.loadFileAsString(), before);
     EXPECT_EQ (manager().getCurrentPatchFile(), file);
@@ -617,9 +624,13 @@ TEST_F (PatchManagerTest, ARenameThatCannotWriteKeepsTheOldFile)
     const auto first = writeNamedPatch ("First", 0.2);
     makeProcessor();
 
-    const auto node = juce::ValueTree ("Patch").setProperty (vornIds::nameID, juce::String::repeatedString ("r", 240), nullptr);
-    EXPECT_FALSE (manager().renamePatch (node, userFolder.getFullPathName(), first.getFullPathName()));
+    const auto node = juce::ValueTree ("Patch").setProperty (vornIds::nameID, "Second", nullptr);
+    {
+        const torvane::test::ScopedFileSizeLimit fullDisk (256);
+        EXPECT_FALSE (manager().renamePatch (node, userFolder.getFullPathName(), first.getFullPathName()));
+    }
     EXPECT_TRUE (first.existsAsFile());
+    EXPECT_FALSE (userFolder.getChildFile ("Second.xml").exists());
 }
 
 TEST_F (PatchManagerTest, RenamingMovesTheFileAndACaseOnlyRenameIsAMove)
@@ -752,8 +763,7 @@ TEST_F (PatchManagerTest, ARenamedCollectionReachesTheLayerEntries)
 
 TEST_F (PatchManagerTest, ACollectionRenameThatCannotWriteReportsItAndKeepsTheFile)
 {
-    // The file name fits, its temporary sibling does not: the write fails as on a full disk.
-    const auto name = juce::String::repeatedString ("c", 240);
+    const juce::String name ("Moved");
     const auto file = writePatch (torvane::test::makePatch (name, "Old"), name + ".xml");
     const auto before = file.loadFileAsString();
     makeProcessor();
@@ -762,7 +772,10 @@ TEST_F (PatchManagerTest, ACollectionRenameThatCannotWriteReportsItAndKeepsTheFi
                           .setProperty (vornIds::nameID, name, nullptr)
                           .setProperty (vornIds::collectionID, "New", nullptr)
                           .setProperty (vornIds::pathID, file.getFullPathName(), nullptr);
-    EXPECT_FALSE (manager().renameColForPatch (node, userFolder.getFullPathName()));
+    {
+        const torvane::test::ScopedFileSizeLimit fullDisk (256);
+        EXPECT_FALSE (manager().renameColForPatch (node, userFolder.getFullPathName()));
+    }
     EXPECT_EQ (file.loadFileAsString(), before);
 }
 
@@ -803,4 +816,30 @@ TEST_F (PatchManagerTest, WithoutAPropertiesFileTheFactoryAndUserFoldersAreScann
     EXPECT_EQ (manager().directories,
                (juce::Array<juce::File> { torvane::utils::paths::getFactoryPatchFolder(),
                                           torvane::utils::paths::getUserPatchFolder() }));
+}
+
+TEST_F (PatchManagerTest, ADamagedLibraryAndPropertiesFileAreKeptBesideThenRebuilt)
+{
+    writeNamedPatch ("Pad", 0.5);
+    makeProcessor();
+    processor.reset();
+
+    const auto library = torvane::utils::paths::getPatchLibraryFile();
+    const auto props = torvane::utils::paths::getPluginPropertiesFile();
+    // What a full disk used to leave: the first bytes of each file.
+    for (const auto& file : { library, props })
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes));
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize() / 2));
+    }
+
+    makeProcessor();
+    for (const auto& file : { library, props })
+        EXPECT_TRUE (file.getSiblingFile (file.getFileName() + ".damaged").existsAsFile()) << file.getFileName();
+
+    // Defaults replace the properties (factory and user folders), and the library is rebuilt from them.
+    EXPECT_EQ (manager().directories[1], userFolder);
+    EXPECT_TRUE (manager().getLibraryManager().mdLib.getChildWithProperty (vornIds::nameID, "Pad").isValid());
+    EXPECT_TRUE (KV_GzipHandler::getValueTreeFromFile (library).isValid());
 }

@@ -200,3 +200,20 @@ TEST (PluginProcessorState, ABrokenBlockChangesNothing)
     EXPECT_FLOAT_EQ (instrument->parameters.get ("MasterVolume")->getValue(), before);
     EXPECT_DOUBLE_EQ (instrument->dawSyncHandler.getTempo(), 120.0);
 }
+
+TEST (PluginProcessorState, EveryCraftedHostStateChangesNothing)
+{
+    torvane::test::HeadlessProcessor instrument { 48000.0 };
+    const auto before = instrument->parameters.get ("MasterVolume")->getValue();
+
+    const auto folder = juce::File (TORVANE_SOURCE_DIR).getChildFile ("tests/modules/KV_Shared_Lib/utils/hostile/hoststate");
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false))
+    {
+        juce::MemoryBlock block;
+        ASSERT_TRUE (file.loadFileAsData (block));
+        instrument->setStateInformation (block.getData(), (int) block.getSize());
+    }
+
+    EXPECT_FLOAT_EQ (instrument->parameters.get ("MasterVolume")->getValue(), before);
+    EXPECT_DOUBLE_EQ (instrument->dawSyncHandler.getTempo(), 120.0);
+}

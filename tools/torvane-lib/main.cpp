@@ -66,7 +66,8 @@ int rescan (const juce::StringArray& folders)
     std::function<bool (juce::File)> noSkip;
     state.library.rescanFromPatchFiles (nullptr, files, noSkip);
 
-    if (! paths::getPatchLibraryFile().existsAsFile() || ! paths::getLayersMetadataLibraryFile().existsAsFile())
+    if (state.library.libraryWriteFailed || ! paths::getPatchLibraryFile().existsAsFile()
+        || ! paths::getLayersMetadataLibraryFile().existsAsFile())
         throw ToolError ("cannot write the library files in '" + paths::getUserSettingsFolder().getFullPathName().toStdString()
                          + "'");
 
@@ -136,6 +137,10 @@ int importCollection (const juce::String& fileName)
 
     if (result != kelvra::vorn::MDL_Manager::importDone)
         throw ToolError ("result=" + std::to_string (result) + ": " + describeImportResult (result).toStdString());
+
+    if (state.library.importWriteFailures > 0)
+        throw ToolError ("cannot write " + std::to_string (state.library.importWriteFailures) + " of the patches into '"
+                         + userFolder.getFullPathName().toStdString() + "'");
 
     std::cout << "result=" << result << " imported=" << imported << " invalid=" << invalid << " duplicates=" << duplicates
               << std::endl;

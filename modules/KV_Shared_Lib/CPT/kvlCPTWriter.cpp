@@ -3,6 +3,8 @@
 #include "kvlCPTFile.h"
 #include "kvlCPTFormat.h"
 
+#include <KV_Shared_Lib/utils/KV_AtomicFileWrite.h>
+
 namespace kelvra::kvl
 {
 namespace
@@ -225,12 +227,9 @@ juce::MemoryBlock CPTWriter::build() const
 juce::Result CPTWriter::write (const juce::File& archive) const
 {
     const auto data = build();
-    const juce::TemporaryFile temporary (archive, juce::TemporaryFile::useHiddenFile);
-
-    if (! temporary.getFile().replaceWithData (data.getData(), data.getSize()))
-        return juce::Result::fail ("cannot write " + temporary.getFile().getFullPathName());
-
-    if (! temporary.overwriteTargetFileWithTemporary())
+    const auto written = writeFileAtomically (
+        archive, [&data] (juce::OutputStream& stream) { return stream.write (data.getData(), data.getSize()); });
+    if (! written)
         return juce::Result::fail ("cannot write " + archive.getFullPathName());
 
     return juce::Result::ok();

@@ -4,6 +4,7 @@
 #include <KV_Shared_Lib/core/KV_ListenerListCall.h>
 #include <KV_Shared_Lib/midi/KV_MidiNumbers.h>
 #include <KV_Shared_Lib/parameters/KV_ProcessorParameterBase.h>
+#include <KV_Shared_Lib/utils/KV_AtomicFileWrite.h>
 #include <KV_Shared_Lib/utils/KV_GzipHandler.h>
 
 #include <cmath>
@@ -39,6 +40,7 @@ MidiCCManager::MidiCCManager (juce::AudioProcessorValueTreeState& parameterState
     setDefaultState (DefaultFocussedParam);
     state.addListener (this);
     restoreFromPropertiesFile (propertiesFilePath);
+    kelvra::removeStaleTemporaries (layoutsFolder);
     scanAvailableLayouts();
     state.setProperty (StateNodes::MidiLearn, false, nullptr);
     rebuildMappingTables();
@@ -57,7 +59,8 @@ void MidiCCManager::restoreFromPropertiesFile (const juce::String& propertiesFil
         return;
 
     const auto stored =
-        KV_GzipHandler::getValueTreeFromFile (juce::File (propertiesFilePath)).getChildWithName (StateNodes::Root);
+        KV_GzipHandler::getValueTreeFromFile (juce::File (propertiesFilePath), KV_GzipHandler::FileKind::properties)
+            .getChildWithName (StateNodes::Root);
     if (! stored.isValid())
         return;
 
@@ -406,7 +409,7 @@ juce::ValueTree MidiCCManager::validateFile (juce::File file) const
     if (! file.hasFileExtension (LayoutFileExtension))
         return {};
 
-    auto tree = KV_GzipHandler::getValueTreeFromFile (file);
+    auto tree = KV_GzipHandler::getValueTreeFromFile (file, KV_GzipHandler::FileKind::controllerLayout);
     if (! tree.isValid() || tree[StateNodes::Instrument].toString() != InstrumentName)
         return {};
 
@@ -421,7 +424,9 @@ void MidiCCManager::scanAvailableLayouts()
     if (! layoutsFolder.isDirectory())
         return;
 
-    auto files = layoutsFolder.findChildFiles (juce::File::findFiles, false, "*" + LayoutFileExtension);
+    // Hidden files are no layouts the user saved: a writer's temporary among them would be listed.
+    auto files =
+        layoutsFolder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false, "*" + LayoutFileExtension);
     std::sort (files.begin(), files.end(),
                [] (const juce::File& a, const juce::File& b)
                { return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0; });

@@ -2,6 +2,7 @@
 
 #include "KV_JackMidiInput.h"
 
+#include <KV_Shared_Lib/utils/KV_BoundedRead.h>
 #include <utils/Paths.h>
 
 #include <algorithm>
@@ -199,7 +200,7 @@ void StandalonePluginHolder::init (bool enableAudioInput, const juce::String& pr
     std::unique_ptr<juce::XmlElement> savedState;
     if (settings != nullptr)
     {
-        savedState = juce::parseXML (settings->getValue (audioSetupKey));
+        savedState = kelvra::bounded::parseXml (settings->getValue (audioSetupKey));
         shouldMuteInput = settings->getBoolValue (shouldMuteInputKey, true);
     }
 
@@ -749,7 +750,6 @@ private:
 PluginStandalone::PluginStandalone()
 {
     juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
-    appProperties.setStorageParameters (getSettingsOptions());
 }
 
 PluginStandalone::~PluginStandalone() = default;
@@ -785,6 +785,8 @@ void PluginStandalone::initialise (const juce::String&)
 
     // A signal during the start is heard once the message loop runs, when the window exists.
     quitSignals = std::make_unique<QuitSignals> (*this);
+    const auto options = getSettingsOptions();
+    settingsFile = std::make_unique<SettingsFile> (options.getDefaultFile(), options.millisecondsBeforeSaving);
     mainWindow.reset (createWindow());
     mainWindow->setVisible (true);
 }
@@ -802,7 +804,7 @@ StandaloneFilterWindow* PluginStandalone::createWindow()
 {
     return new StandaloneFilterWindow (
         getApplicationName(), juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-        appProperties.getUserSettings(), false, {}, nullptr, {}, false);
+        settingsFile.get(), false, {}, nullptr, {}, false);
 }
 
 void PluginStandalone::shutdown()
@@ -810,8 +812,10 @@ void PluginStandalone::shutdown()
     quitSignals = nullptr;
     mainWindow = nullptr;
 
-    // The common file is saved only when the user file's save did not fail; nothing writes to it.
-    appProperties.saveIfNeeded();
+    // A settings file that could not be written is the one failure left to tell at the end: the exit status.
+    if (settingsFile != nullptr && ! settingsFile->saveIfNeeded())
+        setApplicationReturnValue (1);
+    settingsFile = nullptr;
 }
 
 void PluginStandalone::systemRequestedQuit()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <KV_Shared_Lib/gui/KV_GlobalLookAndFeel.h>
+#include <KV_Shared_Lib/utils/KV_SettingsFile.h>
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -275,7 +276,7 @@ public:
 private:
     class QuitSignals;
 
-    juce::ApplicationProperties appProperties;
+    std::unique_ptr<SettingsFile> settingsFile;
     std::unique_ptr<StandaloneFilterWindow> mainWindow;
     std::unique_ptr<QuitSignals> quitSignals;
 

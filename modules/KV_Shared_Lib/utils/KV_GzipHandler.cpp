@@ -21,22 +21,21 @@ bool KV_GzipHandler::writeValueTreeToFile (const juce::ValueTree& tree, const ju
                                         });
 }
 
-juce::ValueTree KV_GzipHandler::getValueTreeFromFile (const juce::File& file)
+juce::ValueTree KV_GzipHandler::getValueTreeFromFile (const juce::File& file, FileKind kind)
 {
-    if (! file.existsAsFile())
-        return {};
-
-    juce::FileInputStream fileStream (file);
-    if (! fileStream.openedOk())
-        return {};
-
-    juce::GZIPDecompressorInputStream zipStream (&fileStream, false, juce::GZIPDecompressorInputStream::zlibFormat);
-    const auto tree = juce::ValueTree::readFromStream (zipStream);
-    return tree.isValid() ? tree.createCopy() : juce::ValueTree();
+    kelvra::bounded::ReadStatus status;
+    return getValueTreeFromFile (file, kind, status);
 }
 
-std::unique_ptr<juce::XmlElement> KV_GzipHandler::getXmlFromFile (const juce::File& file)
+juce::ValueTree KV_GzipHandler::getValueTreeFromFile (const juce::File& file, FileKind kind, kelvra::bounded::ReadStatus& status)
 {
-    const auto tree = getValueTreeFromFile (file);
+    auto tree = kelvra::bounded::readValueTreeFile (file, kind, status);
+    kelvra::bounded::handleFailedRead (file, kind, status);
+    return tree;
+}
+
+std::unique_ptr<juce::XmlElement> KV_GzipHandler::getXmlFromFile (const juce::File& file, FileKind kind)
+{
+    const auto tree = getValueTreeFromFile (file, kind);
     return tree.isValid() ? tree.createXml() : nullptr;
 }

@@ -83,7 +83,9 @@ void MDL_Manager::populateVTFromFile()
 {
     mdLib.removeAllChildren (nullptr);
 
-    const auto stored = KV_GzipHandler::getValueTreeFromFile (libraryFile);
+    kelvra::bounded::ReadStatus status;
+    const auto stored = KV_GzipHandler::getValueTreeFromFile (libraryFile, KV_GzipHandler::FileKind::library, status);
+    libraryFileUnreadable = status != kelvra::bounded::ReadStatus::ok && status != kelvra::bounded::ReadStatus::missing;
     if (stored.isValid())
         mdLib.copyPropertiesAndChildrenFrom (stored, nullptr);
 
@@ -299,7 +301,8 @@ void MDL_Manager::rescanFromPatchFiles (TaskProgress* progress, juce::Array<juce
         [&]
         {
             adoptRescan (result);
-            writeToFile();
+            libraryWriteFailed = ! writeToFile();
+            libraryFileUnreadable = libraryFileUnreadable && libraryWriteFailed;
         },
         progress);
 }
@@ -425,7 +428,8 @@ int MDL_Manager::importCollectionFile (TaskProgress* progress, juce::File file, 
         return (int) flag;
     };
 
-    const auto collection = KV_GzipHandler::getValueTreeFromFile (file);
+    importWriteFailures = 0;
+    const auto collection = KV_GzipHandler::getValueTreeFromFile (file, KV_GzipHandler::FileKind::collection);
     if (! collection.hasType (FileID))
         return fail (unreadableFile);
 
@@ -488,9 +492,14 @@ int MDL_Manager::importCollectionFile (TaskProgress* progress, juce::File file, 
         }
 
         if (writePatchToFile (child, target))
+        {
             ++imported;
+        }
         else
+        {
             ++invalid;
+            ++importWriteFailures;
+        }
     }
 
     return importDone;
@@ -518,13 +527,10 @@ bool MDL_Manager::writeExportFile (juce::File file)
 std::unique_ptr<juce::XmlElement> MDL_Manager::getPatchFromFile (juce::File file) const
 {
     if (patchFileFormat == 1)
-        return KV_GzipHandler::getXmlFromFile (file);
+        return KV_GzipHandler::getXmlFromFile (file, KV_GzipHandler::FileKind::patch);
 
-    // A device or a pipe also "exists as a file", has no size, and may never end: only real content is read.
-    if (! file.existsAsFile() || file.getSize() <= 0)
-        return nullptr;
-
-    return juce::XmlDocument (file).getDocumentElement (false);
+    // Bounded: a pipe or device is never opened, a hostile document never reaches JUCE's parser.
+    return kelvra::bounded::readXmlFile (file, kelvra::bounded::FileKind::patch);
 }
 
 bool MDL_Manager::writePatchToFile (juce::ValueTree patch, juce::File file) const

@@ -125,6 +125,12 @@ public:
     std::vector<juce::File> skippedPatchFiles;
     std::vector<juce::File> duplicatePatchFiles;
     int droppedEntryCount = 0;
+    /** Set by `populateVTFromFile` when a library file was there but could not be read: a rescan rebuilds it. */
+    bool libraryFileUnreadable = false;
+    /** Set by a rescan when the library file could not be written. */
+    bool libraryWriteFailed = false;
+    /** Patches of the last collection import whose file could not be written (also counted as invalid). */
+    int importWriteFailures = 0;
     juce::Array<juce::String> exportPaths;
 
 protected:

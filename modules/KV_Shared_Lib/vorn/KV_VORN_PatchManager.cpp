@@ -4,6 +4,7 @@
 
 #include <KV_Shared_Lib/core/KV_ListenerListCall.h>
 #include <KV_Shared_Lib/parameters/KV_ProcessorParameterBase.h>
+#include <KV_Shared_Lib/utils/KV_AtomicFileWrite.h>
 #include <KV_Shared_Lib/utils/KV_GzipHandler.h>
 #include <KV_Shared_Lib/utils/KV_Trash.h>
 
@@ -54,7 +55,10 @@ PatchManager::PatchManager (juce::AudioProcessorValueTreeState& state, Locations
       programChangeProcessor (nullptr),
       parameterState (state)
 {
-    const auto stored = KV_GzipHandler::getValueTreeFromFile (propertiesFile);
+    // Temporaries of writers killed part way (the per-user files, saved patches) go before anything lists them.
+    kelvra::removeStaleTemporaries (propertiesFile.getParentDirectory());
+
+    const auto stored = KV_GzipHandler::getValueTreeFromFile (propertiesFile, KV_GzipHandler::FileKind::properties);
     if (stored.isValid())
     {
         const auto list = stored.getChildWithName (ids::UserSettingsID).getChildWithName (ids::GlobalDirectoryListStateID);
@@ -67,6 +71,9 @@ PatchManager::PatchManager (juce::AudioProcessorValueTreeState& state, Locations
         directories.add (getFactoryPatchDirectory());
         directories.add (getUserPatchDirectory());
     }
+
+    for (const auto& directory : directories)
+        kelvra::removeStaleTemporaries (directory);
 
     perUserState = restorePerUserState();
     undoManager = parameterState.undoManager;
@@ -83,7 +90,9 @@ PatchManager::PatchManager (juce::AudioProcessorValueTreeState& state, Locations
     libraryManager->patchDirectories = &directories;
     if (libraryManager->libraryFile.existsAsFile())
         libraryManager->populateVTFromFile();
-    else
+
+    // A damaged library (kept aside by the read) is rebuilt from the patch folders, as a missing one is.
+    if (! libraryManager->libraryFile.existsAsFile() || libraryManager->libraryFileUnreadable)
         libraryManager->rescanFromPatchFiles (nullptr, rescanDirectories, rescanFilter);
 
     if (! libraryManager->listeners.contains (this))
@@ -346,7 +355,8 @@ std::shared_ptr<juce::ValueTree> PatchManager::generateDefaultPerUserState()
 std::shared_ptr<juce::ValueTree> PatchManager::restorePerUserState()
 {
     auto state = generateDefaultPerUserState();
-    const auto stored = KV_GzipHandler::getValueTreeFromFile (propertiesFile).getChildWithName (ids::UserSettingsID);
+    const auto stored = KV_GzipHandler::getValueTreeFromFile (propertiesFile, KV_GzipHandler::FileKind::properties)
+                            .getChildWithName (ids::UserSettingsID);
 
     for (int i = 0; i < stored.getNumChildren(); ++i)
     {
@@ -423,7 +433,7 @@ bool PatchManager::savePatch (juce::ValueTree metadata, juce::String directory, 
 
     // The new patch is complete beside the target before the old file or the library is touched, so a
     // failed write loses nothing.
-    const juce::TemporaryFile pending (target, juce::TemporaryFile::useHiddenFile);
+    kelvra::PendingFile pending (target);
     if (! libraryManager->writePatchToFile (patch, pending.getFile()))
         return false;
 
@@ -435,7 +445,7 @@ bool PatchManager::savePatch (juce::ValueTree metadata, juce::String directory, 
     if (quickSave && hadEntry && target.existsAsFile())
         kelvra::moveFileToTrash (target);
 
-    if (! pending.overwriteTargetFileWithTemporary())
+    if (! pending.replaceTarget())
         return false;
 
     if (hadEntry)

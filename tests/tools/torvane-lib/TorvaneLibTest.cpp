@@ -1,11 +1,14 @@
 #include <modules/KV_Shared_Lib/vorn/PatchFixtures.h>
 #include <support/RunTool.h>
+#include <support/ScopedFileSizeLimit.h>
 #include <support/ScopedTestHome.h>
 
 #include <KV_Shared_Lib/utils/KV_GzipHandler.h>
 #include <KV_Shared_Lib/vorn/KV_VORN_MDL_Manager.h>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -97,4 +100,62 @@ TEST_F (TorvaneLibTest, BadInputExitsNonZeroWithOneLine)
         EXPECT_TRUE (result.output.startsWith ("torvane-lib: ")) << result.output;
         EXPECT_EQ (result.output.trim().indexOfChar ('\n'), -1) << result.output;
     }
+}
+
+TEST_F (TorvaneLibTest, AWriteThatCannotCompleteFailsAndLeavesTheGoodFile)
+{
+    const auto folder = home.getFolder().getChildFile ("mine");
+    for (int i = 0; i < 12; ++i)
+        writePatch (folder, "Pad " + juce::String (i), "Travel");
+    ASSERT_EQ (lib ({ "rescan", folder.getFullPathName() }).exitCode, 0);
+
+    const auto collectionFile = home.getFolder().getChildFile ("Travel.cpt2");
+    ASSERT_EQ (lib ({ "export", "Travel", collectionFile.getFullPathName() }).exitCode, 0);
+    juce::MemoryBlock good;
+    ASSERT_TRUE (collectionFile.loadFileAsData (good));
+
+    const auto expectOneLineFailure = [] (const torvane::test::ToolResult& result, const char* what)
+    {
+        EXPECT_EQ (result.exitCode, 1) << what << ": " << result.output;
+        EXPECT_TRUE (result.output.startsWith ("torvane-lib: ")) << what << ": " << result.output;
+    };
+
+    {
+        // A disk with room for half the file, for the tool only.
+        const torvane::test::ScopedFileSizeLimit fullDisk ((rlim_t) good.getSize() / 2);
+        expectOneLineFailure (lib ({ "export", "Travel", collectionFile.getFullPathName() }), "export");
+    }
+
+    // A fresh library, so the import has patches to write, which cannot be written.
+    ASSERT_TRUE (home.getFolder().getChildFile ("config/Kelvra/Torvane/VORN_md_lib.kelvra").deleteFile());
+    ASSERT_TRUE (home.getFolder().getChildFile ("config/Kelvra/Torvane/VORN_lmd_lib.kelvra").deleteFile());
+    {
+        const torvane::test::ScopedFileSizeLimit fullDisk (100);
+        expectOneLineFailure (lib ({ "import", collectionFile.getFullPathName() }), "import");
+    }
+
+    juce::MemoryBlock after;
+    ASSERT_TRUE (collectionFile.loadFileAsData (after));
+    EXPECT_EQ (after, good) << "the good collection file is untouched";
+    EXPECT_EQ (userPatches.getNumberOfChildFiles (juce::File::findFiles), 0) << "no partial patch is left";
+
+    // A rescan whose library file is a pipe cannot write it: a failure, and the pipe stays.
+    const auto library = home.getFolder().getChildFile ("config/Kelvra/Torvane/VORN_md_lib.kelvra");
+    ASSERT_EQ (::mkfifo (library.getFullPathName().toRawUTF8(), 0600), 0);
+    expectOneLineFailure (lib ({ "rescan", folder.getFullPathName() }), "rescan");
+    EXPECT_FALSE (library.existsAsFile() && library.getSize() > 0);
+}
+
+TEST_F (TorvaneLibTest, AHostilePatchInTheFolderIsSkippedWithoutHanging)
+{
+    const auto folder = home.getFolder().getChildFile ("mine");
+    writePatch (folder, "Good", "Travel");
+    const auto hostile = juce::File (TORVANE_SOURCE_DIR).getChildFile ("tests/modules/KV_Shared_Lib/utils/hostile/xml");
+    for (const auto& file : hostile.findChildFiles (juce::File::findFiles, false))
+        ASSERT_TRUE (file.copyFileTo (folder.getChildFile (file.getFileName())));
+    ASSERT_EQ (::mkfifo (folder.getChildFile ("pipe.xml").getFullPathName().toRawUTF8(), 0600), 0);
+
+    const auto result = lib ({ "rescan", folder.getFullPathName() });
+    EXPECT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.startsWith ("entries=1 ")) << result.output;
 }

@@ -221,7 +221,7 @@ void ImportExportMenu::writeExport (const juce::File& chosen)
 
     // The stored library decides what belongs to the collection; only patches still live and on disk go.
     library->exportPaths.clear();
-    const auto stored = KV_GzipHandler::getValueTreeFromFile (library->libraryFile);
+    const auto stored = KV_GzipHandler::getValueTreeFromFile (library->libraryFile, KV_GzipHandler::FileKind::library);
     for (const auto& entry : stored)
     {
         if (! entry.hasType (ids::MdlChildID) || entry[ids::collectionID].toString() != selectedCollection)
@@ -265,6 +265,9 @@ void ImportExportMenu::importCollection()
                 {
                     results->result = library->importCollectionFile (alert, juce::File (path), results->imported,
                                                                      results->invalid, results->duplicates);
+                    // Patches that could not be written are a failure, not a summary of invalid files.
+                    if (results->result == MDL_Manager::importDone && library->importWriteFailures > 0)
+                        results->result = MDL_Manager::importMenuFailure;
                 },
                 [safeThis, results]
                 {
@@ -289,10 +292,14 @@ void ImportExportMenu::finishImport()
                 "re-attempt the import.");
             return;
         case MDL_Manager::unreadableFile: showErrorAlert ("The imported file is corrupted and cannot be read."); return;
+        case MDL_Manager::importMenuFailure:
+            showErrorAlert (
+                "There was a problem importing the file.\nPlease try again and contact support if the problem persists.");
+            return;
         default: break;
     }
 
-    const auto file = KV_GzipHandler::getValueTreeFromFile (juce::File (importPath));
+    const auto file = KV_GzipHandler::getValueTreeFromFile (juce::File (importPath), KV_GzipHandler::FileKind::collection);
     if (file.isValid())
     {
         if (importResult == MDL_Manager::otherInstrument)

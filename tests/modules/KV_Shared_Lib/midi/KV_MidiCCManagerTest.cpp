@@ -125,6 +125,8 @@ TEST_F (LayoutFiles, SavedLayoutsAreListedByPathIgnoringCaseUnderTheirStoredName
     foreign.setProperty (Nodes::Instrument, "Other", nullptr);
     writeCompressed (foreign, folder().getChildFile ("foreign.kvcc"));
     writeCompressed (manager().state, folder().getChildFile ("plain.txt"));
+    // A writer's temporary left by a crash is a valid layout, but hidden: no layout the user saved.
+    folder().getChildFile ("A.kvcc").copyFileTo (folder().getChildFile (".A_temp1a2b3c.kvcc"));
 
     // A renamed file keeps its menu text, the name stored inside.
     folder().getChildFile ("b.kvcc").moveFileTo (folder().getChildFile ("z.kvcc"));

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+
+namespace kelvra::bounded
+{
+/** Every stored format the instrument reads. Each has its own size cap, and the per-user state files keep a
+    damaged copy beside them ("NAME.damaged") before defaults replace it. */
+enum class FileKind
+{
+    patch,
+    hostState,
+    settings,
+    properties,
+    library,
+    collection,
+    controllerLayout,
+    anyValueTree,
+};
+
+struct Limits
+{
+    /** Bytes on disk (or in the host's block). */
+    juce::int64 fileBytes;
+    /** Bytes of a compressed tree once inflated. */
+    std::size_t contentBytes;
+    /** Nodes of a value tree, so a stream of tiny nodes cannot grow the heap a hundredfold. */
+    std::size_t treeNodes;
+    bool keepDamaged;
+};
+
+Limits limitsOf (FileKind kind) noexcept;
+
+/** Elements (or value-tree levels) nested deeper than this are refused: JUCE's readers recurse per level. */
+static constexpr int maximumDepth = 64;
+
+enum class ReadStatus
+{
+    ok,
+    /** Nothing at the path. */
+    missing,
+    /** A folder, pipe, device or socket: never opened for reading. */
+    notRegularFile,
+    tooLarge,
+    /** Unreadable, or not a valid document of its kind. */
+    damaged,
+};
+
+/** The whole content of a regular file of at most `maximumBytes`. A pipe or device is refused before it is
+    opened, so the read can neither block nor run on without end. */
+std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, juce::int64 maximumBytes, ReadStatus& status);
+
+/** True when the text is strict UTF-8 without NUL bytes. */
+bool isValidUtf8 (const char* data, std::size_t size) noexcept;
+
+/** True when JUCE's XML parser may be given the text: valid UTF-8, one root element nested at most
+    `maximumDepth` deep, no DOCTYPE or other declarations, no processing instruction but in the prolog, and
+    only the predefined or numeric character references. */
+bool isSafeXml (const char* data, std::size_t size) noexcept;
+
+/** The document element of the text, or null when `isSafeXml` refuses it or it does not parse. */
+std::unique_ptr<juce::XmlElement> parseXml (const char* data, std::size_t size);
+std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text);
+
+/** The XML of a host-state block as `juce::AudioProcessor::copyXmlToBinary` writes it ("VC2!", a 32-bit
+    length, the text, a zero byte); null for anything else or text `parseXml` refuses. */
+std::unique_ptr<juce::XmlElement> parseXmlBlock (const void* data, std::size_t size);
+
+/** The XML document of a file of the given kind, or null (with the reason in `status`). */
+std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file, FileKind kind, ReadStatus& status);
+std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file, FileKind kind);
+
+/** JUCE's binary value-tree form (`ValueTree::writeToStream`) read with every count checked against the
+    bytes left, at most `maximumDepth` levels and `maximumNodes` nodes. An invalid tree when anything does not
+    fit; an invalid tree also for the form of an invalid tree (an empty type). `damaged` tells them apart. */
+juce::ValueTree parseValueTree (const void* data, std::size_t size, std::size_t maximumNodes, bool& damaged);
+
+/** Inflates a zlib stream of at most `maximumBytes` inflated bytes; nothing when it is longer or broken. */
+std::optional<juce::MemoryBlock> inflate (const void* data, std::size_t size, std::size_t maximumBytes);
+
+/** The tree of a compressed value-tree file of the given kind (zlib stream of the binary form). */
+juce::ValueTree readValueTreeFile (const juce::File& file, FileKind kind, ReadStatus& status);
+
+/** Renames a damaged per-user file (or a pipe or device in its place) to "NAME.damaged", replacing an older
+    one, so the user can still recover it once defaults have replaced it. */
+bool keepDamagedFile (const juce::File& file);
+
+/** Applies the kind's policy to a failed read: keeps the damaged file aside where the kind says so. */
+void handleFailedRead (const juce::File& file, FileKind kind, ReadStatus status);
+} // namespace kelvra::bounded

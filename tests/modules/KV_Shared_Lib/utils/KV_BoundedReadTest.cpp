@@ -1,0 +1,300 @@
+#include <support/ScopedTestHome.h>
+
+#include <KV_Shared_Lib/utils/KV_BoundedRead.h>
+#include <KV_Shared_Lib/utils/KV_GzipHandler.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+namespace bounded = kelvra::bounded;
+using bounded::FileKind;
+using bounded::ReadStatus;
+
+/** The crafted files that once hung, crashed or exhausted a reader; each must now be refused. */
+juce::Array<juce::File> hostileFixtures (const char* kind)
+{
+    const auto folder =
+        juce::File (TORVANE_SOURCE_DIR).getChildFile ("tests/modules/KV_Shared_Lib/utils/hostile").getChildFile (kind);
+    auto files = folder.findChildFiles (juce::File::findFiles, false);
+    files.sort();
+    return files;
+}
+
+juce::MemoryBlock load (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    file.loadFileAsData (data);
+    return data;
+}
+
+juce::MemoryBlock binaryOf (const juce::ValueTree& tree)
+{
+    juce::MemoryOutputStream stream;
+    tree.writeToStream (stream);
+    return stream.getMemoryBlock();
+}
+
+juce::ValueTree nestedTree (int levels)
+{
+    juce::ValueTree root ("level");
+    auto current = root;
+    for (int i = 1; i < levels; ++i)
+    {
+        juce::ValueTree child ("level");
+        current.appendChild (child, nullptr);
+        current = child;
+    }
+    return root;
+}
+
+std::string nestedXml (int levels)
+{
+    std::string text;
+    for (int i = 0; i < levels; ++i)
+        text += "<a>";
+    for (int i = 0; i < levels; ++i)
+        text += "</a>";
+    return text;
+}
+
+struct BoundedReadTest : ::testing::Test
+{
+    torvane::test::ScopedTestHome home;
+};
+} // namespace
+
+TEST_F (BoundedReadTest, EveryCraftedXmlFileIsRefused)
+{
+    const auto files = hostileFixtures ("xml");
+    ASSERT_GE (files.size(), 10);
+    for (const auto& file : files)
+    {
+        ReadStatus status;
+        EXPECT_EQ (bounded::readXmlFile (file, FileKind::patch, status), nullptr) << file.getFileName();
+        EXPECT_EQ (status, ReadStatus::damaged) << file.getFileName();
+    }
+}
+
+TEST_F (BoundedReadTest, XmlIsAcceptedUpToItsDepthCapWithCommentsDeclarationAndReferences)
+{
+    const std::string patch = "\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- saved -->\r\n"
+                              "<patch>\r\n  <metadata name=\"Caf\xc3\xa9 &amp; &#x263A; &lt;1&gt;\" notes='a &quot;b&quot;'/>\r\n"
+                              "  <![CDATA[<raw>]]>text &#65;\r\n</patch>\r\n";
+    const auto xml = bounded::parseXml (patch.data(), patch.size());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getChildByName ("metadata")->getStringAttribute ("name"),
+               juce::String::fromUTF8 ("Caf\xc3\xa9 & \xe2\x98\xba <1>"));
+
+    const auto atCap = nestedXml (bounded::maximumDepth);
+    EXPECT_NE (bounded::parseXml (atCap.data(), atCap.size()), nullptr);
+    const auto overCap = nestedXml (bounded::maximumDepth + 1);
+    EXPECT_EQ (bounded::parseXml (overCap.data(), overCap.size()), nullptr);
+
+    // 30,000 levels overflowed JUCE's recursive parser.
+    const auto deep = nestedXml (30000);
+    EXPECT_EQ (bounded::parseXml (deep.data(), deep.size()), nullptr);
+}
+
+TEST_F (BoundedReadTest, EveryCraftedHostStateIsRefused)
+{
+    const auto files = hostileFixtures ("hoststate");
+    ASSERT_GE (files.size(), 5);
+    for (const auto& file : files)
+    {
+        const auto data = load (file);
+        EXPECT_EQ (bounded::parseXmlBlock (data.getData(), data.getSize()), nullptr) << file.getFileName();
+    }
+}
+
+TEST_F (BoundedReadTest, AHostStateBlockReadsAsJuceWroteIt)
+{
+    juce::XmlElement state ("state");
+    state.createNewChildElement ("instanceSettings")->setAttribute ("soloedLayer", 2);
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (state, block);
+
+    const auto xml = bounded::parseXmlBlock (block.getData(), block.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_TRUE (xml->isEquivalentTo (&state, false));
+
+    // A length past the block's end takes what is there, as JUCE's reader does.
+    *reinterpret_cast<juce::uint32*> (static_cast<char*> (block.getData()) + 4) = 100000;
+    EXPECT_NE (bounded::parseXmlBlock (block.getData(), block.getSize()), nullptr);
+}
+
+TEST_F (BoundedReadTest, EveryCraftedValueTreeFileIsRefusedQuickly)
+{
+    const auto files = hostileFixtures ("valuetree");
+    ASSERT_GE (files.size(), 10);
+    for (const auto& file : files)
+    {
+        ReadStatus status;
+        const auto tree = KV_GzipHandler::getValueTreeFromFile (file, FileKind::controllerLayout, status);
+        EXPECT_FALSE (tree.isValid()) << file.getFileName();
+        EXPECT_EQ (status, ReadStatus::damaged) << file.getFileName();
+        EXPECT_TRUE (file.existsAsFile()) << "a file the user chose is never moved: " << file.getFileName();
+    }
+}
+
+TEST_F (BoundedReadTest, TheBinaryFormReadsBackEveryValueKindAsJuceWroteIt)
+{
+    juce::ValueTree tree ("root");
+    tree.setProperty ("text", juce::String::fromUTF8 ("caf\xc3\xa9"), nullptr);
+    tree.setProperty ("int", -42, nullptr);
+    tree.setProperty ("int64", (juce::int64) 1 << 40, nullptr);
+    tree.setProperty ("double", 0.125, nullptr);
+    tree.setProperty ("true", true, nullptr);
+    tree.setProperty ("false", false, nullptr);
+    tree.setProperty ("binary", juce::MemoryBlock ("\0\1\2", 3), nullptr);
+    tree.setProperty ("array", juce::Array<juce::var> { 1, "two", juce::Array<juce::var> { 3.0 } }, nullptr);
+    tree.setProperty ("void", juce::var(), nullptr);
+    tree.appendChild (juce::ValueTree ("child").setProperty ("x", 1, nullptr), nullptr);
+    tree.appendChild (nestedTree (bounded::maximumDepth - 1), nullptr);
+
+    const auto data = binaryOf (tree);
+    bool damaged = true;
+    const auto read = bounded::parseValueTree (data.getData(), data.getSize(), 1000, damaged);
+    EXPECT_FALSE (damaged);
+    ASSERT_TRUE (read.isValid());
+    EXPECT_TRUE (read.isEquivalentTo (tree));
+    EXPECT_TRUE (read["int64"].isInt64());
+    EXPECT_TRUE (read["binary"].isBinaryData());
+
+    // JUCE's form of an invalid tree is no damage.
+    const auto invalid = binaryOf (juce::ValueTree());
+    EXPECT_FALSE (bounded::parseValueTree (invalid.getData(), invalid.getSize(), 1000, damaged).isValid());
+    EXPECT_FALSE (damaged);
+
+    // One level more than the cap, one node more than allowed, and every cut of the data are refused.
+    const auto tooDeep = binaryOf (nestedTree (bounded::maximumDepth + 1));
+    EXPECT_FALSE (bounded::parseValueTree (tooDeep.getData(), tooDeep.getSize(), 1000, damaged).isValid());
+    EXPECT_TRUE (damaged);
+    EXPECT_FALSE (bounded::parseValueTree (data.getData(), data.getSize(), 3, damaged).isValid());
+    EXPECT_TRUE (damaged);
+    for (size_t cut = 1; cut < data.getSize(); ++cut)
+    {
+        bounded::parseValueTree (data.getData(), cut, 1000, damaged);
+        EXPECT_TRUE (damaged) << cut;
+    }
+}
+
+TEST_F (BoundedReadTest, InflatingStopsAtTheKindsCap)
+{
+    // 40 MB of zeros compress to a few kilobytes; the properties file holds at most 32 MB.
+    juce::MemoryOutputStream compressed;
+    {
+        juce::GZIPCompressorOutputStream zip (compressed, -1, 0);
+        const juce::HeapBlock<char> zeros (1 << 20, true);
+        for (int i = 0; i < 40; ++i)
+            zip.write (zeros.get(), 1 << 20);
+    }
+    EXPECT_LT (compressed.getDataSize(), (size_t) 100000);
+    EXPECT_FALSE (
+        bounded::inflate (compressed.getData(), compressed.getDataSize(), bounded::limitsOf (FileKind::properties).contentBytes)
+            .has_value());
+    EXPECT_TRUE (bounded::inflate (compressed.getData(), compressed.getDataSize(), 41 << 20).has_value());
+}
+
+TEST_F (BoundedReadTest, PipesFoldersAndOversizedFilesAreNeverRead)
+{
+    const auto pipe = home.getFolder().getChildFile ("props.kelvra");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+
+    ReadStatus status;
+    // Opening the pipe for reading would wait for a writer forever.
+    EXPECT_FALSE (bounded::readRegularFile (pipe, 1024, status).has_value());
+    EXPECT_EQ (status, ReadStatus::notRegularFile);
+    EXPECT_EQ (bounded::readXmlFile (pipe, FileKind::patch, status), nullptr);
+
+    EXPECT_FALSE (bounded::readRegularFile (home.getFolder(), 1024, status).has_value());
+    EXPECT_EQ (status, ReadStatus::notRegularFile);
+    EXPECT_FALSE (bounded::readRegularFile (juce::File ("/dev/zero"), 1024, status).has_value());
+    EXPECT_EQ (status, ReadStatus::notRegularFile);
+    EXPECT_FALSE (bounded::readRegularFile (home.getFolder().getChildFile ("none"), 1024, status).has_value());
+    EXPECT_EQ (status, ReadStatus::missing);
+
+    // A sparse file larger than the patch cap costs no disk and must not be loaded.
+    const auto large = home.getFolder().getChildFile ("large.xml");
+    ASSERT_TRUE (large.create());
+    ASSERT_EQ (::truncate (large.getFullPathName().toRawUTF8(), bounded::limitsOf (FileKind::patch).fileBytes + 1), 0);
+    EXPECT_EQ (bounded::readXmlFile (large, FileKind::patch, status), nullptr);
+    EXPECT_EQ (status, ReadStatus::tooLarge);
+
+    const auto small = home.getFolder().getChildFile ("small.xml");
+    ASSERT_TRUE (small.replaceWithText ("<patch/>"));
+    const auto content = bounded::readRegularFile (small, 8, status);
+    ASSERT_TRUE (content.has_value());
+    EXPECT_EQ (content->toString(), "<patch/>");
+    EXPECT_FALSE (bounded::readRegularFile (small, 7, status).has_value());
+    EXPECT_EQ (status, ReadStatus::tooLarge);
+}
+
+TEST_F (BoundedReadTest, ADamagedPerUserFileIsKeptBesideAndAUserChosenOneIsNot)
+{
+    const auto folder = home.getFolder();
+    const auto damagedFixture = hostileFixtures ("valuetree")[0];
+
+    struct Case
+    {
+        FileKind kind;
+        const char* name;
+        bool keptAside;
+    };
+    for (const auto& item :
+         { Case { FileKind::properties, "props.kelvra", true }, Case { FileKind::library, "VORN_md_lib.kelvra", true },
+           Case { FileKind::collection, "Travel.cpt2", false }, Case { FileKind::controllerLayout, "Mine.kvcc", false } })
+    {
+        const auto file = folder.getChildFile (item.name);
+        const auto aside = folder.getChildFile (juce::String (item.name) + ".damaged");
+        ASSERT_TRUE (damagedFixture.copyFileTo (file));
+        ASSERT_TRUE (aside.replaceWithText ("an older damaged copy"));
+
+        EXPECT_FALSE (KV_GzipHandler::getValueTreeFromFile (file, item.kind).isValid()) << item.name;
+        EXPECT_EQ (file.existsAsFile(), ! item.keptAside) << item.name;
+        EXPECT_EQ (aside.loadFileAsString() != "an older damaged copy", item.keptAside) << item.name;
+    }
+
+    // A pipe in the place of the properties file is moved away too, so later saves can replace it.
+    const auto props = folder.getChildFile ("props.kelvra");
+    props.deleteFile();
+    ASSERT_EQ (::mkfifo (props.getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_FALSE (KV_GzipHandler::getValueTreeFromFile (props, FileKind::properties).isValid());
+    EXPECT_FALSE (props.exists());
+
+    // A missing file is no damage.
+    props.getSiblingFile ("props.kelvra.damaged").deleteFile();
+    EXPECT_FALSE (KV_GzipHandler::getValueTreeFromFile (props, FileKind::properties).isValid());
+    EXPECT_FALSE (props.getSiblingFile ("props.kelvra.damaged").exists());
+}
+
+TEST_F (BoundedReadTest, RandomBytesAndMutationsOfAValidTreeNeverCrash)
+{
+    juce::ValueTree tree ("MIDICC");
+    for (int i = 0; i < 20; ++i)
+        tree.appendChild (
+            juce::ValueTree ("CC" + juce::String (i)).setProperty ("param", "cutoff", nullptr).setProperty ("n", i, nullptr),
+            nullptr);
+    const auto valid = binaryOf (tree);
+
+    juce::Random random (48);
+    for (int round = 0; round < 2000; ++round)
+    {
+        auto data = valid;
+        for (int flips = random.nextInt (8) + 1; --flips >= 0;)
+            data[(size_t) random.nextInt ((int) data.getSize())] = (char) random.nextInt (256);
+        bool damaged = false;
+        bounded::parseValueTree (data.getData(), data.getSize(), 10000, damaged);
+
+        const auto text = tree.toXmlString();
+        auto bytes = juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        for (int flips = random.nextInt (4) + 1; --flips >= 0;)
+            bytes[(size_t) random.nextInt ((int) bytes.getSize())] = (char) random.nextInt (256);
+        bounded::parseXml (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    }
+}
