@@ -24,13 +24,17 @@ constexpr float fastTanh (float x) noexcept
     const auto p23 = 1.48572235717979e-05f + 5.12229709037114e-08f * x2;
     const auto p45 = -8.60467152213735e-11f + 2.00018790482477e-13f * x2;
     const auto p6 = -2.76076847742355e-16f;
-    const auto p = (p01 + p23 * x4) + (p45 + p6 * x4) * (x4 * x4);
+
+    // x times the numerator polynomial, with x taken into each pair's power of x^4 beside the pairs rather
+    // than after their sum: two steps off the chain.
+    const auto x5 = xc * x4;
+    const auto xp = (xc * p01 + x5 * p23) + (x5 * x4) * (p45 + p6 * x4);
 
     const auto q01 = 4.89352518554385e-03f + 2.26843463243900e-03f * x2;
     const auto q23 = 1.18534705686654e-04f + 1.19825839466702e-06f * x2;
     const auto q = q01 + q23 * x4;
 
-    return xc * p / q;
+    return xp / q;
 }
 
 /** fastTanh at and beyond its saturation point (the negative of it below minus that point). */

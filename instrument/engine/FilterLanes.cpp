@@ -3,9 +3,14 @@
 #include "FastTanh.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <iterator>
+#include <limits>
 #include <type_traits>
+#include <vector>
 
 #if defined(__SSE2__) || defined(_M_X64)
     #include <emmintrin.h>
@@ -27,15 +32,18 @@ namespace torvane::dsp::lanes
 {
 float processRev12 (Rev12State& state, const Rev12Coefficients& c, float x, float dcCoefficient) noexcept
 {
-    const auto u = fastTanh (x * c.inputGain * c.drive);
+    // Each stage s + g (in - s) is taken as (1 - g) s + g in, and the first one's h (u - f) as h u - h f:
+    // the chain from one stage to the next (and from s4 round the feedback) is then a product and a sum.
+    const auto gh = c.g * c.h;
+    const auto keep = 1.0f - c.g;
     const auto f = fastTanh (c.k * state.s4);
-    const auto d = u - f;
+    const auto fed = keep * state.s1 + gh * fastTanh (x * c.inputGain * c.drive);
 
-    state.s1 = fastTanh (state.s1 + c.g * (c.h * d - state.s1));
-    state.s2 = fastTanh (state.s2 + c.g * (state.s1 - state.s2));
-    state.s3 = fastTanh (state.s3 + c.g * (state.s2 - state.s3));
+    state.s1 = fastTanh (fed - gh * f);
+    state.s2 = fastTanh (keep * state.s2 + c.g * state.s1);
+    state.s3 = fastTanh (keep * state.s3 + c.g * state.s2);
 
-    const auto v = state.s4 + c.g * (state.s3 - state.s4);
+    const auto v = keep * state.s4 + c.g * state.s3;
     state.s4 = v > 0.0f ? fastTanh (v * c.asymmetryUp) : fastTanh (v * c.asymmetryDown);
 
     const auto o = fastTanh (state.s4 * c.inverseDrive + c.bias) - c.bias;
@@ -49,21 +57,21 @@ float processRev3 (Rev3State& state, const Rev3Coefficients& c, float x, float d
 {
     auto& s = state.s;
     const auto u = fastTanh (x * c.inputGainLevel * c.inputGainDrive);
-    const auto d = u - fastTanh (c.k * s[3]);
+    const auto f = fastTanh (c.k * s[3]);
 
-    // Zero-delay one-pole cascade: each stage's output feeds the next within the same sample.
-    const auto w1 = c.a[0] * (d - s[0]);
-    const auto y1 = s[0] + w1;
-    const auto w2 = c.a[1] * (y1 - s[1]);
-    const auto y2 = s[1] + w2;
-    const auto w3 = c.a[2] * (y2 - s[2]);
-    const auto y3 = s[2] + w3;
-    const auto w4 = c.a[3] * (y3 - s[3]);
-    const auto y4 = s[3] + w4;
-    s[0] = y1 + w1;
-    s[1] = y2 + w2;
-    s[2] = y3 + w3;
-    s[3] = y4 + w4;
+    // Zero-delay one-pole cascade: each stage's output y = s + a (in - s) feeds the next within the same
+    // sample, and its state becomes y + a (in - s) = 2 y - s. Taken as (1 - a) s + a in, with a (u - f) as
+    // a u - a f and the last state as (1 - 2 a) s + 2 a in, the chain round the feedback is a product and a
+    // sum per stage.
+    const auto twice = c.a[3] + c.a[3];
+    const auto y1 = ((1.0f - c.a[0]) * s[0] + c.a[0] * u) - c.a[0] * f;
+    const auto y2 = (1.0f - c.a[1]) * s[1] + c.a[1] * y1;
+    const auto y3 = (1.0f - c.a[2]) * s[2] + c.a[2] * y2;
+    const auto y4 = (1.0f - c.a[3]) * s[3] + c.a[3] * y3;
+    s[0] = (y1 + y1) - s[0];
+    s[1] = (y2 + y2) - s[1];
+    s[2] = (y3 + y3) - s[2];
+    s[3] = (1.0f - twice) * s[3] + twice * y3;
 
     auto o = y4 * c.inverseDrive;
     o = o > 0.0f ? fastTanh (o * c.asymmetryUp) : fastTanh (o * c.asymmetryDown);
@@ -237,18 +245,43 @@ namespace
     }
     #endif
 
-    const LaneSet widest = cpuHas (LaneSet::avx512) ? LaneSet::avx512 : cpuHas (LaneSet::avx) ? LaneSet::avx : LaneSet::sse2;
-    std::atomic<LaneSet> lanesInUse { widest };
+    /** A pass may hold both layers' runs of a model. */
+    constexpr int maximumPassRuns = 2 * maximumRuns;
 
-    /** The kernel of the lane set in use. */
+    /** Where the timing has not run yet: AVX where the CPU has it (AVX-512 is not faster everywhere). */
+    const LaneSet untimed = cpuHas (LaneSet::avx) ? LaneSet::avx : LaneSet::sse2;
+
+    /** The lane set for each voice count; a forced set (tests, benchmarks) overrides the whole table. */
+    struct Choice
+    {
+        Choice() noexcept
+        {
+            for (auto& set : sets)
+                set.store (untimed);
+        }
+
+        std::atomic<LaneSet> sets[maximumPassRuns + 1];
+    } chosen;
+
+    std::atomic<bool> forced { false };
+    std::atomic<LaneSet> forcedSet { LaneSet::sse2 };
+
+    LaneSet setFor (int numRuns) noexcept
+    {
+        if (forced.load (std::memory_order_relaxed))
+            return forcedSet.load (std::memory_order_relaxed);
+
+        return chosen.sets[std::clamp (numRuns, 0, maximumPassRuns)].load (std::memory_order_relaxed);
+    }
+
     template <typename RunType>
-    void runSideBySide (const RunType* runs, int numRuns, int numBaseSamples, float dcCoefficient) noexcept
+    void runOn (LaneSet set, const RunType* runs, int numRuns, int numBaseSamples, float dcCoefficient) noexcept
     {
         const auto run = [&] (auto kernel) { kernel (runs, numRuns, numBaseSamples, dcCoefficient); };
         constexpr auto rev12 = std::is_same_v<RunType, Rev12Run>;
 
     #if TORVANE_FILTER_LANES_AVX
-        switch (lanesInUse.load (std::memory_order_relaxed))
+        switch (set)
         {
             case LaneSet::avx512:
                 if constexpr (rev12)
@@ -262,6 +295,8 @@ namespace
                     return run (avx::processRev3);
             case LaneSet::sse2: break;
         }
+    #else
+        static_cast<void> (set);
     #endif
 
         if constexpr (rev12)
@@ -269,16 +304,109 @@ namespace
         else
             run (sse::processRev3);
     }
+
+    /** Synthetic held voices of both models, resonant and driven, for timing the lane sets. */
+    struct TimingVoices
+    {
+        static constexpr int numBaseSamples = 32;
+
+        explicit TimingVoices (int count)
+            : rev12States (static_cast<size_t> (count)),
+              rev3States (static_cast<size_t> (count)),
+              oversamplers (static_cast<size_t> (count)),
+              samples (static_cast<size_t> (count * numBaseSamples))
+        {
+            rev12Coefficients.inputGain = 0.1f;
+            rev12Coefficients.drive = 0.3f;
+            rev12Coefficients.inverseDrive = 1.0f / 0.3f;
+            rev12Coefficients.k = 1.8f;
+            rev12Coefficients.g = 0.2f;
+            rev12Coefficients.h = 2.0f;
+            rev3Coefficients.a = { 0.2f, 0.2f, 0.2f, 0.2f };
+            rev3Coefficients.k = 4.0f;
+            rev3Coefficients.inputGainLevel = -0.138f;
+            rev3Coefficients.inputGainDrive = 1.5f;
+
+            for (int i = 0; i < count; ++i)
+            {
+                auto* block = samples.data() + i * numBaseSamples;
+                rev12Runs.push_back (
+                    { &rev12States[(size_t) i], &oversamplers[(size_t) i], &rev12Coefficients, block, block, 0 });
+                rev3Runs.push_back ({ &rev3States[(size_t) i], &oversamplers[(size_t) i], &rev3Coefficients, block, block, 0 });
+            }
+        }
+
+        /** Seconds one block of both models takes on a lane set. */
+        double time (LaneSet set) noexcept
+        {
+            for (size_t i = 0; i < samples.size(); ++i)
+                samples[i] = (i & 8) != 0 ? 0.5f : -0.5f;
+
+            const auto start = std::chrono::steady_clock::now();
+            runOn (set, rev12Runs.data(), static_cast<int> (rev12Runs.size()), numBaseSamples, 0.9993f);
+            runOn (set, rev3Runs.data(), static_cast<int> (rev3Runs.size()), numBaseSamples, 0.9993f);
+            return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        }
+
+        std::vector<Rev12State> rev12States;
+        std::vector<Rev3State> rev3States;
+        std::vector<Oversampler::State> oversamplers;
+        std::vector<float> samples;
+        Rev12Coefficients rev12Coefficients;
+        Rev3Coefficients rev3Coefficients;
+        std::vector<Rev12Run> rev12Runs;
+        std::vector<Rev3Run> rev3Runs;
+    };
+
+    /** The fastest lane set at a few voice counts, each count's choice serving the counts nearest it: the
+        best of several interleaved rounds, so a busy machine's slow spells hit every set alike. */
+    void timeLaneSets() noexcept
+    {
+        constexpr int counts[] = { 1, 10, 20, 32 };
+        constexpr int rounds = 9;
+        LaneSet sets[3] = { LaneSet::sse2 };
+        int numSets = 1;
+
+        for (const auto set : { LaneSet::avx, LaneSet::avx512 })
+            if (cpuHas (set))
+                sets[numSets++] = set;
+
+        LaneSet fastest[std::size (counts)];
+
+        for (size_t c = 0; c < std::size (counts); ++c)
+        {
+            TimingVoices voices (counts[c]);
+            double best[3] = { std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
+                               std::numeric_limits<double>::max() };
+
+            for (int round = 0; round < rounds; ++round)
+                for (int s = 0; s < numSets; ++s)
+                    best[s] = std::min (best[s], voices.time (sets[s]));
+
+            fastest[c] = sets[std::min_element (best, best + numSets) - best];
+        }
+
+        for (int numRuns = 0; numRuns <= maximumPassRuns; ++numRuns)
+        {
+            size_t nearest = 0;
+
+            for (size_t c = 1; c < std::size (counts); ++c)
+                if (std::abs (counts[c] - numRuns) < std::abs (counts[nearest] - numRuns))
+                    nearest = c;
+
+            chosen.sets[numRuns].store (fastest[nearest]);
+        }
+    }
 } // namespace
 
 void processSideBySide (const Rev12Run* runs, int numRuns, int numBaseSamples, float dcCoefficient) noexcept
 {
-    runSideBySide (runs, numRuns, numBaseSamples, dcCoefficient);
+    runOn (setFor (numRuns), runs, numRuns, numBaseSamples, dcCoefficient);
 }
 
 void processSideBySide (const Rev3Run* runs, int numRuns, int numBaseSamples, float dcCoefficient) noexcept
 {
-    runSideBySide (runs, numRuns, numBaseSamples, dcCoefficient);
+    runOn (setFor (numRuns), runs, numRuns, numBaseSamples, dcCoefficient);
 }
 
 bool hasSimdLanes() noexcept
@@ -293,12 +421,29 @@ bool hasLanes (LaneSet set) noexcept
 
 void useLanes (LaneSet set) noexcept
 {
-    lanesInUse.store (cpuHas (set) ? set : LaneSet::sse2);
+    forcedSet.store (cpuHas (set) ? set : LaneSet::sse2);
+    forced.store (true);
 }
 
-LaneSet widestLanes() noexcept
+void useFastestLanes() noexcept
 {
-    return widest;
+    forced.store (false);
+}
+
+void chooseFastestLanes()
+{
+    static const bool timed = []
+    {
+        timeLaneSets();
+        return true;
+    }();
+
+    static_cast<void> (timed);
+}
+
+LaneSet lanesFor (int numRuns) noexcept
+{
+    return setFor (numRuns);
 }
 
 #else
@@ -329,7 +474,15 @@ void useLanes (LaneSet) noexcept
 {
 }
 
-LaneSet widestLanes() noexcept
+void useFastestLanes() noexcept
+{
+}
+
+void chooseFastestLanes()
+{
+}
+
+LaneSet lanesFor (int) noexcept
 {
     return LaneSet::sse2;
 }

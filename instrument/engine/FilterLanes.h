@@ -10,19 +10,18 @@ namespace torvane::dsp
 {
 /** The oversampled ladders of the two filter models, for one voice (scalar) or for a layer's voices at
     once, one voice per SIMD lane (four per SSE2 vector; eight per AVX or sixteen per AVX-512 vector
-    where the CPU has them). The
-    ladder's chain of saturating stages depends on itself sample by sample, so one voice leaves the
+    where the CPU has them, whichever of them runs fastest here). The ladder's chain of saturating stages depends on itself sample by sample, so one voice leaves the
     processor waiting on latency; voices side by side, in several independent vectors, run that chain
     once for all of them.
 
     Every path computes the same operations in the same order, so they agree to the last bit on every
-    x86-64 build (no fused multiply-add); the tests hold them to that within a stated tolerance.
+    x86-64 build (no fused multiply-add); the tests hold them to that.
     Each voice's ladder state stays with its model: the lanes load it, run, and store it back. */
 namespace lanes
 {
     constexpr int width = 4;
     /** The most voices one pass runs on the widest lanes (four SSE vectors hold 16, three AVX vectors 24,
-        two AVX-512 vectors 32): both layers' twenty voices in one pass where the CPU has AVX. */
+        two AVX-512 vectors 32): both layers' twenty voices in one pass on AVX or AVX-512. */
     constexpr int maximumRuns = 32;
     constexpr int oversampling = 4;
 
@@ -102,12 +101,17 @@ namespace lanes
 
     /** Whether this build and CPU have a lane set; SSE2 wherever hasSimdLanes. */
     bool hasLanes (LaneSet set) noexcept;
-    /** Chooses a lane set this CPU has (else SSE2); all give the same results. processSideBySide starts
-        on the widest one: for a layer's ten voices one AVX-512 vector waits on the ladder's chain once,
-        where two AVX vectors wait on it side by side, and both layers' voices take two AVX-512 or three
-        AVX vectors side by side. For tests and benchmarks. */
+    /** Times every lane set the CPU has on a short ladder workload at a few voice counts, once per
+        process, and from then on runs each count on the set that was fastest nearest it: the widest set
+        is not always the fastest (a wide division can cost more latency than the lanes it saves). All sets
+        give the same results to the bit. Takes a few milliseconds; call it off the audio thread (the
+        filter models' prepare does). */
+    void chooseFastestLanes();
+    /** Runs every count on one set this CPU has (else SSE2), for tests and benchmarks. */
     void useLanes (LaneSet set) noexcept;
-    /** The widest lane set this CPU has. */
-    LaneSet widestLanes() noexcept;
+    /** Back to the timed choice after useLanes. */
+    void useFastestLanes() noexcept;
+    /** The set processSideBySide runs numRuns voices on. */
+    LaneSet lanesFor (int numRuns) noexcept;
 } // namespace lanes
 } // namespace torvane::dsp

@@ -34,13 +34,14 @@ inline Vec tanhLanes (Vec x) noexcept
     const auto p23 = add (splat (1.48572235717979e-05f), mul (splat (5.12229709037114e-08f), x2));
     const auto p45 = add (splat (-8.60467152213735e-11f), mul (splat (2.00018790482477e-13f), x2));
     const auto p6 = splat (-2.76076847742355e-16f);
-    const auto p = add (add (p01, mul (p23, x4)), mul (add (p45, mul (p6, x4)), mul (x4, x4)));
+    const auto x5 = mul (x, x4);
+    const auto xp = add (add (mul (x, p01), mul (x5, p23)), mul (mul (x5, x4), add (p45, mul (p6, x4))));
 
     const auto q01 = add (splat (4.89352518554385e-03f), mul (splat (2.26843463243900e-03f), x2));
     const auto q23 = add (splat (1.18534705686654e-04f), mul (splat (1.19825839466702e-06f), x2));
     const auto q = add (q01, mul (q23, x4));
 
-    return Ops::saturate (x, Ops::div (mul (x, p), q), splat (fastTanhSaturatedAbove), splat (fastTanhSaturated));
+    return Ops::saturate (x, Ops::div (xp, q), splat (fastTanhSaturatedAbove), splat (fastTanhSaturated));
 }
 
 /** v x up where v > 0, else v x down: both products at once, then the choice. */
@@ -204,7 +205,8 @@ void runRev12 (const Rev12Run* runs, int numRuns, int numBaseSamples, float dcCo
     const auto* alpha = Oversampler::coefficients().data();
 
     Vec inputGain[numVectors] {}, drive[numVectors] {}, k[numVectors] {}, g[numVectors] {}, h[numVectors] {}, up[numVectors] {},
-        down[numVectors] {}, inverseDrive[numVectors] {}, bias[numVectors] {}, outputGain[numVectors] {};
+        down[numVectors] {}, inverseDrive[numVectors] {}, bias[numVectors] {}, outputGain[numVectors] {}, gh[numVectors] {},
+        keep[numVectors] {};
 
     for (int n = 0; n < numBaseSamples; ++n)
     {
@@ -220,6 +222,11 @@ void runRev12 (const Rev12Run* runs, int numRuns, int numBaseSamples, float dcCo
             set.gather (n, &Rev12Coefficients::inverseDrive, inverseDrive);
             set.gather (n, &Rev12Coefficients::bias, bias);
             set.gather (n, &Rev12Coefficients::outputGain, outputGain);
+
+            TORVANE_EACH ({
+                gh[v] = mul (g[v], h[v]);
+                keep[v] = sub (splat (1.0f), g[v]);
+            })
         }
 
         Vec input[numVectors], x[numVectors][oversampling];
@@ -228,12 +235,15 @@ void runRev12 (const Rev12Run* runs, int numRuns, int numBaseSamples, float dcCo
 
         for (int j = 0; j < oversampling; ++j)
         {
-            Vec d[numVectors], o[numVectors];
-            TORVANE_EACH (d[v] = sub (tanhLanes (mul (mul (x[v][j], inputGain[v]), drive[v])), tanhLanes (mul (k[v], s4[v]))))
-            TORVANE_EACH (s1[v] = tanhLanes (add (s1[v], mul (g[v], sub (mul (h[v], d[v]), s1[v])))))
-            TORVANE_EACH (s2[v] = tanhLanes (add (s2[v], mul (g[v], sub (s1[v], s2[v])))))
-            TORVANE_EACH (s3[v] = tanhLanes (add (s3[v], mul (g[v], sub (s2[v], s3[v])))))
-            TORVANE_EACH (s4[v] = tanhLanes (asymmetric (add (s4[v], mul (g[v], sub (s3[v], s4[v]))), up[v], down[v])))
+            Vec o[numVectors];
+            Vec f[numVectors], fed[numVectors];
+            TORVANE_EACH (f[v] = tanhLanes (mul (k[v], s4[v])))
+            TORVANE_EACH (fed[v] =
+                              add (mul (keep[v], s1[v]), mul (gh[v], tanhLanes (mul (mul (x[v][j], inputGain[v]), drive[v])))))
+            TORVANE_EACH (s1[v] = tanhLanes (sub (fed[v], mul (gh[v], f[v]))))
+            TORVANE_EACH (s2[v] = tanhLanes (add (mul (keep[v], s2[v]), mul (g[v], s1[v]))))
+            TORVANE_EACH (s3[v] = tanhLanes (add (mul (keep[v], s3[v]), mul (g[v], s2[v]))))
+            TORVANE_EACH (s4[v] = tanhLanes (asymmetric (add (mul (keep[v], s4[v]), mul (g[v], s3[v])), up[v], down[v])))
             TORVANE_EACH (o[v] = sub (tanhLanes (add (mul (s4[v], inverseDrive[v]), bias[v])), bias[v]))
             TORVANE_EACH ({
                 const auto y = add (sub (o[v], dcIn[v]), mul (dc, dcOut[v]));
@@ -275,7 +285,7 @@ void runRev3 (const Rev3Run* runs, int numRuns, int numBaseSamples, float dcCoef
     const auto* alpha = Oversampler::coefficients().data();
 
     Vec a[4][numVectors] {}, k[numVectors] {}, level[numVectors] {}, drive[numVectors] {}, inverseDrive[numVectors] {},
-        up[numVectors] {}, down[numVectors] {};
+        up[numVectors] {}, down[numVectors] {}, keep[4][numVectors] {}, twice[numVectors] {}, keepTwice[numVectors] {};
 
     for (int n = 0; n < numBaseSamples; ++n)
     {
@@ -291,6 +301,14 @@ void runRev3 (const Rev3Run* runs, int numRuns, int numBaseSamples, float dcCoef
             set.gather (n, &Rev3Coefficients::inverseDrive, inverseDrive);
             set.gather (n, &Rev3Coefficients::asymmetryUp, up);
             set.gather (n, &Rev3Coefficients::asymmetryDown, down);
+
+            TORVANE_EACH ({
+                for (size_t i = 0; i < 4; ++i)
+                    keep[i][v] = sub (splat (1.0f), a[i][v]);
+
+                twice[v] = add (a[3][v], a[3][v]);
+                keepTwice[v] = sub (splat (1.0f), twice[v]);
+            })
         }
 
         Vec input[numVectors], x[numVectors][oversampling];
@@ -303,22 +321,18 @@ void runRev3 (const Rev3Run* runs, int numRuns, int numBaseSamples, float dcCoef
 
         for (int j = 0; j < oversampling; ++j)
         {
-            Vec d[numVectors], y4[numVectors], o[numVectors];
-            TORVANE_EACH (d[v] = sub (u[v][j], tanhLanes (mul (k[v], s[3][v]))))
+            Vec f[numVectors], y4[numVectors], o[numVectors];
+            TORVANE_EACH (f[v] = tanhLanes (mul (k[v], s[3][v])))
             TORVANE_EACH ({
-                // Zero-delay one-pole cascade: each stage's output feeds the next within the same sample.
-                const auto w1 = mul (a[0][v], sub (d[v], s[0][v]));
-                const auto y1 = add (s[0][v], w1);
-                const auto w2 = mul (a[1][v], sub (y1, s[1][v]));
-                const auto y2 = add (s[1][v], w2);
-                const auto w3 = mul (a[2][v], sub (y2, s[2][v]));
-                const auto y3 = add (s[2][v], w3);
-                const auto w4 = mul (a[3][v], sub (y3, s[3][v]));
-                y4[v] = add (s[3][v], w4);
-                s[0][v] = add (y1, w1);
-                s[1][v] = add (y2, w2);
-                s[2][v] = add (y3, w3);
-                s[3][v] = add (y4[v], w4);
+                // Zero-delay one-pole cascade, each stage as (1 - a) s + a in (see processRev3).
+                const auto y1 = sub (add (mul (keep[0][v], s[0][v]), mul (a[0][v], u[v][j])), mul (a[0][v], f[v]));
+                const auto y2 = add (mul (keep[1][v], s[1][v]), mul (a[1][v], y1));
+                const auto y3 = add (mul (keep[2][v], s[2][v]), mul (a[2][v], y2));
+                y4[v] = add (mul (keep[3][v], s[3][v]), mul (a[3][v], y3));
+                s[0][v] = sub (add (y1, y1), s[0][v]);
+                s[1][v] = sub (add (y2, y2), s[1][v]);
+                s[2][v] = sub (add (y3, y3), s[2][v]);
+                s[3][v] = add (mul (keepTwice[v], s[3][v]), mul (twice[v], y3));
             })
             TORVANE_EACH (o[v] = tanhLanes (asymmetric (mul (y4[v], inverseDrive[v]), up[v], down[v])))
             TORVANE_EACH ({

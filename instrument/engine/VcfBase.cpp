@@ -1,5 +1,6 @@
 #include "VcfBase.h"
 
+#include "FilterLanes.h"
 #include "PolyModSource.h"
 #include "Vintage.h"
 #include "WheelMod.h"
@@ -74,6 +75,9 @@ void VcfBase::prepareCommon (float newSampleRate, int newMaxBlockSize)
     envelopeBuffer = std::make_unique<float[]> (static_cast<size_t> (maxBlockSize));
     smoothedBaseCutoff = 0.0f;
     baseCutoffCoefficient = 1.0f / std::floor (sampleRate * cutoffSmoothingTime);
+
+    // The ladders' lane set is timed once, here off the audio thread, before any voice plays.
+    lanes::chooseFastestLanes();
 }
 
 float VcfBase::modulationSum (int sample, float env) noexcept

@@ -4,12 +4,14 @@
 //
 //   torvane-bench [--scenario NAME] [--seconds S] [--sr RATE] [--block N]
 //
-// The processor is built without an editor; parameters are set directly, the notes (a C major 9 chord
+// idle_default plays no note on the default start-up patch (its effects on); the other scenarios start
+// from the init patch. The processor is built without an editor; parameters are set directly, the notes (a C major 9 chord
 // stacked in octaves from C3, velocity 100) start at the first sample and are held. The engine's random
 // sources use a fixed seed; the run keeps its per-user files in a temporary folder. Only processBlock calls are timed. A bad option exits with status 1 and a
 // one-line message on stderr.
 
 #include <PluginProcessor.h>
+#include <engine/Synth.h>
 
 #include <KV_Shared_Lib/dsp/KV_Random.h>
 #include <parameters/XmodParameters.h>
@@ -71,6 +73,7 @@ struct Scenario
     int notes = 0;
     bool modulate = false; // X-Mod LFO and envelope on the modulated parameters
     int block = 0; // 0: the --block option
+    bool defaultPatch = false; // the start-up patch a player gets, not the init patch
 };
 
 // The parameters the worst cases modulate through X-Mod: oscillators, mixer, filter and amplifier.
@@ -90,6 +93,8 @@ std::vector<Scenario> allScenarios()
 {
     return {
         { "idle", {}, 0 },
+        { "idle_default", {}, 0, false, 0, true },
+        { "init1", { { "ControlsPoly", 10.0f } }, 1 },
         { "init10", { { "ControlsPoly", 10.0f } }, 10 },
         { "init20", { { "LayerMode", 2.0f }, { "ControlsPoly", 10.0f } }, 10 },
         { "typical",
@@ -214,9 +219,10 @@ void run (const Scenario& scenario, const Options& options)
 
     PluginProcessor processor;
 
-    // The processor starts on the user's default patch; every scenario starts from the init patch instead.
-    for (auto* parameter : processor.getParameters())
-        parameter->setValueNotifyingHost (parameter->getDefaultValue());
+    // The processor starts on the library's default patch; the other scenarios start from the init patch.
+    if (! scenario.defaultPatch)
+        for (auto* parameter : processor.getParameters())
+            parameter->setValueNotifyingHost (parameter->getDefaultValue());
 
     for (const auto& setting : scenario.settings)
         setParameter (processor.parameters, setting.id, setting.value);
@@ -237,6 +243,21 @@ void run (const Scenario& scenario, const Options& options)
     juce::AudioBuffer<float> buffer (numOutputChannels, block);
     juce::MidiBuffer midi;
     midi.ensureSize (1024);
+
+    if (scenario.defaultPatch)
+    {
+        if (! processor.patchManager.getCurrentPatch().isValid())
+            throw std::runtime_error ("the library has no default patch");
+
+        // Loading it faded the layers out and back in; time the patch as it then stands.
+        const auto fadeFrames = std::ceil ((torvane::synth::Synth::fadeOutTime + torvane::synth::Synth::fadeInTime) * sampleRate);
+
+        for (double position = 0.0; position <= fadeFrames; position += block)
+        {
+            buffer.clear();
+            processor.processBlock (buffer, midi);
+        }
+    }
 
     // C E G B D, stacked in octaves.
     constexpr int chord[] = { 0, 4, 7, 11, 14 };

@@ -1,8 +1,11 @@
 // Prints the cost of the voice DSP units: two oscillators, a filter model and the amplifier envelope per
-// voice, twenty voices (two full layers), rendered in 32-sample blocks as the engine does.
+// voice, twenty voices (two full layers), rendered in 32-sample blocks as the engine does: each block's
+// ladders run side by side in SIMD lanes, both layers in one pass, on the lane set the engine picks (and,
+// for comparison, on every lane set the CPU has). One line per filter model and lane set.
 //
 // Usage: torvane-voice-dsp-bench [seconds of audio, default 10]
 
+#include <engine/FilterLanes.h>
 #include <engine/OscTorvane.h>
 #include <engine/PolyModSource.h>
 #include <engine/Rev12Vcf.h>
@@ -12,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -54,7 +58,8 @@ struct BenchVoice
         amplifier.startAttack();
     }
 
-    void render (bool useRev3) noexcept
+    /** Everything up to the ladder; the ladder itself runs with the other voices' in lanes. */
+    void renderUpToLadder (bool useRev3) noexcept
     {
         osc2.generateBlock (0, blockSize);
         osc1.generateBlock (0, blockSize);
@@ -65,14 +70,22 @@ struct BenchVoice
 
         if (useRev3)
         {
-            rev3.process (mix.data(), 0, blockSize);
+            rev3.beginBlock (mix.data(), 0, blockSize);
             rev12.skipSamples (blockSize);
         }
         else
         {
-            rev12.process (mix.data(), 0, blockSize);
+            rev12.beginBlock (mix.data(), 0, blockSize);
             rev3.skipSamples (blockSize);
         }
+    }
+
+    void renderFromLadder (bool useRev3) noexcept
+    {
+        if (useRev3)
+            rev3.endBlock();
+        else
+            rev12.endBlock();
 
         for (auto& sample : mix)
             sample *= amplifier.processSample();
@@ -86,17 +99,45 @@ struct BenchVoice
     std::vector<float> mix = std::vector<float> (blockSize, 0.0f);
 };
 
-double run (std::vector<std::unique_ptr<BenchVoice>>& voices, bool useRev3, double seconds)
+using Voices = std::vector<std::unique_ptr<BenchVoice>>;
+
+void renderBlock (Voices& voices, bool useRev3) noexcept
+{
+    torvane::dsp::lanes::Rev12Run rev12Runs[numVoices];
+    torvane::dsp::lanes::Rev3Run rev3Runs[numVoices];
+
+    for (size_t v = 0; v < voices.size(); ++v)
+    {
+        voices[v]->renderUpToLadder (useRev3);
+        rev12Runs[v] = voices[v]->rev12.getLadderRun();
+        rev3Runs[v] = voices[v]->rev3.getLadderRun();
+    }
+
+    if (useRev3)
+        torvane::dsp::lanes::processSideBySide (rev3Runs, numVoices, blockSize, voices[0]->rev3.getDcCoefficient());
+    else
+        torvane::dsp::lanes::processSideBySide (rev12Runs, numVoices, blockSize, voices[0]->rev12.getDcCoefficient());
+
+    for (auto& voice : voices)
+        voice->renderFromLadder (useRev3);
+}
+
+double run (Voices& voices, bool useRev3, double seconds)
 {
     const auto blocks = static_cast<long> (seconds * sampleRate / blockSize);
     const auto start = std::chrono::steady_clock::now();
 
     for (long block = 0; block < blocks; ++block)
-        for (auto& voice : voices)
-            voice->render (useRev3);
+        renderBlock (voices, useRev3);
 
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     return elapsed.count();
+}
+
+const char* laneSetName (torvane::dsp::lanes::LaneSet set)
+{
+    using torvane::dsp::lanes::LaneSet;
+    return set == LaneSet::sse2 ? "SSE2" : set == LaneSet::avx ? "AVX" : "AVX-512";
 }
 } // namespace
 
@@ -110,17 +151,32 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    std::vector<std::unique_ptr<BenchVoice>> voices;
+    Voices voices;
 
     for (int i = 0; i < numVoices; ++i)
         voices.push_back (std::make_unique<BenchVoice> (i));
 
+    using torvane::dsp::lanes::LaneSet;
+    namespace lanes = torvane::dsp::lanes;
+    const auto engineSet = lanes::lanesFor (numVoices);
+
     for (const auto useRev3 : { false, true })
     {
-        const auto elapsed = run (voices, useRev3, seconds);
-        std::printf ("%s: %d voices, %.1f s of audio at %.0f Hz in %.3f s: %.1f %% of one core\n", useRev3 ? "Rev3" : "Rev1/2",
-                     numVoices, seconds, static_cast<double> (sampleRate), elapsed, 100.0 * elapsed / seconds);
+        const LaneSet sets[] = { engineSet, LaneSet::sse2, LaneSet::avx, LaneSet::avx512 };
+
+        for (size_t i = 0; i < std::size (sets); ++i)
+        {
+            if (! lanes::hasLanes (sets[i]))
+                continue;
+
+            lanes::useLanes (sets[i]);
+            const auto elapsed = run (voices, useRev3, seconds);
+            std::printf ("%s: %d voices, %s lanes%s, %.1f s of audio at %.0f Hz in %.3f s: %.1f %% of one core\n",
+                         useRev3 ? "Rev3" : "Rev1/2", numVoices, laneSetName (sets[i]), i == 0 ? " (the engine's choice)" : "",
+                         seconds, static_cast<double> (sampleRate), elapsed, 100.0 * elapsed / seconds);
+        }
     }
 
+    lanes::useFastestLanes();
     return 0;
 }

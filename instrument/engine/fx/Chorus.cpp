@@ -50,6 +50,17 @@ void Chorus::reset()
     mix.deliver();
 }
 
+bool Chorus::restsInSilence() const noexcept
+{
+    return isResting() || (mixer.hasSettled() && engine.isSilent() && oversampler.isSilent());
+}
+
+void Chorus::skipSilence (int numSamples) noexcept
+{
+    if (! isBypassSettled())
+        engine.SkipSilence (static_cast<long> (numSamples));
+}
+
 void Chorus::process (const juce::dsp::ProcessContextReplacing<float>& context)
 {
     depth.update();
@@ -58,6 +69,13 @@ void Chorus::process (const juce::dsp::ProcessContextReplacing<float>& context)
     mix.update();
 
     auto& block = context.getOutputBlock();
+
+    // Silence into a silent chorus comes out as the same silence: only its LFOs move.
+    if (! isBypassSettled() && restsInSilence() && isPositiveSilence (block))
+    {
+        skipSilence (static_cast<int> (juce::jmin (block.getNumSamples(), frameArrayLength / floatsPerSample)));
+        return;
+    }
 
     if (! beginWet (block) || inputFrames == nullptr || block.getNumChannels() == 0)
         return;

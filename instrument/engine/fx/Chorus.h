@@ -31,6 +31,9 @@ public:
     /** Clears every signal state; the wet signal fades in again over 100 ms. */
     void reset();
 
+    bool restsInSilence() const noexcept override;
+    void skipSilence (int numSamples) noexcept override;
+
     const ChorusIntReference& getEngine() const noexcept { return engine; }
 
 private:

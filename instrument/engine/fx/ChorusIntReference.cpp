@@ -29,6 +29,14 @@ void ChorusIntReference::HighPass::tune (float frequency, float q, float rate) n
 
 void ChorusIntReference::HighPass::flush() noexcept
 {
+    // The flush below leaves a tail too small to matter circling in the filter for ever; once it is that
+    // small it is silence, and the chorus may rest.
+    if (std::abs (y1) < restLimit && std::abs (y2) < restLimit)
+    {
+        y1 = y2 = 0.0f;
+        return;
+    }
+
     y1 = (y1 + stateFlush) - stateFlush;
     y2 = (y2 + stateFlush) - stateFlush;
 }
@@ -63,6 +71,9 @@ void ChorusIntReference::Resume()
     dryStep = 0.0f;
     blend = blendStep = 0.0f;
     rampCountdown = 0;
+
+    // What the ring held reads as silence until written again.
+    silentRun = silentRunNeeded;
 }
 
 void ChorusIntReference::SetDepth (float value)
@@ -138,15 +149,20 @@ void ChorusIntReference::SetCutoffs()
 //======================================================================================================
 void ChorusIntReference::Process (const float* in, float* out, long n)
 {
+    const auto firstFrame = writeIndex;
+    const auto runBefore = silentRun;
+    silentRun = 0;
+
     for (auto* filter : { &outputHighPassA, &outputHighPassB, &inputHighPassLeft, &inputHighPassRight })
         filter->flush();
 
     for (auto* lowPass : { &lowPassLeft, &lowPassRight })
-        lowPass->state = (lowPass->state + stateFlush) - stateFlush;
+        lowPass->state = std::abs (lowPass->state) < restLimit ? 0.0f : (lowPass->state + stateFlush) - stateFlush;
 
     if (rampCountdown <= 0)
     {
         ProcessSection (in, out, n);
+        silentRun = wroteSilence (firstFrame, n) ? std::min (silentRunNeeded, runBefore + n) : 0;
         return;
     }
 
@@ -180,6 +196,79 @@ void ChorusIntReference::ProcessSection (const float* in, float* out, long n)
 
     if (n > 0)
         ProcessBlock (in, out, n);
+}
+
+void ChorusIntReference::turnTriangles() noexcept
+{
+    for (int lfo = 0; lfo < (mode == 1 ? 1 : 2); ++lfo)
+    {
+        const auto right = 2 * lfo;
+        const auto rising = slopes[right] > 0 ? right : right + 1;
+
+        if (accumulators[rising] > upperBound)
+            std::swap (slopes[right], slopes[right + 1]);
+    }
+}
+
+bool ChorusIntReference::wroteSilence (std::uint16_t firstFrame, long n) const noexcept
+{
+    if (n > silentRunNeeded)
+        n = silentRunNeeded;
+
+    for (long m = 0; m < 2 * n; ++m)
+    {
+        const auto* frame = ring.get() + static_cast<size_t> (static_cast<std::uint16_t> (firstFrame - m)) * ringChannels;
+
+        if (frame[ringLeft] != 0.0f || frame[ringRight] != 0.0f)
+            return false;
+    }
+
+    return true;
+}
+
+bool ChorusIntReference::isSilent() const noexcept
+{
+    const auto empty = [] (const HighPass& filter) { return filter.y1 == 0.0f && filter.y2 == 0.0f; };
+
+    return silentRun >= silentRunNeeded && rampCountdown <= 0 && empty (outputHighPassA) && empty (outputHighPassB)
+        && empty (inputHighPassLeft) && empty (inputHighPassRight) && lowPassLeft.state == 0.0f && lowPassRight.state == 0.0f;
+}
+
+void ChorusIntReference::SkipSilence (long n)
+{
+    // Process's sections, and in each what ProcessBlock does to the taps: the same steps in the same order.
+    while (n > 0)
+    {
+        const auto section = std::min (n, static_cast<long> (maximumSection));
+        n -= section;
+
+        if (mode > 24)
+            continue;
+
+        const auto taps = mode == 1 ? 2 : numTaps;
+        const auto smoothed = mode == 4;
+
+        for (int tap = 0; tap < taps; ++tap)
+        {
+            auto accumulator = accumulators[tap];
+            auto smoother = smoothers[tap];
+            const auto slope = slopes[tap];
+
+            for (long m = 0; m < 2 * section; ++m)
+            {
+                if (smoothed)
+                    smoother.state += (static_cast<float> (accumulator) - smoother.state) * smoother.coefficient;
+
+                accumulator = static_cast<std::uint64_t> (static_cast<std::int64_t> (accumulator) + slope);
+            }
+
+            accumulators[tap] = accumulator;
+            smoothers[tap] = smoother;
+        }
+
+        wetGain += wetStep * static_cast<float> (section);
+        turnTriangles();
+    }
 }
 
 inline bool ChorusIntReference::holds (std::uint16_t frame) const noexcept
@@ -292,15 +381,7 @@ void ChorusIntReference::ProcessBlock (const float* in, float* out, long n)
 
     wetGain += wetStep * static_cast<float> (n);
 
-    // The triangles turn at block ends only.
-    for (int lfo = 0; lfo < (mode == 1 ? 1 : 2); ++lfo)
-    {
-        const auto right = 2 * lfo;
-        const auto rising = slopes[right] > 0 ? right : right + 1;
-
-        if (accumulators[rising] > upperBound)
-            std::swap (slopes[right], slopes[right + 1]);
-    }
+    turnTriangles();
 
     // Output.
     auto highA = outputHighPassA, highB = outputHighPassB;

@@ -24,6 +24,8 @@ public:
     static constexpr float rampSeconds = 0.1f;
     static constexpr float smootherHz = 1.5f;
     static constexpr float stateFlush = 1.0e-16f;
+    /** Filter states below this (400 dB down) are silence. */
+    static constexpr float restLimit = 1.0e-20f;
 
     /** Tap order: LFO 1 right, LFO 1 left, LFO 2 right, LFO 2 left. */
     enum Tap
@@ -52,6 +54,13 @@ public:
     void ClearModMixDelta() {}
     void SetCutoffs();
     void SetDelay();
+
+    /** The ring holds only silence (a whole ring of silent writes since the last sound, or a Resume), the
+        filters are empty and no ramp runs: silence in would give silence out and move only the taps. */
+    bool isSilent() const noexcept;
+    /** n layer samples of silence on a silent engine: the taps and their smoothers move as Process would
+        move them; nothing else would change (the ring's write position does not matter while it is silent). */
+    void SkipSilence (long n);
 
     int getMix() const noexcept { return mix; }
     float getDryGain() const noexcept { return dryGain; }
@@ -101,6 +110,10 @@ private:
     };
 
     void ProcessBlock (const float* in, float* out, long n);
+    /** The triangles turn at block ends only. */
+    void turnTriangles() noexcept;
+    /** Whether the frames written since firstFrame (2n of them, downwards) are silence. */
+    bool wroteSilence (std::uint16_t firstFrame, long n) const noexcept;
     void updateSlopes();
     float readTap (int channel, std::uint64_t position, bool settled) const noexcept;
     /** Whether a frame was written since the last Resume (the ring is written downwards). */
@@ -134,6 +147,9 @@ private:
     std::uint64_t accumulators[numTaps] {};
     std::int64_t slopes[numTaps] {};
     bool active = false;
+    /** Layer samples since the last sound went into the ring, and how many fill it. */
+    long silentRun = 0;
+    static constexpr long silentRunNeeded = ringFrames / 2;
     float wetScratch[8 * maximumSection] {};
     float dryScratch[4 * maximumSection] {};
 };

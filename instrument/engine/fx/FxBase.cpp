@@ -1,5 +1,8 @@
 #include "FxBase.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace torvane::dsp
 {
 void MasterFxBase::prepare (const juce::dsp::ProcessSpec& spec)
@@ -32,6 +35,25 @@ bool MasterFxBase::beginWet (const juce::dsp::AudioBlock<float>& block)
 
     mixer.pushDrySamples (block);
     return true;
+}
+
+bool MasterFxBase::isPositiveSilence (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    std::uint32_t bits = 0;
+
+    for (size_t c = 0; c < block.getNumChannels(); ++c)
+    {
+        const auto* samples = block.getChannelPointer (c);
+
+        for (size_t i = 0; i < block.getNumSamples(); ++i)
+        {
+            std::uint32_t sampleBits = 0;
+            std::memcpy (&sampleBits, samples + i, sizeof (sampleBits));
+            bits |= sampleBits;
+        }
+    }
+
+    return bits == 0;
 }
 
 void MasterFxBase::endWet (juce::dsp::AudioBlock<float>& block)

@@ -23,6 +23,12 @@ public:
     /** Bypassed and settled, every ramp arrived: another block with the same settings would change nothing
         and leave its input untouched. */
     virtual bool isResting() const noexcept { return isBypassSettled(); }
+    /** Resting, or switched on with nothing but silence inside (no tail left, every ramp arrived): a block
+        of silence through it would leave every sample, and every state but its clocks, as they are. */
+    virtual bool restsInSilence() const noexcept { return isResting(); }
+    /** numSamples of silence while restsInSilence: the clocks (LFOs) move as a processed block would move
+        them, so the effect wakes exactly where it would have been. */
+    virtual void skipSilence (int numSamples) noexcept { static_cast<void> (numSamples); }
 
     /** The wet share the effect asks for while switched on. */
     float level = 0.0f;
@@ -34,6 +40,8 @@ protected:
     /** True when the effect must process this block; the block is then kept as the dry signal. False when
         it is bypassed and settled, and the block must pass untouched. */
     bool beginWet (const juce::dsp::AudioBlock<float>& block);
+    /** Whether every sample of the block is a positive zero. */
+    static bool isPositiveSilence (const juce::dsp::AudioBlock<float>& block) noexcept;
     /** Mixes the processed block with the kept dry signal. */
     void endWet (juce::dsp::AudioBlock<float>& block);
     /** A level callback: follows the mix while switched on. */

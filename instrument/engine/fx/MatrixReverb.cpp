@@ -335,6 +335,53 @@ void MatrixReverb8x8::reset() noexcept
     firstLineFilter.lowPassState = firstLineFilter.highPassState = 0.0f;
 }
 
+bool MatrixReverb8x8::wroteSilence (int numSamples) const noexcept
+{
+    for (const auto& line : lines)
+    {
+        if (line.buffer == nullptr)
+            continue;
+
+        // The slots written last lie just below the next write, perhaps wrapping round the ring's end.
+        const auto count = std::min (numSamples, line.size);
+        const auto* ring = line.buffer.get() + SimpleDelay::guardBefore;
+        const auto firstRun = std::min (count, line.writeIndex);
+        const auto isSilence = [] (float x) { return x == 0.0f; };
+
+        if (! std::all_of (ring + line.writeIndex - firstRun, ring + line.writeIndex, isSilence)
+            || ! std::all_of (ring + line.size - (count - firstRun), ring + line.size, isSilence))
+            return false;
+    }
+
+    return true;
+}
+
+bool MatrixReverb8x8::isStill() const noexcept
+{
+    return std::all_of (std::begin (lastOutputs), std::end (lastOutputs), [] (float x) { return x == 0.0f; })
+        && firstLineFilter.lowPassState == 0.0f && firstLineFilter.highPassState == 0.0f;
+}
+
+void MatrixReverb8x8::skipSilence (int numSamples) noexcept
+{
+    for (auto& line : lines)
+        if (line.size > 0)
+        {
+            line.writeIndex = static_cast<int> ((static_cast<long> (line.writeIndex) + numSamples) % line.size);
+            line.history.wrote (numSamples);
+        }
+}
+
+int MatrixReverb8x8::getLongestLine() const noexcept
+{
+    int longest = 0;
+
+    for (const auto& line : lines)
+        longest = std::max (longest, line.size);
+
+    return longest;
+}
+
 void MatrixReverb8x8::setLanes (Lanes wanted) noexcept
 {
     lanes = std::min (wanted, widestLanes());
@@ -372,16 +419,29 @@ void MatrixReverb8x8::processBlock (const float* input, float size, float* feedb
 
     const Block block { input, feedback, modulation, output, offset, 1.0f + sizeSpan * size * sizeScale, numSamples };
 
+    const auto run = [&]
+    {
 #if TORVANE_REVERB_AVX
-    if (lanes == Lanes::avx)
-        return avx::processTank (lines, lastOutputs, firstLineFilter, block);
+        if (lanes == Lanes::avx)
+            return avx::processTank (lines, lastOutputs, firstLineFilter, block);
 #endif
 #if TORVANE_REVERB_SSE2
-    if (lanes == Lanes::sse)
-        return sse::processTank (lines, lastOutputs, firstLineFilter, block);
+        if (lanes == Lanes::sse)
+            return sse::processTank (lines, lastOutputs, firstLineFilter, block);
 #endif
+        processLinesOneByOne (block);
+    };
 
-    processLinesOneByOne (block);
+    run();
+
+    // A dying tail leaves the first line's filter creeping towards 0 without reaching it; 400 dB down it is
+    // silence, and the reverb may rest.
+    constexpr float restLimit = 1.0e-20f;
+
+    for (auto* value : { &f.lowPassState, &f.highPassState, lastOutputs, lastOutputs + 1, lastOutputs + 2, lastOutputs + 3,
+                         lastOutputs + 4, lastOutputs + 5, lastOutputs + 6, lastOutputs + 7 })
+        if (std::abs (*value) < restLimit)
+            *value = 0.0f;
 }
 
 void MatrixReverb8x8::processLinesOneByOne (const Block& block) noexcept
@@ -472,6 +532,10 @@ void MatrixReverb::setSampleRate (float sampleRate)
     lfoPhaseStep = 1.0f / sampleRate;
     feedback = std::make_unique<float[]> (static_cast<size_t> (maximumBlock));
     modulation = std::make_unique<float[]> (static_cast<size_t> (maximumBlock));
+
+    // New rings are zeroed.
+    silentRunNeeded = std::max ({ leftTank.getLongestLine(), leftPreDelay.size, 1 });
+    silentRun = silentRunNeeded;
 }
 
 void MatrixReverb::setLanes (MatrixReverb8x8::Lanes wanted) noexcept
@@ -486,6 +550,29 @@ void MatrixReverb::reset() noexcept
     rightTank.reset();
     leftPreDelay.reset();
     rightPreDelay.reset();
+
+    // What the rings held reads as silence until written again.
+    silentRun = silentRunNeeded;
+}
+
+void MatrixReverb::skipSilence (int numSamples, float modulationFrequency) noexcept
+{
+    const auto phaseIncrement = modulationFrequency * lfoPhaseStep;
+
+    for (int i = 0; i < numSamples; ++i)
+        advanceLfo (phaseIncrement);
+
+    // The rings hold silence, so writing more of it changes no slot; but the heads move on, as a read's
+    // fraction is rounded against the head's place in the ring.
+    leftTank.skipSilence (numSamples);
+    rightTank.skipSilence (numSamples);
+
+    for (auto* preDelay : { &leftPreDelay, &rightPreDelay })
+        if (preDelay->size > 0)
+        {
+            preDelay->writeIndex = static_cast<int> ((static_cast<long> (preDelay->writeIndex) + numSamples) % preDelay->size);
+            preDelay->history.wrote (numSamples);
+        }
 }
 
 void MatrixReverb::process (float* left, float* right, int numSamples, const Settings& settings) noexcept
@@ -494,6 +581,10 @@ void MatrixReverb::process (float* left, float* right, int numSamples, const Set
         return;
 
     numSamples = std::min (numSamples, maximumBlock);
+
+    const auto isSilence = [] (float x) { return x == 0.0f; };
+    const auto silentInput = std::all_of (left, left + numSamples, isSilence)
+        && (right == nullptr || std::all_of (right, right + numSamples, isSilence));
 
     leftPreDelay.process (left, numSamples, settings.preDelay);
 
@@ -514,12 +605,7 @@ void MatrixReverb::process (float* left, float* right, int numSamples, const Set
         modulation[static_cast<size_t> (i)] =
             (sine[index] + (next - sine[index]) * (position - static_cast<float> (index))) * depth;
 
-        lfoPhase += phaseIncrement;
-
-        if (lfoPhase >= 1.0f)
-            lfoPhase -= 1.0f;
-        else if (lfoPhase < 0.0f)
-            lfoPhase += 1.0f;
+        advanceLfo (phaseIncrement);
     }
 
     leftTank.processBlock (left, settings.size, feedback.get(), modulation.get(), settings.filter, -channelOffsetSeconds,
@@ -528,4 +614,10 @@ void MatrixReverb::process (float* left, float* right, int numSamples, const Set
     if (right != nullptr)
         rightTank.processBlock (right, settings.size, feedback.get(), modulation.get(), settings.filter, channelOffsetSeconds,
                                 numSamples, right, 0);
+
+    // Silence that went in and round the tanks counts towards rest; any sound starts the count again.
+    if (silentInput && leftTank.wroteSilence (numSamples) && (right == nullptr || rightTank.wroteSilence (numSamples)))
+        silentRun = std::min (silentRunNeeded, silentRun + numSamples);
+    else
+        silentRun = 0;
 }

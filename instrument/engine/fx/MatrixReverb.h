@@ -49,6 +49,16 @@ public:
     void processBlock (const float* input, float size, float* feedback, float* modulation, float filter, float offset,
                        int numSamples, float* output, int) noexcept;
 
+    /** Whether the last numSamples slots written into every line (all of a line, if fewer) are silence. */
+    bool wroteSilence (int numSamples) const noexcept;
+    /** Whether the last outputs and the first line's filter are silent: with silent lines, silence in
+        gives silence out and leaves the tank as it is. */
+    bool isStill() const noexcept;
+    /** numSamples of silence into silent lines: only the heads move. */
+    void skipSilence (int numSamples) noexcept;
+    /** The slots of the longest line. */
+    int getLongestLine() const noexcept;
+
     /** How the eight lines run: one after another through SimpleDelay::processFrame (which the vector lanes
         match to the bit), or all at once in SSE2 or AVX lanes. */
     enum class Lanes
@@ -132,6 +142,13 @@ public:
     /** In place on one or two channels, at most the maximum block. */
     void process (float* left, float* right, int numSamples, const Settings& settings) noexcept;
 
+    /** Every ring holds only silence (a whole ring's length of silent writes since the last sound, or a
+        reset) and the tanks are still: silence in would give silence out. The reverb then rests. */
+    bool isSilent() const noexcept { return silentRun >= silentRunNeeded && leftTank.isStill() && rightTank.isStill(); }
+    /** numSamples of silence on a silent reverb: only the LFO moves, as process would move it. Everything
+        else would stay as it is but the rings' heads, which move on (every slot holds silence already). */
+    void skipSilence (int numSamples, float modulationFrequency) noexcept;
+
 private:
     struct PreDelay
     {
@@ -156,4 +173,17 @@ private:
     int maximumBlock = defaultMaximumBlock;
     std::unique_ptr<float[]> feedback;
     std::unique_ptr<float[]> modulation;
+    /** Samples since the last sound in or in the rings, and how many make every ring silent. */
+    int silentRun = 0;
+    int silentRunNeeded = 0;
+
+    void advanceLfo (float phaseIncrement) noexcept
+    {
+        lfoPhase += phaseIncrement;
+
+        if (lfoPhase >= 1.0f)
+            lfoPhase -= 1.0f;
+        else if (lfoPhase < 0.0f)
+            lfoPhase += 1.0f;
+    }
 };

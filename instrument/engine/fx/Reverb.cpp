@@ -10,6 +10,9 @@
 
 #include <KV_Shared_Lib/parameters/KV_ProcessorParameterBase.h>
 
+#include <cstdint>
+#include <cstring>
+
 namespace torvane::dsp
 {
 namespace ids = parameter::ids::reverb;
@@ -104,6 +107,42 @@ void Reverb::reset()
     engine.reset();
 }
 
+bool Reverb::restsOn (const juce::AudioBuffer<float>& layer, int startSample, int numSamples) const noexcept
+{
+    if (gain.isSmoothing() || ! engine.isSilent())
+        return false;
+
+    // Positive zeros only: the wet silence added to them leaves every bit as it is.
+    for (int c = 0; c < layer.getNumChannels(); ++c)
+    {
+        const auto* samples = layer.getReadPointer (c, startSample);
+        std::uint32_t bits = 0;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            std::uint32_t sampleBits = 0;
+            std::memcpy (&sampleBits, samples + i, sizeof (sampleBits));
+            bits |= sampleBits;
+        }
+
+        if (bits != 0)
+            return false;
+    }
+
+    return true;
+}
+
+bool Reverb::isResting() const noexcept
+{
+    return isIdle() || (! gain.isSmoothing() && engine.isSilent());
+}
+
+void Reverb::skip (int numSamples) noexcept
+{
+    if (! isIdle())
+        engine.skipSilence (numSamples, modulationFrequency.value);
+}
+
 void Reverb::process (juce::AudioBuffer<float>& layer, int startSample, int numSamples, float switchValue)
 {
     setSwitch (switchValue != 0.0f);
@@ -123,6 +162,12 @@ void Reverb::process (juce::AudioBuffer<float>& layer, int startSample, int numS
 
     if (channels <= 0 || chunkLength <= 0)
         return;
+
+    if (restsOn (layer, startSample, numSamples))
+    {
+        engine.skipSilence (numSamples, engineSettings.modulationFrequency);
+        return;
+    }
 
     // Any block length: the work buffer and the engine take it a chunk at a time.
     for (int done = 0; done < numSamples;)

@@ -32,6 +32,12 @@ public:
     /** One sub-block of the layer's buffer, of any length, with the layer's switch value. */
     void process (juce::AudioBuffer<float>& layer, int startSample, int numSamples, float switchValue);
 
+    /** Switched off and faded, or on with nothing but silence in its rings: a block of silence through it
+        changes no sample and no state but the LFO's. While the layer sleeps, skip keeps that LFO going. */
+    bool isResting() const noexcept;
+    /** numSamples of silence on a resting reverb, advanced as process would advance it. */
+    void skip (int numSamples) noexcept;
+
     /** The parsed preset documents, index 0 to 4. */
     const juce::ValueTree& getPreset (int index) const { return presets[static_cast<size_t> (index)]; }
     /** Sets the parameters of a preset; values outside 0 to 4 change nothing (message thread). */
@@ -41,6 +47,9 @@ public:
     bool ignoreReverbPresetChange = false;
 
 private:
+    /** A block of positive zeros into a silent reverb whose gain holds: it would add silence and keep its rings silent. */
+    bool restsOn (const juce::AudioBuffer<float>& layer, int startSample, int numSamples) const noexcept;
+
     Parameters& parameters;
     InstanceSettings& settings;
     MatrixReverb engine;

@@ -307,4 +307,18 @@ void StereoHalfBand::down (const float* frames, float* left, float* right, int n
 
     snapToZero (downStates, downDesign.directStages);
 }
+bool StereoHalfBand::isSilent() const noexcept
+{
+    const auto silent = [] (const States& states)
+    {
+        for (const auto& stage : states)
+            for (auto value : stage)
+                if (value != 0.0f)
+                    return false;
+
+        return true;
+    };
+
+    return silent (upStates) && silent (downStates) && downDelay[0] == 0.0f && downDelay[1] == 0.0f;
+}
 } // namespace torvane::dsp

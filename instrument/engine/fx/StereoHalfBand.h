@@ -27,6 +27,9 @@ public:
     /** 4 * numSamples floats of frames back into numSamples layer samples of each channel. */
     void down (const float* frames, float* left, float* right, int numChannels, int numSamples) noexcept;
 
+    /** Every filter state is 0: silence in gives silence out. */
+    bool isSilent() const noexcept;
+
     /** The allpass coefficients of one direction: direct path first, then the delayed one. */
     struct Design
     {

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <iomanip>
 #include <limits>
 #include <memory>
 #include <random>
@@ -15,17 +18,14 @@ namespace torvane::dsp
 {
 namespace
 {
-    /* Both paths do the same float operations in the same order, so on x86-64 they
-   agree exactly; the tolerance only leaves room for a platform whose SIMD
-   rounds differently. */
-    constexpr float tolerance = 1.0e-6f;
-
-    ::testing::AssertionResult near (float expected, float actual)
+    /** Every path does the same float operations in the same order (no fused multiply-add), so they
+        agree to the bit: compared as bit patterns, so even a zero's sign counts. */
+    ::testing::AssertionResult sameBits (float expected, float actual)
     {
-        if (std::abs (expected - actual) <= tolerance * std::max (1.0f, std::abs (expected)))
+        if (std::memcmp (&expected, &actual, sizeof (float)) == 0)
             return ::testing::AssertionSuccess();
 
-        return ::testing::AssertionFailure() << expected << " vs " << actual;
+        return ::testing::AssertionFailure() << std::hexfloat << expected << " vs " << actual;
     }
 
     constexpr int baseSamples = 48;
@@ -141,7 +141,7 @@ namespace
             check();
         }
 
-        lanes::useLanes (lanes::widestLanes());
+        lanes::useFastestLanes();
     }
 
     template <typename VoiceType>
@@ -185,18 +185,31 @@ namespace
                 for (size_t i = 0; i < mostRuns; ++i)
                 {
                     for (size_t n = 0; n < scalar[i].samples.size(); ++n)
-                        ASSERT_TRUE (near (scalar[i].samples[n], sideBySide[i].samples[n])) << "voice " << i << " sample " << n;
+                        ASSERT_TRUE (sameBits (scalar[i].samples[n], sideBySide[i].samples[n]))
+                            << "voice " << i << " sample " << n;
 
                     const auto* a = reinterpret_cast<const float*> (&scalar[i].state);
                     const auto* b = reinterpret_cast<const float*> (&sideBySide[i].state);
                     for (size_t v = 0; v < sizeof (scalar[i].state) / sizeof (float); ++v)
-                        EXPECT_TRUE (near (a[v], b[v])) << "voice " << i << " state " << v;
+                        EXPECT_TRUE (sameBits (a[v], b[v])) << "voice " << i << " state " << v;
 
                     for (int v = 0; v < Oversampler::numStateValues; ++v)
-                        EXPECT_TRUE (near (scalar[i].oversampler.values[v], sideBySide[i].oversampler.values[v]))
+                        EXPECT_TRUE (sameBits (scalar[i].oversampler.values[v], sideBySide[i].oversampler.values[v]))
                             << "voice " << i << " oversampler state " << v;
                 }
             }
+    }
+
+    TEST (FilterLanes, TheTimedChoiceIsALaneSetThisCpuHas)
+    {
+        lanes::chooseFastestLanes();
+
+        for (int numRuns = 0; numRuns <= 2 * lanes::maximumRuns + 1; ++numRuns)
+            EXPECT_TRUE (lanes::hasLanes (lanes::lanesFor (numRuns))) << numRuns << " voices";
+
+        lanes::useLanes (lanes::LaneSet::sse2);
+        EXPECT_EQ (lanes::lanesFor (20), lanes::LaneSet::sse2);
+        lanes::useFastestLanes();
     }
 
     TEST (FilterLanes, Rev12ScalarAndSideBySideAgree)
@@ -287,7 +300,7 @@ namespace
                     voices.lanes[v]->model.endBlock();
 
                     for (int n = 0; n < Voices::block; ++n)
-                        ASSERT_TRUE (near (alone[v][(size_t) n], together[v][(size_t) n]))
+                        ASSERT_TRUE (sameBits (alone[v][(size_t) n], together[v][(size_t) n]))
                             << "voice " << v << " block " << block << " sample " << n;
                 }
             }
@@ -302,6 +315,148 @@ namespace
     TEST (FilterLanes, Rev3ModelsRunSideBySideAsTheyRunAlone)
     {
         expectModelsRunSideBySideAsAlone<Rev3Vcf>();
+    }
+    //==================================================================================================
+    /** The ladders as the models write them (each stage s + g (in - s), the feedback h (u - f)), in double
+        precision with the exact tanh: the fast saturator and the regrouped stages must sound the same. */
+    struct ReferenceLadders
+    {
+        double s1 = 0, s2 = 0, s3 = 0, s4 = 0, dcIn = 0, dcOut = 0;
+        double r[4] {};
+
+        double rev12 (const lanes::Rev12Coefficients& c, double x, double dc)
+        {
+            const auto d = std::tanh (x * c.inputGain * c.drive) - std::tanh (c.k * s4);
+            s1 = std::tanh (s1 + c.g * (c.h * d - s1));
+            s2 = std::tanh (s2 + c.g * (s1 - s2));
+            s3 = std::tanh (s3 + c.g * (s2 - s3));
+            const auto v = s4 + c.g * (s3 - s4);
+            s4 = std::tanh (v * (v > 0 ? c.asymmetryUp : c.asymmetryDown));
+            return dcBlock (std::tanh (s4 * c.inverseDrive + c.bias) - c.bias, dc) * c.outputGain;
+        }
+
+        double rev3 (const lanes::Rev3Coefficients& c, double x, double dc)
+        {
+            const auto d = std::tanh (x * c.inputGainLevel * c.inputGainDrive) - std::tanh (c.k * r[3]);
+            double input = d, y4 = 0;
+
+            for (size_t i = 0; i < 4; ++i)
+            {
+                const auto w = c.a[i] * (input - r[i]);
+                const auto y = r[i] + w;
+                r[i] = y + w;
+                input = y4 = y;
+            }
+
+            const auto o = y4 * c.inverseDrive;
+            return dcBlock (std::tanh (o * (o > 0 ? c.asymmetryUp : c.asymmetryDown)), dc);
+        }
+
+        double dcBlock (double o, double dc)
+        {
+            const auto y = o - dcIn + dc * dcOut;
+            dcIn = o;
+            dcOut = y;
+            return y;
+        }
+    };
+
+    /** A second of a loud, bright note (a saw with a touch of a fifth) through one voice's ladder and its
+        reference; returns the largest difference over the peak of the reference. */
+    template <typename VoiceType, typename Step>
+    double worstDifference (VoiceType& voice, Step&& reference)
+    {
+        constexpr int rate = 48000;
+        Oversampler::State referenceOversampler;
+        double worst = 0.0, peak = 0.0;
+
+        for (int block = 0; block < rate / baseSamples; ++block)
+        {
+            for (int n = 0; n < baseSamples; ++n)
+            {
+                const auto t = block * baseSamples + n;
+                voice.samples[(size_t) n] = 0.8f * (2.0f * std::fmod (t * 110.0f / rate, 1.0f) - 1.0f)
+                    + 0.2f * std::sin (0.0432f * static_cast<float> (t));
+            }
+
+            auto expected = voice.samples;
+
+            for (auto& sample : expected)
+            {
+                float x[Oversampler::factor];
+                Oversampler::upSample (referenceOversampler, sample, x);
+
+                for (auto& value : x)
+                    value = static_cast<float> (reference (value));
+
+                sample = Oversampler::downSample (referenceOversampler, x);
+            }
+
+            Oversampler::snapToZero (referenceOversampler);
+            lanes::processScalar (voice.run(), baseSamples, 0.9993f);
+
+            for (size_t n = 0; n < expected.size(); ++n)
+            {
+                worst = std::max (worst, (double) std::abs (expected[n] - voice.samples[n]));
+                peak = std::max (peak, (double) std::abs (expected[n]));
+            }
+        }
+
+        return worst / peak;
+    }
+
+    TEST (FilterLanes, TheFastLaddersSoundAsTheModelsWriteThem)
+    {
+        // Resonance from none to self-oscillation, cutoff from low to near the top, drive and asymmetry.
+        // A self-oscillating Rev3 ladder (the last two) runs free: the parts in a million by which the fast
+        // saturator differs shift its phase a little over a second, a part in a hundred of the peak at most.
+        struct Case
+        {
+            float k, g, drive, asymmetry;
+            double rev3Tolerance;
+        };
+
+        for (const auto& [k, g, drive, asymmetry, rev3Tolerance] :
+             { Case { 0.0f, 0.05f, 0.07f, 0.0003f, 1.0e-4 }, Case { 1.2f, 0.2f, 0.15f, 0.001f, 1.0e-4 },
+               Case { 2.1f, 0.02f, 0.3f, 0.003f, 1.0e-2 }, Case { 2.1f, 0.45f, 0.65f, 0.0f, 1.0e-2 } })
+        {
+            SCOPED_TRACE ("k " + std::to_string (k) + ", g " + std::to_string (g));
+
+            Rev12Voice rev12;
+            for (auto& c : rev12.coefficients)
+            {
+                c.inputGain = 0.1664f;
+                c.drive = drive;
+                c.inverseDrive = 1.0f / drive;
+                c.k = k;
+                c.g = g;
+                c.h = (std::max (4.0f * g, 0.15f) + 1.0f) * std::max (k / 2.1f, 0.1f) + 0.9f;
+                c.asymmetryUp = 1.0f + asymmetry;
+                c.asymmetryDown = 1.0f - asymmetry;
+                c.bias = 0.26f;
+                c.outputGain = 0.75f;
+            }
+
+            ReferenceLadders rev12Reference;
+            const auto& c12 = rev12.coefficients[0];
+            EXPECT_LT (worstDifference (rev12, [&] (float x) { return rev12Reference.rev12 (c12, x, 0.9993); }), 1.0e-4);
+
+            Rev3Voice rev3;
+            for (auto& c : rev3.coefficients)
+            {
+                c.a = { g, g * 0.98f, g * 1.02f, g * 1.01f };
+                c.k = 5.0f * k / 2.1f * 0.9f;
+                c.inputGainLevel = -0.138f;
+                c.inputGainDrive = 1.556f / (1.0f - 0.9f * k / 2.1f * 0.159f);
+                c.inverseDrive = 1.0f / 1.556f;
+                c.asymmetryUp = 1.0f + 3.0f * asymmetry;
+                c.asymmetryDown = 1.0f - 3.0f * asymmetry;
+            }
+
+            ReferenceLadders rev3Reference;
+            const auto& c3 = rev3.coefficients[0];
+            EXPECT_LT (worstDifference (rev3, [&] (float x) { return rev3Reference.rev3 (c3, x, 0.9993); }), rev3Tolerance);
+        }
     }
 } // namespace
 } // namespace torvane::dsp
