@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 namespace torvane::tools
 {
@@ -35,14 +36,19 @@ public:
     std::int64_t getNumNonFinite() const noexcept { return numNonFinite; }
     bool allFinite() const noexcept { return numNonFinite == 0; }
 
-    /** "peak_dbfs=<x> rms_dbfs=<x> frames=<n>", or "nonfinite=<count> frames=<n>" when any sample was broken. */
-    juce::String describe (std::int64_t frames) const
+    /** "peak_dbfs=<x> rms_dbfs=<x> [lufs=<x>] frames=<n>", or "nonfinite=<count> frames=<n>" when any sample
+        was broken. */
+    juce::String describe (std::int64_t frames, std::optional<double> lufs = {}) const
     {
         if (! allFinite())
             return "nonfinite=" + juce::String (numNonFinite) + " frames=" + juce::String (frames);
 
         const auto rms = numSamplesSeen > 0 ? std::sqrt (sumOfSquares / static_cast<double> (numSamplesSeen)) : 0.0;
-        return "peak_dbfs=" + formatDecibels (peak) + " rms_dbfs=" + formatDecibels (rms) + " frames=" + juce::String (frames);
+        const auto loudness = lufs.has_value()
+            ? " lufs=" + (std::isfinite (*lufs) ? juce::String (*lufs, 2) : juce::String ("-inf"))
+            : juce::String();
+        return "peak_dbfs=" + formatDecibels (peak) + " rms_dbfs=" + formatDecibels (rms) + loudness
+            + " frames=" + juce::String (frames);
     }
 
 private:

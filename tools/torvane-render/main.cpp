@@ -12,11 +12,13 @@
 // library, marks, controller mappings), so the same arguments sound the same for every user; --cc-layout brings in a saved controller layout instead, and each --map then assigns a controller
 // (0 to 127) to a parameter (a per-layer base ID drives the edited layer), so controller messages of
 // --midi move mapped parameters.
-// Prints one line: peak_dbfs=<x> rms_dbfs=<x> frames=<n>. A bad option, an unknown parameter ID, a note
-// starting past the end or an unreadable file exits with status 1 and a one-line message on stderr; an
-// output with samples that are not finite prints nonfinite=<count> frames=<n> and exits with status 2.
+// Prints one line: peak_dbfs=<x> rms_dbfs=<x> lufs=<x> frames=<n>, lufs the integrated, gated loudness
+// (-inf when no 400 ms block passes its gate). A bad option, an unknown parameter ID, a note starting past
+// the end or an unreadable file exits with status 1 and a one-line message on stderr; an output with samples
+// that are not finite prints nonfinite=<count> frames=<n> and exits with status 2.
 // A note still held at the end sounds to the end; MIDI-file events past the end are left out.
 
+#include "Loudness.h"
 #include "OutputFigures.h"
 
 #include <PluginProcessor.h>
@@ -423,6 +425,7 @@ int run (const juce::StringArray& args)
     }
 
     torvane::tools::OutputFigures figures;
+    torvane::tools::Loudness loudness (options.sampleRate, numOutputChannels);
 
     for (juce::int64 position = 0; position < totalFrames; position += options.blockSize)
     {
@@ -438,6 +441,7 @@ int run (const juce::StringArray& args)
 
         for (int channel = 0; channel < numOutputChannels; ++channel)
             figures.add (buffer.getReadPointer (channel), numSamples);
+        loudness.add (buffer.getArrayOfReadPointers(), numSamples);
 
         if (! writer->writeFromAudioSampleBuffer (buffer, 0, numSamples))
             throw UsageError ("cannot write '" + options.out.getFullPathName().toStdString() + "'");
@@ -445,7 +449,7 @@ int run (const juce::StringArray& args)
 
     writer.reset();
 
-    std::cout << figures.describe (totalFrames) << std::endl;
+    std::cout << figures.describe (totalFrames, loudness.getIntegratedLufs()) << std::endl;
     return figures.allFinite() ? 0 : exitNonFiniteOutput;
 }
 } // namespace

@@ -17,6 +17,11 @@ TEST (OutputFigures, PeakAndRmsOfFiniteSamples)
     EXPECT_EQ (figures.describe (2), "peak_dbfs=-6.02 rms_dbfs=-6.02 frames=2");
 
     EXPECT_EQ (OutputFigures().describe (0), "peak_dbfs=-inf rms_dbfs=-inf frames=0") << "silence stays -inf";
+
+    EXPECT_EQ (figures.describe (2, -23.456), "peak_dbfs=-6.02 rms_dbfs=-6.02 lufs=-23.46 frames=2");
+    EXPECT_EQ (figures.describe (2, -std::numeric_limits<double>::infinity()),
+               "peak_dbfs=-6.02 rms_dbfs=-6.02 lufs=-inf frames=2")
+        << "no block above the gate";
 }
 
 TEST (OutputFigures, SamplesThatAreNotFiniteAreCountedNotReadAsSilence)

@@ -53,7 +53,7 @@ TEST_F (TorvaneRenderTest, RendersTheReferenceToneIntoAFloatStereoWav)
 
     const auto line = result.output.trim().toStdString();
     std::smatch match;
-    ASSERT_TRUE (std::regex_match (line, match, std::regex (R"(peak_dbfs=(-?[0-9.]+) rms_dbfs=(-?[0-9.]+) frames=24000)")))
+    ASSERT_TRUE (std::regex_match (line, match, std::regex (R"(peak_dbfs=(-?[0-9.]+) rms_dbfs=(-?[0-9.]+) lufs=(-?[0-9.]+) frames=24000)")))
         << line;
     EXPECT_NEAR (std::stod (match[1]), -6.02, 0.01);
     EXPECT_NEAR (std::stod (match[2]), -6.02 - 4.77, 0.05) << "a triangle's RMS is its peak over the square root of 3";
@@ -75,7 +75,7 @@ TEST_F (TorvaneRenderTest, TakesNotesParameterValuesAndASeed)
                                   "60@0:0.1", "--note", "64@0.05:0.1:127" });
     ASSERT_EQ (result.exitCode, 0) << result.output;
     EXPECT_TRUE (std::regex_match (result.output.trim().toStdString(),
-                                   std::regex (R"(peak_dbfs=(-inf|-?[0-9.]+) rms_dbfs=(-inf|-?[0-9.]+) frames=12000)")))
+                                   std::regex (R"(peak_dbfs=(-inf|-?[0-9.]+) rms_dbfs=(-inf|-?[0-9.]+) lufs=(-inf|-?[0-9.]+) frames=12000)")))
         << result.output;
     EXPECT_TRUE (wavFile.existsAsFile());
 }
