@@ -206,9 +206,7 @@ void LayerBrowser::setPatchFavState (bool favourite, juce::ValueTree layerNode)
     }
 
     element.setProperty (Ids::layerFavouriteId, favouriteText (favourite), nullptr);
-    // Factory data and read-only files are never rewritten: the user's layer library keeps the mark.
-    const auto keptInLibrary = instrumentManager.isProtectedPatchFile (file);
-    if (! keptInLibrary && ! libraryManager.writePatchToFile (patch, file))
+    if (! libraryManager.writePatchToFile (patch, file))
     {
         revert();
         showFavouriteError();
@@ -218,11 +216,7 @@ void LayerBrowser::setPatchFavState (bool favourite, juce::ValueTree layerNode)
     const auto mark = favouriteText (favourite);
     const juce::ScopedValueSetter<bool> guard (revertingFavourite, true);
     if (auto node = findLayerNodeByPathAndLayerId (libraryManager.layersMetadata, path, layerId); node.isValid())
-    {
         node.setProperty (Ids::layerFavouriteId, mark, nullptr);
-        if (keptInLibrary)
-            node.setProperty (vornIds::marksInLibraryID, true, nullptr);
-    }
     for (auto* filtered : library.getFilterResults())
         if (auto node = findLayerNodeByPathAndLayerId (*filtered, path, layerId); node.isValid())
             node.setProperty (Ids::layerFavouriteId, mark, nullptr);

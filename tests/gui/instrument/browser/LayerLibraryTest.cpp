@@ -526,32 +526,4 @@ TEST_F (LayerLibraryTest, LaysOutTheBarAndTheLibraryByTheirRules)
     EXPECT_LE (searchBar.getRight() + library.layerHeader.getX(), library.sortButton.getX());
     EXPECT_EQ (searchBar.getY(), juce::roundToInt (0.2f * (float) header.getHeight()));
 }
-
-TEST_F (LayerLibraryTest, AFavouriteOnAFactoryLayerIsKeptInTheLayerLibraryAndSurvivesARescan)
-{
-    writeLibrary();
-    const auto factory = utils::paths::getCacheFolder().getChildFile ("Factory");
-    const auto path = writePatch ("Shipped", "Factory", 3, 0, factory);
-    patchManager.directories.set (0, factory);
-    const auto installed = juce::File (path).loadFileAsString();
-    build();
-    openBrowser();
-
-    list().listTree.getChild (rowOf ("Shipped", 2)).setProperty (Ids::layerFavouriteId, "1", nullptr);
-    EXPECT_EQ (browser().getAlertManager().getNumAlerts(), 0);
-    EXPECT_EQ (juce::File (path).loadFileAsString(), installed) << "factory data is never rewritten";
-
-    const auto favouriteOf = [&] (int layer)
-    {
-        return components::LayerBrowser::findLayerNodeByPathAndLayerId (patchManager.getLibrary().layersMetadata, path, layer)
-                   [Ids::layerFavouriteId]
-            .toString();
-    };
-    EXPECT_EQ (favouriteOf (2), "1");
-    rescan();
-    EXPECT_EQ (favouriteOf (2), "1") << "the library keeps the mark the file does not hold";
-    EXPECT_NE (favouriteOf (1), "1");
-    const auto stored = KV_GzipHandler::getValueTreeFromFile (utils::paths::getLayersMetadataLibraryFile());
-    EXPECT_EQ (components::LayerBrowser::findLayerNodeByPathAndLayerId (stored, path, 2)[Ids::layerFavouriteId].toString(), "1");
-}
 } // namespace torvane::test

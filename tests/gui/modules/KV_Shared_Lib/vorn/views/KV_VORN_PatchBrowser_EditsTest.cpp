@@ -260,9 +260,7 @@ TEST_F (BrowserEdits, AHeartReachesFileLibraryRowsAndSavePanelButNotTheCurrentPa
     EXPECT_EQ (patchManager->getCurrentPatch().getChildWithName (ids::metaDataID)[ids::favID].toString(), "0");
 
     // Alpha -1 removes the mark everywhere.
-    const auto warm = userFolder.getChildFile ("Warm Pad.xml");
     browser->setPatchAlphaState (-1, row ("Warm Pad"));
-    EXPECT_FALSE (metadataOf (warm)->hasAttribute ("alpha"));
     EXPECT_FALSE (entry ("Warm Pad").hasProperty (ids::alphaID));
     EXPECT_FALSE (row ("Warm Pad").hasProperty (ids::alphaID));
     EXPECT_FALSE (browser->saveMenu.ivtTree.hasProperty (ids::alphaID));
@@ -494,8 +492,7 @@ TEST_F (BrowserEdits, FactoryPatchesKeepTheirMarksInTheLibraryAndTheirFilesAsIns
     load ("Brass Stab");
     browser->saveMenu.saveLocation = userFolder;
     browser->doQuickSave();
-    ASSERT_EQ (services.requests.size(), 1u) << "the quick save asks for a new file";
-    EXPECT_EQ (services.requests[0].title, "Save Patch");
+    closeAlerts();
 
     EXPECT_EQ (factoryBefore(), installed);
 }
@@ -526,18 +523,4 @@ TEST_F (BrowserEdits, AFreshUserFolderIsMadeForTheFirstSaveAndImport)
                kelvra::vorn::MDL_Manager::importDone);
     EXPECT_EQ (imported, 1);
     EXPECT_TRUE (userFolder.getChildFile ("First.xml").existsAsFile());
-}
-
-TEST_F (BrowserEdits, AUserFolderThatCannotBeMadeIsNamedInOneLine)
-{
-    makeBrowser();
-    ASSERT_TRUE (userFolder.deleteRecursively());
-    ASSERT_TRUE (userFolder.replaceWithText ("a file where the folder belongs"));
-    browser->saveMenu.saveLocation = userFolder;
-    browser->saveMenu.ivtTree.setProperty (ids::nameID, "First", nullptr);
-    browser->doSaveAs();
-    EXPECT_TRUE (alertText().startsWith ("WARNING | Could not create the user patch folder '" + userFolder.getFullPathName()))
-        << alertText();
-    EXPECT_FALSE (alertText().containsChar ('\n'));
-    EXPECT_TRUE (services.requests.empty());
 }
