@@ -1,3 +1,4 @@
+#include <support/ScopedFileSizeLimit.h>
 #include "PatchLibraryFixture.h"
 
 #include <KV_Shared_Lib/vorn/views/KV_VORN_BottomBar.h>
@@ -268,7 +269,6 @@ TEST_F (BrowserEdits, AHeartReachesFileLibraryRowsAndSavePanelButNotTheCurrentPa
 
 TEST_F (BrowserEdits, AMarkThatCannotBeWrittenChangesNothingAndSaysSo)
 {
-    // The file name fits, the writer's temporary sibling does not: every write fails as on a full disk.
     const auto longName = juce::String::repeatedString ("r", 240);
     const auto file = userFolder.getChildFile (longName + ".xml");
     {
@@ -280,7 +280,11 @@ TEST_F (BrowserEdits, AMarkThatCannotBeWrittenChangesNothingAndSaysSo)
     const auto before = file.loadFileAsString();
     ASSERT_TRUE (row (longName).isValid());
 
-    row (longName).setProperty (ids::favID, true, nullptr);
+    {
+        // A full disk: the patch no longer fits.
+        const torvane::test::ScopedFileSizeLimit fullDisk (64);
+        row (longName).setProperty (ids::favID, true, nullptr);
+    }
     EXPECT_EQ (alertText(), "ERROR | Could not write the patch file.");
     EXPECT_EQ (file.loadFileAsString(), before);
     EXPECT_EQ (entry (longName)[ids::favID].toString(), "0");

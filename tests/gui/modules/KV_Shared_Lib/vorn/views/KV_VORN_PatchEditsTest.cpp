@@ -7,6 +7,8 @@
 
 #include <KV_Shared_Lib/vorn/views/KV_VORN_PatchEdits.h>
 
+#include <support/ScopedFileSizeLimit.h>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -95,7 +97,6 @@ TEST_F (PatchEdits, AMetadataEditReachesTheFileOnlyWhenItCanBeWritten)
     EXPECT_EQ (edits::editPatchFile (writer, broken, setFavourite), edits::FileEdit::unreadable);
     EXPECT_EQ (broken.loadFileAsString(), "not a patch <<");
 
-    // The name fits, the writer's temporary sibling does not: the write fails as on a full disk.
     const auto longName = juce::String::repeatedString ("f", 240);
     const auto unwritable = folder.getChildFile (longName + ".xml");
     {
@@ -104,7 +105,11 @@ TEST_F (PatchEdits, AMetadataEditReachesTheFileOnlyWhenItCanBeWritten)
         torvane::test::makePatch (longName, "Tests").createXml()->writeTo (stream);
     }
     const auto before = unwritable.loadFileAsString();
-    EXPECT_EQ (edits::editPatchFile (writer, unwritable, setFavourite), edits::FileEdit::unwritable);
+    {
+        // A full disk: the patch no longer fits.
+        const torvane::test::ScopedFileSizeLimit fullDisk (64);
+        EXPECT_EQ (edits::editPatchFile (writer, unwritable, setFavourite), edits::FileEdit::unwritable);
+    }
     EXPECT_EQ (unwritable.loadFileAsString(), before);
 }
 
