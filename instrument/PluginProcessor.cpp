@@ -313,7 +313,8 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
             parameters.connectXmodToSynths (*voicesA, *voicesB);
 
     incomingMidi.ensureSize (static_cast<size_t> (std::max (0, samplesPerBlock)) * midiBytesPerBlockSample);
-    subBlocks.prepare();
+    subBlocks.prepare (samplesPerBlock, midiBytesPerBlockSample);
+    setLatencySamples (latencySamples);
     for (auto* buffer : { &layerMidiA, &layerMidiB })
         buffer->ensureSize (subBlockMidiBytes);
 
@@ -368,7 +369,7 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     patchManager.auditionProcessor.auditionKeyboardState.processNextMidiBuffer (incomingMidi, 0, numSamples, true);
 
     subBlocks.process (
-        incomingMidi, numSamples,
+        buffer, incomingMidi,
         [this] (juce::MidiBuffer& midi)
         {
             // Learning only collects controllers; otherwise each one moves its mapped parameters now. The
@@ -386,15 +387,18 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
             layerRouter->routeMidiBuffer (midi, layerMidiA, layerMidiB);
         },
-        [this, &buffer] (juce::MidiBuffer&, int start, int length)
-        {
-            renderLayers (buffer, start, length);
-            applyMasterVolume (buffer, start, length);
-        });
+        [this] (juce::AudioBuffer<float>& cell, juce::MidiBuffer&) { renderSubBlock (cell); });
 
-    buffer.applyGain (0, numSamples, outputGain);
-    referenceTone.render (buffer, numSamples);
     midiMessages.clear();
+}
+
+void PluginProcessor::renderSubBlock (juce::AudioBuffer<float>& cell)
+{
+    const auto length = cell.getNumSamples();
+    renderLayers (cell, 0, length);
+    applyMasterVolume (cell, 0, length);
+    cell.applyGain (0, length, outputGain);
+    referenceTone.render (cell, length);
 }
 
 void PluginProcessor::renderLayers (juce::AudioBuffer<float>& buffer, int start, int length)

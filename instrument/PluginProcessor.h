@@ -9,6 +9,7 @@
 #include <engine/ModulationDestinations.h>
 #include <engine/ReferenceTone.h>
 #include <engine/SubBlockDriver.h>
+#include <engine/SubBlockGrid.h>
 #include <parameters/Parameters.h>
 
 #include <KV_Shared_Lib/midi/KV_MidiKeyboardState.h>
@@ -31,7 +32,7 @@ namespace midi
 } // namespace torvane
 
 /** The instrument's audio processor: owns the whole model of one instance and runs every device
-    block through it in sub-blocks of at most 32 samples.
+    block through it in whole sub-blocks of 32 samples on one grid, `latencySamples` late.
 
     Members are built in declaration order and destroyed in reverse; each part is built after
     everything it holds a reference to. The members are public: the editor and the stand-alone
@@ -47,6 +48,8 @@ public:
     static constexpr int undoMinTransactions = 30;
     static constexpr int midiBytesPerBlockSample = 64;
     static constexpr int subBlockMidiBytes = torvane::synth::SubBlockDriver::midiBytes;
+    /** The output comes this late: every sub-block renders whole, on one grid for every host block size. */
+    static constexpr int latencySamples = torvane::synth::SubBlockGrid::latency;
 
     /** Makes the editor `createEditor` hands out. The editor lives in the GUI library, which installs its
         maker; without one the processor has no editor, as in the headless tools. */
@@ -122,12 +125,13 @@ private:
     void restoreTempoAndTuning (const juce::ValueTree& state);
     void applyMasterVolume (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
     void renderLayers (juce::AudioBuffer<float>& buffer, int start, int length);
+    void renderSubBlock (juce::AudioBuffer<float>& cell);
 
     int lastActiveMidiChannel = 0;
     juce::int64 blockSize = 0;
     juce::int64 subBlockSize = 0;
     juce::MidiBuffer incomingMidi;
-    torvane::synth::SubBlockDriver subBlocks { parameters.getChangeQueue() };
+    torvane::synth::SubBlockGrid subBlocks { parameters.getChangeQueue() };
     const float outputGain;
     torvane::synth::LayerLadders layerLadders;
     std::atomic<bool> laddersTogether { true };

@@ -82,9 +82,10 @@ namespace
             && kelvra::approximatelyEqual (range.end, 1.0f);
     }
 
-    void applyController (juce::RangedAudioParameter& parameter, int value, float continuousValue) noexcept
+    void applyController (kelvra::MidiCCManager& manager, juce::RangedAudioParameter& parameter, int value,
+                          float continuousValue) noexcept
     {
-        kelvra::MidiCCManager::setParameterFromController (
+        manager.setParameterFromController (
             parameter, kelvra::MidiCCManager::convertControllerValue (parameter.getNormalisableRange(), value, continuousValue));
     }
 } // namespace
@@ -334,17 +335,17 @@ void MidiCCManager::handleControllerMessage (int channel, int ccNumber, int valu
 
                         if (! offsetEditing)
                         {
-                            applyController (*edited, value, continuousValue);
+                            applyController (*this, *edited, value, continuousValue);
                             return true;
                         }
 
                         const auto keepsDistance = ! entry.stepped && other != nullptr;
                         const auto distance = keepsDistance ? other->getValue() - edited->getValue() : 0.0f;
 
-                        applyController (*edited, value, continuousValue);
+                        applyController (*this, *edited, value, continuousValue);
 
                         if (entry.stepped && other != nullptr)
-                            applyController (*other, value, continuousValue);
+                            applyController (*this, *other, value, continuousValue);
                         else if (keepsDistance)
                             setParameterFromController (*other, juce::jlimit (0.0f, 1.0f, edited->getValue() + distance));
 
@@ -354,7 +355,7 @@ void MidiCCManager::handleControllerMessage (int channel, int ccNumber, int valu
                     case Kind::other:
                         // A handler stands in for its parameter; it is queued below, once.
                         if (! entry.hasHandler && entry.parameter != nullptr)
-                            applyController (*entry.parameter, value, continuousValue);
+                            applyController (*this, *entry.parameter, value, continuousValue);
                         return true;
 
                     case Kind::unresolved: return true;

@@ -411,7 +411,11 @@ TEST (PluginProcessorPlaying, AWheelAndBendFloodWithArpeggiatorAndChordsAllocate
 
     EXPECT_EQ (allocations, 0u);
 
+    // The last moves waited for their sub-block to complete: one more block routes them, the message
+    // thread's turn sets the parameter, and the next block brings it into the layers.
     block.clear();
+    player.instrument->processBlock (block, player.midi);
+    player.instrument->layerRouter->handleIncomingWheelValues();
     player.instrument->processBlock (block, player.midi);
     EXPECT_FLOAT_EQ (player.layer (1).getWheelMod().modWheelAmount, (float) lastWheel / 127.0f);
     EXPECT_FLOAT_EQ (player.layer (2).getWheelMod().modWheelAmount, (float) lastWheel / 127.0f);

@@ -109,14 +109,17 @@ namespace
     TEST (PluginProcessorRealTime, SeededRandomParameterSetsKeepTheOutputFiniteAndWithinHeadroom)
     {
         constexpr int draws = 1000;
-        constexpr int blocksPerDraw = 2;
+        constexpr int samplesPerDraw = 2 * blockSize;
 
-        for (const auto rate : { 44100.0, 48000.0, 96000.0 })
+        for (const auto rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
         {
             test::InstrumentPlayer player { rate };
             auto& parameters = everyParameter (*player.instrument);
             std::mt19937 random (static_cast<unsigned> (rate));
             std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+            // Hosts pass any block size, up to past the announced one.
+            std::uniform_int_distribution<int> hostBlock (1, 4096);
+            juce::AudioBuffer<float> buffer (2, 4096);
 
             for (int draw = 0; draw < draws; ++draw)
             {
@@ -128,8 +131,14 @@ namespace
                     startNotes (player);
 
                 Level level;
-                render (player, blocksPerDraw, level);
-                ASSERT_TRUE (level.isSafe (ceilingFor (*player.instrument))) << rate << " Hz, draw " << draw;
+                const auto size = draw % 2 == 0 ? blockSize : hostBlock (random);
+                for (int done = 0; done < samplesPerDraw; done += size)
+                {
+                    buffer.setSize (2, std::min (size, samplesPerDraw - done), false, false, true);
+                    player.instrument->processBlock (buffer, player.midi);
+                    level.measure (buffer);
+                }
+                ASSERT_TRUE (level.isSafe (ceilingFor (*player.instrument))) << rate << " Hz, draw " << draw << ", blocks of " << size;
             }
         }
     }

@@ -198,22 +198,22 @@ TEST (PluginProcessor, UnreadablePropertiesFileLeavesTheDefaults)
 }
 
 //======================================================================================================
-TEST_F (ProcessorBlockTest, ABlockIsRenderedInSubBlocksOfAtMost32Samples)
+TEST_F (ProcessorBlockTest, BlocksAreRenderedInWhole32SampleSubBlocksOnOneGrid)
 {
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, static_cast<juce::uint8> (100)), 40);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 62, static_cast<juce::uint8> (100)), 98);
     process (100);
 
+    // 100 samples make three whole sub-blocks; the last 4 wait for the next call, their note with them.
     for (auto* layer : { layers.layerA, layers.layerB })
     {
-        ASSERT_EQ (layer->renderCalls.size(), 4u);
-        const int expectedStarts[] = { 0, 32, 64, 96 };
-        const int expectedLengths[] = { 32, 32, 32, 4 };
-        for (size_t i = 0; i < 4; ++i)
+        ASSERT_EQ (layer->renderCalls.size(), 3u);
+        for (const auto& call : layer->renderCalls)
         {
-            EXPECT_EQ (layer->renderCalls[i].startSample, expectedStarts[i]);
-            EXPECT_EQ (layer->renderCalls[i].numSamples, expectedLengths[i]);
+            EXPECT_EQ (call.startSample, 0);
+            EXPECT_EQ (call.numSamples, 32);
         }
-        EXPECT_EQ (layer->mpeUpdates, 4);
+        EXPECT_EQ (layer->mpeUpdates, 3);
         EXPECT_EQ (layer->preparedSpec.maximumBlockSize, 32u);
         EXPECT_EQ (layer->preparedSpec.numChannels, 2u);
     }
@@ -225,6 +225,15 @@ TEST_F (ProcessorBlockTest, ABlockIsRenderedInSubBlocksOfAtMost32Samples)
     EXPECT_EQ (second.events[0].bytes[1], 60);
     EXPECT_EQ (layers.layerB->allEvents().size(), 0u);
     EXPECT_TRUE (midi.isEmpty()) << "the processor produces no MIDI";
+
+    // 28 more samples complete the fourth sub-block: the carried note sits at its own sample, 98 - 96.
+    process (28);
+    ASSERT_EQ (layers.layerA->renderCalls.size(), 4u);
+    const auto& fourth = layers.layerA->renderCalls[3];
+    EXPECT_EQ (fourth.numSamples, 32);
+    ASSERT_EQ (fourth.events.size(), 1u);
+    EXPECT_EQ (fourth.events[0].position, 2);
+    EXPECT_EQ (fourth.events[0].bytes[1], 62);
 }
 
 TEST_F (ProcessorBlockTest, EmptyBlockRendersNothingAndStillClearsTheMidi)

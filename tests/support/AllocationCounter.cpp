@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <new>
 
+#include <pthread.h>
+#include <unistd.h>
+
 // ASan and TSan intercept the C allocation functions themselves; replacing them there would bypass
 // the sanitizer's own bookkeeping. Under a sanitizer only operator new is counted.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -30,7 +33,12 @@ extern "C"
     void* __libc_realloc (void*, std::size_t) noexcept;
     void __libc_free (void*) noexcept;
     void* __libc_memalign (std::size_t, std::size_t) noexcept;
+    ssize_t __write (int, const void*, std::size_t);
 }
+
+// glibc's own mutex lock, under a name of its own so that the counting one below can forward to it.
+extern "C" int torvaneTestRealMutexLock (pthread_mutex_t*) noexcept;
+__asm__ (".symver torvaneTestRealMutexLock, __pthread_mutex_lock@GLIBC_2.2.5");
 #endif
 
 namespace
@@ -39,6 +47,8 @@ namespace
 // %fs-relative access that never calls into the allocator, so the malloc replacements below can use
 // it without re-entering themselves, even on a thread's first allocation.
 static thread_local std::size_t allocationsOnThisThread __attribute__ ((tls_model ("initial-exec"))) = 0;
+static thread_local std::size_t writesOnThisThread __attribute__ ((tls_model ("initial-exec"))) = 0;
+static thread_local std::size_t locksOnThisThread __attribute__ ((tls_model ("initial-exec"))) = 0;
 
 #if TORVANE_TEST_COUNT_C_ALLOCATIONS
 // operator new counts itself and goes straight to glibc, so one new is one count, not two.
@@ -89,7 +99,10 @@ void* allocateAligned (std::size_t size, std::align_val_t alignment)
 
 namespace torvane::test
 {
-ScopedAllocationCounter::ScopedAllocationCounter() noexcept : startCount (allocationsOnThisThread)
+ScopedAllocationCounter::ScopedAllocationCounter() noexcept
+    : startCount (allocationsOnThisThread),
+      startWrites (writesOnThisThread),
+      startLocks (locksOnThisThread)
 {
 }
 ScopedAllocationCounter::~ScopedAllocationCounter() = default;
@@ -97,6 +110,16 @@ ScopedAllocationCounter::~ScopedAllocationCounter() = default;
 std::size_t ScopedAllocationCounter::getCount() const noexcept
 {
     return allocationsOnThisThread - startCount;
+}
+
+std::size_t ScopedAllocationCounter::getWriteCount() const noexcept
+{
+    return writesOnThisThread - startWrites;
+}
+
+std::size_t ScopedAllocationCounter::getLockCount() const noexcept
+{
+    return locksOnThisThread - startLocks;
 }
 
 bool ScopedAllocationCounter::countsCAllocations() noexcept
@@ -229,6 +252,19 @@ extern "C"
             return ENOMEM;
         *result = p;
         return 0;
+    }
+
+    // A message posted to the message thread wakes it with a write; a lock is a mutex lock.
+    ssize_t write (int fd, const void* data, std::size_t size)
+    {
+        ++writesOnThisThread;
+        return __write (fd, data, size);
+    }
+
+    int pthread_mutex_lock (pthread_mutex_t* mutex) noexcept
+    {
+        ++locksOnThisThread;
+        return torvaneTestRealMutexLock (mutex);
     }
 }
 #endif

@@ -17,6 +17,10 @@ public:
     ~ScopedAllocationCounter();
 
     std::size_t getCount() const noexcept;
+    /** Calls of write (how a message posted to the message thread wakes it) and of pthread_mutex_lock
+        (every JUCE lock) on this thread; counted where the C allocations are. */
+    std::size_t getWriteCount() const noexcept;
+    std::size_t getLockCount() const noexcept;
 
     /** True where the C allocation functions are counted too; false under a sanitizer, which
         intercepts them itself, and off glibc. */
@@ -27,5 +31,7 @@ public:
 
 private:
     std::size_t startCount;
+    std::size_t startWrites;
+    std::size_t startLocks;
 };
 } // namespace torvane::test

@@ -80,20 +80,25 @@ struct InstrumentPlayer
 
     void message (const juce::MidiMessage& message, int position = 0) { midi.addEvent (message, position); }
 
-    /** Processes the pending MIDI in the first block of numSamples, in host blocks of blockSize. */
+    /** Processes the pending MIDI in the first block of numSamples, in host blocks of blockSize, and
+        returns the output from the MIDI's time on: the processor's latency is taken off, as a host does. */
     juce::AudioBuffer<float> render (int numSamples)
     {
+        const auto latency = instrument->getLatencySamples();
+        const auto total = numSamples + latency;
         juce::AudioBuffer<float> output (numChannels, numSamples);
         juce::AudioBuffer<float> block (numChannels, blockSize);
 
-        for (int start = 0; start < numSamples; start += blockSize)
+        for (int start = 0; start < total; start += blockSize)
         {
-            const auto length = std::min (blockSize, numSamples - start);
+            const auto length = std::min (blockSize, total - start);
             block.setSize (numChannels, length, false, false, true);
             instrument->processBlock (block, midi);
 
-            for (int channel = 0; channel < numChannels; ++channel)
-                output.copyFrom (channel, start, block, channel, 0, length);
+            const auto first = std::max (start, latency);
+            if (first < start + length)
+                for (int channel = 0; channel < numChannels; ++channel)
+                    output.copyFrom (channel, first - latency, block, channel, first - start, start + length - first);
         }
 
         return output;

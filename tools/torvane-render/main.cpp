@@ -364,6 +364,15 @@ juce::MidiBuffer scheduleMidi (const Options& options)
     return schedule;
 }
 
+/** What the application's message loop does between two audio callbacks, without its waiting: the wheel
+    moves the blocks passed on reach their parameters, and controller moves reach the parameters'
+    listeners. */
+void runMessageThreadWork (PluginProcessor& processor)
+{
+    processor.layerRouter->handleIncomingWheelValues();
+    processor.parameters.midiCCManager->handlePendingCalls();
+}
+
 int run (const juce::StringArray& args)
 {
     const auto options = parseOptions (args);
@@ -421,6 +430,7 @@ int run (const juce::StringArray& args)
         {
             buffer.clear();
             processor.processBlock (buffer, midi);
+            runMessageThreadWork (processor);
         }
     }
 
@@ -438,6 +448,7 @@ int run (const juce::StringArray& args)
                 midi.addEvent (metadata.data, metadata.numBytes, static_cast<int> (metadata.samplePosition - position));
 
         processor.processBlock (buffer, midi);
+        runMessageThreadWork (processor);
 
         for (int channel = 0; channel < numOutputChannels; ++channel)
             figures.add (buffer.getReadPointer (channel), numSamples);

@@ -7,6 +7,7 @@
 #include <KV_Shared_Lib/utils/KV_AtomicFileWrite.h>
 #include <KV_Shared_Lib/utils/KV_GzipHandler.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 
@@ -254,6 +255,25 @@ void MidiCCManager::removeSpecialHandler (const juce::String& id)
 
 void MidiCCManager::handlePendingCalls()
 {
+    // Each parameter once, with the value it has now; after an overflow every mapped one, as moves went
+    // unqueued.
+    std::vector<juce::RangedAudioParameter*> changed;
+    for (auto count = changedParameters.getNumWaiting(); --count >= 0;)
+        if (auto* parameter = changedParameters.read())
+            changed.push_back (parameter);
+
+    if (changedParametersOverflowed.exchange (false))
+        if (const PublishedSnapshot<ControllerTable<GenericEntry>>::Reader table (genericTable); table)
+            for (const auto& entry : table->entries)
+                changed.push_back (entry.parameter);
+
+    changed.erase (std::remove (changed.begin(), changed.end(), nullptr), changed.end());
+    std::sort (changed.begin(), changed.end());
+    changed.erase (std::unique (changed.begin(), changed.end()), changed.end());
+
+    for (auto* parameter : changed)
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
+
     for (auto count = pendingCalls.getNumWaiting(); --count >= 0;)
     {
         const auto call = pendingCalls.read();
@@ -281,7 +301,7 @@ void MidiCCManager::updatePendingCallTimer (bool anythingCanQueue)
 
     if (anythingCanQueue && ! pendingCallTimer.isTimerRunning())
         pendingCallTimer.startTimer (pendingCallTimerMilliseconds);
-    else if (! anythingCanQueue && pendingCalls.getNumWaiting() == 0)
+    else if (! anythingCanQueue && pendingCalls.getNumWaiting() == 0 && changedParameters.getNumWaiting() == 0)
         pendingCallTimer.stopTimer();
 }
 
@@ -302,7 +322,8 @@ void MidiCCManager::rebuildMappingTables()
         entry.id = mapping[StateNodes::ParameterID].toString();
         entry.parameter = findParameter (entry.id);
         entry.hasHandler = hasSpecialHandler (entry.id);
-        anythingCanQueue = anythingCanQueue || entry.hasHandler || entry.parameter == nullptr;
+        // Every mapping queues: a handler call, a report, or the listeners of the parameter it moves.
+        anythingCanQueue = true;
 
         if (juce::isPositiveAndBelow (entry.ccNumber, numControllers))
             entries.push_back (std::move (entry));
@@ -389,7 +410,15 @@ void MidiCCManager::setParameterFromController (juce::RangedAudioParameter& para
         return;
 
     parameter.setValue (normalisedValue);
-    parameter.sendValueChangedMessageToListeners (normalisedValue);
+
+    // A parameter that is its own listener is the engine's side of it, which takes the value at once and
+    // without a lock. Every other listener (the editor's controls, the host, the state tree) may lock or
+    // post a message: they hear on the message thread.
+    if (auto* engineSide = dynamic_cast<juce::AudioProcessorParameter::Listener*> (&parameter))
+        engineSide->parameterValueChanged (parameter.getParameterIndex(), normalisedValue);
+
+    if (! changedParameters.write (&parameter))
+        changedParametersOverflowed.store (true);
 }
 
 //======================================================================================================

@@ -103,8 +103,9 @@ public:
     bool registerSpecialHandler (const juce::String& id, std::function<void (float)> handler);
     void removeSpecialHandler (const juce::String& id);
 
-    /** Runs the special-handler calls waiting on entry; later ones wait for the next round. Driven by a
-        timer while anything can queue them. */
+    /** Tells the listeners of the parameters controllers moved, and runs the special-handler calls,
+        waiting on entry; later ones wait for the next round. Driven by a timer while anything can queue
+        them. */
     void handlePendingCalls();
 
     void addListener (Listener* listener) { listeners.add (listener); }
@@ -153,8 +154,10 @@ public:
     /** A controller value as the normalised value of a parameter with `range`: on/off parameters switch
         at 64, ranges symmetric about zero put 64 exactly in the middle, others scale by 1 / 127. */
     static float convertControllerValue (const juce::NormalisableRange<float>& range, int value, float continuousValue) noexcept;
-    /** Sets the parameter and tells its listeners, unless its lock refuses the value. */
-    static void setParameterFromController (juce::RangedAudioParameter& parameter, float normalisedValue) noexcept;
+    /** Sets the parameter, unless its lock refuses the value, and tells its engine side at once; its other
+        listeners hear on the message thread (`handlePendingCalls`). Takes no lock, allocates nothing and
+        posts no message. */
+    void setParameterFromController (juce::RangedAudioParameter& parameter, float normalisedValue) noexcept;
 
     //==================================================================================================
     juce::ValueTree availableLayouts { StateNodes::Layouts };
@@ -242,6 +245,9 @@ private:
 
     std::map<juce::String, std::function<void (float)>> specialHandlers;
     LockFreeQueue<PendingCall, pendingCallCapacity> pendingCalls;
+    /** Parameters moved by controllers whose listeners have not heard yet. */
+    LockFreeQueue<juce::RangedAudioParameter*, pendingCallCapacity> changedParameters;
+    std::atomic<bool> changedParametersOverflowed { false };
     kelvra::Timer pendingCallTimer;
 
     std::array<int, learnQueueCapacity> learnedControllers {};

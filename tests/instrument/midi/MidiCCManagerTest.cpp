@@ -302,7 +302,8 @@ TEST_F (ControlledInstrument, AControllerOnALockedParameterMovesItNorTellsItsLis
     instrument->parameters.setLocked (ids::global::Volume, false, 0);
     play ({ { 40, 0 } });
     EXPECT_EQ (volume.getValue(), 0.0f);
-    EXPECT_GT (counter.count.load(), 0);
+    // The listeners hear on the message thread.
+    EXPECT_TRUE (test::MessagePump::runUntil ([&] { return counter.count.load() > 0; }));
     volume.removeListener (&counter);
 }
 

@@ -3,6 +3,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include "support/RunTool.h"
+#include "support/SignalMeasure.h"
 
 #include <KV_Shared_Lib/utils/KV_GzipHandler.h>
 
@@ -275,6 +276,74 @@ TEST_F (TorvaneRenderTest, TimesPastTheEndNeitherWrapNorSilenceTheRender)
     const auto late = render ({ "--out", wavFile.getFullPathName(), "--seconds", "0.3", "--midi", midiPath.getFullPathName() });
     ASSERT_EQ (late.exitCode, 0) << late.output;
     EXPECT_EQ (peakOf (late), "-inf") << late.output;
+}
+
+
+namespace
+{
+/** A MIDI file of one held A3 (220 Hz) with the given messages at its start. */
+juce::File writeSong (const juce::File& folder, const juce::String& name, const juce::Array<juce::MidiMessage>& atStart)
+{
+    juce::MidiMessageSequence track;
+    for (const auto& message : atStart)
+        track.addEvent (message, 0.0);
+    track.addEvent (juce::MidiMessage::noteOn (1, 57, static_cast<juce::uint8> (100)), 0.0);
+    track.addEvent (juce::MidiMessage::noteOff (1, 57), 4800.0);
+    juce::MidiFile midiFile;
+    midiFile.setTicksPerQuarterNote (480);
+    midiFile.addTrack (track);
+
+    const auto file = folder.getChildFile (name);
+    juce::FileOutputStream stream (file);
+    stream.setPosition (0);
+    stream.truncate();
+    return midiFile.writeTo (stream) ? file : juce::File();
+}
+
+/** The left channel of a rendered file from `fromSecond` on. */
+std::vector<float> readLeft (const juce::File& wavFile, double fromSecond)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (wavFile.createInputStream().release(), true));
+    if (reader == nullptr)
+        return {};
+
+    const auto start = static_cast<juce::int64> (fromSecond * reader->sampleRate);
+    juce::AudioBuffer<float> buffer (1, static_cast<int> (reader->lengthInSamples - start));
+    reader->read (&buffer, 0, buffer.getNumSamples(), start, true, false);
+    return { buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples() };
+}
+} // namespace
+
+TEST_F (TorvaneRenderTest, PitchBendAndModulationWheelOfAMidiFileTakeEffect)
+{
+    // Oscillator 1's sawtooth alone, open, so its pitch is the note's; the wheel sends the LFO to it.
+    const juce::StringArray plain { "--sr",  "48000", "--seconds", "0.5", "--set", "Osc1Sawtooth=1", "--set", "Osc1Square=0",
+                                    "--set", "MixerOsc1Level=1", "--set", "MixerOsc2Level=0", "--set", "MixerNoiseLevel=0",
+                                    "--set", "FilterCutoff=1", "--set", "ControlsUnison=0", "--set", "PitchBendUpper=12",
+                                    "--set", "WheelModFreq1=1", "--set", "WheelModSourceMix=0", "--set", "LfoFrequency=0.8" };
+    const auto folder = home.getFolder();
+    const auto renderSong = [&] (const juce::String& name, const juce::Array<juce::MidiMessage>& atStart)
+    {
+        const auto song = writeSong (folder, name + ".mid", atStart);
+        const auto out = folder.getChildFile (name + ".wav");
+        auto arguments = plain;
+        arguments.addArray ({ "--out", out.getFullPathName(), "--midi", song.getFullPathName() });
+        const auto result = render (arguments);
+        EXPECT_EQ (result.exitCode, 0) << result.output;
+        return readLeft (out, 0.1);
+    };
+
+    const auto still = renderSong ("still", {});
+    const auto bent = renderSong ("bent", { juce::MidiMessage::pitchWheel (1, 16383) });
+    const auto wheel = renderSong ("wheel", { juce::MidiMessage::controllerEvent (1, 1, 127) });
+    ASSERT_FALSE (still.empty() || bent.empty() || wheel.empty());
+
+    const auto pitch = [] (const std::vector<float>& samples)
+    { return torvane::test::pitchByZeroCrossings (samples.data(), (int) samples.size(), 48000.0); };
+    EXPECT_NEAR (pitch (still), 220.0, 2.0);
+    EXPECT_NEAR (pitch (bent), 440.0, 4.0) << "a full bend with a range of 12 raises an octave";
+    EXPECT_NE (still, wheel) << "the wheel's move reached the oscillator through the LFO";
 }
 
 #endif
