@@ -10,6 +10,9 @@
 
 #include <algorithm>
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 namespace torvane::midi
 {
 namespace
@@ -94,12 +97,35 @@ LayerRouter::LayerRouter (Parameters& parametersToUse, const synth::MpeInstrumen
             alternateLayer.store (Parameters::Enums::B);
     };
 
-    startTimer (incomingWheelIntervalMs);
+    // The message thread's loop wakes only when the audio thread has queued a wheel value; without a loop
+    // to watch the descriptor (no message manager) or without a descriptor, a timer polls.
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        wakeUpDescriptor = ::eventfd (0, EFD_NONBLOCK | EFD_CLOEXEC);
+
+    if (wakeUpDescriptor >= 0)
+    {
+        liveness = std::make_shared<LayerRouter*> (this);
+        juce::LinuxEventLoop::registerFdCallback (wakeUpDescriptor,
+                                                  [router = std::weak_ptr<LayerRouter*> (liveness)] (int)
+                                                  {
+                                                      if (const auto alive = router.lock())
+                                                          (*alive)->handleIncomingWheelValues();
+                                                  });
+    }
+    else
+        startTimer (incomingWheelIntervalMs);
 }
 
 LayerRouter::~LayerRouter()
 {
     stopTimer();
+    liveness.reset();
+
+    if (wakeUpDescriptor >= 0)
+    {
+        juce::LinuxEventLoop::unregisterFdCallback (wakeUpDescriptor);
+        ::close (wakeUpDescriptor);
+    }
 }
 
 void LayerRouter::setWheelParameter (const WheelEvent& event)
@@ -110,8 +136,28 @@ void LayerRouter::setWheelParameter (const WheelEvent& event)
         pitchBendAttachment.setValueAsCompleteGesture (event.value);
 }
 
+void LayerRouter::pushIncomingWheelValue (WheelEvent event) noexcept
+{
+    incomingWheelQueue.push (event);
+
+    // One signal until the message thread answers it: a wheel moving fast costs one write per answer.
+    if (! wakeUpPending.exchange (true) && wakeUpDescriptor >= 0)
+    {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write (wakeUpDescriptor, &one, sizeof (one));
+    }
+}
+
 void LayerRouter::handleIncomingWheelValues()
 {
+    if (wakeUpDescriptor >= 0)
+    {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const auto read = ::read (wakeUpDescriptor, &count, sizeof (count));
+    }
+
+    // Cleared before the queue is drained: a value queued from here on signals again.
+    wakeUpPending.store (false);
     incomingWheelQueue.pop (incomingWheelQueueSize, [this] (const WheelEvent& event) { setWheelParameter (event); });
 }
 
@@ -175,12 +221,12 @@ void LayerRouter::routeMidiBuffer (const juce::MidiBuffer& input, juce::MidiBuff
         }
         else if (isChannelMessage && kind == status::controlChange && data[1] == modWheelController)
         {
-            incomingWheelQueue.push ({ WheelEvent::modWheel, static_cast<float> (data[2]) / maximumDataValue });
+            pushIncomingWheelValue ({ WheelEvent::modWheel, static_cast<float> (data[2]) / maximumDataValue });
         }
         else if (isChannelMessage && kind == status::pitchBend && isWheelChannel (channel))
         {
             const auto wheel = static_cast<int> (data[2]) * 128 + static_cast<int> (data[1]);
-            incomingWheelQueue.push (
+            pushIncomingWheelValue (
                 { WheelEvent::pitchBend, static_cast<float> (wheel) / maximumPitchWheelValue * 2.0f - 1.0f });
         }
         else

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace torvane
@@ -31,8 +32,10 @@ namespace torvane::midi
     attachments, the audio thread reads it once per sub-block.
 
     Setting a parameter notifies its listeners and the host, which locks and posts messages, so the
-    audio thread never does it: it queues an incoming wheel value lock-free, and a timer on the message
-    thread sets the parameter from there. */
+    audio thread never does it: it queues an incoming wheel value lock-free and wakes the message thread's
+    event loop through an event descriptor (one write while the loop has not yet answered, no lock, no
+    message), and the message thread sets the parameter from there. Nothing runs while no wheel moves;
+    where no descriptor can be had, a short timer polls instead. */
 class LayerRouter : private juce::Timer
 {
 public:
@@ -59,14 +62,19 @@ public:
     std::function<void (float)> onLayerModeChanged;
 
     /** Message thread: sets the wheel parameters to the values that came in as MIDI since the last call,
-        in order. The router's timer calls it every few milliseconds. */
+        in order. The message thread's event loop calls it when the audio thread has queued a value. */
     void handleIncomingWheelValues();
+
+    /** Whether a wheel value waits for the message thread (the descriptor was signalled, or the poll runs). */
+    bool isWakeUpPending() const noexcept { return wakeUpPending.load(); }
 
     bool isHoldOn() const noexcept { return holdOn.load(); }
     int getNumQueuedWheelEvents() const noexcept { return wheelQueue.getNumReady(); }
 
 private:
     void timerCallback() override { handleIncomingWheelValues(); }
+    /** Audio thread: queues a value that came in as MIDI and wakes the message thread. */
+    void pushIncomingWheelValue (WheelEvent event) noexcept;
     void setWheelParameter (const WheelEvent& event);
     void addWheelEvents (juce::MidiBuffer& layerA, juce::MidiBuffer& layerB);
     void routeNoteOn (const juce::MidiMessageMetadata& metadata, juce::MidiBuffer& layerA, juce::MidiBuffer& layerB);
@@ -95,6 +103,14 @@ private:
     juce::ParameterAttachment holdAttachment;
     /** Wheel values that came in as MIDI, on their way to the message thread. */
     WheelQueue<incomingWheelQueueSize> incomingWheelQueue;
+    /** The event descriptor the message thread's loop watches; -1 when the timer polls instead. */
+    int wakeUpDescriptor = -1;
+    /** Set by the audio thread's signal, cleared by the message thread before it drains the queue, so
+        one signal stands for any number of queued values. */
+    std::atomic<bool> wakeUpPending { false };
+    /** The loop may already hold a copy of the descriptor's callback when the router goes: the copy finds
+        the router through this, which then no longer holds it. */
+    std::shared_ptr<LayerRouter*> liveness;
     std::atomic<float>* layerModeValue = nullptr;
     float lastLayerMode = 0.0f;
 

@@ -182,7 +182,7 @@ void Keyboard::resized()
         key->setBounds (getLocalBounds());
 }
 
-void Keyboard::timerCallback()
+void Keyboard::refresh()
 {
     if (! takePendingUpdates())
         return;

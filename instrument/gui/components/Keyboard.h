@@ -32,7 +32,7 @@ public:
     juce::OwnedArray<KeyboardKey> keys;
 
 protected:
-    void timerCallback() override;
+    void refresh() override;
 
 private:
     void updateNoteUnderMouse (const juce::MouseEvent& e, bool isDown);

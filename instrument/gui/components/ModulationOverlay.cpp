@@ -51,7 +51,7 @@ ModulationOverlay::ModulationOverlay (juce::Component& ownerToUse, Parameters& p
 
 ModulationOverlay::~ModulationOverlay()
 {
-    stopTimer();
+    clockRegistration.setActive (false);
     instanceSettings.removeListener (this);
     userSettings.removeListener (this);
     owner.removeMouseListener (this);
@@ -60,10 +60,13 @@ ModulationOverlay::~ModulationOverlay()
 //======================================================================================================
 void ModulationOverlay::updateAttachment()
 {
-    stopTimer();
+    clockRegistration.setActive (false);
     midiModDestination.reset();
     midiModAmount = 0.0f;
     layer = 0;
+    polyParameter = nullptr;
+    engineParameter = nullptr;
+    midiModValue = nullptr;
 
     if (paramId.isEmpty() || parameters == nullptr)
         return;
@@ -73,7 +76,7 @@ void ModulationOverlay::updateAttachment()
         return;
 
     auto follow = [] (kelvra::AsyncAudioParameterListener& listener, juce::RangedAudioParameter* amount, float& target,
-                      juce::Component& self)
+                      ModulationOverlay& self)
     {
         if (amount == nullptr)
             return;
@@ -83,6 +86,8 @@ void ModulationOverlay::updateAttachment()
                                                  [&target, &self] (float value)
                                                  {
                                                      target = value;
+                                                     // The dot shows at once with its value, not a stale one.
+                                                     self.poll();
                                                      self.repaint();
                                                  });
         else
@@ -99,39 +104,53 @@ void ModulationOverlay::updateAttachment()
     layer = parsedLayer >= 1 ? parsedLayer : parameters->activeLayerManager.selectedLayer.load();
     midiModDestination = synth::getModDestForParamId (parsedBase.isNotEmpty() ? parsedBase : paramId);
 
-    startTimer (pollMilliseconds);
+    auto* parameter = parameters->get (paramId, 0);
+    polyParameter = dynamic_cast<XmoddedParameterPoly*> (parameter);
+    engineParameter = dynamic_cast<ParameterBase*> (parameter);
+    if (midiModDestination.has_value() && layer >= 1 && layer <= Parameters::numLayers)
+        midiModValue = &parameters->midiModValues[(size_t) layer - 1][(size_t) *midiModDestination];
+
+    clockRegistration.setActive (true);
 }
 
 float ModulationOverlay::readEngineValue() const
 {
-    if (parameters == nullptr)
-        return 0.0f;
+    if (polyParameter != nullptr)
+        return polyParameter->getVoiceValue (
+            juce::jlimit (0, XmoddedParameterPoly::numVoiceSlots - 1, polyParameter->lastVoice.load()));
 
-    auto* parameter = parameters->get (paramId, 0);
-
-    if (auto* poly = dynamic_cast<XmoddedParameterPoly*> (parameter))
-        return poly->getVoiceValue (juce::jlimit (0, XmoddedParameterPoly::numVoiceSlots - 1, poly->lastVoice.load()));
-
-    if (auto* base = dynamic_cast<ParameterBase*> (parameter))
-        return base->getPublishedValue();
+    if (engineParameter != nullptr)
+        return engineParameter->getPublishedValue();
 
     return 0.0f;
 }
 
-void ModulationOverlay::timerCallback()
+bool ModulationOverlay::hasXmod() const
+{
+    return ! isZero (xlfoAmount) || ! isZero (xadsrAmount);
+}
+
+void ModulationOverlay::refresh()
+{
+    if (kelvra::gui::isVisibleInWindow (*this))
+        poll();
+}
+
+void ModulationOverlay::poll()
 {
     bool changed = false;
 
-    if (const auto value = readEngineValue(); ! kelvra::approximatelyEqual (value, currentValue))
-    {
-        currentValue = value;
-        changed = true;
-    }
+    // The engine's value shows only on the X-Mod arc.
+    if (hasXmod())
+        if (const auto value = readEngineValue(); ! kelvra::approximatelyEqual (value, currentValue))
+        {
+            currentValue = value;
+            changed = true;
+        }
 
-    if (midiModDestination.has_value() && juce::isPositiveAndNotGreaterThan (layer, Parameters::numLayers) && layer >= 1)
+    if (midiModValue != nullptr)
     {
-        const auto amount =
-            parameters->midiModValues[(size_t) layer - 1][(size_t) *midiModDestination].load (std::memory_order_relaxed);
+        const auto amount = midiModValue->load (std::memory_order_relaxed);
         if (! kelvra::approximatelyEqual (amount, midiModAmount))
         {
             midiModAmount = amount;
@@ -204,7 +223,7 @@ void ModulationOverlay::paint (juce::Graphics& g)
     if (! owner.isVisible())
         return;
 
-    const auto hasXmod = ! isZero (xlfoAmount) || ! isZero (xadsrAmount);
+    const auto showsXmod = hasXmod();
     const auto boxThickness = isSelected && isExtendedMode ? 3.0f : 2.0f;
     const auto ringThickness = isSelected ? 3.0f : 2.0f;
     const auto colour = getColour();
@@ -229,7 +248,7 @@ void ModulationOverlay::paint (juce::Graphics& g)
                                        juce::jmax (ring.getHeight() - by, 0.0f));
     };
 
-    if (hasXmod)
+    if (showsXmod)
     {
         const auto area = shrunk (boxThickness);
         const auto centre = area.getCentre();

@@ -3,6 +3,7 @@
 #include <engine/ModulationDestinations.h>
 #include <gui/helpers/LayeredParameter.h>
 
+#include <KV_Shared_Lib/gui/KV_RefreshClock.h>
 #include <KV_Shared_Lib/parameters/KV_AsyncAudioParameterListener.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -12,6 +13,8 @@
 namespace torvane
 {
 class Parameters;
+class ParameterBase;
+class XmoddedParameterPoly;
 }
 
 namespace torvane::components
@@ -19,14 +22,14 @@ namespace torvane::components
 /** Laid over a knob of an X-Mod parameter: corner brackets while it is the X-Mod target in the extended
     view, an arc over the range its X-LFO and X-ADSR sweep it through with a dot at the value the engine
     uses now, and a white dot where expression modulation puts it. A click on the knob makes its base ID
-    the X-Mod target. Polls the engine every 16 ms and repaints only on a change. */
+    the X-Mod target. Follows the engine on the editor's refresh clock while shown, through the parameter
+    it was bound to once, and repaints only on a change. */
 class ModulationOverlay : public juce::Component,
-                          private juce::Timer,
+                          private kelvra::gui::RefreshClock::Client,
                           private juce::ValueTree::Listener,
                           public helpers::LayeredParameter
 {
 public:
-    static constexpr int pollMilliseconds = 16;
     static constexpr float sweepRadians = juce::MathConstants<float>::pi * 300.0f / 180.0f;
     static constexpr float halfSweepRadians = sweepRadians / 2.0f;
     static constexpr float bracketLeg = 16.0f;
@@ -45,9 +48,10 @@ public:
 
     /** The colour of the knob's layer. */
     juce::Colour getColour() const;
-    bool isPolling() const { return isTimerRunning(); }
-    /** One poll, as the timer runs it. */
-    void poll() { timerCallback(); }
+    bool isPolling() const { return clockRegistration.isActive(); }
+    /** Reads the engine's values and repaints on a change, shown or not (the clock's tick skips a hidden
+        overlay). */
+    void poll();
 
     juce::Component& owner;
     juce::ValueTree instanceSettings;
@@ -67,10 +71,17 @@ public:
     kelvra::AsyncAudioParameterListener xadsrAmountListener;
 
 private:
-    void timerCallback() override;
+    void refresh() override;
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     float readEngineValue() const;
+    bool hasXmod() const;
     juce::Point<float> pointOnRing (juce::Point<float> centre, float radius, float value) const;
+
+    // Bound in updateAttachment, so a tick neither looks anything up nor casts.
+    XmoddedParameterPoly* polyParameter = nullptr;
+    ParameterBase* engineParameter = nullptr;
+    const std::atomic<float>* midiModValue = nullptr;
+    kelvra::gui::RefreshClockRegistration clockRegistration { *this };
 
     JUCE_DECLARE_NON_COPYABLE (ModulationOverlay)
 };

@@ -61,12 +61,12 @@ PluginFooter::PluginFooter (juce::AudioProcessorValueTreeState& state)
     mpeButton.setColour (juce::TextButton::textColourOnId, mpeOnColour);
     addAndMakeVisible (mpeButton);
 
-    startTimer (tempoPollMilliseconds);
+    clockRegistration.setActive (true);
 }
 
 PluginFooter::~PluginFooter()
 {
-    stopTimer();
+    clockRegistration.setActive (false);
     userSettings.removeListener (this);
     instanceSettings.removeListener (this);
     dawSyncHandler->removeListener (this);

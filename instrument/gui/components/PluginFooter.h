@@ -6,6 +6,7 @@
 
 #include <KV_Shared_Lib/gui/KV_HeaderIcons.h>
 #include <KV_Shared_Lib/gui/KV_PluginFooterComponent.h>
+#include <KV_Shared_Lib/gui/KV_RefreshClock.h>
 #include <KV_Shared_Lib/utils/KV_AsyncValueUpdater.h>
 
 #include <atomic>
@@ -16,7 +17,7 @@ namespace torvane::components
     the reference tone and the tempo of the stand-alone application. */
 class PluginFooter : public kelvra::gui::PluginFooterComponent,
                      public dsp::DawSyncHandler::Listener,
-                     private juce::Timer,
+                     private kelvra::gui::RefreshClock::Client,
                      public GlobalTuningProvider::Listener
 {
 public:
@@ -32,8 +33,6 @@ public:
     inline static const juce::Colour mpeOnColour { 0xff2bda74 };
     static constexpr double minimumTuning = 430.0, maximumTuning = 450.0, defaultTuning = 440.0;
     static constexpr double minimumTempo = 30.0, maximumTempo = 500.0, defaultTempo = 120.0;
-    /** How often a tempo from the audio thread is looked for. */
-    static constexpr int tempoPollMilliseconds = 40;
 
     /** The parameter state must belong to the instrument's processor. */
     explicit PluginFooter (juce::AudioProcessorValueTreeState& state);
@@ -48,13 +47,13 @@ public:
 
     /** Any thread, the audio thread included: only notes that a new tempo waits. */
     void timeInfoChanged (dsp::DawSyncHandler::TimeInfo) override;
-    /** Message thread: shows a waiting tempo on the tempo knob. */
+    /** Message thread: shows a waiting tempo on the tempo knob; the refresh clock looks on each tick. */
     void applyPendingTempo();
 
     juce::TextButton& getMpeButton() noexcept { return mpeButton; }
 
 private:
-    void timerCallback() override { applyPendingTempo(); }
+    void refresh() override { applyPendingTempo(); }
     void tuningChanged();
     void tempoChanged();
 
@@ -67,6 +66,7 @@ private:
     AsyncValueUpdater tuningForkUpdater;
     MpeButtonLookAndFeel mpeLookAndFeel;
     std::atomic<bool> tempoPending { false };
+    kelvra::gui::RefreshClockRegistration clockRegistration { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginFooter)
 };

@@ -241,7 +241,7 @@ XadsrEditor::XadsrEditor (Parameters& parametersToUse, dsp::DawSyncHandler& hand
 
 XadsrEditor::~XadsrEditor()
 {
-    stopTimer();
+    clockRegistration.setActive (false);
     dawSyncHandler.removeListener (this);
 
     if (elapsedFeed != nullptr)
@@ -323,7 +323,7 @@ void XadsrEditor::switchFeedTo (xmod::Xadsr* newXadsr)
 
 void XadsrEditor::updateAttachment()
 {
-    stopTimer();
+    clockRegistration.setActive (false);
 
     if (paramId.isEmpty() || parameters == nullptr)
         return;
@@ -332,6 +332,8 @@ void XadsrEditor::updateAttachment()
     if (parameter == nullptr)
         return;
 
+    targetParameter = parameter;
+
     switchFeedTo (parameter->getXadsr (0));
 
     for (const auto inlet : { Inlets::Delay, Inlets::Attack, Inlets::AttackCurve, Inlets::Decay, Inlets::DecayCurve,
@@ -339,8 +341,14 @@ void XadsrEditor::updateAttachment()
         if (auto* subParameter = parameters->get (parameters->getXadsrParamId (paramId, inlet), 0))
             listenerFor (inlet).swapAttachedParameter (subParameter);
 
-    startTimer (timerMilliseconds);
+    clockRegistration.setActive (true);
     updateLayerAccentColour();
+}
+
+void XadsrEditor::refresh()
+{
+    if (kelvra::gui::isVisibleInWindow (*this) || tempoChangePending.load())
+        timerCallback();
 }
 
 kelvra::AsyncAudioParameterListener& XadsrEditor::listenerFor (Inlets inlet)
@@ -483,8 +491,8 @@ void XadsrEditor::timerCallback()
     if (elapsedFeed == nullptr)
         return;
 
-    if (auto* parameter = helpers::findXmoddedParameter (*parameters, paramId))
-        if (auto* shown = parameter->getXadsr (parameter->lastVoice.load()); shown != xadsr && shown != nullptr)
+    if (targetParameter != nullptr)
+        if (auto* shown = targetParameter->getXadsr (targetParameter->lastVoice.load()); shown != xadsr && shown != nullptr)
             switchFeedTo (shown);
 
     const auto count = elapsedFeed->read (elapsedBuffer.get(), DADSR::ElapsedFeed::getCapacity());

@@ -6,6 +6,7 @@
 #include <gui/helpers/LayeredParameter.h>
 #include <xmod/Xadsr.h>
 
+#include <KV_Shared_Lib/gui/KV_RefreshClock.h>
 #include <KV_Shared_Lib/parameters/KV_AsyncAudioParameterListener.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -15,20 +16,25 @@
 #include <functional>
 #include <memory>
 
+namespace torvane
+{
+class XmoddedParameterBase;
+}
+
 namespace torvane::components
 {
 /** The X-ADSR section's envelope editor: the target's envelope drawn as a filled curve with seven handles
     (start, attack peak, decay point with the sustain level, release end, and a curve handle in the middle of
     each segment). Dragging a handle writes the target's times, sustain and curves, one undo transaction per
     press, and the other layer's copy too while both layers are edited. A dot rides on the curve at the
-    envelope's position, read every 16 ms from the elapsed-time feed of the voice the target shows. */
+    envelope's position, read on each tick of the editor's refresh clock from the elapsed-time feed of the voice
+    the target shows. */
 class XadsrEditor : public juce::Component,
-                    public juce::Timer,
+                    private kelvra::gui::RefreshClock::Client,
                     public dsp::DawSyncHandler::Listener,
                     public helpers::LayeredParameter
 {
 public:
-    static constexpr int timerMilliseconds = 16;
     static constexpr int numCurveValues = 1024;
     /** Curve values per unit of a segment's normalised time: three segments fill the curve. */
     static constexpr int valuesPerSegment = (numCurveValues - 1) / 3;
@@ -73,7 +79,9 @@ public:
 
     void resized() override;
     void updateAttachment() override;
-    void timerCallback() override;
+    /** One tick of the refresh clock, shown or not. */
+    void timerCallback();
+    bool isTicking() const { return clockRegistration.isActive(); }
     void timeInfoChanged (dsp::DawSyncHandler::TimeInfo info) override;
 
     /** Re-delivers every time, level and curve value, so the layout follows a new snapping or tempo. */
@@ -94,6 +102,9 @@ public:
     LineRenderer lineRenderer;
     std::unique_ptr<float[]> curveValues;
     xmod::Xadsr* xadsr = nullptr;
+    /** The target, bound in updateAttachment so a tick looks nothing up. */
+    XmoddedParameterBase* targetParameter = nullptr;
+    kelvra::gui::RefreshClockRegistration clockRegistration { *this };
     float delayTime = 0.0f, attackTime = 0.0f, decayTime = 0.0f, releaseTime = 0.0f;
     float delaySeconds = 0.0f, attackSeconds = 0.0f, decaySeconds = 0.0f;
     float sustainLevel = minimumSustain;
@@ -109,6 +120,8 @@ public:
     std::unique_ptr<float[]> elapsedBuffer;
 
 private:
+    /** The clock's tick: skipped while hidden, unless a tempo change waits. */
+    void refresh() override;
     /** Writes one inlet from a handle: one change gesture on the bound sub-parameter, then the other layer. */
     void writeInlet (xmod::Xadsr::Inlets inlet, float value);
     kelvra::AsyncAudioParameterListener& listenerFor (xmod::Xadsr::Inlets inlet);

@@ -195,13 +195,13 @@ XlfoScope::XlfoScope (Parameters& parametersToUse)
     clearIdleCountdown();
     showTraceNow();
     needsRepaint = true;
-    startTimer (timerMilliseconds);
+    clockRegistration.setActive (true);
     parameters.activeLayerManager.addLayerListener (this);
 }
 
 XlfoScope::~XlfoScope()
 {
-    stopTimer();
+    clockRegistration.setActive (false);
     parameters.activeLayerManager.removeLayerListener (this);
 
     // A feed runs only while this scope reads it.
@@ -252,6 +252,7 @@ void XlfoScope::setAttachment (const juce::String& id)
 
     paramId = id;
     shapeParameter = shape;
+    targetParameter = helpers::findXmoddedParameter (parameters, paramId);
     hoveredButton = -1;
 
     if (shape == nullptr)
@@ -283,7 +284,7 @@ void XlfoScope::setAttachment (const juce::String& id)
         onAmountChanged (0.0f);
     }
 
-    auto* target = helpers::findXmoddedParameter (parameters, id);
+    auto* target = targetParameter;
     auto* xlfo = target != nullptr ? target->getXlfo (target->lastVoice.load()) : nullptr;
     samples.fill (0.0f);
     if (currentXlfo != nullptr)
@@ -298,6 +299,7 @@ void XlfoScope::setAttachment (const juce::String& id)
 
 void XlfoScope::onLayerChanged (int)
 {
+    targetParameter = helpers::findXmoddedParameter (parameters, paramId);
     updateLayerAccent();
 }
 
@@ -322,9 +324,15 @@ int XlfoScope::drainFeed (xmod::Xlfo& xlfo)
     return read;
 }
 
+void XlfoScope::refresh()
+{
+    if (kelvra::gui::isVisibleInWindow (*this))
+        timerCallback();
+}
+
 void XlfoScope::timerCallback()
 {
-    auto* target = helpers::findXmoddedParameter (parameters, paramId);
+    auto* target = targetParameter;
     auto* xlfo = target != nullptr ? target->getXlfo (target->lastVoice.load()) : nullptr;
 
     if (xlfo != currentXlfo)

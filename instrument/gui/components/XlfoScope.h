@@ -6,6 +6,8 @@
 #include <gui/helpers/GlobalPosition.h>
 #include <parameters/ActiveLayerManager.h>
 
+#include <KV_Shared_Lib/gui/KV_RefreshClock.h>
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -17,6 +19,7 @@ namespace torvane
 {
 class Parameters;
 class ParameterInt;
+class XmoddedParameterBase;
 
 namespace xmod
 {
@@ -26,18 +29,17 @@ namespace xmod
 
 namespace torvane::components
 {
-/** The X-LFO section's display: the target's X-LFO output as a scrolling trace, read every 16 ms from the
-    feed of the voice the target shows. When no values arrive the trace flattens and, after about half a
+/** The X-LFO section's display: the target's X-LFO output as a scrolling trace, read on each tick of the
+    editor's refresh clock from the feed of the voice the target shows. When no values arrive the trace flattens and, after about half a
     second, fades into a drawing of the selected shape. Under the mouse it shows a grid and eight shape
     buttons; two arrows step the shape with wrap-around. It is the MIDI learn target of the X-LFO Shape. */
 class XlfoScope : public juce::Component,
-                  public juce::Timer,
+                  private kelvra::gui::RefreshClock::Client,
                   public MidiMappableGuiBase,
                   public helpers::GlobalPosition<XlfoScope>,
                   public ActiveLayerManager::LayerListener
 {
 public:
-    static constexpr int timerMilliseconds = 16;
     static constexpr int numSamples = 1024;
     static constexpr int numShapes = 8;
     static constexpr int margin = 24;
@@ -111,7 +113,8 @@ public:
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
-    void timerCallback() override;
+    /** One tick of the refresh clock, shown or not. */
+    void timerCallback();
     void onLayerChanged (int layer) override;
 
     /** Binds the scope to the X-Mod parameter with base ID `id`, in the edited layer. */
@@ -138,6 +141,9 @@ public:
     int getShownShape() const;
 
     Parameters& parameters;
+    /** The target, bound when the attachment or the edited layer changes so a tick looks nothing up. */
+    XmoddedParameterBase* targetParameter = nullptr;
+    kelvra::gui::RefreshClockRegistration clockRegistration { *this };
     xmod::Xlfo* currentXlfo = nullptr;
     xmod::Xlfo* previousXlfo = nullptr;
     bool isSwitchingXlfo = false;
@@ -167,6 +173,8 @@ public:
     std::unique_ptr<juce::ParameterAttachment> amountAttachment;
 
 private:
+    /** The clock's tick: skipped while hidden. */
+    void refresh() override;
     void initialiseWaveformButtons();
     /** Moves up to what fits the ring from the X-LFO's feed into `samples`; returns how many. */
     int drainFeed (xmod::Xlfo& xlfo);

@@ -11,7 +11,6 @@ namespace kelvra::kvl
 {
 namespace
 {
-    constexpr int bytesPerPixel = 4; // every image is expanded to 8-bit RGBA rows
     constexpr png_uint_32 maximumSide = 1u << 16;
     constexpr size_t messageCapacity = 200;
 
@@ -22,7 +21,7 @@ namespace
         size_t position = 0;
     };
 
-    /** What one decode leaves behind; owned outside the function that sets the jump target, so nothing in
+    /** What one decode leaves behind; owned outside the functions that set the jump targets, so nothing in
         it is an automatic object changed between setjmp and longjmp. */
     struct Decoding
     {
@@ -31,7 +30,6 @@ namespace
         png_uint_32 width = 0;
         png_uint_32 height = 0;
         bool hasAlpha = false;
-        std::vector<uint8_t> pixels;
         std::vector<png_bytep> rows;
     };
 
@@ -56,9 +54,9 @@ namespace
     {
     }
 
-    /** Runs libpng over the bytes; false after any error it raises. The jump target is set here and stays
-        valid for as long as libpng runs. */
-    bool readImage (png_structp png, png_infop info, Decoding& decoding)
+    /** Reads the header and sets the conversion to JUCE's pixel layout; false after any error libpng raises.
+        The jump target is set here and stays valid for as long as libpng runs. */
+    bool readHeader (png_structp png, png_infop info, Decoding& decoding)
     {
         if (setjmp (png_jmpbuf (png)) != 0)
             return false;
@@ -74,61 +72,42 @@ namespace
             png_error (png, "the image is too large");
 
         const auto hasTransparency = png_get_valid (png, info, PNG_INFO_tRNS) != 0;
+        decoding.hasAlpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || hasTransparency;
 
-        // Everything becomes 8-bit RGBA.
+        // Everything becomes 8-bit, in the byte order of JUCE's pixels (B, G, R and, with alpha, A), so the
+        // rows are decoded straight into the image.
         if (bitDepth == 16)
             png_set_strip_16 (png);
         if (colourType == PNG_COLOR_TYPE_PALETTE || bitDepth < 8 || hasTransparency)
             png_set_expand (png);
         if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
             png_set_gray_to_rgb (png);
-        png_set_add_alpha (png, 0xff, PNG_FILLER_AFTER);
+        png_set_bgr (png);
+        if (decoding.hasAlpha)
+            png_set_add_alpha (png, 0xff, PNG_FILLER_AFTER);
+        else
+            png_set_strip_alpha (png);
         png_set_interlace_handling (png);
         png_read_update_info (png, info);
 
-        if (png_get_rowbytes (png, info) != size_t (width) * bytesPerPixel)
+        const auto pixelBytes = size_t (decoding.hasAlpha ? sizeof (juce::PixelARGB) : sizeof (juce::PixelRGB));
+        if (png_get_rowbytes (png, info) != size_t (width) * pixelBytes)
             png_error (png, "unexpected row layout");
 
         decoding.width = width;
         decoding.height = height;
-        decoding.hasAlpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || hasTransparency;
-        decoding.pixels.resize (size_t (width) * bytesPerPixel * height);
-        decoding.rows.resize (height);
-        for (size_t y = 0; y < height; ++y)
-            decoding.rows[y] = decoding.pixels.data() + y * size_t (width) * bytesPerPixel;
+        return true;
+    }
+
+    /** Decodes the rows `decoding.rows` points at; false after any error libpng raises. */
+    bool readRows (png_structp png, Decoding& decoding)
+    {
+        if (setjmp (png_jmpbuf (png)) != 0)
+            return false;
 
         png_read_image (png, decoding.rows.data());
         png_read_end (png, nullptr); // checks the chunks up to IEND
         return true;
-    }
-
-    juce::Image makeImage (const Decoding& decoding)
-    {
-        const auto width = int (decoding.width);
-        const auto height = int (decoding.height);
-        juce::Image image (decoding.hasAlpha ? juce::Image::ARGB : juce::Image::RGB, width, height, false);
-        image.getProperties()->set ("originalImageHadAlpha", image.hasAlphaChannel());
-
-        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
-        for (int y = 0; y < height; ++y)
-        {
-            const auto* source = decoding.rows[size_t (y)];
-            for (int x = 0; x < width; ++x, source += bytesPerPixel)
-            {
-                auto* destination = pixels.getPixelPointer (x, y);
-                if (image.hasAlphaChannel())
-                {
-                    auto* pixel = reinterpret_cast<juce::PixelARGB*> (destination);
-                    pixel->setARGB (source[3], source[0], source[1], source[2]);
-                    pixel->premultiply();
-                }
-                else
-                {
-                    reinterpret_cast<juce::PixelRGB*> (destination)->setARGB (0xff, source[0], source[1], source[2]);
-                }
-            }
-        }
-        return image;
     }
 } // namespace
 
@@ -159,14 +138,34 @@ juce::Image decodePng (const void* data, size_t numBytes, juce::String& error)
         return {};
     }
 
+    juce::Image image;
     bool decoded = false;
     try
     {
-        decoded = readImage (png, info, decoding);
+        if (readHeader (png, info, decoding))
+        {
+            // Not cleared: every pixel is written by the decoder.
+            image = juce::Image (decoding.hasAlpha ? juce::Image::ARGB : juce::Image::RGB, int (decoding.width),
+                                 int (decoding.height), false);
+            const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+            decoding.rows.resize (decoding.height);
+            for (int y = 0; y < int (decoding.height); ++y)
+                decoding.rows[size_t (y)] = pixels.getLinePointer (y);
+            decoded = readRows (png, decoding);
+
+            if (decoded && decoding.hasAlpha)
+                for (int y = 0; y < pixels.height; ++y)
+                {
+                    auto* pixel = reinterpret_cast<juce::PixelARGB*> (pixels.getLinePointer (y));
+                    for (int x = 0; x < pixels.width; ++x)
+                        pixel[x].premultiply();
+                }
+        }
     }
     catch (const std::bad_alloc&)
     {
         std::snprintf (decoding.message, sizeof (decoding.message), "out of memory");
+        decoded = false;
     }
     png_destroy_read_struct (&png, &info, nullptr);
 
@@ -175,7 +174,9 @@ juce::Image decodePng (const void* data, size_t numBytes, juce::String& error)
         error = decoding.message;
         return {};
     }
-    return makeImage (decoding);
+
+    image.getProperties()->set ("originalImageHadAlpha", image.hasAlphaChannel());
+    return image;
 }
 
 juce::Image decodeImage (const void* data, size_t numBytes, const juce::String& name)

@@ -56,7 +56,7 @@ MidiKeyboardComponent::MidiKeyboardComponent (MidiKeyboardState& stateToUse, Ori
 
     colourChanged();
     setWantsKeyboardFocus (true);
-    startTimer (timerIntervalMs);
+    clockRegistration.setActive (true);
 }
 
 MidiKeyboardComponent::~MidiKeyboardComponent()
@@ -257,7 +257,7 @@ void MidiKeyboardComponent::mouseUpOnKey (int, const juce::MouseEvent&)
 }
 
 //======================================================================================================
-void MidiKeyboardComponent::timerCallback()
+void MidiKeyboardComponent::refresh()
 {
     if (! takePendingUpdates())
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <KV_Shared_Lib/gui/KV_RefreshClock.h>
 #include <KV_Shared_Lib/midi/KV_MidiKeyboardState.h>
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -10,10 +11,10 @@ namespace kelvra::gui
 {
 /** The on-screen piano keyboard on the shared library's keyboard state: plays notes by mouse, touch and
     computer keys, keeps which pointer holds which note so that a note ends only when its last pointer
-    lets go, and redraws the keys whose state changed on a 20 Hz tick. Notes may change on any thread
-    (the audio thread for notes that arrive by MIDI); its listener callbacks only raise a flag that the
-    tick reads on the message thread. */
-class MidiKeyboardComponent : public juce::KeyboardComponentBase, private juce::Timer
+    lets go, and redraws the keys whose state changed on the editor's refresh clock. Notes may change on any
+    thread (the audio thread for notes that arrive by MIDI); its listener callbacks only raise a flag that
+    the tick reads on the message thread. */
+class MidiKeyboardComponent : public juce::KeyboardComponentBase, private RefreshClock::Client
 {
 public:
     enum ColourIds
@@ -28,7 +29,6 @@ public:
     };
 
     static constexpr int maxPointers = 32;
-    static constexpr int timerIntervalMs = 50;
 
     MidiKeyboardComponent (MidiKeyboardState& state, Orientation orientation = horizontalKeyboard);
     ~MidiKeyboardComponent() override;
@@ -77,7 +77,7 @@ public:
     virtual juce::String getWhiteNoteText (int note);
 
 protected:
-    void timerCallback() override;
+    void refresh() override;
     /** Plays the pointer's note: releases what it held before (unless another pointer holds it too) and
         starts the note under it when pressed. */
     void updateNoteUnderMouse (juce::Point<float> position, bool isDown, int finger);
@@ -117,6 +117,7 @@ private:
     };
 
     StateListener stateListener { noPendingUpdates };
+    RefreshClockRegistration clockRegistration { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiKeyboardComponent)
 };

@@ -156,8 +156,7 @@ TooltipHandler::TooltipHandler (juce::Component* rootComponent, juce::AudioProce
 
     tip.getLabel().onTextChange = [this] { onTextEntered(); };
     settleTimer.callback = [this] { return settle(); };
-    drainTimer.callback = [this] { return drain(); };
-    drainTimer.startTimer (drainIntervalMilliseconds);
+    drainRegistration.setActive (true);
 
     constexpr int wholeTip = 0xffffff;
     constrainer.setMinimumOnscreenAmounts (wholeTip, wholeTip, wholeTip, wholeTip);
@@ -169,7 +168,7 @@ TooltipHandler::~TooltipHandler()
     // The root outlives this handler only when it does not own it; it must not call a dead listener.
     root->removeMouseListener (this);
     tip.setLookAndFeel (nullptr);
-    drainTimer.stopTimer();
+    drainRegistration.setActive (false);
     settleTimer.stopTimer();
     stopTimer();
     removeListeners();

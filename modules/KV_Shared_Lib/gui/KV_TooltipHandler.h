@@ -1,5 +1,6 @@
 #pragma once
 
+#include <KV_Shared_Lib/gui/KV_RefreshClock.h>
 #include <KV_Shared_Lib/utils/KV_GuiSettingsKeys.h>
 #include <KV_Shared_Lib/utils/KV_Timer.h>
 #include <KV_Shared_Lib/vorn/KV_VORN_PatchManager.h>
@@ -62,7 +63,7 @@ private:
 /** Shows the value of the pressed, dragged or double-clicked client control in a bubble beside it, lets the
     user type a value into the bubble, and hides the bubble after the user's timeout. One per editor, on the
     editor's content panel. Message thread, except parameterChanged/update, which any thread may call: off the
-    message thread they only queue the parameter's ID in a lock-free ring that a 123 ms timer drains. */
+    message thread they only queue the parameter's ID in a lock-free ring that the editor's refresh clock drains. */
 class TooltipHandler : public juce::MouseListener,
                        private juce::Timer,
                        private juce::AudioProcessorValueTreeState::Listener,
@@ -75,7 +76,6 @@ public:
     inline static const juce::Identifier& TimeoutLength = TooltipHandlerStateNodes::TimeoutLength;
 
     static constexpr int ringCapacity = 8192; // one slot stays free: 8191 queued IDs at most
-    static constexpr int drainIntervalMilliseconds = 123;
     static constexpr int settleMilliseconds = 200;
     static constexpr int initialHideTimeoutMilliseconds = 2000;
     static constexpr int minimumTipWidth = 45;
@@ -171,7 +171,15 @@ private:
     std::map<juce::String, std::vector<TooltipClient*>> clientTable;
     Tip tip;
     kelvra::Timer settleTimer;
-    kelvra::Timer drainTimer;
+    /** Drains the ring on each tick of the refresh clock. */
+    struct Drain final : RefreshClock::Client
+    {
+        explicit Drain (TooltipHandler& handlerToUse) : handler (handlerToUse) {}
+        void refresh() override { handler.drain(); }
+        TooltipHandler& handler;
+    };
+    Drain drainClient { *this };
+    RefreshClockRegistration drainRegistration { drainClient };
     juce::AbstractFifo ring { ringCapacity };
     std::unique_ptr<juce::String[]> ringIDs;
     std::atomic<bool> mouseIsDown { false };

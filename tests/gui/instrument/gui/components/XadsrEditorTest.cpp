@@ -268,7 +268,7 @@ namespace
         set (Inlet::Attack, 0.4f);
         editor.setAttachment (ids::arp::Enable);
         EXPECT_FLOAT_EQ (editor.attackTime, 0.4f);
-        EXPECT_FALSE (editor.isTimerRunning());
+        EXPECT_FALSE (editor.isTicking());
     }
 } // namespace
 } // namespace torvane::test

@@ -28,7 +28,7 @@ namespace
         {
             window.addAndMakeVisible (scope);
             scope.setBounds (100, 100, scopeSize, scopeSize);
-            scope.stopTimer(); // the tests drive the ticks
+            scope.clockRegistration.setActive (false); // the tests drive the ticks
             scope.setAttachment (ids::filter::Cutoff);
             setAmount (0.5f);
         }
