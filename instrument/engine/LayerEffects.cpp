@@ -82,13 +82,23 @@ void LayerEffects::process (juce::AudioBuffer<float>& buffer, int numSamples)
 
 bool LayerEffects::isResting()
 {
-    if (! delay.isIdle() || ! reverb.isIdle())
+    if (! delay.isIdle() || ! reverb.isResting())
         return false;
 
     for (const auto type : { Slot1Type, Slot2Type })
-        if (auto* unit = getSlotEffect (static_cast<int> (value (type))); unit != nullptr && ! unit->isResting())
+        if (auto* unit = getSlotEffect (static_cast<int> (value (type))); unit != nullptr && ! unit->restsInSilence())
             return false;
 
     return true;
+}
+
+void LayerEffects::skip (int numSamples)
+{
+    // A unit both slots select is skipped twice, as it would run twice.
+    for (const auto type : { Slot1Type, Slot2Type })
+        if (auto* unit = getSlotEffect (static_cast<int> (value (type))))
+            unit->skipSilence (numSamples);
+
+    reverb.skip (numSamples);
 }
 } // namespace torvane::synth

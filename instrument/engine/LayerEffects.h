@@ -45,6 +45,8 @@ public:
     void process (juce::AudioBuffer<float>& buffer, int numSamples);
     /** Whether a silent block would leave every unit in use as it is. */
     bool isResting();
+    /** numSamples of silence while resting: the effects' clocks move as processed silence would move them. */
+    void skip (int numSamples);
 
     /** The unit a slot value selects (1 chorus .. 6 compressor), or null for none. */
     dsp::MasterFxBase* getSlotEffect (int type) noexcept;

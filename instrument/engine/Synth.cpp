@@ -274,6 +274,7 @@ bool Synth::skipSilentBlock (const juce::MidiBuffer& midi, int numSamples)
         // What the full path would still move: the noise tables, the LFO's clocks (and its smoothing, if a
         // waveform is on), a fade's gain and the voices' count of the samples they slept.
         modulation.skip (numSamples);
+        effects.skip (numSamples);
         fade.skip (numSamples);
         silentSamples = juce::jmin (maximumSilentSamples, silentSamples + numSamples);
 

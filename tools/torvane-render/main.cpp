@@ -437,9 +437,14 @@ int run (const juce::StringArray& args)
     torvane::tools::OutputFigures figures;
     torvane::tools::Loudness loudness (options.sampleRate, numOutputChannels);
 
-    for (juce::int64 position = 0; position < totalFrames; position += options.blockSize)
+    // The engine works on a fixed grid and so answers a little late: like a host, the render plays that much
+    // longer and drops the lead-in, so the output starts at the MIDI's time zero.
+    const auto latency = static_cast<juce::int64> (processor.getLatencySamples());
+    const auto framesToProcess = totalFrames + latency;
+
+    for (juce::int64 position = 0; position < framesToProcess; position += options.blockSize)
     {
-        const auto numSamples = static_cast<int> (std::min<juce::int64> (options.blockSize, totalFrames - position));
+        const auto numSamples = static_cast<int> (std::min<juce::int64> (options.blockSize, framesToProcess - position));
         buffer.setSize (numOutputChannels, numSamples, false, false, true);
 
         midi.clear();
@@ -450,11 +455,20 @@ int run (const juce::StringArray& args)
         processor.processBlock (buffer, midi);
         runMessageThreadWork (processor);
 
-        for (int channel = 0; channel < numOutputChannels; ++channel)
-            figures.add (buffer.getReadPointer (channel), numSamples);
-        loudness.add (buffer.getArrayOfReadPointers(), numSamples);
+        const auto skip = static_cast<int> (std::clamp<juce::int64> (latency - position, 0, numSamples));
+        const auto numOutput = numSamples - skip;
+        if (numOutput == 0)
+            continue;
 
-        if (! writer->writeFromAudioSampleBuffer (buffer, 0, numSamples))
+        const float* channels[numOutputChannels];
+        for (int channel = 0; channel < numOutputChannels; ++channel)
+        {
+            channels[channel] = buffer.getReadPointer (channel, skip);
+            figures.add (channels[channel], numOutput);
+        }
+        loudness.add (channels, numOutput);
+
+        if (! writer->writeFromAudioSampleBuffer (buffer, skip, numOutput))
             throw UsageError ("cannot write '" + options.out.getFullPathName().toStdString() + "'");
     }
 
