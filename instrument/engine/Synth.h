@@ -151,6 +151,8 @@ public:
     int getRoundRobinIndex() const noexcept { return roundRobinIndex; }
     const std::vector<midi::Note>& getHeldNotes() const noexcept { return heldNotes; }
     FadeState getFadeState() const noexcept { return fadeState; }
+    /** A load's fade is asked for or still running (audio thread). */
+    bool isFading() const noexcept { return fadeState != FadeState::Idle || fadeRequests.load() != 0; }
     float getFadeGain() const noexcept { return fadeGain; }
     bool isResetRequested() const noexcept { return resetRequest.load(); }
     Voice* getTorvaneVoice (int index) const;
