@@ -20,12 +20,15 @@ add_custom_command(OUTPUT "${torvane_resource_dir}/TorvaneBinaryData.h" APPEND D
 target_link_libraries(torvane_engine PRIVATE torvane_resources)
 
 # The one typeface of editor and artwork: Liberation Sans (metrics of Helvetica, SIL Open Font License),
-# read from the system's fonts-liberation2 at build time; no copy lives in the repository.
+# regular, bold and italic, read from the system's fonts-liberation2 at build time; no copy lives in the
+# repository.
 find_file(TORVANE_FONT_REGULAR LiberationSans-Regular.ttf
     PATHS /usr/share/fonts/truetype/liberation2 /usr/share/fonts/truetype/liberation NO_DEFAULT_PATH)
 find_file(TORVANE_FONT_BOLD LiberationSans-Bold.ttf
     PATHS /usr/share/fonts/truetype/liberation2 /usr/share/fonts/truetype/liberation NO_DEFAULT_PATH)
-if(NOT TORVANE_FONT_REGULAR OR NOT TORVANE_FONT_BOLD)
+find_file(TORVANE_FONT_ITALIC LiberationSans-Italic.ttf
+    PATHS /usr/share/fonts/truetype/liberation2 /usr/share/fonts/truetype/liberation NO_DEFAULT_PATH)
+if(NOT TORVANE_FONT_REGULAR OR NOT TORVANE_FONT_BOLD OR NOT TORVANE_FONT_ITALIC)
     message(FATAL_ERROR "Liberation Sans not found: install the Debian package fonts-liberation2")
 endif()
 
@@ -46,7 +49,7 @@ add_custom_command(
     VERBATIM)
 
 set(TORVANE_BINARY_DATA_FILES
-    "${TORVANE_FONT_REGULAR}" "${TORVANE_FONT_BOLD}" ${TORVANE_ICON_FILES} "${CMAKE_SOURCE_DIR}/resources/app/torvane.svg"
+    "${TORVANE_FONT_REGULAR}" "${TORVANE_FONT_BOLD}" "${TORVANE_FONT_ITALIC}" ${TORVANE_ICON_FILES} "${CMAKE_SOURCE_DIR}/resources/app/torvane.svg"
     ${TORVANE_LOGO_FILES})
 
 set(torvane_binary_data_dir "${CMAKE_BINARY_DIR}/binary_data")

@@ -55,6 +55,9 @@ public:
     /** The layer's MPE note tracking, which tells whether MPE is on; null when the layer has none. */
     virtual const synth::MpeInstrument* getMpeInstrument() noexcept { return nullptr; }
 
+    /** A patch load's fade is asked for or still running (audio thread): a new audition note waits. */
+    virtual bool isFading() const noexcept { return false; }
+
     /** What hears patch loads (fades and layer resets); null when the layer does not follow them. */
     virtual PatchManager::Listener* getPatchListener() noexcept { return nullptr; }
 

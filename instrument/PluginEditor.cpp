@@ -131,6 +131,7 @@ void PluginEditor::resized()
     const auto transform = juce::AffineTransform::scale (scale);
     content.setTransform (transform);
     content.getPatchBrowser().transformChanged (transform);
+    content.getMainPanel().layers.getLayerBrowser().transformChanged (transform);
 
     processor.userSettings.getTree().setProperty (torvane::UserSettings::ScaleFactor, (double) scale, nullptr);
 }

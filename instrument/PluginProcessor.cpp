@@ -84,6 +84,7 @@ public:
     juce::Synthesiser* getVoiceHost() noexcept override { return &synth; }
     const torvane::synth::MpeInstrument* getMpeInstrument() noexcept override { return &synth.getMpeInstrument(); }
     torvane::PatchManager::Listener* getPatchListener() noexcept override { return &synth; }
+    bool isFading() const noexcept override { return synth.isFading(); }
     void setIgnoreReverbPresetChange (bool ignore) noexcept override { synth.getReverb().ignoreReverbPresetChange = ignore; }
 
 private:
@@ -122,6 +123,8 @@ PluginProcessor::PluginProcessor (torvane::LayerSynthFactory layerFactory)
             patchManager.addListener (listener);
 
     midiCCManager = parameters.midiCCManager.get();
+    // The audition note is held back while the layers fade in after a load (see processBlock).
+    patchManager.auditionProcessor.startDelayMs = juce::roundToInt (torvane::synth::Synth::fadeInTime * 1000.0);
 
     masterVolume = dynamic_cast<torvane::ParameterBase*> (parameters.get (ids::global::Volume));
     jassert (masterVolume != nullptr);
@@ -366,7 +369,10 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     }
 
     keyboardState.processNextMidiBuffer (incomingMidi, 0, numSamples, true);
-    patchManager.auditionProcessor.auditionKeyboardState.processNextMidiBuffer (incomingMidi, 0, numSamples, true);
+    // The audition note waits in its keyboard state until the layers have faded back in after the load,
+    // so it sounds with its attack.
+    if (! synthA->isFading() && ! synthB->isFading())
+        patchManager.auditionProcessor.auditionKeyboardState.processNextMidiBuffer (incomingMidi, 0, numSamples, true);
 
     subBlocks.process (
         buffer, incomingMidi,

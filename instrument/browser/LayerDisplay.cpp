@@ -263,6 +263,10 @@ void LayerDisplay::resized()
     auto width = juce::jmax (w - x, 0) - (edited ? editedShift : 0) - arrowUp.getWidth() - arrowDown.getWidth();
     nameLabel.setBounds (x, 0, juce::jmax (width, 0), h);
     nameLabel.setFont (nameLabel.getFont().withHeight (fontShare * (float) h));
+    // The label reaches under the arrows by their right margin: its text, ellipsis included, stops short of them.
+    const auto underArrows = juce::jmax (0, nameLabel.getRight() - arrowUp.getX());
+    const auto border = nameLabel.getBorderSize();
+    nameLabel.setBorderSize ({ border.getTop(), border.getLeft(), border.getBottom(), border.getLeft() + underArrows });
 
     layerBrowser.setSize (LayerBrowser::width, LayerBrowser::height);
 }

@@ -138,6 +138,8 @@ public:
     int getRoundRobinIndex() const noexcept { return voicePool.getRoundRobinIndex(); }
     const std::vector<midi::Note>& getHeldNotes() const noexcept { return playModes.getHeldNotes(); }
     FadeState getFadeState() const noexcept { return fade.getState(); }
+    /** A load's fade is asked for or still running (audio thread). */
+    bool isFading() const noexcept { return fade.getState() != FadeState::Idle || fade.hasRequests(); }
     float getFadeGain() const noexcept { return fade.getGain(); }
     bool isResetRequested() const noexcept { return resetRequest.load(); }
     Voice* getTorvaneVoice (int index) const { return voicePool.get (index); }

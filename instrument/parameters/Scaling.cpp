@@ -49,6 +49,7 @@ namespace
     constexpr float filterFxStepsPerHz = 0.0625f;
 
     constexpr float compressorRatioWholeFrom = 10.0f;
+    constexpr float truncationTolerance = 1.0e-5f;
 
     /** The filter's own cutoff law and the span the knob's text shows. */
     struct CutoffModel
@@ -647,7 +648,9 @@ namespace vcf
         const auto& model = cutoffModel (model3);
         const auto hertz =
             juce::jlimit (model.lowestHz, model.highestHz, model.law.topHz * std::exp2 ((value - 1.0f) * model.law.octaves));
-        return juce::String (static_cast<int> (hertz)) + " Hz";
+        // Whole hertz, truncated; a typed whole number comes back from the stored value a hair below itself,
+        // which the truncation forgives so the text reads as typed.
+        return juce::String (static_cast<int> (hertz * (1.0f + truncationTolerance))) + " Hz";
     }
 
     std::optional<float> getCutoffValue (const juce::String& text, bool model3)

@@ -2,6 +2,7 @@
 #include "support/HeadlessProcessor.h"
 #include "support/ScopedFileSizeLimit.h"
 #include "support/ScopedTestHome.h"
+#include "support/SignalMeasure.h"
 
 #include <PluginProcessor.h>
 #include <constants/ParameterIds.h>
@@ -248,6 +249,57 @@ TEST_F (PatchManagerTest, AuditionPlaysAfterALoadAndAfterAnUndoButNotAfterAFaile
     juce::MidiBuffer midi;
     processor->processBlock (buffer, midi);
     audition.stopNote();
+}
+
+TEST_F (PatchManagerTest, TheAuditionNoteWaitsForTheLayersToFadeInAndKeepsItsAttack)
+{
+    const auto patch = writeNamedPatch ("Pluck", 0.8);
+    makeProcessor();
+    constexpr double rate = 48000.0;
+    constexpr int block = 512;
+    processor->prepareToPlay (rate, block);
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+    const auto render = [&] (double seconds)
+    {
+        std::vector<float> out;
+        for (int done = 0; done < (int) (seconds * rate); done += block)
+        {
+            processor->processBlock (buffer, midi);
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + block);
+        }
+        return out;
+    };
+    const auto onsetOf = [] (const std::vector<float>& samples)
+    {
+        for (size_t i = 0; i < samples.size(); ++i)
+            if (std::abs (samples[i]) > 1.0e-4f)
+                return (int) i;
+        return -1;
+    };
+    const auto levelAfter = [] (const std::vector<float>& samples, int onset, int length)
+    { return torvane::test::toDecibels (torvane::test::rms (samples.data() + onset, length)); };
+    const auto tenthOfASecond = (int) (0.1 * rate);
+    render (1.0); // the start-up load's fade
+
+    auto& audition = manager().auditionProcessor;
+    audition.auditionActive = true;
+    manager().getLibrary().selectPatch (patch.getFullPathName(), true);
+    const auto auditioned = render (1.5);
+    const auto onset = onsetOf (auditioned);
+    ASSERT_GE (onset, 0);
+    EXPECT_GE (onset, (int) (torvane::synth::Synth::fadeInTime * rate) - block) << "the note started under the fade-in";
+    ASSERT_LT (onset + tenthOfASecond, (int) auditioned.size());
+
+    // The same note played on the loaded patch once everything is quiet.
+    audition.stopNote();
+    render (4.0);
+    processor->keyboardState.noteOn (kelvra::vorn::AuditionProcessor::channel, audition.auditionNote,
+                                     kelvra::vorn::AuditionProcessor::velocity);
+    const auto played = render (0.3);
+    const auto playedOnset = onsetOf (played);
+    ASSERT_GE (playedOnset, 0);
+    EXPECT_NEAR (levelAfter (auditioned, onset, tenthOfASecond), levelAfter (played, playedOnset, tenthOfASecond), 1.0);
 }
 
 TEST_F (PatchManagerTest, AFileThatIsNoPatchLoadsNothingAndKeepsTheCurrentPatch)

@@ -42,6 +42,8 @@ public:
     bool reversed = false;
     bool useOwnValue = false;
     float ownValue = 0.0f;
+    /** The frame is drawn at this share of the strip's size, centred (1: the whole strip). */
+    float artScale = 1.0f;
 
 private:
     float getOwnerProportion() const;

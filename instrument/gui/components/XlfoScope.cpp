@@ -89,7 +89,13 @@ void XlfoScope::LayeredArtButton::setUseLayerBAssets (bool useLayerB)
 
     shownPath = path;
     strip.setImage (utils::assets::getImage (path), frames, false);
+    resized();
     repaint();
+}
+
+void XlfoScope::LayeredArtButton::resized()
+{
+    strip.setTopLeftPosition ((getWidth() - strip.getWidth()) / 2, (getHeight() - strip.getHeight()) / 2);
 }
 
 //======================================================================================================
@@ -680,7 +686,9 @@ void XlfoScope::resized()
     const auto column = (w - 2 * shapeButtonPitch) / 2;
     const auto row = (h - 4 * shapeButtonPitch) / 2;
     for (int k = 0; k < waveformButtons.size(); ++k)
-        waveformButtons[k]->setTopLeftPosition (column + shapeButtonPitch * (k % 2), row + shapeButtonPitch * (k / 2));
+        // The whole cell takes the click; the frame is drawn in its middle.
+        waveformButtons[k]->setBounds (column + shapeButtonPitch * (k % 2), row + shapeButtonPitch * (k / 2), shapeButtonPitch,
+                                       shapeButtonPitch);
 
     gridArea = { (w - gridImage.getWidth()) / 2, (h - gridImage.getHeight()) / 2, gridImage.getWidth(), gridImage.getHeight() };
 

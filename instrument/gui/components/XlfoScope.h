@@ -57,6 +57,8 @@ public:
                           int numFrames);
 
         void paintButton (juce::Graphics&, bool, bool) override {}
+        /** The artwork sits centred in the button, which may be larger than one frame. */
+        void resized() override;
 
         /** Shows the layer-B artwork, or the layer-A one; a button without a variant keeps its artwork. */
         void setUseLayerBAssets (bool useLayerB);

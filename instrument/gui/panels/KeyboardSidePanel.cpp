@@ -17,6 +17,7 @@ namespace
     constexpr int locked = 1;
     constexpr int pagedAreaOutline = 0;
     constexpr int noTabBar = 0;
+    constexpr float spreadArtScale = 0.75f;
 } // namespace
 
 PitchModPanel::PitchModPanel (Parameters& parameters)
@@ -59,6 +60,10 @@ KeyboardSidePanel::KeyboardSidePanel (Parameters& params, InstanceSettings& sett
 
     arpTab.attachLedsToParam (parameters, ids::arp::Enable);
     chordTab.attachLedsToParam (parameters, ids::chords::Enable);
+
+    // The spread knob stands where its frame, drawn whole, would reach over the keyboard's bezel and touch the
+    // PAN MODE legend: its artwork is drawn at three quarters, round the same centre.
+    panSpread.filmStrip.artScale = spreadArtScale;
 
     const auto tabColour = juce::Colours::transparentBlack;
     for (auto* page : std::initializer_list<juce::Component*> { &wheels, &arp, &chords })

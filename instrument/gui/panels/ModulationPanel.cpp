@@ -71,6 +71,20 @@ void ModulationPanel::ModulationTab::resized()
     const auto prefix = side == Side::Left ? juce::String ("modulation left ") : juce::String ("modulation right ");
     placeFromLayout (amount, prefix + "amount");
     placeFromLayout (destination, prefix + "destination");
+    if (placeExtras != nullptr)
+        placeExtras();
+}
+
+// A page is laid out where it is: the tab component moves a page in when it shows it, often without
+// changing its size, so the design-space places are worked out again then.
+void ModulationPanel::ModulationTab::moved()
+{
+    resized();
+}
+
+void ModulationPanel::ModulationTab::parentHierarchyChanged()
+{
+    resized();
 }
 
 //======================================================================================================
@@ -91,6 +105,11 @@ ModulationPanel::ModulationPanel (Parameters& parameters, InstanceSettings& sett
 {
     pressureTab.addAndMakeVisible (pressureRise);
     pressureTab.addAndMakeVisible (pressureFall);
+    pressureTab.placeExtras = [this]
+    {
+        placeFromLayout (pressureRise, "pressure rise");
+        placeFromLayout (pressureFall, "pressure fall");
+    };
 
     const auto addTabs = [this] (juce::TabbedComponent& tabs, std::initializer_list<std::pair<const char*, ModulationTab*>> pages)
     {
@@ -113,6 +132,7 @@ ModulationPanel::ModulationPanel (Parameters& parameters, InstanceSettings& sett
 
 ModulationPanel::~ModulationPanel()
 {
+    pressureTab.placeExtras = nullptr;
     instanceSettings.getTree().removeListener (this);
 }
 
@@ -150,7 +170,5 @@ void ModulationPanel::resized()
     placeFromLayout (releaseVelocitySwitch, "modulation release-velocity tab");
     placeFromLayout (timbreSwitch, "modulation timbre tab");
     placeFromLayout (pressureSwitch, "modulation pressure tab");
-    placeFromLayout (pressureRise, "pressure rise");
-    placeFromLayout (pressureFall, "pressure fall");
 }
 } // namespace torvane::panels

@@ -8,6 +8,7 @@
 #include <KV_Shared_Lib/parameters/KV_AsyncAudioParameterListener.h>
 
 #include <array>
+#include <functional>
 
 namespace torvane::panels
 {
@@ -30,6 +31,11 @@ public:
         ~ModulationTab() override;
 
         void resized() override;
+        void moved() override;
+        void parentHierarchyChanged() override;
+
+        /** Places the page's own further controls after its amount knob and dropdown. */
+        std::function<void()> placeExtras;
 
         /** The amount parameter of destination `index` of that source; empty when there is none. */
         static juce::String getAmountParamId (const juce::String& destinationId, int index);

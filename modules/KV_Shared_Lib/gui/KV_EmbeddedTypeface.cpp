@@ -38,6 +38,13 @@ juce::Typeface::Ptr getBold()
     return typeface;
 }
 
+juce::Typeface::Ptr getItalic()
+{
+    static const auto typeface = juce::Typeface::createSystemTypefaceFor (BinaryData::LiberationSansItalic_ttf,
+                                                                          size_t (BinaryData::LiberationSansItalic_ttfSize));
+    return typeface;
+}
+
 juce::Font createFont (float height, bool bold)
 {
     return juce::Font (bold ? getBold() : getRegular()).withHeight (height);
@@ -57,7 +64,9 @@ juce::Typeface::Ptr findFor (const juce::Font& font)
                                               juce::Font::getDefaultSansSerifFontName() };
     if (! families.contains (font.getTypefaceName()))
         return nullptr;
-    return font.isBold() ? getBold() : getRegular();
+    if (font.isBold())
+        return getBold();
+    return font.isItalic() ? getItalic() : getRegular();
 }
 
 void install()

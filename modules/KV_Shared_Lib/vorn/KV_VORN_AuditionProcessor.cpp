@@ -17,7 +17,7 @@ void AuditionProcessor::playNote()
     if (juce::isPositiveAndBelow (auditionNote, 128))
         auditionKeyboardState.noteOn (channel, auditionNote, velocity);
 
-    startTimer (juce::jmax (1, getNoteLengthMS()));
+    startTimer (juce::jmax (1, getNoteLengthMS() + juce::jmax (0, startDelayMs.load())));
     notePlaying = true;
 }
 

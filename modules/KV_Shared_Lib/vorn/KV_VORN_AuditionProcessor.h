@@ -26,6 +26,10 @@ public:
     void timerCallback() override;
     virtual int getNoteLengthMS() const { return noteLengthMs; }
 
+    /** How long the owner holds a new note back before it sounds (the instrument waits for its layers to
+        fade in after the load); the note still sounds its whole length after it. */
+    std::atomic<int> startDelayMs { 0 };
+
     /** Message thread, after a successful load: ends a note still sounding and starts a new one. */
     void playNote();
     /** Audition mode switched off by the browser: releases a sounding note. */

@@ -3,8 +3,12 @@
 #include <constants/ParameterIds.h>
 #include <constants/Settings.h>
 #include <gui/utils/Assets.h>
+#include <utils/Paths.h>
 #include <support/HeadlessProcessor.h>
 #include <support/MessagePump.h>
+
+#include <gui/support/SyntheticMouse.h>
+#include <modules/KV_Shared_Lib/vorn/PatchFixtures.h>
 
 #include <KV_Shared_Lib/vorn/KV_VORN_Identifiers.h>
 
@@ -98,13 +102,22 @@ TEST_F (PluginEditorTest, ScalesTheContentAndTheCornerResizerWithTheWidth)
         float scale;
         int corner;
     };
-    for (const auto c : { Case { 1300, 0.5f, 16 }, Case { 2600, 1.0f, 32 }, Case { 650, 0.25f, 8 } })
+    float unscaledItemHeight = 0.0f;
+    for (const auto c : { Case { 2600, 1.0f, 32 }, Case { 1300, 0.5f, 16 }, Case { 650, 0.25f, 8 } })
     {
         editor.setSize (c.width, (int) (1506.0f * c.scale));
 
         EXPECT_EQ (editor.getContent().getTransform().mat00, c.scale) << c.width;
         EXPECT_EQ (editor.getContent().getTransform().mat11, c.scale) << c.width;
         EXPECT_TRUE (editor.getContent().getPatchBrowser().transform == editor.getContent().getTransform()) << c.width;
+        // The layer browser's menus come up at the list's text size too.
+        auto& layerBrowser = editor.getContent().getMainPanel().layers.getLayerBrowser();
+        EXPECT_TRUE (layerBrowser.transform == editor.getContent().getTransform()) << c.width;
+        const auto itemHeight = layerBrowser.getLibrary().sortPopup.standardItemHeight;
+        if (c.width == 2600)
+            unscaledItemHeight = itemHeight;
+        else if (unscaledItemHeight > 0.0f)
+            EXPECT_FLOAT_EQ (itemHeight, unscaledItemHeight * c.scale) << c.width;
         EXPECT_EQ (editor.getCornerResizer().getBounds(),
                    juce::Rectangle<int> (c.width - c.corner, editor.getHeight() - c.corner, c.corner, c.corner));
         EXPECT_DOUBLE_EQ ((double) user()[UserSettings::ScaleFactor], (double) c.scale);
@@ -239,4 +252,49 @@ TEST_F (PluginEditorTest, OpeningTellsEveryLayerListenerTheEditedLayer)
         EXPECT_EQ (listener.layers, juce::Array<int> ({ 2 }));
     }
     layers.removeLayerListener (&listener);
+}
+
+TEST_F (PluginEditorTest, ADoubleClickOnAnyPatchRowLoadsItAndClosesTheBrowser)
+{
+    namespace vornIds = kelvra::vorn::Identifiers;
+    using kelvra::vorn::PatchBrowserStateNodes;
+    auto& library = instrument->patchManager.getLibraryManager();
+    const auto folder = torvane::utils::paths::getUserPatchFolder();
+    folder.createDirectory();
+    for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE (library.writePatchToFile (torvane::test::makePatch ("Patch " + juce::String (i), "User"),
+                                               folder.getChildFile ("Patch " + juce::String (i) + ".xml")));
+    std::function<bool (juce::File)> nothingSkipped;
+    library.rescanFromPatchFiles (nullptr, instrument->patchManager.rescanDirectories, nothingSkipped);
+
+    user().setProperty (UserSettings::ScaleFactor, 1.0, nullptr);
+    PluginEditor editor (*instrument);
+    torvane::test::SyntheticMouse mouse (editor);
+    auto& list = editor.getContent().getPatchBrowser().library.patchList;
+    const auto browserShown = [&] { return (bool) instance()[PatchBrowserStateNodes::BrowserVisible]; };
+
+    // The first click loads the row it selects and its refreshes may or may not run before the second click;
+    // either way the double click ends with that patch loaded and the browser closed, as on a selected row.
+    for (const bool settleBetweenClicks : { false, true, false, true })
+    {
+        instance().setProperty (PatchBrowserStateNodes::BrowserVisible, true, nullptr);
+        torvane::test::MessagePump::run (50);
+        ASSERT_TRUE (list.isShowing());
+        ASSERT_GE (list.getNumRows(), 8);
+        const auto row = (juce::jmax (0, list.getSelectedRow (0)) + 3) % list.getNumRows();
+        list.scrollToEnsureRowIsOnscreen (row);
+        const auto path = list.listTree.getChild (row)[vornIds::pathID].toString();
+        const auto point = mouse.at (list, list.getRowPosition (row, true).getCentre());
+
+        mouse.pause();
+        mouse.click (point);
+        if (settleBetweenClicks)
+            torvane::test::MessagePump::run (50);
+        mouse.click (point);
+
+        EXPECT_TRUE (torvane::test::MessagePump::runUntil ([&] { return ! browserShown(); }, 3000)) << settleBetweenClicks;
+        torvane::test::MessagePump::run (100);
+        EXPECT_FALSE (browserShown()) << settleBetweenClicks;
+        EXPECT_EQ (instrument->patchManager.getCurrentPatchFile().getFullPathName(), path) << settleBetweenClicks;
+    }
 }

@@ -41,9 +41,10 @@ private:
 class ImportExportMenu : public GUI_Base, public juce::Component
 {
 public:
-    /** Collection files: the extension and the choosers' pattern. */
-    inline static const juce::String collectionExtension { ".cpt2" };
-    inline static const juce::String collectionPattern { "*.cpt2" };
+    /** Collection files: the extension export writes (a dot, the plug-in code "kvtn", "Col") and the import
+        chooser's patterns, which also offer the ".cpt2" files earlier versions wrote (same content). */
+    inline static const juce::String collectionExtension { ".kvtnCol" };
+    inline static const juce::String collectionPattern { "*.kvtnCol;*.cpt2" };
 
     ImportExportMenu (MDL_Manager* library, SharedPointerHandle<gui::AlertManager> alerts);
     ~ImportExportMenu() override;

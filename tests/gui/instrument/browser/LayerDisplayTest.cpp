@@ -30,6 +30,45 @@ namespace
             return display.isShownEdited() && display.nameLabel.getFont().isItalic();
         }
 
+        /** How far the drawn name leans right, in pixels: the ink's mean x in its top third less that in its
+            bottom third, drawn as a row of upright strokes at twice the design size. */
+        static float drawnLean (components::LayerDisplay& display)
+        {
+            auto& label = display.nameLabel;
+            const auto name = label.getText();
+            label.setText ("IIIIII", juce::dontSendNotification);
+            const auto image = label.createComponentSnapshot (label.getLocalBounds(), false, 2.0f);
+            label.setText (name, juce::dontSendNotification);
+
+            const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+            int top = image.getHeight(), bottom = -1;
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                    if (pixels.getPixelColour (x, y).getAlpha() > 128)
+                    {
+                        top = juce::jmin (top, y);
+                        bottom = juce::jmax (bottom, y);
+                    }
+            if (bottom - top < 6)
+                return 0.0f;
+
+            const auto meanX = [&] (int fromY, int toY)
+            {
+                double sum = 0.0;
+                int count = 0;
+                for (int y = fromY; y < toY; ++y)
+                    for (int x = 0; x < image.getWidth(); ++x)
+                        if (pixels.getPixelColour (x, y).getAlpha() > 128)
+                        {
+                            sum += x;
+                            ++count;
+                        }
+                return count > 0 ? (float) (sum / count) : 0.0f;
+            };
+            const auto third = (bottom - top + 1) / 3;
+            return meanX (top, top + third) - meanX (bottom + 1 - third, bottom + 1);
+        }
+
         /** Lets the displays' asynchronous updates run. */
         static void settle() { MessagePump::run (20); }
     };
@@ -71,6 +110,24 @@ TEST_F (LayerDisplayTest, ALoadShowsTheNameUprightAndALaterEditOfThatLayerTurnsI
     EXPECT_EQ (displayB.getShownIcon(), 2);
     // The undo brings back the edited values too, and so the edited mark.
     EXPECT_TRUE (italic (displayB));
+}
+
+TEST_F (LayerDisplayTest, AnEditedNameIsDrawnSlantedAndAnUneditedOneUpright)
+{
+    writeLibrary();
+    build();
+    auto& displayB = panel->layerDisplayB;
+
+    loadLayer (2, "Alpha", 2);
+    settle();
+    ASSERT_FALSE (italic (displayB));
+    const auto upright = drawnLean (displayB);
+    EXPECT_LT (std::abs (upright), 1.0f);
+
+    setAndWait (ids::filter::Cutoff, 2, realCutoffFor (7, 1));
+    ASSERT_TRUE (italic (displayB));
+    // The compiled-in italic face leans about 12 degrees: several pixels over the strokes' height.
+    EXPECT_GT (drawnLean (displayB) - upright, 3.0f);
 }
 
 TEST_F (LayerDisplayTest, AClickOnTheEditedDisplayClosesTheBrowserAndOnTheOtherSwitchesLayer)

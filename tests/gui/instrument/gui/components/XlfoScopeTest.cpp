@@ -191,6 +191,33 @@ namespace
         EXPECT_FALSE (scope.waveformButtons[0]->isVisible());
     }
 
+    TEST_F (XlfoScopeTest, EachShapeCellIsItsButtonWithTheFrameInItsMiddle)
+    {
+        auto& mouse = showWindow();
+        moveMouseTo (mouse.centreOf (scope));
+        tick();
+
+        // Two columns of four 48-point cells, centred in the scope.
+        constexpr int cell = XlfoScope::shapeButtonPitch;
+        const juce::Rectangle<int> group ((scopeSize - 2 * cell) / 2, (scopeSize - 4 * cell) / 2, 2 * cell, 4 * cell);
+        for (int k = 0; k < 8; ++k)
+        {
+            const auto& button = *scope.waveformButtons[k];
+            EXPECT_EQ (button.getBounds(), juce::Rectangle<int> (group.getX() + cell * (k % 2), group.getY() + cell * (k / 2), cell, cell))
+                << k;
+            EXPECT_EQ (button.strip.getBounds().getCentre(), button.getLocalBounds().getCentre()) << k;
+        }
+
+        // A click near a cell's corner, well outside the drawn frame, still chooses that shape.
+        for (const int k : { 3, 6 })
+        {
+            mouse.pause();
+            const auto corner = scope.waveformButtons[k]->getBounds().getTopLeft().toFloat() + juce::Point<float> (12.0f, 12.0f);
+            mouse.click (window.getLocalPoint (&scope, corner));
+            EXPECT_EQ (shape(), k);
+        }
+    }
+
     TEST_F (XlfoScopeTest, LearnModeBlocksShapeClicksAndHover)
     {
         auto& mouse = showWindow();

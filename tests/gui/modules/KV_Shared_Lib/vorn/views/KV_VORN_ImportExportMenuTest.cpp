@@ -94,7 +94,7 @@ TEST_F (ImportExport, ExportWritesTheLiveExistingPatchesUnderTheTypedNameWithThe
     EXPECT_EQ (services.requests.back().title, "Export your collection: Factory A");
     EXPECT_EQ (services.requests.back().start.getFileName(), "Factory A");
     EXPECT_FALSE (outFolder.getChildFile ("x.txt").exists());
-    const auto written = KV_GzipHandler::getValueTreeFromFile (outFolder.getChildFile ("x.cpt2"));
+    const auto written = KV_GzipHandler::getValueTreeFromFile (outFolder.getChildFile ("x.kvtnCol"));
     ASSERT_TRUE (written.hasType ("KELVRA_COLLECTION"));
     EXPECT_EQ (written["name"].toString(), "x");
     EXPECT_EQ (written["instrument"].toString(), "Torvane");
@@ -128,8 +128,8 @@ TEST_F (ImportExport, ExportNeedsASelectedRowButNotFromTheCollectionColumn)
     menu->connectExportOf (panel->collectionList);
     services.scriptedFiles.push_back (outFolder.getChildFile ("Popup"));
     panel->collectionList.onExportCollection ("User");
-    ASSERT_TRUE (MessagePump::runUntil ([&] { return outFolder.getChildFile ("Popup.cpt2").existsAsFile(); }));
-    EXPECT_EQ (KV_GzipHandler::getValueTreeFromFile (outFolder.getChildFile ("Popup.cpt2")).getNumChildren(), 4);
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return outFolder.getChildFile ("Popup.kvtnCol").existsAsFile(); }));
+    EXPECT_EQ (KV_GzipHandler::getValueTreeFromFile (outFolder.getChildFile ("Popup.kvtnCol")).getNumChildren(), 4);
 }
 
 TEST_F (ImportExport, AFailedOrCancelledExportSaysSoOrNothing)
@@ -149,13 +149,13 @@ TEST_F (ImportExport, AFailedOrCancelledExportSaysSoOrNothing)
 TEST_F (ImportExport, AnExportNeverReplacesAFileTheChooserDidNotAskAbout)
 {
     buildMenu();
-    const auto existing = outFolder.getChildFile ("Keep.cpt2");
+    const auto existing = outFolder.getChildFile ("Keep.kvtnCol");
     ASSERT_TRUE (existing.replaceWithText ("mine"));
 
     clickExportRow ("Factory A");
     answerAndClick (menu->exportButton, outFolder.getChildFile ("Keep"));
 
-    EXPECT_EQ (topMessage(), "ERROR: A file named 'Keep.cpt2' already exists in this folder.\nPlease choose another name");
+    EXPECT_EQ (topMessage(), "ERROR: A file named 'Keep.kvtnCol' already exists in this folder.\nPlease choose another name");
     EXPECT_EQ (existing.loadFileAsString(), "mine");
 }
 
@@ -194,7 +194,7 @@ TEST_F (ImportExport, AnExportedCollectionImportsIntoTheUserFolder)
     buildMenu();
     clickExportRow ("Factory A");
     answerAndClick (menu->exportButton, outFolder.getChildFile ("Again"));
-    ASSERT_TRUE (outFolder.getChildFile ("Again.cpt2").existsAsFile());
+    ASSERT_TRUE (outFolder.getChildFile ("Again.kvtnCol").existsAsFile());
 
     // The library must not hold the patches any more, or they come back as duplicates.
     services.trashRemovesFiles = true;
@@ -202,10 +202,13 @@ TEST_F (ImportExport, AnExportedCollectionImportsIntoTheUserFolder)
     press (menu->deleteButton);
     ASSERT_TRUE (torvane::test::clickAlertButton (*alerts, "Delete"));
 
-    importFile (outFolder.getChildFile ("Again.cpt2"));
+    // Files written under the earlier ".cpt2" extension import the same way.
+    const auto earlier = outFolder.getChildFile ("Again.cpt2");
+    ASSERT_TRUE (outFolder.getChildFile ("Again.kvtnCol").moveFileTo (earlier));
+    importFile (earlier);
     ASSERT_FALSE (services.requests.empty());
     EXPECT_EQ (services.requests.back().title, "Import a collection");
-    EXPECT_EQ (services.requests.back().patterns, "*.cpt2");
+    EXPECT_EQ (services.requests.back().patterns, "*.kvtnCol;*.cpt2");
     EXPECT_EQ (summaries, juce::StringArray ("3 0 0"));
     EXPECT_TRUE (userFolder.getChildFile ("Glass Pad.xml").existsAsFile());
 }
@@ -223,18 +226,18 @@ TEST_F (ImportExport, RefusedImportsShowTheirAlertAndWriteNothing)
         juce::String expected;
         bool withoutUserFolder = false;
     } cases[] = {
-        { writeCollection (outFolder.getChildFile ("other.cpt2"), "Other", "Other Synth", { patch }),
+        { writeCollection (outFolder.getChildFile ("other.kvtnCol"), "Other", "Other Synth", { patch }),
           "ERROR: The imported file belongs to a different instrument: Other Synth" },
-        { outFolder.getChildFile ("bad.cpt2"), "ERROR: The imported file is corrupted and cannot be read." },
-        { writeCollection (outFolder.getChildFile ("fresh.cpt2"), "Fresh", "Torvane", { patch }),
+        { outFolder.getChildFile ("bad.kvtnCol"), "ERROR: The imported file is corrupted and cannot be read." },
+        { writeCollection (outFolder.getChildFile ("fresh.kvtnCol"), "Fresh", "Torvane", { patch }),
           "ERROR: Could not place the imported patches in User Directory.\nPlease add a valid User Directory location and "
           "re-attempt the import.",
           true },
-        { writeCollection (outFolder.getChildFile ("exists.cpt2"), "Factory B", "Torvane", { patch }),
+        { writeCollection (outFolder.getChildFile ("exists.kvtnCol"), "Factory B", "Torvane", { patch }),
           "ERROR: A collection already exists with the name: Factory B\nTo avoid overwriting patches, please rename or remove the "
           "existing collection and try importing again." },
     };
-    ASSERT_TRUE (outFolder.getChildFile ("bad.cpt2").replaceWithText ("not a collection"));
+    ASSERT_TRUE (outFolder.getChildFile ("bad.kvtnCol").replaceWithText ("not a collection"));
 
     auto* directories = library().patchDirectories;
     for (const auto& test : cases)
@@ -254,7 +257,7 @@ TEST_F (ImportExport, APartlyRefusedImportReportsOnlyWhatWasWritten)
     buildMenu();
     // A name that would leave the user folder and a name already taken there are refused.
     const auto file =
-        writeCollection (outFolder.getChildFile ("mixed.cpt2"), "Mixed", "Torvane",
+        writeCollection (outFolder.getChildFile ("mixed.kvtnCol"), "Mixed", "Torvane",
                          { torvane::test::makePatch ("Good One", "Mixed"), torvane::test::makePatch ("../Escape", "Mixed"),
                            torvane::test::makePatch ("Twice", "Mixed") });
     importFile (file);
