@@ -226,8 +226,7 @@ void LayerRouter::routeMidiBuffer (const juce::MidiBuffer& input, juce::MidiBuff
         else if (isChannelMessage && kind == status::pitchBend && isWheelChannel (channel))
         {
             const auto wheel = static_cast<int> (data[2]) * 128 + static_cast<int> (data[1]);
-            pushIncomingWheelValue (
-                { WheelEvent::pitchBend, static_cast<float> (wheel) / maximumPitchWheelValue * 2.0f - 1.0f });
+            pushIncomingWheelValue ({ WheelEvent::pitchBend, static_cast<float> (wheel) / maximumPitchWheelValue * 2.0f - 1.0f });
         }
         else
         {

@@ -86,7 +86,8 @@ public:
                             const auto writeIndex = (readIndex + numDelayed) % capacity;
                             for (int channel = 0; channel < numChannels; ++channel)
                                 for (int i = 0; i < size; ++i)
-                                    delayed[(size_t) channel][(size_t) ((writeIndex + i) % capacity)] = cell.getSample (channel, i);
+                                    delayed[(size_t) channel][(size_t) ((writeIndex + i) % capacity)] =
+                                        cell.getSample (channel, i);
                             numDelayed += size;
                             deliver();
                         });

@@ -74,7 +74,8 @@ namespace
     bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
     {
         for (int channel = 0; channel < numChannels; ++channel)
-            if (! std::equal (a.getReadPointer (channel), a.getReadPointer (channel) + a.getNumSamples(), b.getReadPointer (channel)))
+            if (! std::equal (a.getReadPointer (channel), a.getReadPointer (channel) + a.getNumSamples(),
+                              b.getReadPointer (channel)))
                 return false;
 
         return true;

@@ -138,7 +138,8 @@ namespace
                     player.instrument->processBlock (buffer, player.midi);
                     level.measure (buffer);
                 }
-                ASSERT_TRUE (level.isSafe (ceilingFor (*player.instrument))) << rate << " Hz, draw " << draw << ", blocks of " << size;
+                ASSERT_TRUE (level.isSafe (ceilingFor (*player.instrument)))
+                    << rate << " Hz, draw " << draw << ", blocks of " << size;
             }
         }
     }

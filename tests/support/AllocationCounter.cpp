@@ -38,7 +38,7 @@ extern "C"
 
 // glibc's own mutex lock, under a name of its own so that the counting one below can forward to it.
 extern "C" int torvaneTestRealMutexLock (pthread_mutex_t*) noexcept;
-__asm__ (".symver torvaneTestRealMutexLock, __pthread_mutex_lock@GLIBC_2.2.5");
+__asm__(".symver torvaneTestRealMutexLock, __pthread_mutex_lock@GLIBC_2.2.5");
 #endif
 
 namespace

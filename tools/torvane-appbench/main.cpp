@@ -477,10 +477,10 @@ struct Servers
         int fds[2];
         if (::pipe (fds) != 0)
             throw std::runtime_error ("cannot make a pipe");
-        xvfb = std::make_unique<Child> (
-            std::vector<std::string> { "Xvfb", "-displayfd", std::to_string (fds[1]), "-screen", "0", "2800x1700x24",
-                                       "-nolisten", "tcp", "-noreset" },
-            std::vector<std::pair<std::string, std::string>> {}, work.getChildFile ("xvfb.log"), fds[1]);
+        xvfb =
+            std::make_unique<Child> (std::vector<std::string> { "Xvfb", "-displayfd", std::to_string (fds[1]), "-screen", "0",
+                                                                "2800x1700x24", "-nolisten", "tcp", "-noreset" },
+                                     std::vector<std::pair<std::string, std::string>> {}, work.getChildFile ("xvfb.log"), fds[1]);
         ::close (fds[1]);
 
         std::string number;
@@ -493,10 +493,10 @@ struct Servers
         display = ":" + number;
 
         serverName = "torvane-appbench-" + std::to_string (::getpid());
-        jackd = std::make_unique<Child> (
-            std::vector<std::string> { "jackd", "--no-realtime", "--timeout", "10000", "--name", serverName, "-d", "dummy", "-r",
-                                       std::to_string (sampleRate), "-p", std::to_string (period) },
-            std::vector<std::pair<std::string, std::string>> {}, work.getChildFile ("jackd.log"));
+        jackd = std::make_unique<Child> (std::vector<std::string> { "jackd", "--no-realtime", "--timeout", "10000", "--name",
+                                                                    serverName, "-d", "dummy", "-r", std::to_string (sampleRate),
+                                                                    "-p", std::to_string (period) },
+                                         std::vector<std::pair<std::string, std::string>> {}, work.getChildFile ("jackd.log"));
     }
 
     std::unique_ptr<Child> xvfb, jackd;
@@ -506,7 +506,8 @@ struct Servers
 int run (const juce::StringArray& args)
 {
     const auto options = parse (args);
-    const auto work = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("torvane-appbench", "", false);
+    const auto work =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("torvane-appbench", "", false);
     work.createDirectory();
     struct Cleanup
     {

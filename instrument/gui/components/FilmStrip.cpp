@@ -112,7 +112,8 @@ void FilmStrip::paint (juce::Graphics& g)
     const auto sourceX = horizontal ? index * frameWidth : 0;
     const auto sourceY = horizontal ? 0 : index * frameHeight;
 
-    const auto area = getLocalBounds().toFloat().withSizeKeepingCentre ((float) getWidth() * artScale, (float) getHeight() * artScale);
+    const auto area =
+        getLocalBounds().toFloat().withSizeKeepingCentre ((float) getWidth() * artScale, (float) getHeight() * artScale);
     g.drawImage (strip, juce::roundToInt (area.getX()), juce::roundToInt (area.getY()), juce::roundToInt (area.getWidth()),
                  juce::roundToInt (area.getHeight()), sourceX, sourceY, frameWidth, frameHeight);
 }

@@ -15,7 +15,7 @@ namespace torvane
 class Parameters;
 class ParameterBase;
 class XmoddedParameterPoly;
-}
+} // namespace torvane
 
 namespace torvane::components
 {

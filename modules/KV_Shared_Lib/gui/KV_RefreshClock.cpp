@@ -22,7 +22,8 @@ RefreshClock::RefreshClock()
                                               [clock = std::weak_ptr<RefreshClock*> (liveness)] (int fd)
                                               {
                                                   std::uint64_t expirations = 0;
-                                                  [[maybe_unused]] const auto read = ::read (fd, &expirations, sizeof (expirations));
+                                                  [[maybe_unused]] const auto read =
+                                                      ::read (fd, &expirations, sizeof (expirations));
                                                   // Late ticks are not caught up: one tick shows the present.
                                                   if (const auto alive = clock.lock(); alive != nullptr && (*alive)->running)
                                                       (*alive)->tick();

@@ -9,8 +9,8 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
-#include <iostream>
 #include <fcntl.h>
+#include <iostream>
 #include <unistd.h>
 
 namespace kelvra
@@ -475,8 +475,9 @@ void StandaloneFilterWindow::fitToScreen()
 
     const juce::ScopedValueSetter<bool> guard (fitting, true);
     const auto& displays = juce::Desktop::getInstance().getDisplays();
-    const auto* display = isOnDesktop() ? displays.getDisplayForRect (getScreenBounds())
-                                        : displays.getDisplayForRect (choosePosition (pluginHolder->settings.get(), getWidth(), getHeight()));
+    const auto* display = isOnDesktop()
+        ? displays.getDisplayForRect (getScreenBounds())
+        : displays.getDisplayForRect (choosePosition (pluginHolder->settings.get(), getWidth(), getHeight()));
     if (display == nullptr)
         return;
 
@@ -796,8 +797,9 @@ juce::String PluginStandalone::getNoDisplayMessage()
     const auto* display = std::getenv ("DISPLAY");
     const auto renderer = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("torvane-render");
     return applicationName + ": no display to open a window on ("
-         + (display != nullptr && *display != 0 ? "DISPLAY " + juce::String (display) + " cannot be opened" : juce::String ("DISPLAY is unset"))
-         + "): to hear Torvane without a screen, render with " + renderer.getFullPathName() + " --out note.wav --note 60@0:1";
+        + (display != nullptr && *display != 0 ? "DISPLAY " + juce::String (display) + " cannot be opened"
+                                               : juce::String ("DISPLAY is unset"))
+        + "): to hear Torvane without a screen, render with " + renderer.getFullPathName() + " --out note.wav --note 60@0:1";
 }
 
 StandaloneFilterWindow* PluginStandalone::createWindow()

@@ -169,9 +169,8 @@ juce::Result PatchManager::createUserPatchDirectoryIfMissing() const
 
 bool PatchManager::isProtectedPatchFile (const juce::File& file) const
 {
-    for (const auto& factory : { getFactoryPatchDirectory(), directories.isEmpty() ? juce::File() : directories.getReference (0) })
-        if (factory.getFullPathName().isNotEmpty() && file.isAChildOf (factory))
-            return true;
+    if (const auto factory = getFactoryPatchDirectory(); factory.getFullPathName().isNotEmpty() && file.isAChildOf (factory))
+        return true;
 
     return file.existsAsFile() && (! file.hasWriteAccess() || ! file.getParentDirectory().hasWriteAccess());
 }

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace torvane
 {
@@ -25,24 +26,29 @@ namespace
     /** One mapping per kind of target: per-layer continuous, on/off and voicing (whose change the engine
         answers on the message thread), global, effect, X-Mod sub-parameter, the layer selector, and an
         ID that names nothing. */
-    const std::pair<int, juce::String> mappings[] = {
-        { 74, "FilterCutoff" },
-        { 15, "Osc1Sawtooth" },
-        { 112, "ControlsUnison" },
-        { 113, "ControlsPoly" },
-        { 7, "MasterVolume" },
-        { 20, "FxSlot1" },
-        { 21, XmodParameters::getXlfoParamId ("FilterCutoff", xmod::Xlfo::Amount) },
-        { 80, "SelectedLayer" },
-        { 81, "NoSuchParameter" },
-    };
+    const std::vector<std::pair<int, juce::String>>& mappingTable()
+    {
+        // Built on first use: the X-Mod ID is made from strings that static initialisation may not have built yet.
+        static const std::vector<std::pair<int, juce::String>> table {
+            { 74, "FilterCutoff" },
+            { 15, "Osc1Sawtooth" },
+            { 112, "ControlsUnison" },
+            { 113, "ControlsPoly" },
+            { 7, "MasterVolume" },
+            { 20, "FxSlot1" },
+            { 21, XmodParameters::getXlfoParamId ("FilterCutoff", xmod::Xlfo::Amount) },
+            { 80, "SelectedLayer" },
+            { 81, "NoSuchParameter" },
+        };
+        return table;
+    }
 
     struct EditorRealTime : ::testing::Test
     {
         EditorRealTime()
         {
             auto& manager = *instrument->parameters.midiCCManager;
-            for (const auto& [cc, id] : mappings)
+            for (const auto& [cc, id] : mappingTable())
             {
                 manager.setFocussedParam (id);
                 manager.createMapping (cc);
@@ -65,16 +71,17 @@ namespace
                                40);
 
             int position = 50;
-            for (const auto& mapping : mappings)
+            for (const auto& mapping : mappingTable())
                 for (int i = 0; i < 3; ++i)
-                    midi.addEvent (juce::MidiMessage::controllerEvent (1, mapping.first, (block * 13 + i * 50) % 128), position++);
+                    midi.addEvent (juce::MidiMessage::controllerEvent (1, mapping.first, (block * 13 + i * 50) % 128),
+                                   position++);
         }
 
         test::HeadlessProcessor instrument { 48000.0, blockSize };
         juce::MidiBuffer midi;
     };
 
-    TEST_F (EditorRealTime, DISABLED_BlocksWithEveryKindOfMappingAndMpeNeitherAllocateNorPost)
+    TEST_F (EditorRealTime, BlocksWithEveryKindOfMappingAndMpeNeitherAllocateNorPost)
     {
         PluginEditor editor (*instrument);
         std::atomic<bool> done { false };
@@ -113,7 +120,7 @@ namespace
         EXPECT_EQ (writes, 0u) << "the audio thread posted messages";
     }
 
-    TEST_F (EditorRealTime, DISABLED_TheControllerPathTakesNoLockAndTheEditorFollows)
+    TEST_F (EditorRealTime, TheControllerPathTakesNoLockAndTheEditorFollows)
     {
         PluginEditor editor (*instrument);
         auto& manager = *instrument->parameters.midiCCManager;
@@ -127,7 +134,7 @@ namespace
             [&]
             {
                 for (int round = 0; round < 50; ++round)
-                    for (const auto& mapping : mappings)
+                    for (const auto& mapping : mappingTable())
                     {
                         const auto value = mapping.first == 80 ? 0 : (round * 37) % 128;
                         const test::ScopedAllocationCounter counter;

@@ -3,9 +3,9 @@
 #include <constants/ParameterIds.h>
 #include <constants/Settings.h>
 #include <gui/utils/Assets.h>
-#include <utils/Paths.h>
 #include <support/HeadlessProcessor.h>
 #include <support/MessagePump.h>
+#include <utils/Paths.h>
 
 #include <gui/support/SyntheticMouse.h>
 #include <modules/KV_Shared_Lib/vorn/PatchFixtures.h>

@@ -54,7 +54,8 @@ TEST_F (TorvaneRenderTest, RendersTheReferenceToneIntoAFloatStereoWav)
 
     const auto line = result.output.trim().toStdString();
     std::smatch match;
-    ASSERT_TRUE (std::regex_match (line, match, std::regex (R"(peak_dbfs=(-?[0-9.]+) rms_dbfs=(-?[0-9.]+) lufs=(-?[0-9.]+) frames=24000)")))
+    ASSERT_TRUE (std::regex_match (line, match,
+                                   std::regex (R"(peak_dbfs=(-?[0-9.]+) rms_dbfs=(-?[0-9.]+) lufs=(-?[0-9.]+) frames=24000)")))
         << line;
     EXPECT_NEAR (std::stod (match[1]), -6.02, 0.01);
     EXPECT_NEAR (std::stod (match[2]), -6.02 - 4.77, 0.05) << "a triangle's RMS is its peak over the square root of 3";
@@ -75,8 +76,9 @@ TEST_F (TorvaneRenderTest, TakesNotesParameterValuesAndASeed)
                                   "--set", "MasterVolume=0.8", "--set", "LayerMode=2", "--set", "FilterCutoff=0.5", "--note",
                                   "60@0:0.1", "--note", "64@0.05:0.1:127" });
     ASSERT_EQ (result.exitCode, 0) << result.output;
-    EXPECT_TRUE (std::regex_match (result.output.trim().toStdString(),
-                                   std::regex (R"(peak_dbfs=(-inf|-?[0-9.]+) rms_dbfs=(-inf|-?[0-9.]+) lufs=(-inf|-?[0-9.]+) frames=12000)")))
+    EXPECT_TRUE (std::regex_match (
+        result.output.trim().toStdString(),
+        std::regex (R"(peak_dbfs=(-inf|-?[0-9.]+) rms_dbfs=(-inf|-?[0-9.]+) lufs=(-inf|-?[0-9.]+) frames=12000)")))
         << result.output;
     EXPECT_TRUE (wavFile.existsAsFile());
 }
@@ -154,7 +156,8 @@ TEST_F (TorvaneRenderTest, SoundsTheSameForEveryUserAndLeavesTheirFilesAlone)
     juce::ValueTree props { "props" };
     props.appendChild (juce::ValueTree { "VORN_Props" }, nullptr);
     props.getChild (0).appendChild (directories, nullptr);
-    ASSERT_TRUE (KV_GzipHandler::writeValueTreeToFile (props, other.getFolder().getChildFile ("config/Kelvra/Torvane/props.kelvra")));
+    ASSERT_TRUE (
+        KV_GzipHandler::writeValueTreeToFile (props, other.getFolder().getChildFile ("config/Kelvra/Torvane/props.kelvra")));
     const auto before = snapshotOf (other.getFolder());
 
     const auto secondFile = home.getFolder().getChildFile ("other.wav");
@@ -278,7 +281,6 @@ TEST_F (TorvaneRenderTest, TimesPastTheEndNeitherWrapNorSilenceTheRender)
     EXPECT_EQ (peakOf (late), "-inf") << late.output;
 }
 
-
 namespace
 {
 /** A MIDI file of one held A3 (220 Hz) with the given messages at its start. */
@@ -318,10 +320,19 @@ std::vector<float> readLeft (const juce::File& wavFile, double fromSecond)
 TEST_F (TorvaneRenderTest, PitchBendAndModulationWheelOfAMidiFileTakeEffect)
 {
     // Oscillator 1's sawtooth alone, open, so its pitch is the note's; the wheel sends the LFO to it.
-    const juce::StringArray plain { "--sr",  "48000", "--seconds", "0.5", "--set", "Osc1Sawtooth=1", "--set", "Osc1Square=0",
-                                    "--set", "MixerOsc1Level=1", "--set", "MixerOsc2Level=0", "--set", "MixerNoiseLevel=0",
-                                    "--set", "FilterCutoff=1", "--set", "ControlsUnison=0", "--set", "PitchBendUpper=12",
-                                    "--set", "WheelModFreq1=1", "--set", "WheelModSourceMix=0", "--set", "LfoFrequency=0.8" };
+    const juce::StringArray plain { "--sr",      "48000",
+                                    "--seconds", "0.5",
+                                    "--set",     "Osc1Sawtooth=1",
+                                    "--set",     "Osc1Square=0",
+                                    "--set",     "MixerOsc1Level=1",
+                                    "--set",     "MixerOsc2Level=0",
+                                    "--set",     "MixerNoiseLevel=0",
+                                    "--set",     "FilterCutoff=1",
+                                    "--set",     "ControlsUnison=0",
+                                    "--set",     "PitchBendUpper=12",
+                                    "--set",     "WheelModFreq1=1",
+                                    "--set",     "WheelModSourceMix=0",
+                                    "--set",     "LfoFrequency=0.8" };
     const auto folder = home.getFolder();
     const auto renderSong = [&] (const juce::String& name, const juce::Array<juce::MidiMessage>& atStart)
     {

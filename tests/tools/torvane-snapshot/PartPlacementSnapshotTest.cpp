@@ -1,5 +1,5 @@
-#include <support/RunTool.h>
 #include <juce_graphics/juce_graphics.h>
+#include <support/RunTool.h>
 #include <support/ScopedTestHome.h>
 
 #include <gtest/gtest.h>
@@ -384,8 +384,8 @@ TEST (PartPlacementSnapshot, EveryControlOfEveryPageStandsAtItsDesignPlace)
                 matched = matched || it->second == expected;
                 found.add (it->second.toString());
             }
-            EXPECT_TRUE (matched) << page.name << ": " << row.name << " expected at " << expected.toString() << " ("
-                                  << row.frame << " " << row.bounds.toString() << "), drawn at "
+            EXPECT_TRUE (matched) << page.name << ": " << row.name << " expected at " << expected.toString() << " (" << row.frame
+                                  << " " << row.bounds.toString() << "), drawn at "
                                   << (found.isEmpty() ? juce::String ("nowhere") : found.joinIntoString (" / "));
         }
     }

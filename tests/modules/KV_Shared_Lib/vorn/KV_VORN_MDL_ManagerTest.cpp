@@ -499,13 +499,14 @@ TEST_F (LibraryTest, ImportRejectsForeignAndBrokenFiles)
         EXPECT_TRUE (progress.exitRequested) << c.what;
     }
 
-    // No user folder to write into.
+    // No user folder to write into, nor one to be made: a file sits where it belongs.
     const auto file = home.getFolder().getChildFile ("Fine.cpt2");
     KV_GzipHandler::writeValueTreeToFile (juce::ValueTree (MDL_Manager::FileID)
                                               .setProperty ("name", "Fine", nullptr)
                                               .setProperty ("instrument", "Torvane", nullptr),
                                           file);
     ASSERT_TRUE (user.deleteRecursively());
+    ASSERT_TRUE (user.replaceWithText ("not a folder"));
     int imported = 0, invalid = 0, duplicates = 0;
     EXPECT_EQ (library.importCollectionFile (nullptr, file, imported, invalid, duplicates), MDL_Manager::noUserDirectory);
 }

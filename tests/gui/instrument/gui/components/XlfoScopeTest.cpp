@@ -203,7 +203,8 @@ namespace
         for (int k = 0; k < 8; ++k)
         {
             const auto& button = *scope.waveformButtons[k];
-            EXPECT_EQ (button.getBounds(), juce::Rectangle<int> (group.getX() + cell * (k % 2), group.getY() + cell * (k / 2), cell, cell))
+            EXPECT_EQ (button.getBounds(),
+                       juce::Rectangle<int> (group.getX() + cell * (k % 2), group.getY() + cell * (k / 2), cell, cell))
                 << k;
             EXPECT_EQ (button.strip.getBounds().getCentre(), button.getLocalBounds().getCentre()) << k;
         }

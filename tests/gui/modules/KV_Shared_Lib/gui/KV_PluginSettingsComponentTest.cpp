@@ -356,7 +356,8 @@ TEST_F (StandaloneSettings, EveryRowStaysInThePageWhenTheDeviceTypeChangesTheAud
             const auto box = dropdown->comboBox.getBounds();
             EXPECT_EQ (box.getHeight(), 24) << type << ": a row is squeezed";
             EXPECT_LE (box.getBottom(), rows.getHeight()) << type;
-            EXPECT_LE (rows.getY() + box.getBottom(), dialogue->settingsWindow.getHeight()) << type << ": the viewport cannot reach it";
+            EXPECT_LE (rows.getY() + box.getBottom(), dialogue->settingsWindow.getHeight())
+                << type << ": the viewport cannot reach it";
         }
     }
     EXPECT_GT (pageHeights.size(), 1u) << "the types give the audio section different heights";

@@ -1,5 +1,5 @@
-#include <support/ScopedFileSizeLimit.h>
 #include "PatchLibraryFixture.h"
+#include <support/ScopedFileSizeLimit.h>
 
 #include <KV_Shared_Lib/vorn/views/KV_VORN_BottomBar.h>
 #include <KV_Shared_Lib/vorn/views/KV_VORN_DirectoryMenu.h>
