@@ -191,13 +191,13 @@ TEST_F (ControlledInstrument, AMappingWithoutAControllerNumberMovesNothing)
         layout.appendChild (juce::ValueTree (Nodes::Mapping, { { Nodes::ParameterID, id } }), nullptr);
     ASSERT_TRUE (manager().applyLayout (layout).wasOk());
 
-    setValue ("MasterVolume", 0, 1.0f);
+    setValue (ids::global::Volume, 0, 1.0f);
     setValue (ids::filter::Cutoff, 1, 1.0f);
     play ({ { 0, 0 } });
 
-    EXPECT_FLOAT_EQ (valueOf ("MasterVolume"), 1.0f);
+    EXPECT_FLOAT_EQ (valueOf (ids::global::Volume), 1.0f);
     EXPECT_FLOAT_EQ (valueOf (ids::filter::Cutoff, 1), 1.0f);
-    EXPECT_EQ (manager().getCCNumberForParam ("MasterVolume"), -1);
+    EXPECT_EQ (manager().getCCNumberForParam (ids::global::Volume), -1);
 }
 
 TEST_F (ControlledInstrument, EveryControllerMovedWhileLearningIsItsOwnUndoStep)
