@@ -18,6 +18,8 @@
 #include <memory>
 #include <random>
 
+namespace ids = torvane::parameter::ids;
+
 namespace
 {
 namespace vornIds = kelvra::vorn::Identifiers;
@@ -70,7 +72,7 @@ struct PatchManagerTest : ::testing::Test
     juce::File writeNamedPatch (const juce::String& name, double volume, bool alpha = false)
     {
         auto patch = torvane::test::makePatch (name, "Tests");
-        patch.getChildWithName (vornIds::paramDataID).addChild (param ("MasterVolume", volume), 0, nullptr);
+        patch.getChildWithName (vornIds::paramDataID).addChild (param (ids::global::Volume, volume), 0, nullptr);
         if (alpha)
             patch.getChildWithName (vornIds::metaDataID).setProperty (vornIds::alphaID, 1, nullptr);
         return writePatch (patch, name + ".xml");
@@ -150,8 +152,8 @@ TEST_F (PatchManagerTest, SelectingAPatchTellsListenersInOrderBeforeTheCallRetur
 
     manager().getLibrary().selectPatch (file.getFullPathName(), true);
     EXPECT_EQ (recorder.events.joinIntoString (" "), "pre layer1 layer2 changed");
-    EXPECT_FLOAT_EQ (value ("MasterVolume"), 0.4f);
-    EXPECT_FLOAT_EQ (value ("FilterCutoff", 2), 0.5f);
+    EXPECT_FLOAT_EQ (value (ids::global::Volume), 0.4f);
+    EXPECT_FLOAT_EQ (value (ids::filter::Cutoff, 2), 0.5f);
     EXPECT_EQ (manager().getCurrentPatchFile(), file);
 
     recorder.events.clear();
@@ -183,18 +185,18 @@ TEST_F (PatchManagerTest, UndoingASelectionRestoresValuesWithoutTellingListeners
 
     library.selectPatch (first.getFullPathName(), true);
     library.selectPatch (second.getFullPathName(), true);
-    ASSERT_FLOAT_EQ (value ("MasterVolume"), 0.9f);
+    ASSERT_FLOAT_EQ (value (ids::global::Volume), 0.9f);
 
     recorder.events.clear();
     ASSERT_TRUE (processor->undoManager.undo());
     EXPECT_TRUE (recorder.events.isEmpty()) << recorder.events.joinIntoString (" ");
-    EXPECT_FLOAT_EQ (value ("MasterVolume"), 0.2f);
+    EXPECT_FLOAT_EQ (value (ids::global::Volume), 0.2f);
     EXPECT_EQ (manager().getCurrentPatchFile().getFullPathName(), first.getFullPathName());
     EXPECT_EQ (manager().getCurrentPatch().getChildWithName (vornIds::metaDataID)[vornIds::nameID].toString(), "First");
 
     ASSERT_TRUE (processor->undoManager.redo());
     EXPECT_TRUE (recorder.events.isEmpty());
-    EXPECT_FLOAT_EQ (value ("MasterVolume"), 0.9f);
+    EXPECT_FLOAT_EQ (value (ids::global::Volume), 0.9f);
 }
 
 TEST_F (PatchManagerTest, ALayerMissingFromAPatchFadesBackIn)
@@ -312,7 +314,7 @@ TEST_F (PatchManagerTest, AFileThatIsNoPatchLoadsNothingAndKeepsTheCurrentPatch)
 
     // Another kind of XML file: a patch's own children under another root.
     auto foreign = torvane::test::makePatch ("Foreign", "Tests");
-    foreign.getChildWithName (vornIds::paramDataID).addChild (param ("MasterVolume", 0.9), 0, nullptr);
+    foreign.getChildWithName (vornIds::paramDataID).addChild (param (ids::global::Volume, 0.9), 0, nullptr);
     juce::ValueTree otherRoot ("preset");
     otherRoot.copyPropertiesAndChildrenFrom (foreign, nullptr);
 
@@ -339,7 +341,7 @@ TEST_F (PatchManagerTest, AFileThatIsNoPatchLoadsNothingAndKeepsTheCurrentPatch)
         EXPECT_TRUE (recorder.events.isEmpty()) << file.getFileName();
         EXPECT_EQ (manager().getCurrentPatchFile(), good) << file.getFileName();
         EXPECT_EQ (manager().getCurrentPatch().getChildWithName (vornIds::metaDataID)[vornIds::nameID].toString(), "Good");
-        EXPECT_FLOAT_EQ (value ("MasterVolume"), 0.4f) << file.getFileName();
+        EXPECT_FLOAT_EQ (value (ids::global::Volume), 0.4f) << file.getFileName();
     }
 
     // A quick save still goes to the loaded patch's file and leaves the other file alone.
@@ -378,12 +380,12 @@ TEST_F (PatchManagerTest, AHostStateTakesOnlyAPatchFileAsTheCurrentFile)
         state.appendChild (
             juce::ValueTree (vornIds::metaDataID).setProperty (vornIds::pathID, c.stored.getFullPathName(), nullptr), nullptr);
         juce::ValueTree data (vornIds::paramDataID);
-        data.appendChild (param ("MasterVolume", volume), nullptr);
+        data.appendChild (param (ids::global::Volume, volume), nullptr);
         state.appendChild (data, nullptr);
         manager().restoreStateInformation (state);
 
         EXPECT_EQ (manager().getCurrentPatchFile(), c.expected) << c.stored.getFileName();
-        EXPECT_FLOAT_EQ (value ("MasterVolume"), (float) volume) << "the parameters are restored all the same";
+        EXPECT_FLOAT_EQ (value (ids::global::Volume), (float) volume) << "the parameters are restored all the same";
     }
     EXPECT_EQ (notes.loadFileAsString(), "keep me");
 }
@@ -394,7 +396,7 @@ TEST_F (PatchManagerTest, TheFirstAlphaMarkedPatchLoadsAtStartUp)
     const auto marked = writeNamedPatch ("Marked", 0.3, true);
     makeProcessor();
 
-    EXPECT_FLOAT_EQ (value ("MasterVolume"), 0.3f);
+    EXPECT_FLOAT_EQ (value (ids::global::Volume), 0.3f);
     EXPECT_EQ (manager().getCurrentPatchFile(), marked);
 }
 
@@ -412,10 +414,10 @@ TEST_F (PatchManagerTest, EffectSlotsKeepTheirLocks)
 {
     makeProcessor();
     auto& state = *processor->parameters.internalState;
-    auto* slot1 = dynamic_cast<kelvra::ProcessorParameterBase*> (state.getParameter ("FxSlot1"));
-    auto* slot2 = dynamic_cast<kelvra::ProcessorParameterBase*> (state.getParameter ("FxSlot2"));
+    auto* slot1 = dynamic_cast<kelvra::ProcessorParameterBase*> (state.getParameter (ids::fx::Slot1));
+    auto* slot2 = dynamic_cast<kelvra::ProcessorParameterBase*> (state.getParameter (ids::fx::Slot2));
     ASSERT_TRUE (slot1 != nullptr && slot2 != nullptr);
-    const auto last = (int) state.getParameter ("FxSlot1")->getNormalisableRange().end;
+    const auto last = (int) state.getParameter (ids::fx::Slot1)->getNormalisableRange().end;
 
     struct Case
     {
@@ -439,19 +441,19 @@ TEST_F (PatchManagerTest, EffectSlotsKeepTheirLocks)
     {
         slot1->locked = false;
         slot2->locked = false;
-        state.getParameterAsValue ("FxSlot1").setValue (c.current1);
-        state.getParameterAsValue ("FxSlot2").setValue (c.current2);
+        state.getParameterAsValue (ids::fx::Slot1).setValue (c.current1);
+        state.getParameterAsValue (ids::fx::Slot2).setValue (c.current2);
         slot1->locked = c.locked1;
         slot2->locked = c.locked2;
 
         juce::ValueTree internal ("internal_parameters");
         if (c.stored1 >= 0)
-            internal.appendChild (param ("FxSlot1", c.stored1), nullptr);
-        internal.appendChild (param ("FxSlot2", c.stored2), nullptr);
+            internal.appendChild (param (ids::fx::Slot1, c.stored1), nullptr);
+        internal.appendChild (param (ids::fx::Slot2, c.stored2), nullptr);
         manager().handleFxSlotLoad (internal);
 
-        EXPECT_EQ ((int) state.getParameterAsValue ("FxSlot1").getValue(), c.expected1) << c.stored1 << "/" << c.stored2;
-        EXPECT_EQ ((int) state.getParameterAsValue ("FxSlot2").getValue(), c.expected2) << c.stored1 << "/" << c.stored2;
+        EXPECT_EQ ((int) state.getParameterAsValue (ids::fx::Slot1).getValue(), c.expected1) << c.stored1 << "/" << c.stored2;
+        EXPECT_EQ ((int) state.getParameterAsValue (ids::fx::Slot2).getValue(), c.expected2) << c.stored1 << "/" << c.stored2;
     }
     slot1->locked = false;
     slot2->locked = false;
@@ -461,8 +463,8 @@ TEST_F (PatchManagerTest, AnUnchangedSlotIsStillClearedAndSetAgain)
 {
     makeProcessor();
     auto& state = *processor->parameters.internalState;
-    state.getParameterAsValue ("FxSlot1").setValue (3);
-    state.getParameterAsValue ("FxSlot2").setValue (4);
+    state.getParameterAsValue (ids::fx::Slot1).setValue (3);
+    state.getParameterAsValue (ids::fx::Slot2).setValue (4);
 
     struct Counter : juce::AudioProcessorValueTreeState::Listener
     {
@@ -473,8 +475,8 @@ TEST_F (PatchManagerTest, AnUnchangedSlotIsStillClearedAndSetAgain)
     state.addParameterListener ("FxSlot2", &counter2);
 
     juce::ValueTree internal ("internal_parameters");
-    internal.appendChild (param ("FxSlot1", 3), nullptr);
-    internal.appendChild (param ("FxSlot2", 4), nullptr);
+    internal.appendChild (param (ids::fx::Slot1, 3), nullptr);
+    internal.appendChild (param (ids::fx::Slot2, 4), nullptr);
     manager().handleFxSlotLoad (internal);
 
     EXPECT_EQ (counter1.changes, 2);
@@ -492,7 +494,7 @@ TEST_F (PatchManagerTest, CopyingALayerCopiesItsParametersAndSource)
     recorder.events.clear();
     manager().copyLayerFromTreeState (1, 2);
     EXPECT_EQ (recorder.events.joinIntoString (" "), "layer2 copied2");
-    EXPECT_FLOAT_EQ (value ("FilterCutoff", 2), value ("FilterCutoff", 1));
+    EXPECT_FLOAT_EQ (value (ids::filter::Cutoff, 2), value (ids::filter::Cutoff, 1));
 
     const auto& node = manager().getCurrentLayer (2);
     EXPECT_EQ ((int) node[Ids::layerId], 2);
@@ -504,14 +506,14 @@ TEST_F (PatchManagerTest, ALayerBrowserLoadGoesIntoTheEditedLayerWithoutAPatchCh
 {
     const auto file = writeNamedPatch ("Layers", 0.5);
     makeProcessor();
-    processor->parameters.get ("SelectedLayer")->setValueNotifyingHost (1.0f);
+    processor->parameters.get (ids::global::SelectedLayer)->setValueNotifyingHost (1.0f);
     ASSERT_EQ (processor->parameters.activeLayerManager.selectedLayer.load(), 2);
     processor->patchManager.auditionProcessor.auditionActive = true;
 
     manager().getLibrary().selectLayer (1, file.getFullPathName(), 1, true);
 
     EXPECT_EQ (recorder.events.joinIntoString (" "), "layer2") << "no patch change and no fade-out";
-    EXPECT_FLOAT_EQ (value ("FilterCutoff", 2), 0.25f) << "source layer 1 of the file went into the edited layer B";
+    EXPECT_FLOAT_EQ (value (ids::filter::Cutoff, 2), 0.25f) << "source layer 1 of the file went into the edited layer B";
     EXPECT_FALSE (processor->patchManager.auditionProcessor.notePlaying.load()) << "a layer load auditions nothing";
     EXPECT_EQ ((int) manager().getCurrentLayer (2)[Ids::sourceLayerId], 1);
 }
@@ -543,7 +545,7 @@ TEST_F (PatchManagerTest, ALayerFromAnotherPatchKeepsItsSourceInTheHostState)
 TEST_F (PatchManagerTest, SavingWritesTheLayersAsTheirOwnSource)
 {
     makeProcessor();
-    processor->parameters.get ("LayerMode")->setValueNotifyingHost (0.0f);
+    processor->parameters.get (ids::layers::Mode)->setValueNotifyingHost (0.0f);
 
     ASSERT_TRUE (manager().savePatch (metadataNamed ("Saved"), userFolder.getFullPathName(), false));
     const auto file = userFolder.getChildFile ("Saved.xml");
@@ -642,7 +644,7 @@ TEST_F (PatchManagerTest, AFailedQuickSaveLosesNothing)
     manager().getLibrary().selectPatch (file.getFullPathName(), true);
     ASSERT_EQ (manager().getCurrentPatchFile(), file);
 
-    processor->parameters.get ("MasterVolume")->setValueNotifyingHost (0.1f);
+    processor->parameters.get (ids::global::Volume)->setValueNotifyingHost (0.1f);
     {
         const torvane::test::ScopedFileSizeLimit fullDisk (1024);
         EXPECT_FALSE (manager().savePatch (metadataNamed (name), userFolder.getFullPathName(), true));

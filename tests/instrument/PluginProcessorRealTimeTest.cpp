@@ -5,6 +5,7 @@
 #include "support/AllocationCounter.h"
 #include "support/InstrumentPlayer.h"
 #include "support/SignalMeasure.h"
+#include <constants/ParameterIds.h>
 
 #include <engine/GlobalTuningProvider.h>
 #include <parameters/XmodParameters.h>
@@ -17,6 +18,8 @@
 #include <cmath>
 #include <random>
 #include <thread>
+
+namespace ids = torvane::parameter::ids;
 
 namespace torvane
 {
@@ -72,7 +75,7 @@ namespace
     bool isUnisonOn (PluginProcessor& processor)
     {
         for (const auto layer : { 1, 2 })
-            if (processor.parameters.get ("ControlsUnison", layer)->getValue() > 0.5f)
+            if (processor.parameters.get (ids::voicing::Unison, layer)->getValue() > 0.5f)
                 return true;
 
         return false;
@@ -95,7 +98,8 @@ namespace
                         parameter->setValueNotifyingHost (extreme);
 
                     for (const auto layer : { 1, 2 })
-                        player.instrument->parameters.get ("ControlsUnison", layer)->setValueNotifyingHost (unison ? 1.0f : 0.0f);
+                        player.instrument->parameters.get (ids::voicing::Unison, layer)
+                            ->setValueNotifyingHost (unison ? 1.0f : 0.0f);
 
                     startNotes (player);
                     Level level;
@@ -272,9 +276,9 @@ namespace
                 done = true;
             });
 
-        auto* modWheel = processor.parameters.get ("ModWheel", 1);
-        auto* pitchBend = processor.parameters.get ("PitchBend", 1);
-        auto* cutoff = processor.parameters.get ("FilterCutoff", 1);
+        auto* modWheel = processor.parameters.get (ids::global::ModWheel, 1);
+        auto* pitchBend = processor.parameters.get (ids::global::PitchBend, 1);
+        auto* cutoff = processor.parameters.get (ids::filter::Cutoff, 1);
         ASSERT_NE (modWheel, nullptr);
         ASSERT_NE (pitchBend, nullptr);
         ASSERT_NE (cutoff, nullptr);

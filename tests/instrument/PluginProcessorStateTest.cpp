@@ -1,4 +1,5 @@
 #include "support/HeadlessProcessor.h"
+#include <constants/ParameterIds.h>
 
 #include <utils/Paths.h>
 
@@ -8,6 +9,8 @@
 
 #include <limits>
 #include <random>
+
+namespace ids = torvane::parameter::ids;
 
 namespace
 {
@@ -73,9 +76,9 @@ TEST (PluginProcessorState, TheHostStateIsABinaryXmlBlockWithItsChildrenInOrder)
 TEST (PluginProcessorState, AStateRestoresIntoAnotherInstance)
 {
     torvane::test::HeadlessProcessor source { 48000.0 };
-    source->parameters.get ("MasterVolume")->setValueNotifyingHost (0.25f);
-    source->parameters.get ("FilterCutoff", 2)->setValueNotifyingHost (0.75f);
-    source->parameters.get ("FxSlot2")->setValueNotifyingHost (0.5f);
+    source->parameters.get (ids::global::Volume)->setValueNotifyingHost (0.25f);
+    source->parameters.get (ids::filter::Cutoff, 2)->setValueNotifyingHost (0.75f);
+    source->parameters.get (ids::fx::Slot2)->setValueNotifyingHost (0.5f);
     source->instanceSettings.getTree().setProperty (InstanceSettings::SelectedXmodParamId, "FilterCutoff", nullptr);
     auto state = treeOf (stateOf (*source));
     state.getChildWithName ("instanceSettings").removeProperty (InstanceSettings::SoloedLayer, nullptr);
@@ -111,7 +114,7 @@ TEST (PluginProcessorState, SeededParameterSetsComeBackWholeAtAnotherSampleRate)
         auto* slot = source->parameters.get (id);
         slot->setValueNotifyingHost (slot->convertTo0to1 (effect));
     }
-    source->parameters.setLocked ("FilterCutoff", true, 1);
+    source->parameters.setLocked (ids::filter::Cutoff, true, 1);
 
     const auto block = stateOf (*source);
 
@@ -137,19 +140,19 @@ TEST (PluginProcessorState, TheStoredReverbPresetKeepsTheStoredReverbValues)
 {
     torvane::test::HeadlessProcessor source { 48000.0 };
     source->instanceSettings.getTree().setProperty (InstanceSettings::ReverbPreset, 3, nullptr);
-    source->parameters.get ("ReverbSize")->setValueNotifyingHost (0.123f);
+    source->parameters.get (ids::reverb::Size)->setValueNotifyingHost (0.123f);
     const auto block = stateOf (*source);
 
     torvane::test::HeadlessProcessor target { 48000.0 };
     target->setStateInformation (block.getData(), (int) block.getSize());
 
     EXPECT_EQ ((int) target->instanceSettings.getTree()[InstanceSettings::ReverbPreset], 3);
-    EXPECT_NEAR (target->parameters.get ("ReverbSize")->getValue(), 0.123f, 1.0e-4f);
+    EXPECT_NEAR (target->parameters.get (ids::reverb::Size)->getValue(), 0.123f, 1.0e-4f);
 
     // The preset choice works again once the restore is over.
     target->instanceSettings.getTree().setProperty (InstanceSettings::ReverbPreset, 3, nullptr);
     target->instanceSettings.getTree().setProperty (InstanceSettings::ReverbPreset, 1, nullptr);
-    EXPECT_GT (std::abs (target->parameters.get ("ReverbSize")->getValue() - 0.123f), 1.0e-3f);
+    EXPECT_GT (std::abs (target->parameters.get (ids::reverb::Size)->getValue() - 0.123f), 1.0e-3f);
 }
 
 TEST (PluginProcessorState, RestoredTempoAndTuningAreRangeChecked)
@@ -185,8 +188,8 @@ TEST (PluginProcessorState, RestoredTempoAndTuningAreRangeChecked)
 TEST (PluginProcessorState, ABrokenBlockChangesNothing)
 {
     torvane::test::HeadlessProcessor instrument { 48000.0 };
-    instrument->parameters.get ("MasterVolume")->setValueNotifyingHost (0.3f);
-    const auto before = instrument->parameters.get ("MasterVolume")->getValue();
+    instrument->parameters.get (ids::global::Volume)->setValueNotifyingHost (0.3f);
+    const auto before = instrument->parameters.get (ids::global::Volume)->getValue();
 
     juce::MemoryBlock wrongRoot;
     juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("other"), wrongRoot);
@@ -197,7 +200,7 @@ TEST (PluginProcessorState, ABrokenBlockChangesNothing)
     instrument->setStateInformation (garbage.toRawUTF8(), 6);
     instrument->setStateInformation (nullptr, 0);
 
-    EXPECT_FLOAT_EQ (instrument->parameters.get ("MasterVolume")->getValue(), before);
+    EXPECT_FLOAT_EQ (instrument->parameters.get (ids::global::Volume)->getValue(), before);
     EXPECT_DOUBLE_EQ (instrument->dawSyncHandler.getTempo(), 120.0);
 }
 

@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+namespace ids = torvane::parameter::ids;
+
 namespace torvane
 {
 namespace
@@ -151,8 +153,8 @@ TEST (PluginProcessor, PrepareConnectsEachXmodParameterToTheVoicesOfItsLayers)
     const auto listenersA = listenersOf (*instrument->synthA);
     const auto listenersB = listenersOf (*instrument->synthB);
 
-    auto* polyA = dynamic_cast<XmoddedParameterPoly*> (instrument->parameters.get ("FilterCutoff", 1));
-    auto* polyB = dynamic_cast<XmoddedParameterPoly*> (instrument->parameters.get ("FilterCutoff", 2));
+    auto* polyA = dynamic_cast<XmoddedParameterPoly*> (instrument->parameters.get (ids::filter::Cutoff, 1));
+    auto* polyB = dynamic_cast<XmoddedParameterPoly*> (instrument->parameters.get (ids::filter::Cutoff, 2));
     auto* master = dynamic_cast<XmoddedParameterMaster*> (instrument->parameters.get (parameter::ids::global::Volume));
     ASSERT_TRUE (polyA != nullptr && polyB != nullptr && master != nullptr);
 

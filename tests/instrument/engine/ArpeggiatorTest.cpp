@@ -1,4 +1,5 @@
 #include "support/LayerSynthHarness.h"
+#include <constants/ParameterIds.h>
 
 #include <KV_Shared_Lib/dsp/KV_Random.h>
 #include <engine/Arpeggiator.h>
@@ -7,6 +8,8 @@
 
 #include <set>
 #include <vector>
+
+namespace ids = torvane::parameter::ids;
 
 namespace torvane::midi
 {
@@ -29,9 +32,9 @@ namespace
         ArpLayer()
         {
             h.setPlainPatch();
-            h.set ("ArpEnable", 1.0f);
-            h.set ("ArpRate", sixteenth);
-            h.set ("ArpGateLength", 0.5f);
+            h.set (ids::arp::Enable, 1.0f);
+            h.set (ids::arp::Rate, sixteenth);
+            h.set (ids::arp::GateLength, 0.5f);
             h.onRenderedMidi = [this] (const juce::MidiBuffer& midi, juce::int64 start)
             {
                 for (const auto metadata : midi)
@@ -142,8 +145,8 @@ namespace
         for (const auto& c : cases)
         {
             ArpLayer f;
-            f.h.set ("ArpMode", static_cast<float> (c.mode));
-            f.h.set ("ArpOctave", static_cast<float> (c.octave));
+            f.h.set (ids::arp::Mode, static_cast<float> (c.mode));
+            f.h.set (ids::arp::Octave, static_cast<float> (c.octave));
 
             for (const auto key : c.keys)
                 f.h.noteOn (key);
@@ -155,7 +158,7 @@ namespace
 
     TEST_F (ArpFixture, APatternRestSkipsTheStepButTheOrderStillAdvances)
     {
-        h.set ("ArpPattern", 3.0f); // 1 0 0
+        h.set (ids::arp::Pattern, 3.0f); // 1 0 0
         hold ({ C, E });
         h.render (6000 * 7 - 100);
 
@@ -169,7 +172,7 @@ namespace
 
     TEST_F (ArpFixture, ChanceZeroPlaysNothing)
     {
-        h.set ("ArpChance", 0.0f);
+        h.set (ids::arp::Chance, 0.0f);
         settle();
         hold ({ C, E });
         h.render (60000);
@@ -180,8 +183,8 @@ namespace
     TEST_F (ArpFixture, RandomModeOnlyPlaysHeldKeys)
     {
         kelvra::random::setSeed (7);
-        h.set ("ArpMode", 3.0f);
-        h.set ("ArpRate", 15.0f); // "1/32", 3000 samples
+        h.set (ids::arp::Mode, 3.0f);
+        h.set (ids::arp::Rate, 15.0f); // "1/32", 3000 samples
         hold ({ C, E, G });
         h.render (3000 * 200);
 
@@ -195,7 +198,7 @@ namespace
 
     TEST_F (ArpFixture, SwingDelaysEverySecondStepAndShortensItsGate)
     {
-        h.set ("ArpSwing", 0.5f);
+        h.set (ids::arp::Swing, 0.5f);
         settle();
         hold ({ C });
         h.render (24000);
@@ -215,7 +218,7 @@ namespace
         for (const auto gate : { 0.1f, 1.0f })
         {
             ArpLayer f;
-            f.h.set ("ArpGateLength", gate);
+            f.h.set (ids::arp::GateLength, gate);
             f.settle();
             f.h.noteOn (C);
             f.h.render (6000 * 2 - 1);
@@ -249,7 +252,7 @@ namespace
     {
         hold ({ C });
         h.render (1000);
-        h.set ("ArpEnable", 0.0f);
+        h.set (ids::arp::Enable, 0.0f);
         h.render (1000);
         h.noteOn (G);
         h.render (32);
@@ -287,8 +290,8 @@ namespace
     {
         test::ParameterSetModel model;
         Arp arp { model.parameters, model.dawSyncHandler, 1 };
-        model.parameters.get ("ArpEnable", 1)->setValueNotifyingHost (1.0f);
-        model.parameters.get ("ArpRate", 1)->setValueNotifyingHost (1.0f);
+        model.parameters.get (ids::arp::Enable, 1)->setValueNotifyingHost (1.0f);
+        model.parameters.get (ids::arp::Rate, 1)->setValueNotifyingHost (1.0f);
         model.parameters.getChangeQueue().drain (32);
         model.dawSyncHandler.processHostTempo (dsp::DawSyncHandler::MaxTempo);
         arp.prepare (100.0, 32);

@@ -1,4 +1,5 @@
 #include "support/LayerSynthHarness.h"
+#include <constants/ParameterIds.h>
 
 #include <engine/ChordGenerator.h>
 
@@ -6,6 +7,8 @@
 
 #include <map>
 #include <vector>
+
+namespace ids = torvane::parameter::ids;
 
 namespace torvane::midi
 {
@@ -34,7 +37,7 @@ namespace
         ChordLayer()
         {
             h.setPlainPatch();
-            h.set ("ChordsEnable", 1.0f);
+            h.set (ids::chords::Enable, 1.0f);
             h.onRenderedMidi = [this] (const juce::MidiBuffer& midi, juce::int64 start)
             {
                 for (const auto metadata : midi)
@@ -80,7 +83,7 @@ namespace
                                Case { -20.0f, { { 0, G, true }, { 960, E, true }, { 1920, C, true } } } })
         {
             ChordLayer f;
-            f.h.set ("ChordsStrum", c.strum);
+            f.h.set (ids::chords::Strum, c.strum);
             f.h.noteOn (C);
             f.h.render (4800);
             EXPECT_EQ (f.events, c.expected) << "strum " << c.strum;
@@ -90,7 +93,7 @@ namespace
 
     TEST_F (ChordFixture, ReleasingDuringAStrumStopsThePlayedNotesAndCancelsTheRest)
     {
-        h.set ("ChordsStrum", 20.0f);
+        h.set (ids::chords::Strum, 20.0f);
         h.noteOn (C);
         h.noteOff (C, 1, 480);
         h.render (4800);
@@ -106,7 +109,7 @@ namespace
         for (const auto controller : { 123, 120 })
         {
             ChordLayer layer;
-            layer.h.set ("ChordsStrum", 20.0f);
+            layer.h.set (ids::chords::Strum, 20.0f);
             layer.h.noteOn (C);
             layer.h.controller (controller, 0, 1, 480);
             layer.h.render (4800);
@@ -142,7 +145,7 @@ namespace
     // A wide chord on a high key: the notes that would pass 127 are left out, and the rest all end.
     TEST_F (ChordFixture, NotesAbove127AreDroppedAndEveryNoteOnGetsItsNoteOff)
     {
-        h.set ("ChordsMode", 16.0f); // "13th": 0 4 7 10 14 17 21
+        h.set (ids::chords::Mode, 16.0f); // "13th": 0 4 7 10 14 17 21
         h.noteOn (115);
         h.render (64);
         h.noteOff (115);
@@ -165,18 +168,18 @@ namespace
     {
         {
             ChordLayer pre;
-            pre.h.set ("ArpEnable", 1.0f);
-            pre.h.set ("ArpRate", 12.0f); // 6000 samples
-            pre.h.set ("ChordsStrum", 50.0f); // ignored: the arpeggiator does the timing
+            pre.h.set (ids::arp::Enable, 1.0f);
+            pre.h.set (ids::arp::Rate, 12.0f); // 6000 samples
+            pre.h.set (ids::chords::Strum, 50.0f); // ignored: the arpeggiator does the timing
             pre.h.noteOn (C);
             pre.h.render (6000 * 4 - 100);
             EXPECT_EQ (pre.notesOn(), (std::vector<int> { C, E, G, C }));
         }
         {
             ChordLayer post;
-            post.h.set ("ArpEnable", 1.0f);
-            post.h.set ("ArpRate", 12.0f);
-            post.h.set ("ChordsPosition", 1.0f);
+            post.h.set (ids::arp::Enable, 1.0f);
+            post.h.set (ids::arp::Rate, 12.0f);
+            post.h.set (ids::chords::Position, 1.0f);
             post.h.noteOn (C);
             post.h.noteOn (E);
             post.h.render (6000 * 2 - 100);
@@ -188,7 +191,7 @@ namespace
     {
         h.noteOn (C);
         h.render (64);
-        h.set ("ChordsEnable", 0.0f);
+        h.set (ids::chords::Enable, 0.0f);
         h.render (64);
         EXPECT_EQ (h.countActiveVoices(), 0);
 

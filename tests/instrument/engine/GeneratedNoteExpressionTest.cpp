@@ -1,4 +1,5 @@
 #include "support/LayerSynthHarness.h"
+#include <constants/ParameterIds.h>
 
 #include <KV_Shared_Lib/dsp/KV_Random.h>
 #include <engine/MpeInstrument.h>
@@ -7,6 +8,8 @@
 
 #include <random>
 #include <set>
+
+namespace ids = torvane::parameter::ids;
 
 namespace torvane::synth
 {
@@ -30,19 +33,19 @@ namespace
         explicit GeneratedLayer (Route route, bool mpe)
         {
             h.setPlainPatch();
-            h.set ("ArpEnable", 1.0f);
-            h.set ("ArpRate", quarter);
-            h.set ("ArpGateLength", 1.0f);
-            h.set ("ADAFilterCutoff", 1.0f);
+            h.set (ids::arp::Enable, 1.0f);
+            h.set (ids::arp::Rate, quarter);
+            h.set (ids::arp::GateLength, 1.0f);
+            h.set (ids::modulation::AftertouchTimbreDestinationAmounts::FilterCutoff, 1.0f);
 
             if (route == arpOctaveUp)
-                h.set ("ArpOctave", 1.0f);
+                h.set (ids::arp::Octave, 1.0f);
 
             if (route != arpOctaveUp)
-                h.set ("ChordsEnable", 1.0f);
+                h.set (ids::chords::Enable, 1.0f);
 
             if (route == arpThroughChord)
-                h.set ("ChordsPosition", 1.0f);
+                h.set (ids::chords::Position, 1.0f);
 
             h.instanceSettings.getTree().setProperty (InstanceSettings::EnableMpe, mpe, nullptr);
             h.synth->updateMpeMode();
@@ -91,11 +94,11 @@ namespace
     {
         GeneratedLayer layer { GeneratedLayer::arpOctaveUp, false };
         auto& h = layer.h;
-        h.set ("ArpOctave", 0.0f);
-        h.set ("ChordsEnable", 1.0f);
-        h.set ("ChordsMode", 17.0f); // "Octave": the key and the key + 12
-        h.set ("ChordsPosition", 1.0f);
-        h.set ("PolyModVolume", 0.0f);
+        h.set (ids::arp::Octave, 0.0f);
+        h.set (ids::chords::Enable, 1.0f);
+        h.set (ids::chords::Mode, 17.0f); // "Octave": the key and the key + 12
+        h.set (ids::chords::Position, 1.0f);
+        h.set (ids::polymod::FiltEnvAmount, 0.0f);
         h.render (64);
 
         h.noteOn (C);
@@ -135,7 +138,7 @@ namespace
         std::mt19937 random (16);
         const auto pick = [&random] (int low, int high) { return std::uniform_int_distribution<int> (low, high) (random); };
         std::set<std::pair<int, int>> down;
-        h.set ("ArpRate", 15.0f); // "1/32": a step every 3000 samples
+        h.set (ids::arp::Rate, 15.0f); // "1/32": a step every 3000 samples
 
         for (int round = 0; round < 30; ++round)
         {
@@ -162,23 +165,23 @@ namespace
                     }
                 }
                 else if (kind < 82)
-                    h.set ("ArpEnable", static_cast<float> (pick (0, 1)));
+                    h.set (ids::arp::Enable, static_cast<float> (pick (0, 1)));
                 else if (kind < 86)
-                    h.set ("ChordsEnable", static_cast<float> (pick (0, 1)));
+                    h.set (ids::chords::Enable, static_cast<float> (pick (0, 1)));
                 else if (kind < 89)
-                    h.set ("ChordsPosition", static_cast<float> (pick (0, 1)));
+                    h.set (ids::chords::Position, static_cast<float> (pick (0, 1)));
                 else if (kind < 91)
-                    h.set ("ChordsMode", static_cast<float> (pick (0, 17)));
+                    h.set (ids::chords::Mode, static_cast<float> (pick (0, 17)));
                 else if (kind < 93)
-                    h.set ("ChordsStrum", static_cast<float> (pick (-100, 100)));
+                    h.set (ids::chords::Strum, static_cast<float> (pick (-100, 100)));
                 else if (kind < 95)
-                    h.set ("ArpMode", static_cast<float> (pick (0, 4)));
+                    h.set (ids::arp::Mode, static_cast<float> (pick (0, 4)));
                 else if (kind < 96)
-                    h.set ("ArpOctave", static_cast<float> (pick (-2, 2)));
+                    h.set (ids::arp::Octave, static_cast<float> (pick (-2, 2)));
                 else if (kind < 97)
-                    h.set ("ArpPattern", static_cast<float> (pick (1, 25)));
+                    h.set (ids::arp::Pattern, static_cast<float> (pick (1, 25)));
                 else
-                    h.set ("ArpSwing", static_cast<float> (pick (0, 10)) / 10.0f);
+                    h.set (ids::arp::Swing, static_cast<float> (pick (0, 10)) / 10.0f);
 
                 h.render (pick (1, 40) * 32);
             }

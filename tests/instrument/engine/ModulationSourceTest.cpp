@@ -1,8 +1,11 @@
 #include "support/LayerSynthHarness.h"
+#include <constants/ParameterIds.h>
 
 #include <engine/ModulationSource.h>
 
 #include <gtest/gtest.h>
+
+namespace ids = torvane::parameter::ids;
 
 namespace torvane::synth
 {
@@ -11,10 +14,10 @@ namespace
     TEST (ModulationSource, VelocityAndAftertouchDriveTheirDestinationsWhileMpeIsOff)
     {
         test::LayerSynthHarness h;
-        h.set ("VDAmFilterCutoff", 1.0f);
-        h.set ("RDAFilterCutoff", 1.0f);
-        h.set ("PDAFilterCutoff", 1.0f);
-        h.set ("ADALfo", 0.5f);
+        h.set (ids::modulation::VelocityDestinationAmounts::FilterCutoff, 1.0f);
+        h.set (ids::modulation::ReleaseVelocityDestinationAmounts::FilterCutoff, 1.0f);
+        h.set (ids::modulation::PressureDestinationAmounts::FilterCutoff, 1.0f);
+        h.set (ids::modulation::AftertouchTimbreDestinationAmounts::LfoAmount, 0.5f);
         h.render (4410);
 
         ModulationSource source (h.destinations, h.instanceSettings, h.parameters, 1);
@@ -53,8 +56,8 @@ namespace
     TEST (ModulationSource, PressureRiseOfZeroFollowsAtOnceAndALongFallDecaysSlowly)
     {
         test::LayerSynthHarness h;
-        h.set ("PressureRise", 0.0f);
-        h.set ("PressureFall", 1000.0f);
+        h.set (ids::modulation::PressureRise, 0.0f);
+        h.set (ids::modulation::PressureFall, 1000.0f);
         h.render (4410);
 
         ModulationSource source (h.destinations, h.instanceSettings, h.parameters, 1);

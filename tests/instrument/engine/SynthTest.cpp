@@ -2,6 +2,7 @@
 #include "support/LayerSynthHarness.h"
 #include "support/MessagePump.h"
 #include "support/SignalMeasure.h"
+#include <constants/ParameterIds.h>
 
 #include <dsp/Glider.h>
 #include <engine/MpeInstrument.h>
@@ -15,6 +16,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+namespace ids = torvane::parameter::ids;
 
 namespace torvane::synth
 {
@@ -114,8 +117,8 @@ namespace
         {
             test::LayerSynthHarness h { rate, c.layer };
             h.setPlainPatch();
-            h.set ("LayersPanA", c.panA, 0);
-            h.set ("LayersPanB", c.panB, 0);
+            h.set (ids::layers::PanA, c.panA, 0);
+            h.set (ids::layers::PanB, c.panB, 0);
             h.render (4410);
             h.noteOn (A);
             const auto out = h.render (8820);
@@ -140,7 +143,7 @@ namespace
     TEST_F (SynthFixture, WithTheReleaseSwitchOffANoteOffFadesWithinSevenAndAHalfMilliseconds)
     {
         h.setPlainPatch (0.9f);
-        h.set ("GlobalRel", 0.0f);
+        h.set (ids::global::Release, 0.0f);
         h.noteOn (A);
         h.render (4410);
         h.noteOff (A);
@@ -159,8 +162,8 @@ namespace
             float expectedSemitones;
         };
 
-        h.set ("PitchBendUpper", 7.0f);
-        h.set ("PitchBendLower", 12.0f);
+        h.set (ids::controls::PitchBendUpper, 7.0f);
+        h.set (ids::controls::PitchBendLower, 12.0f);
         h.noteOn (A);
         h.render (4410);
 
@@ -175,9 +178,9 @@ namespace
 
     TEST_F (SynthFixture, GlissandoMovesInWholeSemitones)
     {
-        h.set ("ControlsPolyMode", static_cast<float> (Parameters::Enums::Mono));
-        h.set ("ControlsPortaGliss", 2.0f);
-        h.set ("ControlsGlide", 0.9f);
+        h.set (ids::voicing::PolyMode, static_cast<float> (Parameters::Enums::Mono));
+        h.set (ids::voicing::PortaGliss, 2.0f);
+        h.set (ids::voicing::Glide, 0.9f);
         h.render (4410);
         h.noteOn (C);
         h.render (64);
@@ -213,7 +216,7 @@ namespace
         {
             test::LayerSynthHarness poly { rate };
             poly.setPlainPatch (0.8f);
-            poly.set ("ControlsPoly", 5.0f);
+            poly.set (ids::voicing::Polyphony, 5.0f);
             poly.render (64);
 
             for (auto note : { C, D, E, F, G })
@@ -307,7 +310,7 @@ namespace
             test::LayerSynthHarness mono { rate };
             VoiceLog monoLog;
             mono.setPlainPatch (0.5f);
-            mono.set ("ControlsPolyMode", static_cast<float> (cases[c].mode));
+            mono.set (ids::voicing::PolyMode, static_cast<float> (cases[c].mode));
             mono.voice (0).addListener (&monoLog);
             mono.render (64);
             ASSERT_EQ (mono.synth->getPolyMode(), cases[c].mode);
@@ -349,8 +352,8 @@ namespace
 
     TEST_F (SynthFixture, LegatoGlidesFromTheHeldNoteAtTheGlideRate)
     {
-        h.set ("ControlsPolyMode", static_cast<float> (Parameters::Enums::Legato));
-        h.set ("ControlsGlide", 0.8f);
+        h.set (ids::voicing::PolyMode, static_cast<float> (Parameters::Enums::Legato));
+        h.set (ids::voicing::Glide, 0.8f);
         h.render (4410); // past the parameter ramp
         h.noteOn (C);
         h.render (256);
@@ -403,8 +406,8 @@ namespace
             test::LayerSynthHarness layer { rate };
             VoiceLog voices;
             layer.setPlainPatch (0.1f);
-            layer.set ("ControlsPolyMode", static_cast<float> (Parameters::Enums::Legato));
-            layer.set ("ControlsGlide", 0.8f);
+            layer.set (ids::voicing::PolyMode, static_cast<float> (Parameters::Enums::Legato));
+            layer.set (ids::voicing::Glide, 0.8f);
             layer.voice (0).addListener (&voices);
             layer.render (4410);
 
@@ -428,7 +431,7 @@ namespace
                 layer.noteOff (key.note, key.channel);
 
             layer.render (64);
-            layer.set ("ControlsPolyMode", static_cast<float> (Parameters::Enums::Poly));
+            layer.set (ids::voicing::PolyMode, static_cast<float> (Parameters::Enums::Poly));
             layer.render (64);
             ASSERT_EQ (layer.synth->getPolyMode(), Parameters::Enums::Poly);
             EXPECT_TRUE (layer.voice (0).isKeyDown()) << "case " << c << ": a key is still held";
@@ -455,14 +458,14 @@ namespace
     TEST_F (SynthFixture, UnisonAndPolyExcludeEachOther)
     {
         // The correction comes in a message of its own, outside the changed parameter's listener lock.
-        h.set ("ControlsUnison", 1.0f);
+        h.set (ids::voicing::Unison, 1.0f);
         EXPECT_TRUE (test::MessagePump::runUntil ([this] { return h.synth->getPolyMode() == Parameters::Enums::Legato; }));
-        EXPECT_EQ (static_cast<int> (h.parameters.getValue ("ControlsPolyMode", 1)), Parameters::Enums::Legato);
+        EXPECT_EQ (static_cast<int> (h.parameters.getValue (ids::voicing::PolyMode, 1)), Parameters::Enums::Legato);
         EXPECT_TRUE (h.synth->isUnison());
 
-        h.set ("ControlsPolyMode", static_cast<float> (Parameters::Enums::Poly));
+        h.set (ids::voicing::PolyMode, static_cast<float> (Parameters::Enums::Poly));
         EXPECT_TRUE (test::MessagePump::runUntil ([this] { return ! h.synth->isUnison(); }));
-        EXPECT_EQ (h.parameters.getValue ("ControlsUnison", 1), 0.0f);
+        EXPECT_EQ (h.parameters.getValue (ids::voicing::Unison, 1), 0.0f);
         EXPECT_EQ (h.synth->getPolyMode(), Parameters::Enums::Poly);
     }
 
@@ -490,15 +493,15 @@ namespace
     {
         // Poly mode used to set unison from inside its own listener lock, and unison poly mode from inside
         // its: two changes on two threads could each hold one lock and wait for the other.
-        h.set ("ControlsUnison", 1.0f);
-        h.set ("ControlsPolyMode", static_cast<float> (Parameters::Enums::Legato));
-        auto& unisonParameter = h.parameter ("ControlsUnison");
+        h.set (ids::voicing::Unison, 1.0f);
+        h.set (ids::voicing::PolyMode, static_cast<float> (Parameters::Enums::Legato));
+        auto& unisonParameter = h.parameter (ids::voicing::Unison);
         LockHolder holder;
         unisonParameter.addListener (&holder);
 
         std::thread other ([&] { unisonParameter.setValueNotifyingHost (1.0f); });
         ASSERT_TRUE (holder.entered.wait (2000));
-        h.set ("ControlsPolyMode", static_cast<float> (Parameters::Enums::Poly));
+        h.set (ids::voicing::PolyMode, static_cast<float> (Parameters::Enums::Poly));
         holder.release.signal();
         other.join();
         unisonParameter.removeListener (&holder);
@@ -533,10 +536,10 @@ namespace
 
     TEST_F (SynthFixture, UnisonStartsEveryVoiceInUseWithTheDetuneFan)
     {
-        h.set ("ControlsPoly", 6.0f);
-        h.set ("ControlsUnison", 1.0f);
-        h.set ("ControlsPolyMode", static_cast<float> (Parameters::Enums::Legato));
-        h.set ("ControlsDetune", 0.5f);
+        h.set (ids::voicing::Polyphony, 6.0f);
+        h.set (ids::voicing::Unison, 1.0f);
+        h.set (ids::voicing::PolyMode, static_cast<float> (Parameters::Enums::Legato));
+        h.set (ids::voicing::Detune, 0.5f);
         h.noteOn (C);
         h.render (64);
 
@@ -557,7 +560,7 @@ namespace
     TEST_F (SynthFixture, LoweringPolyphonyFromTenToFourSilencesVoicesFourToNine)
     {
         h.userSettings.getTree().setProperty (UserSettings::VoiceAllocationMode, true, nullptr);
-        h.set ("ControlsPoly", 10.0f);
+        h.set (ids::voicing::Polyphony, 10.0f);
         h.render (64);
 
         for (int n = 0; n < 7; ++n)
@@ -572,7 +575,7 @@ namespace
         h.render (64);
         ASSERT_EQ (h.countActiveVoices(), 10);
 
-        h.set ("ControlsPoly", 4.0f);
+        h.set (ids::voicing::Polyphony, 4.0f);
         h.render (32);
 
         for (int i = 0; i < Synth::numVoices; ++i)
@@ -597,7 +600,7 @@ namespace
         EXPECT_EQ (h.synth->getPolyphony(), Synth::initialPolyphony);
         h.prepare();
         h.render (32);
-        EXPECT_EQ (h.synth->getPolyphony(), static_cast<int> (h.parameters.getValue ("ControlsPoly", 1)));
+        EXPECT_EQ (h.synth->getPolyphony(), static_cast<int> (h.parameters.getValue (ids::voicing::Polyphony, 1)));
     }
 
     //==================================================================================================
@@ -785,19 +788,19 @@ namespace
             }
             else if (kind < 90)
             {
-                h.set ("ControlsPolyMode", static_cast<float> (pick (0, 2)));
+                h.set (ids::voicing::PolyMode, static_cast<float> (pick (0, 2)));
             }
             else if (kind < 92)
             {
-                h.set ("ControlsUnison", static_cast<float> (pick (0, 1)));
+                h.set (ids::voicing::Unison, static_cast<float> (pick (0, 1)));
             }
             else if (kind < 94)
             {
-                h.set ("ControlsPoly", static_cast<float> (pick (1, 10)));
+                h.set (ids::voicing::Polyphony, static_cast<float> (pick (1, 10)));
             }
             else if (kind < 95)
             {
-                h.set ("ControlsPortaGliss", static_cast<float> (pick (0, 3)));
+                h.set (ids::voicing::PortaGliss, static_cast<float> (pick (0, 3)));
             }
             else if (kind < 96)
             {

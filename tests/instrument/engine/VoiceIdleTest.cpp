@@ -1,6 +1,9 @@
 #include "support/LayerSynthHarness.h"
+#include <constants/ParameterIds.h>
 
 #include <gtest/gtest.h>
+
+namespace ids = torvane::parameter::ids;
 
 namespace torvane::synth
 {
@@ -15,14 +18,14 @@ namespace
     {
         test::LayerSynthHarness h { rate };
         h.setPlainPatch();
-        h.set ("FilterCutoff", 0.3f);
+        h.set (ids::filter::Cutoff, 0.3f);
         h.render (static_cast<int> (rate)); // long enough for every ramp to arrive
 
         // Changed while no note plays: the 10 ms resonance ramp and the unused model's cutoff smoothing
         // run during the idle half second that follows.
         constexpr float resonance = 0.8f;
-        h.set ("FilterResonance", resonance);
-        h.set ("FilterCutoff", 0.7f);
+        h.set (ids::filter::Resonance, resonance);
+        h.set (ids::filter::Cutoff, 0.7f);
         h.render (static_cast<int> (rate / 2));
 
         h.noteOn (note);

@@ -191,13 +191,13 @@ TEST_F (ControlledInstrument, AMappingWithoutAControllerNumberMovesNothing)
         layout.appendChild (juce::ValueTree (Nodes::Mapping, { { Nodes::ParameterID, id } }), nullptr);
     ASSERT_TRUE (manager().applyLayout (layout).wasOk());
 
-    setValue ("MasterVolume", 0, 1.0f);
+    setValue (ids::global::Volume, 0, 1.0f);
     setValue (ids::filter::Cutoff, 1, 1.0f);
     play ({ { 0, 0 } });
 
-    EXPECT_FLOAT_EQ (valueOf ("MasterVolume"), 1.0f);
+    EXPECT_FLOAT_EQ (valueOf (ids::global::Volume), 1.0f);
     EXPECT_FLOAT_EQ (valueOf (ids::filter::Cutoff, 1), 1.0f);
-    EXPECT_EQ (manager().getCCNumberForParam ("MasterVolume"), -1);
+    EXPECT_EQ (manager().getCCNumberForParam (ids::global::Volume), -1);
 }
 
 TEST_F (ControlledInstrument, EveryControllerMovedWhileLearningIsItsOwnUndoStep)
@@ -447,6 +447,7 @@ TEST (MidiCCManagerConcurrency, ControllersPlayWhileTheMappingsChange)
     test::HeadlessProcessor instrument { 48000.0, 64 };
     auto& manager = *instrument->parameters.midiCCManager;
     std::atomic<bool> running { true };
+    std::atomic<int> audioRounds { 0 };
 
     std::thread audio (
         [&]
@@ -455,6 +456,7 @@ TEST (MidiCCManagerConcurrency, ControllersPlayWhileTheMappingsChange)
             buffer.ensureSize (1024);
             for (int i = 0; running.load(); ++i)
             {
+                audioRounds.store (i + 1);
                 buffer.clear();
                 buffer.addEvent (juce::MidiMessage::controllerEvent (1, i % 4, i % 128), 0);
                 manager.processMidiBuffer (buffer);
@@ -473,13 +475,30 @@ TEST (MidiCCManagerConcurrency, ControllersPlayWhileTheMappingsChange)
         if (round % 11 == 0)
             manager.setLearnMode (round % 22 == 0);
         if (round % 13 == 0)
-            manager.registerSpecialHandler ("NextPreset", [] (float) {});
+            manager.registerSpecialHandler (ids::global::NextPreset, [] (float) {});
         if (round % 17 == 0)
-            manager.removeSpecialHandler ("NextPreset");
+            manager.removeSpecialHandler (ids::global::NextPreset);
         test::MessagePump::run (1);
     }
 
     running.store (false);
     audio.join();
+    EXPECT_GT (audioRounds.load(), 0);
+
+    // The races leave tables that still serve: a fresh mapping moves its parameter.
+    manager.setLearnMode (false);
+    manager.removeAllMappings();
+    test::MessagePump::run (5);
+    manager.setFocussedParam (ids::global::Volume);
+    manager.createMapping (7);
+    test::MessagePump::run (5);
+    EXPECT_EQ (manager.getCCNumberForParam (ids::global::Volume), 7);
+    for (const auto value : { 0, 127 })
+    {
+        manager.handleControllerMessage (1, 7, value);
+        ASSERT_TRUE (test::MessagePump::runUntil (
+            [&] { return instrument->parameters.get (ids::global::Volume, 0)->getValue() == (value == 0 ? 0.0f : 1.0f); }))
+            << value;
+    }
 }
 } // namespace torvane

@@ -130,10 +130,13 @@ TEST_F (ActiveLayerManagerTest, UnboundManagerNoLongerFollowsTheParameter)
 {
     manager.bindLayerParameter (&selectedLayer);
     manager.addLayerListener (&first);
-    manager.unbindLayerParameter();
-
     selectLayer (2);
+    ASSERT_EQ (heard, (std::vector<Heard> { { "first", 2 } })) << "follows while bound";
+
+    heard.clear();
+    manager.unbindLayerParameter();
+    selectLayer (1);
     MessagePump::run (20);
     EXPECT_TRUE (heard.empty());
-    EXPECT_EQ (manager.selectedLayer.load(), 1);
+    EXPECT_EQ (manager.selectedLayer.load(), 2);
 }

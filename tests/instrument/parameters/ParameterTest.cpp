@@ -1,4 +1,5 @@
 #include "support/ParameterSetModel.h"
+#include <constants/ParameterIds.h>
 #include <parameters/Parameter.h>
 #include <parameters/ParameterBase.h>
 #include <parameters/Parameters.h>
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+namespace ids = torvane::parameter::ids;
 
 namespace torvane
 {
@@ -97,14 +100,14 @@ TEST (ParameterTest, TextThatGivesNoValueKeepsTheParameterValue)
 {
     Model model;
 
-    model.setReal ("ChorusDpth", 0.25f);
-    auto* depth = model.parameters.get ("ChorusDpth");
+    model.setReal (ids::chorus::Depth, 0.25f);
+    auto* depth = model.parameters.get (ids::chorus::Depth);
     EXPECT_NEAR (depth->getValueForText ("40%"), 0.4f, 1.0e-6f);
     EXPECT_NEAR (depth->getValueForText ("no number"), 0.25f, 1.0e-6f);
 
     // A choice typed by its label.
-    auto* rate = model.parameters.get ("ArpRate", 1);
-    model.setReal ("L1ArpRate", 3.0f);
+    auto* rate = model.parameters.get (ids::arp::Rate, 1);
+    model.setReal ("L1" + ids::arp::Rate, 3.0f);
     EXPECT_NEAR (rate->convertFrom0to1 (rate->getValueForText ("1/8")), 9.0f, 1.0e-5f);
 }
 
@@ -135,8 +138,8 @@ TEST (ParameterTest, WatchersCallBackOnceAtOnceAndThenOnChange)
     unison.update();
     EXPECT_EQ (seenVoices.size(), 1u);
 
-    model.setReal ("L1ControlsPoly", 8.0f);
-    model.setReal ("L1ControlsUnison", 1.0f);
+    model.setReal ("L1" + ids::voicing::Polyphony, 8.0f);
+    model.setReal ("L1" + ids::voicing::Unison, 1.0f);
     model.drain();
     voices.update();
     unison.update();
@@ -144,7 +147,7 @@ TEST (ParameterTest, WatchersCallBackOnceAtOnceAndThenOnChange)
     EXPECT_EQ (seenUnison, (std::vector<bool> { false, true }));
 
     // A float watcher reacts to the ramp as the engine sees it, not to rounding noise.
-    model.setReal ("ChorusRate", 2.0f);
+    model.setReal (ids::chorus::Rate, 2.0f);
     model.drain();
     rate.update();
     EXPECT_EQ (seenRates.size(), 2u);

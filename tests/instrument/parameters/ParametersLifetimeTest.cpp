@@ -1,6 +1,7 @@
 // The audio processor owns the main tree's parameters, the parameter set owns the tree state and the
 // queue they point to: either may be destroyed first. Run under AddressSanitizer to see the difference.
 
+#include <constants/ParameterIds.h>
 #include <parameters/Parameters.h>
 #include <parameters/XmoddedParameter.h>
 
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+namespace ids = torvane::parameter::ids;
 
 namespace torvane
 {
@@ -75,7 +78,7 @@ TEST (ParametersLifetimeTest, ParameterSetLetsGoOfTheMainTreeWhenTheProcessorGoe
     Surroundings s;
     auto processor = std::make_unique<test::TestProcessor>();
     auto parameters = makeParameters (s, *processor);
-    parameters->setLocked ("ChorusDpth", true, 0);
+    parameters->setLocked (ids::chorus::Depth, true, 0);
 
     processor.reset();
 
@@ -84,11 +87,11 @@ TEST (ParametersLifetimeTest, ParameterSetLetsGoOfTheMainTreeWhenTheProcessorGoe
     s.dawSyncHandler.triggerNotification();
 
     // The internal parameters live on with the set.
-    EXPECT_EQ (parameters->get ("ChorusDpth"), nullptr);
-    EXPECT_EQ (parameters->getValue ("ChorusDpth"), 0.0f);
-    ASSERT_NE (parameters->get ("SelectedLayer"), nullptr);
-    parameters->setLocked ("ChorusDpth", false, 0);
-    parameters->get ("SelectedLayer")->setValueNotifyingHost (1.0f);
+    EXPECT_EQ (parameters->get (ids::chorus::Depth), nullptr);
+    EXPECT_EQ (parameters->getValue (ids::chorus::Depth), 0.0f);
+    ASSERT_NE (parameters->get (ids::global::SelectedLayer), nullptr);
+    parameters->setLocked (ids::chorus::Depth, false, 0);
+    parameters->get (ids::global::SelectedLayer)->setValueNotifyingHost (1.0f);
     EXPECT_EQ (parameters->activeLayerManager.selectedLayer.load(), 2);
 
     // The tree state's timer must not visit deleted parameters.

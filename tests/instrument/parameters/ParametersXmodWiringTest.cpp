@@ -1,3 +1,4 @@
+#include <constants/ParameterIds.h>
 #include <parameters/Parameters.h>
 #include <parameters/XmoddedParameter.h>
 
@@ -8,6 +9,8 @@
 #include "support/ParameterSetHarness.h"
 
 #include <gtest/gtest.h>
+
+namespace ids = torvane::parameter::ids;
 
 namespace torvane
 {
@@ -88,10 +91,10 @@ TEST (ParametersXmodWiringTest, PreparationConnectsEveryXmodParameterAndRepeatsW
     }
 
     // Every other parameter with an audio face is prepared too.
-    auto* plain = dynamic_cast<ParameterBase*> (harness.parameters.get ("PitchBendUpper", 2));
+    auto* plain = dynamic_cast<ParameterBase*> (harness.parameters.get (ids::controls::PitchBendUpper, 2));
     ASSERT_NE (plain, nullptr);
     EXPECT_FLOAT_EQ (plain->getSampleRate(), static_cast<float> (sampleRate));
-    auto* internal = dynamic_cast<ParameterBase*> (harness.parameters.get ("FxSlot1"));
+    auto* internal = dynamic_cast<ParameterBase*> (harness.parameters.get (ids::fx::Slot1));
     ASSERT_NE (internal, nullptr);
     EXPECT_FLOAT_EQ (internal->getSampleRate(), static_cast<float> (sampleRate));
 

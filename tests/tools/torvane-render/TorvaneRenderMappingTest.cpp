@@ -1,5 +1,6 @@
 #include "support/RunTool.h"
 #include "support/ScopedTestHome.h"
+#include <constants/ParameterIds.h>
 
 #include <PluginProcessor.h>
 #include <midi/MidiCCManager.h>
@@ -10,6 +11,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <gtest/gtest.h>
+
+namespace ids = torvane::parameter::ids;
 
 #ifdef TORVANE_RENDER_PATH
 
@@ -64,7 +67,7 @@ TEST_F (RenderMappingTest, MappedControllersOfTheMidiFileMoveTheirParameters)
         const juce::ScopedJuceInitialiser_GUI juce;
         PluginProcessor processor;
         auto& manager = *processor.parameters.midiCCManager;
-        manager.setFocussedParam ("MasterVolume");
+        manager.setFocussedParam (ids::global::Volume);
         manager.createMapping (7);
         ASSERT_TRUE (manager.saveLayout (layout).wasOk());
     }
@@ -80,7 +83,7 @@ TEST_F (RenderMappingTest, TheUsersStoredMappingsStayOutOfTheRender)
         const juce::ScopedJuceInitialiser_GUI juce;
         PluginProcessor processor;
         auto& manager = *processor.parameters.midiCCManager;
-        manager.setFocussedParam ("MasterVolume");
+        manager.setFocussedParam (ids::global::Volume);
         manager.createMapping (7);
     }
     const auto storedMappings = []

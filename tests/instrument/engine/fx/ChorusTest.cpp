@@ -1,4 +1,5 @@
 #include "FxTestKit.h"
+#include <constants/ParameterIds.h>
 
 #include <engine/fx/Chorus.h>
 #include <support/SignalMeasure.h>
@@ -8,6 +9,8 @@
 #include <memory>
 #include <random>
 #include <vector>
+
+namespace ids = torvane::parameter::ids;
 
 namespace torvane::test
 {
@@ -40,14 +43,14 @@ struct ChorusTest : ::testing::Test
 
 TEST_F (ChorusTest, DepthSwingsTheTapsAroundNineAndAHalfMilliseconds)
 {
-    kit.set ("ChorusRate", 2.0f);
-    kit.set ("ChorusDpth", 0.0f);
+    kit.set (ids::chorus::Rate, 2.0f);
+    kit.set (ids::chorus::Depth, 0.0f);
     kit.settle();
     auto [low, high] = delayRangeOver (2.0);
     EXPECT_NEAR (low, 9.5 - 0.2, 0.02);
     EXPECT_NEAR (high, 9.5 + 0.2, 0.02);
 
-    kit.set ("ChorusDpth", 1.0f);
+    kit.set (ids::chorus::Depth, 1.0f);
     kit.settle();
     std::tie (low, high) = delayRangeOver (2.0);
     EXPECT_NEAR (low, 9.5 - 2.0, 0.05);
@@ -56,7 +59,7 @@ TEST_F (ChorusTest, DepthSwingsTheTapsAroundNineAndAHalfMilliseconds)
 
 TEST_F (ChorusTest, MixIsRampedInWholePercentOver100Milliseconds)
 {
-    kit.set ("ChorusMix", 0.999f);
+    kit.set (ids::chorus::Mix, 0.999f);
     kit.settle();
     auto buffer = FxTestKit::bufferOf (makeSine (440.0, kit.sampleRate, 4410 + 64));
     kit.runSlot (chorus, buffer, true);
@@ -82,8 +85,8 @@ TEST_F (ChorusTest, MixZeroPassesTheToneThroughTheOversamplerOnly)
 
 TEST_F (ChorusTest, FullMixAddsTheDelayedSignalAndAModeChangeRestartsTheTaps)
 {
-    kit.set ("ChorusMix", 1.0f);
-    kit.set ("ChorusMode", 2.0f);
+    kit.set (ids::chorus::Mix, 1.0f);
+    kit.set (ids::chorus::Mode, 2.0f);
     kit.settle();
     auto buffer = FxTestKit::bufferOf (makeSine (300.0, kit.sampleRate, 16384));
     kit.runSlot (chorus, buffer, true);
@@ -93,7 +96,7 @@ TEST_F (ChorusTest, FullMixAddsTheDelayedSignalAndAModeChangeRestartsTheTaps)
     for (const auto channel : { 0, 1 })
         EXPECT_GT (rms (buffer.getReadPointer (channel) + 8192, 8192), 0.2);
 
-    kit.set ("ChorusMode", 4.0f);
+    kit.set (ids::chorus::Mode, 4.0f);
     kit.settle();
     juce::AudioBuffer<float> silence (2, 32);
     silence.clear();

@@ -1,9 +1,12 @@
 #include "FxTestKit.h"
+#include <constants/ParameterIds.h>
 
 #include <engine/fx/Compressor.h>
 #include <support/SignalMeasure.h>
 
 #include <gtest/gtest.h>
+
+namespace ids = torvane::parameter::ids;
 
 namespace torvane::test
 {
@@ -17,12 +20,12 @@ struct CompressorTest : ::testing::Test
 
 TEST_F (CompressorTest, BelowTheThresholdOnlyTheMakeUpGainActs)
 {
-    kit.set ("CompressorThreshold", 0.0f);
-    kit.set ("CompressorMix", 1.0f);
+    kit.set (ids::compressor::Threshold, 0.0f);
+    kit.set (ids::compressor::Mix, 1.0f);
 
     for (const auto& [decibels, gain] : { std::pair { 6.0f, 1.9952623f }, { -10.0f, 0.3162278f }, { 20.0f, 10.0f } })
     {
-        kit.set ("CompressorGain", decibels);
+        kit.set (ids::compressor::Gain, decibels);
         kit.settle();
 
         const auto input = makeSine (440.0, kit.sampleRate, 8192, 0.5f);
@@ -37,17 +40,17 @@ TEST_F (CompressorTest, BelowTheThresholdOnlyTheMakeUpGainActs)
 
 TEST_F (CompressorTest, ALoudToneIsTurnedDownAndMixZeroPassesIt)
 {
-    kit.set ("CompressorThreshold", -30.0f);
-    kit.set ("CompressorRatio", 10.0f);
-    kit.set ("CompressorAttack", 1.0f);
-    kit.set ("CompressorMix", 1.0f);
+    kit.set (ids::compressor::Threshold, -30.0f);
+    kit.set (ids::compressor::Ratio, 10.0f);
+    kit.set (ids::compressor::Attack, 1.0f);
+    kit.set (ids::compressor::Mix, 1.0f);
     kit.settle();
 
     auto loud = FxTestKit::bufferOf (makeSine (440.0, kit.sampleRate, 16384, 1.0f));
     kit.runSlot (compressor, loud, true);
     EXPECT_LT (peakAbsolute (loud.getReadPointer (0) + 8192, 8192), 0.2);
 
-    kit.set ("CompressorMix", 0.0f);
+    kit.set (ids::compressor::Mix, 0.0f);
     kit.settle();
     const auto input = makeSine (440.0, kit.sampleRate, 8192, 1.0f);
     auto passed = FxTestKit::bufferOf (input);

@@ -1,9 +1,12 @@
 #include "FxTestKit.h"
+#include <constants/ParameterIds.h>
 
 #include <engine/fx/Delay.h>
 #include <support/SignalMeasure.h>
 
 #include <gtest/gtest.h>
+
+namespace ids = torvane::parameter::ids;
 
 namespace torvane::test
 {
@@ -36,7 +39,7 @@ struct DelayTest : ::testing::Test
 
 TEST_F (DelayTest, AnImpulseEchoesAfterAnEighthOfASecond)
 {
-    kit.set ("DelayLevel", 1.0f);
+    kit.set (ids::delay::Level, 1.0f);
     kit.settle();
     prepare();
 
@@ -54,10 +57,10 @@ struct DelayAt48kTest : DelayTest
 
 TEST_F (DelayAt48kTest, ASyncedQuarterNoteAt120BpmIs24000Samples)
 {
-    kit.set ("DelayLevel", 1.0f);
-    kit.set ("DelaySync", 1.0f);
-    kit.set ("DelayTimeL", 1.0f);
-    kit.set ("DelayTimeR", 0.5f);
+    kit.set (ids::delay::Level, 1.0f);
+    kit.set (ids::delay::Sync, 1.0f);
+    kit.set (ids::delay::TimeLeft, 1.0f);
+    kit.set (ids::delay::TimeRight, 0.5f);
     kit.settle();
     prepare();
 
@@ -72,7 +75,7 @@ TEST_F (DelayAt48kTest, ASyncedQuarterNoteAt120BpmIs24000Samples)
 
 TEST_F (DelayTest, FeedbackAndCrossFeedSettings)
 {
-    kit.set ("DelayFb", 1.0f);
+    kit.set (ids::delay::Feedback, 1.0f);
     kit.settle();
     prepare();
     juce::AudioBuffer<float> buffer (2, 32);
@@ -81,8 +84,8 @@ TEST_F (DelayTest, FeedbackAndCrossFeedSettings)
     EXPECT_DOUBLE_EQ (delay.getLine (0).feedback, 0.97);
     EXPECT_NEAR (delay.getLine (1).damping, 0.4, 1.0e-6);
 
-    kit.set ("DelayFb", 0.75f);
-    kit.set ("DelayXfeed", 1.0f);
+    kit.set (ids::delay::Feedback, 0.75f);
+    kit.set (ids::delay::Crossfeed, 1.0f);
     kit.settle();
     run (buffer);
 
@@ -93,7 +96,7 @@ TEST_F (DelayTest, FeedbackAndCrossFeedSettings)
         EXPECT_NEAR (delay.getLine (index).damping, 0.35, 1.0e-6);
     }
 
-    kit.set ("DelayXfeed", 0.0f);
+    kit.set (ids::delay::Crossfeed, 0.0f);
     kit.settle();
     run (buffer);
     EXPECT_NEAR (delay.getLine (0).feedback, 0.75, 1.0e-6);
@@ -102,12 +105,12 @@ TEST_F (DelayTest, FeedbackAndCrossFeedSettings)
 
 TEST_F (DelayTest, AGlidingHeadArrivesAtTheNewTime)
 {
-    kit.set ("DelayLevel", 1.0f);
+    kit.set (ids::delay::Level, 1.0f);
     kit.settle();
     prepare();
 
     // 0.125 s is 5512 samples; 0.2 s is 8820, a move of 3308 samples: a glide, not a jump.
-    kit.set ("DelayTimeL", 0.2f);
+    kit.set (ids::delay::TimeLeft, 0.2f);
     juce::AudioBuffer<float> buffer (2, 32);
     buffer.clear();
     run (buffer);
@@ -122,8 +125,8 @@ TEST_F (DelayTest, AGlidingHeadArrivesAtTheNewTime)
 
 TEST_F (DelayTest, SwitchingOffFadesTheEchoesAndThenPassesTheInputUntouched)
 {
-    kit.set ("DelayLevel", 1.0f);
-    kit.set ("DelayFb", 0.9f);
+    kit.set (ids::delay::Level, 1.0f);
+    kit.set (ids::delay::Feedback, 0.9f);
     kit.settle();
     prepare();
 

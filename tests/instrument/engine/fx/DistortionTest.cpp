@@ -1,4 +1,5 @@
 #include "FxTestKit.h"
+#include <constants/ParameterIds.h>
 
 #include <engine/fx/Distortion.h>
 #include <support/SignalMeasure.h>
@@ -6,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+
+namespace ids = torvane::parameter::ids;
 
 namespace torvane::test
 {
@@ -88,8 +91,8 @@ struct DistortionTest : ::testing::Test
 
 TEST_F (DistortionTest, MixZeroLeavesTheSignalUntouchedWhateverTheDrive)
 {
-    kit.set ("DistDrive", 1.0f);
-    kit.set ("DistMix", 0.0f);
+    kit.set (ids::distortion::Drive, 1.0f);
+    kit.set (ids::distortion::Mix, 0.0f);
     kit.settle();
 
     const auto input = makeSine (1000.0, kit.sampleRate, 4096, 0.5f);
@@ -102,10 +105,10 @@ TEST_F (DistortionTest, MixZeroLeavesTheSignalUntouchedWhateverTheDrive)
 
 TEST_F (DistortionTest, DriveZeroKeepsAQuietToneCleanAndFullDriveClipsIt)
 {
-    kit.set ("DistMix", 1.0f);
-    kit.set ("DistType", 1.0f); // Hard
-    kit.set ("DistTone", 1.0f);
-    kit.set ("DistDrive", 0.0f);
+    kit.set (ids::distortion::Mix, 1.0f);
+    kit.set (ids::distortion::Type, 1.0f); // Hard
+    kit.set (ids::distortion::Tone, 1.0f);
+    kit.set (ids::distortion::Drive, 0.0f);
     kit.settle();
 
     auto clean = run (0.1f);
@@ -113,7 +116,7 @@ TEST_F (DistortionTest, DriveZeroKeepsAQuietToneCleanAndFullDriveClipsIt)
     EXPECT_NEAR (toneAmplitude (tail, 8192, 1000.0, kit.sampleRate), 0.1, 0.01);
     EXPECT_LT (toneAmplitude (tail, 8192, 3000.0, kit.sampleRate), 0.001);
 
-    kit.set ("DistDrive", 1.0f);
+    kit.set (ids::distortion::Drive, 1.0f);
     kit.settle();
     auto driven = run (0.1f);
     const auto drivenTail = driven.getReadPointer (0) + 8192;
@@ -126,16 +129,16 @@ TEST (DistortionToneTest, TheToneStagesStayStableAtLowSampleRates)
 {
     FxTestKit high (44100.0);
     dsp::Distortion atHighRate (high.parameters);
-    high.set ("DistTone", 1.0f);
+    high.set (ids::distortion::Tone, 1.0f);
     high.settle();
     atHighRate.prepare (high.spec());
     EXPECT_NEAR (atHighRate.getToneCoefficient (0, 0), 1.4248f, 1.0e-4f);
 
     FxTestKit low (22050.0);
     dsp::Distortion atLowRate (low.parameters);
-    low.set ("DistTone", 1.0f);
-    low.set ("DistMix", 1.0f);
-    low.set ("DistDrive", 1.0f);
+    low.set (ids::distortion::Tone, 1.0f);
+    low.set (ids::distortion::Mix, 1.0f);
+    low.set (ids::distortion::Drive, 1.0f);
     low.settle();
     atLowRate.prepare (low.spec());
     EXPECT_FLOAT_EQ (atLowRate.getToneCoefficient (1, 1), atHighRate.getToneCoefficient (1, 1));

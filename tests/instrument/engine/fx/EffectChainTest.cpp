@@ -1,4 +1,5 @@
 #include "FxTestKit.h"
+#include <constants/ParameterIds.h>
 
 #include <engine/fx/Chorus.h>
 #include <engine/fx/Compressor.h>
@@ -14,6 +15,8 @@
 
 #include <random>
 
+namespace ids = torvane::parameter::ids;
+
 // The effect chain as the layer runs it: slot units behind their switches, then the delay and the reverb.
 namespace torvane::test
 {
@@ -24,21 +27,23 @@ namespace
     {
         switch (type)
         {
-            case 1: kit.set ("ChorusMix", 1.0f); return std::make_unique<dsp::Chorus> (kit.parameters);
+            case 1: kit.set (ids::chorus::Mix, 1.0f); return std::make_unique<dsp::Chorus> (kit.parameters);
             case 2:
-                kit.set ("PhaserMix", 1.0f);
-                kit.set ("PhaserDepth", 1.0f);
+                kit.set (ids::phaser::Mix, 1.0f);
+                kit.set (ids::phaser::Depth, 1.0f);
                 return std::make_unique<dsp::PhaserFx> (kit.parameters, kit.dawSyncHandler);
             case 3:
-                kit.set ("DistMix", 1.0f);
-                kit.set ("DistDrive", 0.7f);
+                kit.set (ids::distortion::Mix, 1.0f);
+                kit.set (ids::distortion::Drive, 0.7f);
                 return std::make_unique<dsp::Distortion> (kit.parameters);
-            case 4: kit.set ("FilterFxCutoff", 0.3f); return std::make_unique<dsp::FilterFx> (kit.parameters);
-            case 5: kit.set ("TremoloDepth", 1.0f); return std::make_unique<dsp::Tremolo> (kit.parameters, kit.dawSyncHandler);
+            case 4: kit.set (ids::filterfx::Cutoff, 0.3f); return std::make_unique<dsp::FilterFx> (kit.parameters);
+            case 5:
+                kit.set (ids::tremolo::Depth, 1.0f);
+                return std::make_unique<dsp::Tremolo> (kit.parameters, kit.dawSyncHandler);
             default:
-                kit.set ("CompressorMix", 1.0f);
-                kit.set ("CompressorThreshold", -30.0f);
-                kit.set ("CompressorGain", 6.0f);
+                kit.set (ids::compressor::Mix, 1.0f);
+                kit.set (ids::compressor::Threshold, -30.0f);
+                kit.set (ids::compressor::Gain, 6.0f);
                 return std::make_unique<dsp::Compressor> (kit.parameters);
         }
     }
@@ -50,8 +55,8 @@ namespace
                                 "FxDelayEnableB", "FxReverbEnableA", "FxReverbEnableB" })
             h.set (id, 1.0f, 0);
 
-        h.set ("FxSlot1", static_cast<float> (slot1), 0);
-        h.set ("FxSlot2", static_cast<float> (slot2), 0);
+        h.set (ids::fx::Slot1, static_cast<float> (slot1), 0);
+        h.set (ids::fx::Slot2, static_cast<float> (slot2), 0);
     }
 } // namespace
 
@@ -88,9 +93,9 @@ TEST (EffectChainTest, EachLayerSwitchesItsOwnDelayAndTheFilterEffectTracksItsNo
 {
     LayerSynthHarness h (44100.0, Parameters::Enums::B);
     h.setPlainPatch();
-    h.set ("DelayLevel", 1.0f, 0);
-    h.set ("FxDelayEnableA", 1.0f, 0);
-    h.set ("FxDelayEnableB", 0.0f, 0);
+    h.set (ids::delay::Level, 1.0f, 0);
+    h.set (ids::fx::DelayEnableA, 1.0f, 0);
+    h.set (ids::fx::DelayEnableB, 0.0f, 0);
 
     h.noteOn (72);
     h.noteOff (72, 1, 441);
@@ -98,7 +103,7 @@ TEST (EffectChainTest, EachLayerSwitchesItsOwnDelayAndTheFilterEffectTracksItsNo
     EXPECT_EQ (h.synth->getFilterFx().lastNote, 72.0f);
     EXPECT_LT (peakAbsolute (withoutEcho.getReadPointer (0) + 5000, 3000), 1.0e-4) << "layer A's switch is not layer B's";
 
-    h.set ("FxDelayEnableB", 1.0f, 0);
+    h.set (ids::fx::DelayEnableB, 1.0f, 0);
     h.render (32);
     h.noteOn (48);
     h.noteOff (48, 1, 441);

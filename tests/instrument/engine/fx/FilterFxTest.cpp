@@ -1,9 +1,12 @@
 #include "FxTestKit.h"
+#include <constants/ParameterIds.h>
 
 #include <engine/fx/FilterFx.h>
 #include <support/SignalMeasure.h>
 
 #include <gtest/gtest.h>
+
+namespace ids = torvane::parameter::ids;
 
 namespace torvane::test
 {
@@ -28,9 +31,9 @@ namespace
 
         void setUp (int mode, float cutoffHzPosition, float resonance)
         {
-            kit.set ("FilterFxMode", static_cast<float> (mode));
-            kit.set ("FilterFxCutoff", cutoffHzPosition);
-            kit.set ("FilterFxResonance", resonance);
+            kit.set (ids::filterfx::Mode, static_cast<float> (mode));
+            kit.set (ids::filterfx::Cutoff, cutoffHzPosition);
+            kit.set (ids::filterfx::Resonance, resonance);
             kit.settle();
         }
     };
@@ -79,8 +82,8 @@ TEST_F (FilterFxTest, ModesShapeTheSpectrumAroundTheCutoff)
 
 TEST_F (FilterFxTest, KeyTrackingFollowsTheLatestNoteAndStopsAtTheCutoffEnds)
 {
-    kit.set ("FilterFxKeyTrack", 1.0f);
-    kit.set ("FilterFxCutoff", 0.5f);
+    kit.set (ids::filterfx::KeyTrack, 1.0f);
+    kit.set (ids::filterfx::Cutoff, 0.5f);
     kit.settle();
 
     const auto targetFor = [this] (float note)
@@ -108,9 +111,9 @@ TEST (FilterFxLowRateTest, AnOpenCutoffStaysBelowNyquistAndStable)
 
     for (const auto mode : { 0, 1, 2, 3 })
     {
-        kit.set ("FilterFxMode", static_cast<float> (mode));
-        kit.set ("FilterFxCutoff", 1.0f);
-        kit.set ("FilterFxResonance", 1.0f);
+        kit.set (ids::filterfx::Mode, static_cast<float> (mode));
+        kit.set (ids::filterfx::Cutoff, 1.0f);
+        kit.set (ids::filterfx::Resonance, 1.0f);
         kit.settle();
 
         auto buffer = FxTestKit::bufferOf (makeSine (15000.0, kit.sampleRate, 8192));

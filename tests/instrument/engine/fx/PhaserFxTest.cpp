@@ -1,9 +1,12 @@
 #include "FxTestKit.h"
+#include <constants/ParameterIds.h>
 
 #include <engine/fx/PhaserFx.h>
 #include <support/SignalMeasure.h>
 
 #include <gtest/gtest.h>
+
+namespace ids = torvane::parameter::ids;
 
 namespace torvane::test
 {
@@ -32,7 +35,7 @@ TEST_F (PhaserFxTest, MixZeroPassesTheInputAndFullMixCutsNotches)
         ASSERT_NEAR (buffer.getSample (1, i), input[static_cast<size_t> (i)], i < 2205 ? 1.0e-4f : 0.0f)
             << "dry and wet cross-fade over 50 ms, then the wet path alone";
 
-    kit.set ("PhaserMix", 1.0f);
+    kit.set (ids::phaser::Mix, 1.0f);
     kit.settle();
 
     double lowest = 10.0, highest = 0.0;
@@ -50,8 +53,8 @@ TEST_F (PhaserFxTest, MixZeroPassesTheInputAndFullMixCutsNotches)
 
 TEST_F (PhaserFxTest, SyncedRateFollowsTheHostTempo)
 {
-    kit.set ("PhaserSync", 1.0f);
-    kit.set ("PhaserRate", 0.6f); // one beat
+    kit.set (ids::phaser::Sync, 1.0f);
+    kit.set (ids::phaser::Rate, 0.6f); // one beat
     kit.settle();
 
     juce::AudioBuffer<float> buffer (2, 32);
@@ -63,7 +66,7 @@ TEST_F (PhaserFxTest, SyncedRateFollowsTheHostTempo)
     kit.runSlot (phaser, buffer, true);
     EXPECT_FLOAT_EQ (phaser.getRate(), 1.0f);
 
-    kit.set ("PhaserSync", 0.0f);
+    kit.set (ids::phaser::Sync, 0.0f);
     kit.settle();
     kit.runSlot (phaser, buffer, true);
     EXPECT_NEAR (phaser.getRate(), 0.1f + 4.9f * 0.6f, 1.0e-5f);

@@ -1,10 +1,13 @@
 #include "FxTestKit.h"
+#include <constants/ParameterIds.h>
 
 #include <constants/Settings.h>
 #include <engine/fx/Reverb.h>
 #include <support/SignalMeasure.h>
 
 #include <gtest/gtest.h>
+
+namespace ids = torvane::parameter::ids;
 
 namespace torvane::test
 {
@@ -44,16 +47,16 @@ TEST_F (ReverbTest, APresetSetsItsRowOfParameters)
         EXPECT_NEAR (value (id), expected, 1.0e-5) << id;
 
     kit.instanceSettings.getTree().setProperty (InstanceSettings::ReverbPreset, 5, nullptr);
-    EXPECT_NEAR (value ("ReverbDecay"), 0.98, 1.0e-5) << "no sixth preset";
+    EXPECT_NEAR (value (ids::reverb::Decay), 0.98, 1.0e-5) << "no sixth preset";
 
     reverb.ignoreReverbPresetChange = true;
     kit.instanceSettings.getTree().setProperty (InstanceSettings::ReverbPreset, 0, nullptr);
-    EXPECT_NEAR (value ("ReverbDecay"), 0.98, 1.0e-5) << "the guard holds during a restore";
+    EXPECT_NEAR (value (ids::reverb::Decay), 0.98, 1.0e-5) << "the guard holds during a restore";
 
     reverb.ignoreReverbPresetChange = false;
     kit.instanceSettings.getTree().setProperty (InstanceSettings::ReverbPreset, 1, nullptr);
-    EXPECT_NEAR (value ("ReverbDecay"), 0.3599999845027924, 1.0e-5);
-    EXPECT_NEAR (value ("ReverbFilter"), -0.2800000309944153, 1.0e-5);
+    EXPECT_NEAR (value (ids::reverb::Decay), 0.3599999845027924, 1.0e-5);
+    EXPECT_NEAR (value (ids::reverb::Filter), -0.2800000309944153, 1.0e-5);
 }
 
 TEST_F (ReverbTest, APresetLeavesALockedParameterAndItsListenersAlone)
@@ -66,24 +69,24 @@ TEST_F (ReverbTest, APresetLeavesALockedParameterAndItsListenersAlone)
     } counter;
 
     kit.instanceSettings.getTree().setProperty (InstanceSettings::ReverbPreset, 1, nullptr);
-    const auto decay = value ("ReverbDecay");
-    kit.parameters.setLocked ("ReverbDecay", true, 0);
-    kit.parameters.get ("ReverbDecay", 0)->addListener (&counter);
+    const auto decay = value (ids::reverb::Decay);
+    kit.parameters.setLocked (ids::reverb::Decay, true, 0);
+    kit.parameters.get (ids::reverb::Decay, 0)->addListener (&counter);
 
     kit.instanceSettings.getTree().setProperty (InstanceSettings::ReverbPreset, 4, nullptr);
 
-    kit.parameters.get ("ReverbDecay", 0)->removeListener (&counter);
-    EXPECT_NEAR (value ("ReverbDecay"), decay, 1.0e-6);
+    kit.parameters.get (ids::reverb::Decay, 0)->removeListener (&counter);
+    EXPECT_NEAR (value (ids::reverb::Decay), decay, 1.0e-6);
     EXPECT_EQ (counter.calls, 0);
-    EXPECT_NEAR (value ("ReverbSize"), 0.3499999940395355, 1.0e-5) << "the unlocked rest of the row still loads";
+    EXPECT_NEAR (value (ids::reverb::Size), 0.3499999940395355, 1.0e-5) << "the unlocked rest of the row still loads";
 }
 
 TEST_F (ReverbTest, TheImpulseResponseAtFullDecayStaysBoundedAndDies)
 {
-    kit.set ("ReverbLevel", 1.0f);
-    kit.set ("ReverbDecay", 1.0f);
-    kit.set ("ReverbSize", 1.0f);
-    kit.set ("ReverbModDpth", 1.0f);
+    kit.set (ids::reverb::Level, 1.0f);
+    kit.set (ids::reverb::Decay, 1.0f);
+    kit.set (ids::reverb::Size, 1.0f);
+    kit.set (ids::reverb::ModDepth, 1.0f);
     kit.settle();
     reverb.prepare (kit.spec());
 
@@ -105,9 +108,9 @@ TEST_F (ReverbTest, TheImpulseResponseAtFullDecayStaysBoundedAndDies)
 
 TEST_F (ReverbTest, ABlockOfAnyLengthSoundsLikeItsSubBlocks)
 {
-    kit.set ("ReverbLevel", 1.0f);
-    kit.set ("ReverbDecay", 0.6f);
-    kit.set ("ReverbPredelay", 0.01f);
+    kit.set (ids::reverb::Level, 1.0f);
+    kit.set (ids::reverb::Decay, 0.6f);
+    kit.set (ids::reverb::PreDelay, 0.01f);
     kit.settle();
     reverb.prepare (kit.spec());
 
@@ -136,9 +139,9 @@ struct ReverbAt48kTest : ReverbTest
 
 TEST_F (ReverbAt48kTest, AFullPreDelayHoldsTheTailBackOneSecond)
 {
-    kit.set ("ReverbLevel", 1.0f);
-    kit.set ("ReverbPredelay", 1.0f);
-    kit.set ("ReverbDecay", 0.5f);
+    kit.set (ids::reverb::Level, 1.0f);
+    kit.set (ids::reverb::PreDelay, 1.0f);
+    kit.set (ids::reverb::Decay, 0.5f);
     kit.settle();
     reverb.prepare (kit.spec());
 

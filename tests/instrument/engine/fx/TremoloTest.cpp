@@ -1,4 +1,5 @@
 #include "FxTestKit.h"
+#include <constants/ParameterIds.h>
 
 #include <engine/fx/Tremolo.h>
 #include <support/SignalMeasure.h>
@@ -6,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
+namespace ids = torvane::parameter::ids;
 
 namespace torvane::test
 {
@@ -43,9 +46,9 @@ TEST_F (TremoloTest, DepthZeroLeavesTheSignalAlone)
 
 TEST_F (TremoloTest, FullSquareDepthSwingsTheGainBetweenOneAndZero)
 {
-    kit.set ("TremoloDepth", 1.0f);
-    kit.set ("TremoloWaveform", 4.0f);
-    kit.set ("TremoloRate", 1.0f); // 10 Hz
+    kit.set (ids::tremolo::Depth, 1.0f);
+    kit.set (ids::tremolo::Waveform, 4.0f);
+    kit.set (ids::tremolo::Rate, 1.0f); // 10 Hz
     kit.settle();
 
     const auto out = runOnOnes (44100);
@@ -61,9 +64,9 @@ TEST_F (TremoloTest, FullSquareDepthSwingsTheGainBetweenOneAndZero)
 
 TEST_F (TremoloTest, HalfAPhaseOffsetMovesTheChannelsAgainstEachOther)
 {
-    kit.set ("TremoloDepth", 1.0f);
-    kit.set ("TremoloRate", 1.0f);
-    kit.set ("TremoloPhase", 0.5f);
+    kit.set (ids::tremolo::Depth, 1.0f);
+    kit.set (ids::tremolo::Rate, 1.0f);
+    kit.set (ids::tremolo::Phase, 0.5f);
     kit.settle();
 
     const auto out = runOnOnes (44100);

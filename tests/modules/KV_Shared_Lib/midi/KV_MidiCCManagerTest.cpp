@@ -1,5 +1,6 @@
 #include <KV_Shared_Lib/midi/KV_MidiCCManager.h>
 #include <KV_Shared_Lib/utils/KV_GzipHandler.h>
+#include <constants/ParameterIds.h>
 
 #include <PluginProcessor.h>
 #include <midi/MidiCCManager.h>
@@ -8,6 +9,8 @@
 #include "support/HeadlessProcessor.h"
 
 #include <gtest/gtest.h>
+
+namespace ids = torvane::parameter::ids;
 
 // The mapping state across runs (the properties file) and the controller layout files.
 namespace
@@ -64,7 +67,7 @@ TEST (MidiCCManagerState, MappingsComeBackFromThePropertiesFileWithLearnOff)
             manager.setFocussedParam (id);
             manager.createMapping (cc);
         }
-        manager.setFocussedParam ("LayersPanA");
+        manager.setFocussedParam (ids::layers::PanA);
         manager.setLearnMode (true);
 
         juce::ValueTree props ("props");
@@ -79,8 +82,8 @@ TEST (MidiCCManagerState, MappingsComeBackFromThePropertiesFileWithLearnOff)
         EXPECT_FALSE (manager.isLearning());
         EXPECT_FALSE ((bool) manager.state[Nodes::MidiLearn]);
         EXPECT_EQ (manager.state[Nodes::FocussedParam].toString(), "LayersPanA");
-        EXPECT_EQ (manager.getCCNumberForParam ("L2FilterCutoff"), 74);
-        EXPECT_EQ (manager.getCCNumberForParam ("MasterVolume"), 7);
+        EXPECT_EQ (manager.getCCNumberForParam ("L2" + ids::filter::Cutoff), 74);
+        EXPECT_EQ (manager.getCCNumberForParam (ids::global::Volume), 7);
 
         // Restored mappings play at once: their IDs are resolved once the parameters exist.
         processor.prepareToPlay (48000.0, 64);
@@ -88,7 +91,7 @@ TEST (MidiCCManagerState, MappingsComeBackFromThePropertiesFileWithLearnOff)
         juce::MidiBuffer midi;
         midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 0), 0);
         processor.processBlock (audio, midi);
-        EXPECT_EQ (processor.parameters.get ("MasterVolume")->getValue(), 0.0f);
+        EXPECT_EQ (processor.parameters.get (ids::global::Volume)->getValue(), 0.0f);
     }
 
     // A damaged file, or a folder in its place, leaves the fresh state.
@@ -110,7 +113,7 @@ TEST (MidiCCManagerState, MappingsComeBackFromThePropertiesFileWithLearnOff)
 
 TEST_F (LayoutFiles, SavedLayoutsAreListedByPathIgnoringCaseUnderTheirStoredName)
 {
-    map (74, "FilterCutoff");
+    map (74, ids::filter::Cutoff);
     ASSERT_TRUE (manager().saveLayout (folder().getChildFile ("b")).wasOk()) << "the folder is made when missing";
     EXPECT_TRUE (folder().getChildFile ("b.kvcc").existsAsFile()) << "the extension is appended";
     EXPECT_EQ (manager().state[Nodes::LayoutName].toString(), "b");
@@ -136,7 +139,7 @@ TEST_F (LayoutFiles, SavedLayoutsAreListedByPathIgnoringCaseUnderTheirStoredName
 
 TEST_F (LayoutFiles, AFailedSaveIsReportedAndChangesNothing)
 {
-    map (74, "FilterCutoff");
+    map (74, ids::filter::Cutoff);
     ASSERT_TRUE (manager().saveLayout (folder().getChildFile ("kept")).wasOk());
     const auto before = bytesOf (folder().getChildFile ("kept.kvcc"));
 
@@ -154,24 +157,24 @@ TEST_F (LayoutFiles, AFailedSaveIsReportedAndChangesNothing)
 
 TEST_F (LayoutFiles, ApplyingALayoutReplacesTheMappingsAsOneUndoStep)
 {
-    map (74, "FilterCutoff");
-    map (7, "MasterVolume");
+    map (74, ids::filter::Cutoff);
+    map (7, ids::global::Volume);
     ASSERT_TRUE (manager().saveLayout (folder().getChildFile ("Studio")).wasOk());
     ASSERT_TRUE (manager().isCurrentLayout (manager().availableLayouts.getChild (0)));
 
     manager().removeAllMappings();
-    map (20, "LayersPanA");
+    map (20, ids::layers::PanA);
     EXPECT_FALSE (manager().isCurrentLayout (manager().availableLayouts.getChild (0)));
 
     ASSERT_TRUE (manager().applyLayout (0).wasOk());
-    EXPECT_EQ (manager().getCCNumberForParam ("L1FilterCutoff"), 74);
-    EXPECT_EQ (manager().getCCNumberForParam ("MasterVolume"), 7);
-    EXPECT_EQ (manager().getCCNumberForParam ("LayersPanA"), -1);
+    EXPECT_EQ (manager().getCCNumberForParam ("L1" + ids::filter::Cutoff), 74);
+    EXPECT_EQ (manager().getCCNumberForParam (ids::global::Volume), 7);
+    EXPECT_EQ (manager().getCCNumberForParam (ids::layers::PanA), -1);
     EXPECT_TRUE (manager().isCurrentLayout (manager().availableLayouts.getChild (0)));
 
     ASSERT_TRUE (instrument->undoManager.undo());
-    EXPECT_EQ (manager().getCCNumberForParam ("LayersPanA"), 20);
-    EXPECT_EQ (manager().getCCNumberForParam ("MasterVolume"), -1);
+    EXPECT_EQ (manager().getCCNumberForParam (ids::layers::PanA), 20);
+    EXPECT_EQ (manager().getCCNumberForParam (ids::global::Volume), -1);
     ASSERT_TRUE (instrument->undoManager.redo());
 
     // Order counts for the tick.
@@ -184,7 +187,7 @@ TEST_F (LayoutFiles, ApplyingALayoutReplacesTheMappingsAsOneUndoStep)
 
 TEST_F (LayoutFiles, ImportCopiesAValidLayoutAndNeverReplacesOne)
 {
-    map (74, "FilterCutoff");
+    map (74, ids::filter::Cutoff);
     const auto desktop = instrument.home.getFolder().getChildFile ("Desktop");
     ASSERT_TRUE (manager().saveLayout (desktop.getChildFile ("Live")).wasOk());
     const auto chosen = desktop.getChildFile ("Live.kvcc");
@@ -194,7 +197,7 @@ TEST_F (LayoutFiles, ImportCopiesAValidLayoutAndNeverReplacesOne)
     EXPECT_EQ (listedNames(), (juce::StringArray { "Live" }));
 
     const auto imported = bytesOf (folder().getChildFile ("Live.kvcc"));
-    map (75, "FilterCutoff");
+    map (75, ids::filter::Cutoff);
     ASSERT_TRUE (manager().saveLayout (chosen).wasOk());
     const auto again = manager().importLayout (chosen);
     EXPECT_EQ (again.getErrorMessage(), Manager::Messages::alreadyImported);

@@ -74,14 +74,21 @@ TEST (ValueTreeListener, WithoutCallbacksIgnoresEveryChange)
     kelvra::ValueTreeListener listener;
     listener.tree = &root;
     root.addListener (&listener);
+    OtherListener other;
+    root.addListener (&other);
 
+    // An empty callback called would throw.
     juce::ValueTree child (childType);
-    root.setProperty (alpha, 1, nullptr);
-    root.appendChild (child, nullptr);
-    root.moveChild (0, 0, nullptr);
-    root.removeChild (child, nullptr);
-    listener.sendInitialUpdate (true);
-    SUCCEED();
+    EXPECT_NO_THROW (root.setProperty (alpha, 1, nullptr));
+    EXPECT_NO_THROW (root.appendChild (child, nullptr));
+    EXPECT_NO_THROW (root.moveChild (0, 0, nullptr));
+    EXPECT_NO_THROW (root.removeChild (child, nullptr));
+    EXPECT_NO_THROW (listener.sendInitialUpdate (true));
+
+    // The changes happened and went on to the tree's other listeners.
+    EXPECT_EQ (root.getNumChildren(), 0);
+    EXPECT_EQ (other.heard, (Heard { { rootType, alpha } }));
+    root.removeListener (&other);
 }
 
 TEST (ValueTreeListener, InitialUpdateSendsRootPropertiesOnlyToItselfAndDescendantsToAll)

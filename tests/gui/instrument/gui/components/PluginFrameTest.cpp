@@ -1,4 +1,5 @@
 #include "HeaderFixture.h"
+#include <constants/ParameterIds.h>
 
 #include <gui/AlertManager.h>
 #include <gui/components/PluginFrame.h>
@@ -6,6 +7,8 @@
 #include <support/MessagePump.h>
 
 #include <gtest/gtest.h>
+
+namespace ids = torvane::parameter::ids;
 
 using torvane::components::PluginFrame;
 
@@ -83,7 +86,7 @@ TEST_F (PluginFrameTest, TheExtendToggleIsUndoneByTheFootersUndoButton)
 
 TEST_F (PluginFrameTest, WiresTheBarsToTheModel)
 {
-    EXPECT_EQ (frame.header.getPreviousPresetButton().getParameter(), instrument->parameters.get ("PreviousPreset"));
+    EXPECT_EQ (frame.header.getPreviousPresetButton().getParameter(), instrument->parameters.get (ids::global::PreviousPreset));
     EXPECT_EQ (frame.header.getNextPresetButton().getMidiCCManager(),
                static_cast<kelvra::MidiCCManager*> (instrument->parameters.midiCCManager.get()))
         << "the arrows' buttons are mappable";

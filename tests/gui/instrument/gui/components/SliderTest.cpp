@@ -62,7 +62,7 @@ namespace
         EXPECT_EQ (knob.getName(), "L1FilterCutoff");
         EXPECT_NEAR (knob.getValue(), 0.25, 1e-6);
 
-        manager().setFocussedParam ("L1FilterCutoff");
+        manager().setFocussedParam ("L1" + ids::filter::Cutoff);
         selectLayer (2);
 
         EXPECT_EQ (knob.getName(), "L2FilterCutoff");

@@ -218,7 +218,7 @@ namespace
         EXPECT_FALSE (button.getToggleState());
         EXPECT_NE (button.getMidiCCManager(), nullptr);
 
-        parameters.midiCCManager->setFocussedParam ("L1ArpEnable");
+        parameters.midiCCManager->setFocussedParam ("L1" + ids::arp::Enable);
         selectLayer (2);
         EXPECT_EQ (button.getName(), "L2ArpEnable");
         EXPECT_TRUE (button.getToggleState());

@@ -155,10 +155,18 @@ namespace
 
     TEST_F (OffsetEditing, AnAltClickDoesNotReset)
     {
+        const auto defaultValue = parameter (resonance, 1).convertFrom0to1 (parameter (resonance, 1).getDefaultValue());
+        ASSERT_GT (std::abs (defaultValue - 0.2f), 0.01f);
+
         mouse->setKeys (juce::ModifierKeys::altModifier);
         mouse->click (centre());
         mouse->setKeys ({});
         EXPECT_NEAR (real (resonance, 1), 0.2f, 1e-6f);
+
+        // The same spot does reach the knob: a plain double-click there resets it.
+        mouse->pause();
+        mouse->doubleClick (centre());
+        EXPECT_NEAR (real (resonance, 1), defaultValue, 1e-6f);
     }
 
     TEST_F (OffsetEditing, AWheelStepIsOneGestureAndMovesBothLayersByTheSameAmount)

@@ -1,3 +1,4 @@
+#include <constants/ParameterIds.h>
 #include <gui/panels/ExtensionPanel.h>
 
 #include <gui/AlertManager.h>
@@ -6,6 +7,8 @@
 #include <support/HeadlessProcessor.h>
 
 #include <gtest/gtest.h>
+
+namespace ids = torvane::parameter::ids;
 
 namespace torvane::test
 {
@@ -51,7 +54,7 @@ TEST_F (ExtensionPanelTest, LaysTheSlotsOutInOneRow)
 TEST_F (ExtensionPanelTest, AHiddenStripFollowsItsSlots)
 {
     strip.setVisible (false);
-    auto* slot = instrument->parameters.get ("FxSlot1", 0);
+    auto* slot = instrument->parameters.get (ids::fx::Slot1, 0);
     slot->setValueNotifyingHost (slot->convertTo0to1 (2.0f));
     EXPECT_EQ (&strip.fxSlot1Panel.getCurrentFxPanel(), &strip.fxSlot1Panel.phaserPanel);
 }

@@ -1,8 +1,11 @@
 #include <KV_Shared_Lib/gui/KV_CCLayoutPopupMenu.h>
+#include <constants/ParameterIds.h>
 #include <midi/MidiCCManager.h>
 #include <support/HeadlessProcessor.h>
 
 #include <gtest/gtest.h>
+
+namespace ids = torvane::parameter::ids;
 
 using kelvra::gui::CCLayoutPopupMenu;
 using Nodes = kelvra::MidiCCManager::StateNodes;
@@ -65,8 +68,8 @@ TEST_F (CCLayoutPopupMenuTest, WithoutLayoutsOnlyTheImportItemIsOffered)
 
 TEST_F (CCLayoutPopupMenuTest, ListsLayoutsInPathOrderAndTicksOnlyTheOneMatchingTheStateInOrder)
 {
-    map (20, "MasterVolume");
-    map (21, "GlobalRel");
+    map (20, ids::global::Volume);
+    map (21, ids::global::Release);
     ASSERT_TRUE (manager.saveLayout (manager.getLayoutsFolder().getChildFile ("b")).wasOk());
     ASSERT_TRUE (manager.saveLayout (manager.getLayoutsFolder().getChildFile ("A")).wasOk());
 
@@ -93,22 +96,22 @@ TEST_F (CCLayoutPopupMenuTest, ListsLayoutsInPathOrderAndTicksOnlyTheOneMatching
 
 TEST_F (CCLayoutPopupMenuTest, ApplyingALayoutIsOneUndoStepOfItsOwn)
 {
-    map (20, "MasterVolume");
+    map (20, ids::global::Volume);
     ASSERT_TRUE (manager.saveLayout (manager.getLayoutsFolder().getChildFile ("Live")).wasOk());
     manager.removeAllMappings();
-    map (30, "GlobalRel");
-    map (31, "GlobalHold");
+    map (30, ids::global::Release);
+    map (31, ids::global::Hold);
 
     auto menu = makeMenu();
     menu->handleMenuResult (1);
     ASSERT_EQ (manager.state.getNumChildren(), 1);
-    EXPECT_EQ (manager.getCCNumberForParam ("MasterVolume"), 20);
+    EXPECT_EQ (manager.getCCNumberForParam (ids::global::Volume), 20);
     menu->refreshAvailableLayouts();
     EXPECT_TRUE (itemsOf (*menu)[0].ticked);
 
     ASSERT_TRUE (instrument->undoManager.undo());
     EXPECT_EQ (manager.state.getNumChildren(), 2) << "one undo takes the whole layout back";
-    EXPECT_EQ (manager.getCCNumberForParam ("GlobalHold"), 31) << "and leaves the edit before it in place";
+    EXPECT_EQ (manager.getCCNumberForParam (ids::global::Hold), 31) << "and leaves the edit before it in place";
 
     menu->handleMenuResult (0);
     menu->handleMenuResult (-1);
@@ -118,7 +121,7 @@ TEST_F (CCLayoutPopupMenuTest, ApplyingALayoutIsOneUndoStepOfItsOwn)
 
 TEST_F (CCLayoutPopupMenuTest, ImportsValidFilesAndReportsEveryOutcome)
 {
-    map (20, "MasterVolume");
+    map (20, ids::global::Volume);
     const auto chosen = desktopFile ("Stage.kvcc");
     ASSERT_TRUE (manager.saveLayout (chosen).wasOk());
     auto menu = makeMenu();

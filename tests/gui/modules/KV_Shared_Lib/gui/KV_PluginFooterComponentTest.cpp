@@ -1,10 +1,13 @@
 #include <KV_Shared_Lib/gui/KV_PluginFooterComponent.h>
+#include <constants/ParameterIds.h>
 #include <midi/MidiCCManager.h>
 #include <support/HeadlessProcessor.h>
 #include <support/MessagePump.h>
 #include <support/TestProcessor.h>
 
 #include <gtest/gtest.h>
+
+namespace ids = torvane::parameter::ids;
 
 using kelvra::gui::PluginFooterComponent;
 
@@ -80,8 +83,8 @@ TEST_F (FooterLearnTest, TheLearnButtonSwitchesLearnModeAsAnUndoStepAndShowsTheL
 
 TEST_F (FooterLearnTest, ClearingAsksFirstAndActsOnlyOnYesInOneUndoStep)
 {
-    map (20, "MasterVolume");
-    map (21, "GlobalRel");
+    map (20, ids::global::Volume);
+    map (21, ids::global::Release);
 
     footer.getClearButton().onClick();
     ASSERT_EQ (questions.size(), 1u);
@@ -104,7 +107,7 @@ TEST_F (FooterLearnTest, ClearingAsksFirstAndActsOnlyOnYesInOneUndoStep)
 
 TEST_F (FooterLearnTest, SavingWritesALayoutFileAndReportsTheOutcome)
 {
-    map (20, "MasterVolume");
+    map (20, ids::global::Volume);
     const auto folder = manager.getLayoutsFolder();
 
     footer.saveChosen (juce::File());
