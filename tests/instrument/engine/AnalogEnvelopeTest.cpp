@@ -346,16 +346,21 @@ TEST (AnalogEnvelope, VintageSpreadOffsetsTimesAndSustainPerVoice)
 TEST (AnalogEnvelope, DestroyedEnvelopeLeavesTheVintageListeners)
 {
     torvane::dsp::Vintage vintage;
+    const torvane::dsp::Vintage::Listener* listed = nullptr;
 
     {
         torvane::dsp::Rev12VcfEnv envelope;
         envelope.setVintage (&vintage, 3);
         envelope.registerWithVintage();
         envelope.registerWithVintage(); // listed once however often it registers
+        // The envelope hears the vintage through a private base, which only this form of cast may name.
+        listed = (const torvane::dsp::Vintage::Listener*) &envelope;
+        ASSERT_TRUE (vintage.hasListener (const_cast<torvane::dsp::Vintage::Listener*> (listed)));
     }
 
-    vintage.setAmount (100.0f); // would call the destroyed envelope otherwise
-    SUCCEED();
+    // Only the address is compared: the envelope is gone, and a listing left behind would be called next.
+    EXPECT_FALSE (vintage.hasListener (const_cast<torvane::dsp::Vintage::Listener*> (listed)));
+    vintage.setAmount (100.0f);
 }
 
 TEST (AnalogEnvelope, PreparingAtAnotherRateRescalesTheSegments)
