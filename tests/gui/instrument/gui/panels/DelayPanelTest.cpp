@@ -135,6 +135,9 @@ TEST_F (DelayPanelTest, ALinkedDragIsOneUndoStepForBothTimes)
         mouse.pause();
         const auto at = mouse.centreOf (*knob->control);
         mouse.press (at);
+        // The press travels through the display server: the knob counts the moves as one gesture only once it
+        // has heard it.
+        ASSERT_TRUE (MessagePump::runUntil ([&] { return knob->control->isMouseButtonDown(); }));
         for (const auto value : { 0.4, 0.5, 0.6 })
         {
             turn (*knob, value);
