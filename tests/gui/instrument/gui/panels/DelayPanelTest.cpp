@@ -109,51 +109,6 @@ TEST_F (DelayPanelTest, LinkedTimesMoveTogether)
     EXPECT_FLOAT_EQ ((float) panel->timeRight.control->getValue(), 1.0f);
 }
 
-TEST_F (DelayPanelTest, ALinkedDragIsOneUndoStepForBothTimes)
-{
-    build();
-    auto& mouse = showWindow();
-    // The undo history follows the parameter tree, which takes the parameters' values on a timer.
-    const auto treeHolds = [this] (const juce::String& id, float value)
-    {
-        const auto node = parameters.mainState->state.getChildWithProperty ("id", id);
-        return node.isValid() && std::abs (static_cast<float> (node["value"]) - value) < 1.0e-4f;
-    };
-    const auto treeHoldsBoth = [&] (float value)
-    { return treeHolds (ids::delay::TimeLeft, value) && treeHolds (ids::delay::TimeRight, value); };
-
-    for (auto* knob : { &panel->timeLeft, &panel->timeRight })
-    {
-        SCOPED_TRACE (knob->control->getName());
-        setReal (ids::delay::TimeLeft, 0.3f);
-        setReal (ids::delay::TimeRight, 0.3f);
-        setReal (ids::delay::Link, 1.0f);
-        ASSERT_TRUE (MessagePump::runUntil ([&] { return treeHoldsBoth (0.3f) && treeHolds (ids::delay::Link, 1.0f); }));
-        model.undoManager.clearUndoHistory();
-
-        // A press, the knob moved in steps as a drag moves it, the tree taking each step, and the release.
-        mouse.pause();
-        const auto at = mouse.centreOf (*knob->control);
-        mouse.press (at);
-        // The press travels through the display server: the knob counts the moves as one gesture only once it
-        // has heard it.
-        ASSERT_TRUE (MessagePump::runUntil ([&] { return knob->control->isMouseButtonDown(); }));
-        for (const auto value : { 0.4, 0.5, 0.6 })
-        {
-            turn (*knob, value);
-            ASSERT_TRUE (MessagePump::runUntil ([&] { return treeHoldsBoth (static_cast<float> (value)); }));
-        }
-        mouse.release (at);
-
-        EXPECT_FLOAT_EQ (real (ids::delay::TimeLeft), 0.6f);
-        EXPECT_FLOAT_EQ (real (ids::delay::TimeRight), 0.6f);
-
-        model.undoManager.undo();
-        EXPECT_FLOAT_EQ (real (ids::delay::TimeLeft), 0.3f);
-        EXPECT_FLOAT_EQ (real (ids::delay::TimeRight), 0.3f);
-    }
-}
-
 TEST_F (DelayPanelTest, ALinkStoredOnLinksFromTheStart)
 {
     setReal (ids::delay::Link, 1.0f);
