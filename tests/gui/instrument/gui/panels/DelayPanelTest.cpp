@@ -109,6 +109,55 @@ TEST_F (DelayPanelTest, LinkedTimesMoveTogether)
     EXPECT_FLOAT_EQ ((float) panel->timeRight.control->getValue(), 1.0f);
 }
 
+TEST_F (DelayPanelTest, ALinkedDragIsOneUndoStepForBothTimes)
+{
+    build();
+    auto& mouse = showWindow();
+    // The undo history follows the parameter tree, which takes the parameters' values on a timer; the test
+    // hands them over itself at each step instead of running the message loop, so no event of the shared
+    // display (another test's pointer) reaches the knob mid-drag.
+    const auto treeHoldsBoth = [this] (float value)
+    {
+        const auto state = parameters.mainState->copyState(); // takes the parameters' values into the tree now
+        const auto holds = [&] (const juce::String& id)
+        {
+            const auto node = state.getChildWithProperty ("id", id);
+            return node.isValid() && std::abs (static_cast<float> (node["value"]) - value) < 1.0e-4f;
+        };
+        return holds (ids::delay::TimeLeft) && holds (ids::delay::TimeRight);
+    };
+
+    for (auto* knob : { &panel->timeLeft, &panel->timeRight })
+    {
+        SCOPED_TRACE (knob->control->getName());
+        setReal (ids::delay::TimeLeft, 0.3f);
+        setReal (ids::delay::TimeRight, 0.3f);
+        setReal (ids::delay::Link, 1.0f);
+        ASSERT_TRUE (treeHoldsBoth (0.3f));
+        model.undoManager.clearUndoHistory();
+
+        // A press (played into the window's peer at once), the knob moved in steps as a drag moves it, the tree
+        // taking each step, and the release.
+        mouse.pause();
+        const auto at = mouse.centreOf (*knob->control);
+        mouse.press (at);
+        ASSERT_TRUE (knob->control->isMouseButtonDown());
+        for (const auto value : { 0.4, 0.5, 0.6 })
+        {
+            turn (*knob, value);
+            ASSERT_TRUE (treeHoldsBoth (static_cast<float> (value)));
+        }
+        mouse.release (at);
+
+        EXPECT_FLOAT_EQ (real (ids::delay::TimeLeft), 0.6f);
+        EXPECT_FLOAT_EQ (real (ids::delay::TimeRight), 0.6f);
+
+        model.undoManager.undo();
+        EXPECT_FLOAT_EQ (real (ids::delay::TimeLeft), 0.3f);
+        EXPECT_FLOAT_EQ (real (ids::delay::TimeRight), 0.3f);
+    }
+}
+
 TEST_F (DelayPanelTest, ALinkStoredOnLinksFromTheStart)
 {
     setReal (ids::delay::Link, 1.0f);
