@@ -284,10 +284,21 @@ TEST_F (SavePanel, ArrowKeysStayInsideTheLists)
     press (timbres, juce::KeyPress::downKey);
     EXPECT_EQ (selectedTexts (timbres), juce::StringArray ({ "Glassy", "Hard" }));
 
-    collections.grabKeyboardFocus();
+    // Parallel tests share one display, whose input focus another test's window may hold for a moment: take it
+    // back until this window has it, then press and look without running the loop, so nothing can take it between.
+    const auto focus = [] (juce::Component& list)
+    {
+        return torvane::test::MessagePump::runUntil (
+            [&]
+            {
+                list.grabKeyboardFocus();
+                return list.hasKeyboardFocus (true);
+            });
+    };
+    ASSERT_TRUE (focus (collections));
     EXPECT_TRUE (press (collections, juce::KeyPress::leftKey));
     EXPECT_TRUE (collections.hasKeyboardFocus (true));
-    timbres.grabKeyboardFocus();
+    ASSERT_TRUE (focus (timbres));
     EXPECT_TRUE (press (timbres, juce::KeyPress::rightKey));
     EXPECT_TRUE (timbres.hasKeyboardFocus (true));
     EXPECT_FALSE (press (timbres, juce::KeyPress::homeKey));
