@@ -69,9 +69,8 @@ float Rev12Vcf::resonanceCurveAt (float control) noexcept
     return resonanceCurve() (control);
 }
 
-void Rev12Vcf::prepare (float newSampleRate, int newMaxBlockSize)
+void Rev12Vcf::prepareLadder()
 {
-    prepareCommon (newSampleRate, newMaxBlockSize);
     oversampledPeriod = 1.0f / (oversamplingFactor * sampleRate);
     coefficients.assign (static_cast<size_t> (maxBlockSize), {});
     cachedCutoff = -1.0f;

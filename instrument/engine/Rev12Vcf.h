@@ -24,8 +24,6 @@ public:
 
     Rev12Vcf();
 
-    void prepare (float sampleRate, int maxBlockSize);
-
     /** Resonance control 0..1; its curve value becomes the target of the 10 ms resonance ramp. */
     void setResonanceControl (float control) noexcept;
     float getResonanceControl() const noexcept { return resonanceControl; }
@@ -56,6 +54,7 @@ public:
     static float resonanceCurveAt (float control) noexcept;
 
 private:
+    void prepareLadder() override;
     void zeroLadder() noexcept override;
     void updateCoefficients (lanes::Rev12Coefficients& c) noexcept;
 

@@ -69,9 +69,8 @@ float Rev3Vcf::resonanceCurveAt (float control) noexcept
     return resonanceCurve() (control);
 }
 
-void Rev3Vcf::prepare (float newSampleRate, int newMaxBlockSize)
+void Rev3Vcf::prepareLadder()
 {
-    prepareCommon (newSampleRate, newMaxBlockSize);
     halfSampleRate = 0.5f * sampleRate;
     coefficients.assign (static_cast<size_t> (maxBlockSize), {});
     cachedCutoff = -1.0f;

@@ -32,9 +32,6 @@ public:
 
     Rev3Vcf();
 
-    /** Also zeroes the ladder and DC blocker and marks the model cleared. */
-    void prepare (float sampleRate, int maxBlockSize);
-
     /** Resonance control 0..1, taken through the resonance curve at once (no ramp). */
     void setResonanceControl (float control) noexcept;
     float getResonance() const noexcept { return resonance; }
@@ -57,6 +54,8 @@ public:
     static float resonanceCurveAt (float control) noexcept;
 
 private:
+    /** Also zeroes the ladder and DC blocker and marks the model cleared. */
+    void prepareLadder() override;
     void zeroLadder() noexcept override;
     void updateCoefficients (lanes::Rev3Coefficients& c) noexcept;
 

@@ -65,7 +65,7 @@ void VcfBase::resetCutoffSmoothing() noexcept
     baseCutoffCoefficient = 1.0f / std::floor (sampleRate * cutoffSmoothingTime);
 }
 
-void VcfBase::prepareCommon (float newSampleRate, int newMaxBlockSize)
+void VcfBase::prepare (float newSampleRate, int newMaxBlockSize)
 {
     sampleRate = newSampleRate;
     maxBlockSize = std::max (0, newMaxBlockSize);
@@ -78,6 +78,8 @@ void VcfBase::prepareCommon (float newSampleRate, int newMaxBlockSize)
 
     // The ladders' lane set is timed once, here off the audio thread, before any voice plays.
     lanes::chooseFastestLanes();
+
+    prepareLadder();
 }
 
 float VcfBase::modulationSum (int sample, float env) noexcept

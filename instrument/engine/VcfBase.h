@@ -54,6 +54,10 @@ public:
     VcfBase (const VcfBase&) = delete;
     VcfBase& operator= (const VcfBase&) = delete;
 
+    /** Rate, DC coefficient, a fresh oversampler, the envelope and a zeroed envelope buffer, then the
+        model's own ladder (prepareLadder). */
+    void prepare (float sampleRate, int maxBlockSize);
+
     void setVoiceIndex (int index) noexcept;
     int getVoiceIndex() const noexcept { return voiceIndex; }
 
@@ -113,8 +117,9 @@ public:
     static float qCompensationTarget (int mode, float resonance) noexcept;
 
 protected:
-    /** Rate, DC coefficient, a fresh oversampler, the envelope and a zeroed envelope buffer. */
-    void prepareCommon (float sampleRate, int maxBlockSize);
+    /** The model's part of prepare, once the shared state is ready: its per-sample coefficients for
+        maxBlockSize samples and its caches. */
+    virtual void prepareLadder() = 0;
 
     /** Envelope step, modulation sum and cutoff smoothing of one base sample; sets the cutoff. */
     void advanceCutoff (int sample, float baseTarget, float maximumCutoff) noexcept;
