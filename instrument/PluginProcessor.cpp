@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include <constants/ParameterIds.h>
+#include <engine/ScopedNoDenormals.h>
 #include <engine/Synth.h>
 #include <midi/MidiCCManager.h>
 #include <parameters/ParameterBase.h>
@@ -334,7 +335,7 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
 void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
-    const juce::ScopedNoDenormals noDenormals;
+    const torvane::dsp::ScopedNoDenormals noDenormals;
     const auto numSamples = buffer.getNumSamples();
     const auto numChannels = buffer.getNumChannels();
 
@@ -433,6 +434,10 @@ void PluginProcessor::applyMasterVolume (juce::AudioBuffer<float>& buffer, int s
     const auto volume = masterVolume->getEngineValue();
     if (! kelvra::approximatelyEqual (volume, masterGain.getGainLinear()))
         masterGain.setGainLinear (volume);
+
+    // Silence times a held, non-negative gain stays the same silence.
+    if (buffer.hasBeenCleared() && ! masterGain.isSmoothing() && masterGain.getGainLinear() >= 0.0f)
+        return;
 
     juce::dsp::AudioBlock<float> block (buffer);
     auto subBlock = block.getSubBlock (static_cast<size_t> (startSample), static_cast<size_t> (numSamples));

@@ -65,12 +65,19 @@ public:
         auto deliver = [&]
         {
             const auto count = std::min (numDelayed, numSamples - written);
-            for (int i = 0; i < count; ++i)
+
+            // The ring's samples in at most two runs, either side of its end.
+            for (int done = 0; done < count;)
             {
-                const auto index = (readIndex + i) % capacity;
+                const auto index = (readIndex + done) % capacity;
+                const auto run = std::min (count - done, capacity - index);
+
                 for (int channel = 0; channel < numChannels; ++channel)
-                    output.setSample (channel, written + i, delayed[(size_t) channel][(size_t) index]);
+                    output.copyFrom (channel, written + done, delayed[(size_t) channel].data() + index, run);
+
+                done += run;
             }
+
             readIndex = (readIndex + count) % capacity;
             numDelayed -= count;
             written += count;
@@ -84,10 +91,15 @@ public:
                             render (cell, subBlockMidi);
 
                             const auto writeIndex = (readIndex + numDelayed) % capacity;
+                            const auto firstRun = std::min (size, capacity - writeIndex);
+
                             for (int channel = 0; channel < numChannels; ++channel)
-                                for (int i = 0; i < size; ++i)
-                                    delayed[(size_t) channel][(size_t) ((writeIndex + i) % capacity)] =
-                                        cell.getSample (channel, i);
+                            {
+                                const auto* samples = cell.getReadPointer (channel);
+                                auto& ring = delayed[(size_t) channel];
+                                std::copy (samples, samples + firstRun, ring.begin() + writeIndex);
+                                std::copy (samples + firstRun, samples + size, ring.begin());
+                            }
                             numDelayed += size;
                             deliver();
                         });

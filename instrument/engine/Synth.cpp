@@ -1,6 +1,7 @@
 #include "Synth.h"
 
 #include "GlobalTuningProvider.h"
+#include "ScopedNoDenormals.h"
 #include "Sound.h"
 #include "Voice.h"
 
@@ -179,7 +180,7 @@ void Synth::patchChanged (kelvra::vorn::PatchManager*)
 void Synth::renderNextBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer& midi, int startSample, int numSamples)
 {
     // Once a block rather than at every sub-block: switching the FPU's mode is not free, even when all is idle.
-    const juce::ScopedNoDenormals noDenormals;
+    const dsp::ScopedNoDenormals noDenormals;
 
     beginBlock (midi, startSample, numSamples).runAlone();
     finishBlock (output);

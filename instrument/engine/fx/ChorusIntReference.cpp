@@ -162,26 +162,27 @@ void ChorusIntReference::Process (const float* in, float* out, long n)
     if (rampCountdown <= 0)
     {
         ProcessSection (in, out, n);
-        silentRun = wroteSilence (firstFrame, n) ? std::min (silentRunNeeded, runBefore + n) : 0;
-        return;
     }
-
-    if (n < rampCountdown)
+    else if (n < rampCountdown)
     {
         ProcessSection (in, out, n);
         rampCountdown -= static_cast<int> (n);
-        return;
+    }
+    else
+    {
+        const auto first = static_cast<long> (rampCountdown);
+        ProcessSection (in, out, first);
+        blendStep = wetStep = dryStep = 0.0f;
+        ClearModMixDelta();
+        ProcessSection (in + 4 * first, out + 4 * first, n - first);
+        rampCountdown = 0;
+
+        if (mix == 0)
+            active = false;
     }
 
-    const auto first = static_cast<long> (rampCountdown);
-    ProcessSection (in, out, first);
-    blendStep = wetStep = dryStep = 0.0f;
-    ClearModMixDelta();
-    ProcessSection (in + 4 * first, out + 4 * first, n - first);
-    rampCountdown = 0;
-
-    if (mix == 0)
-        active = false;
+    // Silence written during a mix ramp counts too: the ramp sets the output's gains, not what the ring holds.
+    silentRun = wroteSilence (firstFrame, n) ? std::min (silentRunNeeded, runBefore + n) : 0;
 }
 
 void ChorusIntReference::ProcessSection (const float* in, float* out, long n)

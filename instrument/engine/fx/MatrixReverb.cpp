@@ -1,5 +1,7 @@
 #include "MatrixReverb.h"
 
+#include "../ClockSteps.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -23,6 +25,13 @@
 
 namespace
 {
+/** A ring's head after numSamples more writes; no division unless the count passes the ring again. */
+int ringIndexAfter (int index, int numSamples, int size) noexcept
+{
+    const auto moved = static_cast<long> (index) + numSamples;
+    return static_cast<int> (moved < size ? moved : moved - size < size ? moved - size : moved % size);
+}
+
 constexpr float twoPi = 6.2831853f;
 constexpr float lineSeconds[MatrixReverb8x8::numLines] = { 0.007f, 0.011f, 0.013f, 0.017f, 0.019f, 0.023f, 0.029f, 0.031f };
 constexpr float sizeSpan = 9.0f;
@@ -367,7 +376,7 @@ void MatrixReverb8x8::skipSilence (int numSamples) noexcept
     for (auto& line : lines)
         if (line.size > 0)
         {
-            line.writeIndex = static_cast<int> ((static_cast<long> (line.writeIndex) + numSamples) % line.size);
+            line.writeIndex = ringIndexAfter (line.writeIndex, numSamples, line.size);
             line.history.wrote (numSamples);
         }
 }
@@ -559,8 +568,12 @@ void MatrixReverb::skipSilence (int numSamples, float modulationFrequency) noexc
 {
     const auto phaseIncrement = modulationFrequency * lfoPhaseStep;
 
-    for (int i = 0; i < numSamples; ++i)
-        advanceLfo (phaseIncrement);
+    // A rising phase that wraps at 1 moves many steps at once to the same bits; any other, a step at a time.
+    if (phaseIncrement > 0.0f && lfoPhase >= 0.0f && lfoPhase < 1.0f)
+        torvane::dsp::clockSteps::advance (lfoPhase, phaseIncrement, 1.0f, numSamples);
+    else
+        for (int i = 0; i < numSamples; ++i)
+            advanceLfo (phaseIncrement);
 
     // The rings hold silence, so writing more of it changes no slot; but the heads move on, as a read's
     // fraction is rounded against the head's place in the ring.
@@ -570,7 +583,7 @@ void MatrixReverb::skipSilence (int numSamples, float modulationFrequency) noexc
     for (auto* preDelay : { &leftPreDelay, &rightPreDelay })
         if (preDelay->size > 0)
         {
-            preDelay->writeIndex = static_cast<int> ((static_cast<long> (preDelay->writeIndex) + numSamples) % preDelay->size);
+            preDelay->writeIndex = ringIndexAfter (preDelay->writeIndex, numSamples, preDelay->size);
             preDelay->history.wrote (numSamples);
         }
 }

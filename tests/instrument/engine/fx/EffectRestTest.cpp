@@ -24,13 +24,14 @@ namespace
     {
         double sampleRate;
         int silentSamples;
+        bool startsSilent = false; // the first fifth of a second is silence too
 
         int length() const { return 2 * soundSamples() + silentSamples; }
         int soundSamples() const { return static_cast<int> (sampleRate / 5); }
 
         float sample (int i, bool negativeSilence) const
         {
-            const auto sound = i < soundSamples() || i >= soundSamples() + silentSamples;
+            const auto sound = (i < soundSamples() && ! startsSilent) || i >= soundSamples() + silentSamples;
 
             if (! sound)
                 return negativeSilence ? -0.0f : 0.0f;
@@ -106,6 +107,32 @@ TEST_F (EffectRestTest, AChorusRestsOnceItsRingIsSilentAndWakesAsIfItNeverSlept)
             },
             [&] { return chorus.restsInSilence() && ! chorus.isResting(); });
     }
+}
+
+TEST_F (EffectRestTest, AChorusSwitchedOnInSilenceRestsOnceItsMixHasFadedIn)
+{
+    // A fresh chorus fades its wet signal in; the silence written meanwhile counts, so it rests as soon as
+    // the fade ends rather than a whole ring later.
+    kit.set ("ChorusMode", 2.0f);
+    kit.set ("ChorusMix", 0.6f);
+    kit.settle();
+
+    dsp::Chorus chorus (kit.parameters), twin (kit.parameters);
+
+    for (auto* unit : { &chorus, &twin })
+    {
+        unit->prepare (kit.spec());
+        unit->setSwitch (true);
+    }
+
+    expectRestingChangesNothing (
+        { kit.sampleRate, static_cast<int> (kit.sampleRate * 0.2), true },
+        [&] (juce::AudioBuffer<float>& buffer, bool isTwin)
+        {
+            juce::dsp::AudioBlock<float> block (buffer);
+            (isTwin ? twin : chorus).process (juce::dsp::ProcessContextReplacing<float> (block));
+        },
+        [&] { return chorus.restsInSilence() && ! chorus.isResting(); });
 }
 
 TEST_F (EffectRestTest, ASleepingLayerSkipsItsChorusAndWakesItWhereItWouldHaveBeen)
