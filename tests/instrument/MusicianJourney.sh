@@ -217,7 +217,15 @@ for row in range(max(0, y), min(height, y + h)):
     digest.update(data[offset + max(0, x) * step : offset + min(width, x + w) * step])
 print(digest.hexdigest())
 PYTHON
-region() { python3 "$work/region.py" "$@" 2>> "$work/region.log"; }
+region() {
+    local sum=""
+    for _ in $(seq 1 50); do
+        sum="$(python3 "$work/region.py" "$@" 2>> "$work/region.log")" && [ -n "$sum" ] && break
+        sleep 0.2
+    done
+    [ -n "$sum" ] || fail "could not read the screen"
+    echo "$sum"
+}
 
 # Waits until a screen rectangle (x y width height) no longer shows what `before` recorded: the step before
 # has been drawn. $5 names the step for the failure message.
