@@ -206,7 +206,9 @@ void LayerBrowser::setPatchFavState (bool favourite, juce::ValueTree layerNode)
     }
 
     element.setProperty (Ids::layerFavouriteId, favouriteText (favourite), nullptr);
-    if (! libraryManager.writePatchToFile (patch, file))
+    // Factory data and read-only files are never rewritten: the user's layer library keeps the mark.
+    const auto keptInLibrary = instrumentManager.isProtectedPatchFile (file);
+    if (! keptInLibrary && ! libraryManager.writePatchToFile (patch, file))
     {
         revert();
         showFavouriteError();
@@ -216,7 +218,11 @@ void LayerBrowser::setPatchFavState (bool favourite, juce::ValueTree layerNode)
     const auto mark = favouriteText (favourite);
     const juce::ScopedValueSetter<bool> guard (revertingFavourite, true);
     if (auto node = findLayerNodeByPathAndLayerId (libraryManager.layersMetadata, path, layerId); node.isValid())
+    {
         node.setProperty (Ids::layerFavouriteId, mark, nullptr);
+        if (keptInLibrary)
+            node.setProperty (vornIds::marksInLibraryID, true, nullptr);
+    }
     for (auto* filtered : library.getFilterResults())
         if (auto node = findLayerNodeByPathAndLayerId (*filtered, path, layerId); node.isValid())
             node.setProperty (Ids::layerFavouriteId, mark, nullptr);

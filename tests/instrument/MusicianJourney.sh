@@ -1,26 +1,38 @@
 #!/usr/bin/env bash
-# A musician's first session, end to end: the program installed with `cmake --install` into a prefix that no
-# step may change, started with empty per-user folders on screens of 1366 x 768 and 1920 x 1080 (each its
-# own Xvfb) on a JACK server with its dummy driver, and driven by real X events (xdotool): the window fits
-# the screen title bar included, a click on the header's next-patch arrow loads another sound; SIGTERM ends
-# it with its files complete, and a second start on the larger screen reads them back.
+# A musician's first sessions, end to end: the program installed with `cmake --install` into a prefix that no
+# step may change, started with empty per-user folders on a JACK server with its dummy driver, each start on
+# an Xvfb display of its own (so no other test's pointer or focus is touched), driven by real X events
+# (xdotool). On a 1366 x 768 screen: the window fits, title bar included; the header's arrow loads a factory
+# sound; its heart favourites it; a knob turns; the save panel stores it as a user patch in a new collection
+# with a new tag; a patch file put in the user folder by hand appears after a rescan; the patch is renamed;
+# its collection is exported, deleted and imported again; SIGTERM ends the program. A second start on a
+# 1920 x 1080 screen reads everything back. After each step its files are on disk and complete (parsed),
+# and nothing under the prefix ever changes.
 #
 #   MusicianJourney.sh BUILD_DIR PROBE
 #
-# Needs Xvfb, xdotool, xwininfo and jackd; exits 77 (skipped) without them. Every process it starts is
-# ended on the way out. Timeouts are generous: a loaded two-core machine must pass too.
+# The file choosers are JUCE's own windows, driven by X events like the rest: the program runs with a PATH
+# that finds no desktop dialog program (zenity, kdialog), whose windows would differ from desktop to desktop.
+# Every step waits on what it must cause (a file, a window, a repainted region), never on a fixed time.
+#
+# Needs Xvfb, xdotool, xwininfo, xwd, python3 and jackd; exits 77 (skipped) without them. Every process it
+# starts is ended on the way out. Timeouts are generous: a loaded two-core machine must pass too.
 set -uo pipefail
 
 build_dir="$1"
 probe="$2"
 
-for tool in Xvfb xdotool xwininfo jackd jack_lsp; do
+for tool in Xvfb xdotool xwininfo xwd python3 jackd jack_lsp; do
     command -v "$tool" > /dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 
-parent="${TORVANE_TEST_TMP:-${TMPDIR:-/tmp}}"
+# Outside the build tree: a program installed below it would read the build's factory data, not its own.
+parent="${TMPDIR:-/tmp}"
 mkdir -p "$parent"
 work="$(mktemp -d "$parent/journey.XXXXXX")"
+case "$(cd "$work" && pwd -P)/" in
+    "$(cd "$build_dir" && pwd -P)/"*) echo "FAIL: the work folder $work lies inside the build tree"; rm -rf "$work"; exit 1 ;;
+esac
 pids=()
 
 stop() {
@@ -113,14 +125,15 @@ start_screen() {
 
 # Starts the application; sets app_pid and window (the X window id of its main window).
 start_app() {
-    "$app" > "$work/app-$1.log" 2>&1 &
+    mkdir -p "$work/no-dialogs"
+    PATH="$work/no-dialogs" "$app" > "$work/app-$1.log" 2>&1 &
     app_pid=$!
     pids+=("$app_pid")
     window=""
     local deadline=$((SECONDS + 180))
     while [ "$SECONDS" -lt "$deadline" ]; do
         kill -0 "$app_pid" 2> /dev/null || fail "the application ended while starting ($1)"
-        window="$(xdotool search --onlyvisible --pid "$app_pid" --name '^Torvane$' 2> /dev/null | head -n 1)"
+        window="$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^Torvane$' 2> /dev/null | head -n 1)"
         [ -n "$window" ] && break
         sleep 0.5
     done
@@ -172,63 +185,382 @@ canvas_to_screen() {
         printf "%d %d\n", x + 4 + cx * scale, y + 30 + cy * scale }'
 }
 
+
+# A point of the canvas as the display's pointer sees it: the position and the button (1 left, 3 right,
+# 4 wheel up).
+click_canvas() {
+    local px py
+    read -r px py <<< "$(canvas_to_screen "$1" "$2")"
+    timeout 20 xdotool mousemove --sync "$px" "$py" click "${3:-1}" || fail "xdotool could not click at $1,$2"
+}
+
+# A rectangle of the canvas in screen pixels: x y width height.
+canvas_rect() {
+    local x0 y0 x1 y1
+    read -r x0 y0 <<< "$(canvas_to_screen "$1" "$2")"
+    read -r x1 y1 <<< "$(canvas_to_screen $(($1 + $3)) $(($2 + $4)))"
+    echo "$x0 $y0 $((x1 - x0)) $((y1 - y0))"
+}
+
+# A checksum of the pixels of a screen rectangle (x y width height), read from the X server with xwd.
+cat > "$work/region.py" << 'PYTHON'
+import hashlib, struct, subprocess, sys
+x, y, w, h = (int(v) for v in sys.argv[1:5])
+data = subprocess.run(["xwd", "-root", "-silent"], check=True, capture_output=True).stdout
+header = struct.unpack(">25I", data[:100])
+size, depth, width, height, bpp, line = header[0], header[3], header[4], header[5], header[11], header[12]
+start = size + header[19] * 12
+step = bpp // 8
+digest = hashlib.md5()
+for row in range(max(0, y), min(height, y + h)):
+    offset = start + row * line
+    digest.update(data[offset + max(0, x) * step : offset + min(width, x + w) * step])
+print(digest.hexdigest())
+PYTHON
+region() {
+    local sum=""
+    for _ in $(seq 1 50); do
+        sum="$(python3 "$work/region.py" "$@" 2>> "$work/region.log")" && [ -n "$sum" ] && break
+        sleep 0.2
+    done
+    [ -n "$sum" ] || fail "could not read the screen"
+    echo "$sum"
+}
+
+# Waits until a screen rectangle (x y width height) no longer shows what `before` recorded: the step before
+# has been drawn. $5 names the step for the failure message.
+wait_repainted() {
+    local before="$1" deadline=$((SECONDS + 120))
+    shift
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        kill -0 "$app_pid" 2> /dev/null || fail "the application ended during: $5"
+        [ "$(region "$1" "$2" "$3" "$4")" != "$before" ] && return 0
+        sleep 0.2
+    done
+    fail "nothing changed on screen within 120 s: $5"
+}
+
+# Clicks a canvas point and waits until a canvas rectangle shows the result: CX CY BUTTON RX RY RW RH WHAT.
+click_and_wait() {
+    local rect before
+    rect="$(canvas_rect "$4" "$5" "$6" "$7")"
+    before="$(region $rect)"
+    click_canvas "$1" "$2" "$3"
+    wait_repainted "$before" $rect "$8"
+}
+
+# Remembers what a canvas rectangle shows (RX RY RW RH), for wait_shown after a step whose result appears
+# later (an alert opened from a menu, say).
+remember() {
+    remembered_rect="$(canvas_rect "$@")"
+    remembered="$(region $remembered_rect)"
+}
+wait_shown() { wait_repainted "$remembered" $remembered_rect "$1"; }
+
+# Clicks a canvas point again and again, a few seconds apart, until a condition holds: for a button that
+# appears only once background work has finished. CX CY WHAT COMMAND...
+click_until() {
+    local cx="$1" cy="$2" what="$3" deadline=$((SECONDS + 180))
+    shift 3
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        click_canvas "$cx" "$cy"
+        for _ in $(seq 1 25); do
+            "$@" 2> /dev/null && return 0
+            kill -0 "$app_pid" 2> /dev/null || fail "the application ended while waiting for: $what"
+            sleep 0.2
+        done
+    done
+    fail "not within 180 s: $what"
+}
+
+# Types text into the focused field and waits until a canvas rectangle shows it: TEXT RX RY RW RH WHAT.
+type_and_wait() {
+    local rect before
+    rect="$(canvas_rect "$2" "$3" "$4" "$5")"
+    before="$(region $rect)"
+    timeout 60 xdotool type --delay 20 "$1" || fail "xdotool could not type '$1'"
+    wait_repainted "$before" $rect "$6"
+}
+
+# Waits until a condition command succeeds: WHAT COMMAND...
+wait_for() {
+    local what="$1" deadline=$((SECONDS + 120))
+    shift
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        "$@" 2> /dev/null && return 0
+        kill -0 "$app_pid" 2> /dev/null || fail "the application ended while waiting for: $what"
+        sleep 0.2
+    done
+    fail "not within 120 s: $what"
+}
+
+# The visible top-level window of the application with this exact name: prints its id and x y width height.
+find_window() {
+    local id
+    id="$(xdotool search --all --onlyvisible --pid "$app_pid" --name "^$1\$" 2> /dev/null | head -n 1)"
+    [ -n "$id" ] || return 1
+    echo "$id $(xwininfo -id "$id" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+        /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }')"
+}
+
+# Chooses the item of a three-item pop-up menu (1, 2 or 3) the last click opened.
+choose_menu_item() {
+    local found="" id mx my mw mh
+    wait_for "a pop-up menu" find_window menu
+    read -r id mx my mw mh <<< "$(find_window menu)"
+    timeout 20 xdotool mousemove --sync $((mx + mw / 2)) $((my + mh * (2 * $1 - 1) / 6)) click 1 \
+        || fail "xdotool could not choose menu item $1"
+    wait_for "the pop-up menu to close" sh -c "! xdotool search --all --onlyvisible --pid $app_pid --name '^menu\$' | grep -q ."
+}
+
+# Answers JUCE's file chooser window of this title with a full path: types it into the chooser's file box
+# and presses its action button (Save or Open), in the 600 x 500 layout JUCE gives it.
+answer_chooser() {
+    local title="$1" path="$2" id cx cy cw ch before
+    wait_for "the file chooser '$title'" find_window "$title"
+    read -r id cx cy cw ch <<< "$(find_window "$title")"
+    [ "$cw" -eq 600 ] && [ "$ch" -eq 500 ] || fail "the file chooser '$title' is ${cw}x$ch, not 600x500"
+    timeout 20 xdotool mousemove --sync $((cx + 300)) $((cy + 437)) click 1 || fail "could not click the file box"
+    timeout 20 xdotool key --clearmodifiers ctrl+a || fail "could not select the file box's text"
+    before="$(region $((cx + 40)) $((cy + 427)) 540 20)"
+    timeout 60 xdotool type --delay 10 "$path" || fail "could not type into the file chooser"
+    wait_repainted "$before" $((cx + 40)) $((cy + 427)) 540 20 "the path typed into '$title'"
+    timeout 20 xdotool mousemove --sync $((cx + 545)) $((cy + 476)) click 1 || fail "could not press the chooser's button"
+    wait_for "the file chooser '$title' to close" sh -c "! xdotool search --all --onlyvisible --pid $app_pid --name '^$title\$' | grep -q ."
+}
+
+quit_app() {
+    kill -TERM "$app_pid"
+    for _ in $(seq 1 300); do
+        kill -0 "$app_pid" 2> /dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$app_pid" 2> /dev/null && fail "the application did not end within 30 s of SIGTERM ($1)"
+    wait "$app_pid"
+    local status=$?
+    [ "$status" -eq 0 ] || fail "the application ended with status $status after SIGTERM ($1)"
+}
+
+# Reads the program's files: the libraries (compressed value trees), collection files and patch files.
+cat > "$work/files.py" << 'PYTHON'
+import struct, sys, zlib
+import xml.etree.ElementTree as ET
+
+def value_tree(path):
+    data = zlib.decompress(open(path, "rb").read())
+    pos = 0
+    def number():
+        nonlocal pos
+        n = data[pos] & 0x7F
+        negative = data[pos] & 0x80
+        value = int.from_bytes(data[pos + 1 : pos + 1 + n], "little")
+        pos += 1 + n
+        return -value if negative else value
+    def text():
+        nonlocal pos
+        end = data.index(b"\0", pos)
+        result = data[pos:end].decode("utf-8")
+        pos = end + 1
+        return result
+    def var():
+        nonlocal pos
+        size = number()
+        kind, body = data[pos], data[pos + 1 : pos + size]
+        pos += size
+        return {1: lambda: struct.unpack("<i", body)[0], 2: lambda: True, 3: lambda: False,
+                4: lambda: struct.unpack("<d", body)[0], 5: lambda: body.rstrip(b"\0").decode("utf-8"),
+                6: lambda: struct.unpack("<q", body)[0]}.get(kind, lambda: None)()
+    def tree():
+        name = text()
+        properties = {}
+        for _ in range(number()):
+            key = text()
+            properties[key] = var()
+        return {"type": name, "properties": properties, "children": [tree() for _ in range(number())]}
+    result = tree()
+    if pos != len(data):
+        raise ValueError("trailing bytes in " + path)
+    return result
+
+def entry(library, key, value):
+    for child in value_tree(library)["children"]:
+        if child["properties"].get(key) == value:
+            return child["properties"]
+    return None
+
+def patch(path):
+    root = ET.parse(path).getroot()
+    metadata = root.find("metadata").attrib
+    layer = root.find("parameter_data").find("parameter_layer[@id='1']")
+    cutoff = float(layer.find("PARAM[@id='FilterCutoff']").get("value"))
+    return metadata, cutoff
+
+command, args = sys.argv[1], sys.argv[2:]
+if command == "check-tree":          # FILE: a complete value tree
+    value_tree(args[0])
+elif command == "field":             # LIBRARY KEY VALUE FIELD: prints the field of the matching entry
+    found = entry(*args[:3])
+    if found is None or args[3] not in found:
+        sys.exit(1)
+    print(found[args[3]])
+elif command == "has":               # LIBRARY KEY VALUE: an entry with that value exists
+    sys.exit(0 if entry(*args) is not None else 1)
+elif command == "favourite-path":    # LIBRARY FOLDER: the path of a favourite kept in the library, under FOLDER
+    for child in value_tree(args[0])["children"]:
+        p = child["properties"]
+        if p.get("favourite") in (True, 1, "1") and p.get("marks_in_library") and str(p.get("path", "")).startswith(args[1]):
+            print(p["path"])
+            sys.exit(0)
+    sys.exit(1)
+elif command == "collection":        # FILE NAME: a complete collection file of that name holding patches
+    tree = value_tree(args[0])
+    if tree["properties"].get("name") != args[1] or not tree["children"]:
+        sys.exit(1)
+elif command == "patch":             # FILE: prints name|collection|types|favourite|cutoff of layer 1
+    metadata, cutoff = patch(args[0])
+    print("|".join([metadata.get("name", ""), metadata.get("collection", ""), metadata.get("types", ""),
+                    metadata.get("favourite", ""), repr(cutoff)]))
+else:
+    sys.exit(2)
+PYTHON
+files() { python3 "$work/files.py" "$@"; }
+
+user_patches="$XDG_DATA_HOME/Kelvra/Torvane/Patches"
+md_library="$config/VORN_md_lib.kelvra"
+layer_library="$config/VORN_lmd_lib.kelvra"
+factory="$prefix/share/torvane/Patches"
+
 #----------------------------------------------------------------------------------------------------------
 # First start: the laptop screen.
 start_screen 1366x768 || fail "no Xvfb display"
 start_app first
 check_fits 1366x768
 
-# The header's next-patch arrow ("NextPreset", canvas 1666,11 30x50) loads another sound: the same note
+# Load a factory patch: the header's next-patch arrow ("NextPreset", canvas 1666,11 30x50). The same note
 # sounds different.
 before="$(play 60@0.2:1.0 2)" || fail "the probe failed"
-read -r px py <<< "$(canvas_to_screen 1681 36)"
-timeout 20 xdotool mousemove --sync "$px" "$py" click 1
-sleep 1
-after="$(play 60@0.2:1.0 2)" || fail "the probe failed"
+click_canvas 1681 36
+after=""
+deadline=$((SECONDS + 120))
+while [ "$SECONDS" -lt "$deadline" ]; do
+    after="$(play 60@0.2:1.0 2)" || fail "the probe failed"
+    [ "$(figure rms_dbfs "$before")" != "$(figure rms_dbfs "$after")" ] && break
+done
 echo "note before the click: $before"
 echo "note after the click:  $after"
 [ "$(figure rms_dbfs "$before")" != "$(figure rms_dbfs "$after")" ] || fail "the next-patch arrow changed nothing"
 
-# SIGTERM ends it cleanly, with every file it keeps complete.
-kill -TERM "$app_pid"
-for _ in $(seq 1 300); do
-    kill -0 "$app_pid" 2> /dev/null || break
-    sleep 0.1
-done
-kill -0 "$app_pid" 2> /dev/null && fail "the application did not end within 30 s of SIGTERM"
-wait "$app_pid"
-status=$?
-[ "$status" -eq 0 ] || fail "the application ended with status $status after SIGTERM"
+# Favourite it: the header's heart (canvas 946,36). The factory file stays as installed; the user's
+# library keeps the mark.
+click_canvas 946 36
+wait_for "the heart's mark in the library" files favourite-path "$md_library" "$factory/"
+favourite="$(files favourite-path "$md_library" "$factory/")"
+echo "favourite kept in the library: $favourite"
 
+# Turn a knob: four wheel steps up on layer A's filter cutoff (canvas 1508,407 120x120).
+factory_cutoff="$(files patch "$favourite" | cut -d'|' -f5)"
+click_and_wait 1568 467 4 1508 407 120 120 "the cutoff knob turned"
+click_canvas 1568 467 4
+click_canvas 1568 467 4
+click_canvas 1568 467 4
+
+# Save it as a user patch: the header's save button (canvas 1730,11 34x50) opens the save panel. Name field
+# (canvas 1870,580 600x80), a new collection tag (field canvas 150,1190, its + canvas 522,1218) and a new
+# type tag (field canvas 1010,1190, its + canvas 1380,1218), then "Save" (canvas 2342,1324) and the chooser.
+click_and_wait 1746 36 1 1870 560 600 110 "the save panel"
+click_canvas 2158 596
+timeout 20 xdotool key --clearmodifiers ctrl+a || fail "could not select the name"
+type_and_wait "Journey Squelch" 1870 580 600 60 "the typed patch name"
+click_canvas 292 1202
+type_and_wait "Journeys" 150 1190 200 40 "the typed collection tag"
+click_and_wait 522 1218 1 150 540 400 120 "the new collection in the list"
+click_canvas 1112 1202
+type_and_wait "Journeyed" 1010 1190 200 40 "the typed type tag"
+click_and_wait 1380 1218 1 1000 540 410 80 "the new type tag in the list"
+click_canvas 2342 1324
+answer_chooser "Save Patch" "$user_patches/Journey Squelch.xml"
+saved="$user_patches/Journey Squelch.xml"
+wait_for "the saved patch file" test -s "$saved"
+wait_for "the saved patch in the library" files has "$md_library" path "$saved"
+IFS='|' read -r name collection types marked cutoff <<< "$(files patch "$saved")" || fail "the saved patch does not parse"
+echo "saved: $name in $collection, types $types, cutoff $cutoff (factory $factory_cutoff)"
+[ "$name" = "Journey Squelch" ] || fail "the saved patch is named '$name'"
+[ "$collection" = "Journeys" ] || fail "the saved patch is in collection '$collection'"
+[[ ",$types," == *",Journeyed,"* ]] || fail "the saved patch lacks the new type tag: $types"
+[ "$cutoff" != "$factory_cutoff" ] || fail "the turned knob was not saved (cutoff $cutoff)"
+[ "$(fingerprint "$prefix")" = "$installed" ] || fail "the session changed the install"
+
+# Rescan: a patch file put into the user folder by hand appears; the factory favourite keeps its mark. The
+# browser shows its library after the save; its refresh button is at canvas 461,427 73x36.
+sed '0,/name="[^"]*"/s//name="Dropped In"/' "$favourite" > "$user_patches/Dropped In.xml.part"
+mv "$user_patches/Dropped In.xml.part" "$user_patches/Dropped In.xml"
+click_canvas 496 444
+wait_for "the hand-placed patch after the rescan" files has "$md_library" name "Dropped In"
+[ "$(files field "$md_library" path "$favourite" favourite)" = "True" ] || fail "the rescan lost the factory favourite"
+
+# Rename: the collection "Journeys" (third row of the collection list, canvas 206,588) shows the saved patch
+# alone in the patch list (first row, canvas 1992,506); its right-click menu's third item renames it.
+click_and_wait 206 588 1 1870 496 560 20 "the patch list of the new collection"
+remember 920 800 760 36
+click_canvas 1992 506 3
+choose_menu_item 3
+wait_shown "the rename alert"
+click_canvas 1300 818
+type_and_wait "Journey Renamed" 920 800 760 36 "the typed new name"
+click_canvas 1186 950
+renamed="$user_patches/Journey Renamed.xml"
+wait_for "the renamed patch file" test -s "$renamed"
+wait_for "the renamed patch in the library" files has "$md_library" path "$renamed"
+[ ! -e "$saved" ] || fail "the rename left the old file"
+[ "$(files patch "$renamed" | cut -d'|' -f1)" = "Journey Renamed" ] || fail "the renamed file holds another name"
+
+# Export the collection: its right-click menu's first item and the chooser.
+export_file="$work/outside/Journeys.kvtnCol"
+mkdir -p "$work/outside"
+click_canvas 206 588 3
+choose_menu_item 1
+answer_chooser "Export your collection: Journeys" "$export_file"
+wait_for "the exported collection file" files collection "$export_file" Journeys
+
+# Re-import it: delete the collection (its menu's third item and the alert's "Delete", canvas 1186,950),
+# then the folder button (canvas 175,427 73x36) opens the import panel, whose "Import" (canvas 2110,1224)
+# asks for the file; the summary's "Close" (canvas 1300,950), shown once the import has run, refreshes the
+# library.
+remember 660 540 1300 200
+click_canvas 206 588 3
+choose_menu_item 3
+wait_shown "the delete question"
+click_canvas 1186 950
+wait_for "the deleted patch to leave the user folder" test ! -e "$renamed"
+click_and_wait 212 444 1 1780 460 820 80 "the import panel"
+click_canvas 2110 1224
+answer_chooser "Import a collection" "$export_file"
+wait_for "the imported patch file" test -s "$renamed"
+click_until 1300 950 "the imported patch in the library" files has "$md_library" path "$renamed"
+[ "$(files field "$md_library" path "$renamed" collection)" = "Journeys" ] || fail "the import lost the collection"
+
+quit_app first
 settings="$config/Torvane.settings"
 [ -f "$settings" ] || fail "no settings file at $settings"
 grep -q '</PROPERTIES>' "$settings" || fail "the settings file is not complete"
 for key in filterState windowX windowY audioSetup; do
     grep -q "name=\"$key\"" "$settings" || fail "the settings file has no $key"
 done
-for file in props.kelvra VORN_md_lib.kelvra VORN_lmd_lib.kelvra; do
-    [ -s "$config/$file" ] || fail "no $file after the first session"
-    gzip -t < "$config/$file" 2> /dev/null || python3 -c "import sys, zlib; zlib.decompress(open(sys.argv[1], 'rb').read())" \
-        "$config/$file" 2> /dev/null || fail "$file is not a complete compressed file"
+for file in "$md_library" "$layer_library" "$config/props.kelvra"; do
+    files check-tree "$file" || fail "$(basename "$file") is not complete"
 done
-[ -d "$XDG_DATA_HOME/Kelvra/Torvane/Patches" ] || fail "the user patch folder was not made"
+files patch "$renamed" > /dev/null || fail "the renamed patch does not parse"
 [ "$(fingerprint "$prefix")" = "$installed" ] || fail "the first session changed the install"
-first_library="$(sha256sum "$config/VORN_md_lib.kelvra")"
 
 #----------------------------------------------------------------------------------------------------------
-# Second start: a larger screen; the stored scale and position still fit.
+# Second start: a larger screen; the stored scale and position still fit, and everything is read back.
 stop "$screen_pid"
 start_screen 1920x1080 || fail "no second Xvfb display"
 start_app second
 check_fits 1920x1080
-kill -TERM "$app_pid"
-for _ in $(seq 1 300); do
-    kill -0 "$app_pid" 2> /dev/null || break
-    sleep 0.1
-done
-wait "$app_pid"
-status=$?
-[ "$status" -eq 0 ] || fail "the second session ended with status $status"
-[ "$(sha256sum "$config/VORN_md_lib.kelvra")" = "$first_library" ] || echo "note: the library file was rewritten"
+quit_app second
+[ "$(files field "$md_library" path "$favourite" favourite)" = "True" ] || fail "the restart lost the factory favourite"
+files has "$md_library" path "$renamed" || fail "the restart lost the user patch"
+files has "$md_library" name "Dropped In" || fail "the restart lost the hand-placed patch"
 [ "$(fingerprint "$prefix")" = "$installed" ] || fail "the second session changed the install"
-echo "ok: installed read-only, started fresh on 1366x768 and 1920x1080, played, changed patch and quit cleanly"
+echo "ok: installed read-only, started fresh on 1366x768: loaded, favourited, turned, saved, rescanned, renamed, exported, deleted, imported, quit; restarted on 1920x1080 with everything kept"

@@ -2,6 +2,7 @@
 
 #include "KV_VORN_BottomBar.h"
 #include "KV_VORN_LookAndFeel.h"
+#include "KV_VORN_PatchEdits.h"
 #include "KV_VORN_PlatformServices.h"
 #include "KV_VORN_SaveMenu.h"
 
@@ -56,6 +57,8 @@ DirectoryMenu::DirectoryMenu (PatchManager& patchManagerToUse, juce::Array<juce:
     const auto lastSaved = patchManager.getPerUserState().getChildWithName (ids::lastDirectorySavedID)[stateID].toString();
     saveLocationLabel.setText (saveLocationText (lastSaved), juce::dontSendNotification);
 
+    importExportMenu.holdsProtectedPatch = [this] (const juce::String& collection)
+    { return library != nullptr && PatchEdits::holdsProtectedPatch (patchManager, library->mdLib, collection); };
     directoryList.onSelectionChanged = [this] { selectionChanged(); };
     addDirectoryButton.onClick = [this] { chooseDirectoryToAdd(); };
     removeDirectoryButton.onClick = [this] { removeSelectedDirectory(); };

@@ -1,6 +1,7 @@
 #include "KV_VORN_ImportExportMenu.h"
 
 #include "KV_VORN_LookAndFeel.h"
+#include "KV_VORN_PatchEdits.h"
 #include "KV_VORN_PatchLibrary_List.h"
 #include "KV_VORN_PlatformServices.h"
 
@@ -326,6 +327,11 @@ void ImportExportMenu::deleteCollection()
         return;
     if (! alertManager)
         return;
+    if (holdsProtectedPatch && holdsProtectedPatch (selectedCollection))
+    {
+        PatchEdits::showCloseAlert (alertManager, PatchEdits::warningTitle, PatchEdits::protectedCollectionDeleteMessage);
+        return;
+    }
 
     alertManager->createAndShowAlertWithButtons (
         "WARNING", "Move the selected collection to the trash?\nThis action cannot be undone.",

@@ -69,6 +69,8 @@ public:
     /** Where choosers open and the trash; tests hand over a fake. Must outlive the panel. */
     PlatformServices* platformServices = nullptr;
 
+    /** Whether a collection holds factory or read-only patches, which are never moved to the trash. */
+    std::function<bool (const juce::String&)> holdsProtectedPatch;
     /** Receives the imported, invalid and duplicate counts of a finished import. */
     std::function<void (int, int, int)> onImportFinished;
 

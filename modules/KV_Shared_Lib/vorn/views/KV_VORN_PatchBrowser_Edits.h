@@ -70,7 +70,7 @@ void PatchBrowser<L, B, M, D, S>::doSaveAs()
     namespace ids = Identifiers;
     const auto location = saveMenu.saveLocation;
     // A fresh install has no user patch folder until the first save needs it.
-    if (location == patchManager.getUserPatchDirectory() && ! location.exists())
+    if (location == patchManager.getUserPatchDirectory() && ! location.isDirectory())
     {
         if (const auto created = patchManager.createUserPatchDirectoryIfMissing(); created.failed())
         {
@@ -351,6 +351,13 @@ void PatchBrowser<L, B, M, D, S>::renameCollection (juce::Identifier newName, ju
     const auto name = newName.toString();
     if (name.trim().isEmpty() || newName == oldName)
         return;
+
+    // Factory data is never rewritten, and half a collection renamed would split it.
+    if (PatchEdits::holdsProtectedPatch (patchManager, mdl->mdLib, oldName.toString()))
+    {
+        PatchEdits::showCloseAlert (alertManager, PatchEdits::warningTitle, PatchEdits::protectedCollectionRenameMessage);
+        return;
+    }
 
     renameColData.newName = name;
     renameColData.oldName = oldName.toString();

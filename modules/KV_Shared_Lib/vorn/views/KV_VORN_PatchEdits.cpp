@@ -161,6 +161,14 @@ juce::StringArray pathsInCollection (const juce::ValueTree& library, const juce:
     return paths;
 }
 
+bool holdsProtectedPatch (const PatchManager& patchManager, const juce::ValueTree& library, const juce::String& collection)
+{
+    for (const auto& path : pathsInCollection (library, collection))
+        if (juce::File::isAbsolutePath (path) && patchManager.isProtectedPatchFile (juce::File (path)))
+            return true;
+    return false;
+}
+
 juce::StringArray rewriteCollection (PatchManager& patchManager, const juce::StringArray& paths, const juce::String& newName,
                                      TaskProgress* progress)
 {

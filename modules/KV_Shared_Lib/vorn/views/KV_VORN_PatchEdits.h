@@ -30,6 +30,12 @@ inline const juce::String protectedRenameMessage {
     "Factory and read-only patches cannot be renamed.\nSave the sound under a new name to keep your own copy."
 };
 inline const juce::String protectedDeleteMessage { "Factory and read-only patches cannot be deleted." };
+inline const juce::String protectedCollectionRenameMessage {
+    "Collections holding factory or read-only patches cannot be renamed."
+};
+inline const juce::String protectedCollectionDeleteMessage {
+    "Collections holding factory or read-only patches cannot be deleted."
+};
 inline const juce::String unreadableMessage { "Could not load patch file. Please contact support." };
 inline const juce::String initMissingMessage {
     "Could not find Init patch in the factory directory. Please make sure your chosen factory directory includes the "
@@ -107,6 +113,9 @@ void restoreMarks (const juce::ValueTree& library, juce::ValueTree node, juce::V
 
 /** The paths of the library's patches in that collection, in library order (message thread). */
 juce::StringArray pathsInCollection (const juce::ValueTree& library, const juce::String& collection);
+
+/** Whether any patch of that collection is factory data or read-only, so the collection is left as it is. */
+bool holdsProtectedPatch (const PatchManager& patchManager, const juce::ValueTree& library, const juce::String& collection);
 
 /** Rewrites each patch file of `paths` with the new collection (any thread: it reads only its arguments and
     the files). Stops early when the progress asks to; returns the paths that were rewritten. */

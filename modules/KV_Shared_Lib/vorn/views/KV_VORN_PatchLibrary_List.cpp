@@ -2,6 +2,7 @@
 
 #include "KV_VORN_Icons.h"
 #include "KV_VORN_LookAndFeel.h"
+#include "KV_VORN_PatchEdits.h"
 #include "KV_VORN_PlatformServices.h"
 
 #include <KV_Shared_Lib/vorn/KV_VORN_Identifiers.h>
@@ -379,6 +380,12 @@ void PatchLibrary_List::initListPopup()
                        const auto name = getFirstSelectedText();
                        if (name.isEmpty())
                            return;
+                       if (patchLibrary != nullptr && PatchEdits::holdsProtectedPatch (patchManager, patchLibrary->mdLib, name))
+                       {
+                           PatchEdits::showCloseAlert (alertManager, PatchEdits::warningTitle,
+                                                       PatchEdits::protectedCollectionDeleteMessage);
+                           return;
+                       }
                        if (! alertManager)
                        {
                            deleteCollection (name);

@@ -526,4 +526,38 @@ TEST_F (LayerLibraryTest, LaysOutTheBarAndTheLibraryByTheirRules)
     EXPECT_LE (searchBar.getRight() + library.layerHeader.getX(), library.sortButton.getX());
     EXPECT_EQ (searchBar.getY(), juce::roundToInt (0.2f * (float) header.getHeight()));
 }
+
+TEST_F (LayerLibraryTest, AFavouriteOnAFactoryLayerIsKeptInTheLayerLibraryAndSurvivesARescanAndARestart)
+{
+    writeLibrary();
+    listFactoryPatches();
+    const auto factoryPatch = juce::File (patchManager.getPathToInitPatch()).getSiblingFile ("Bass And Pad Split.xml");
+    const auto path = factoryPatch.getFullPathName();
+    const auto installed = factoryPatch.loadFileAsString();
+    ASSERT_TRUE (patchManager.isProtectedPatchFile (factoryPatch));
+    build();
+    openBrowser();
+    ASSERT_GE (rowOf ("Bass And Pad Split", 2), 0);
+
+    list().listTree.getChild (rowOf ("Bass And Pad Split", 2)).setProperty (Ids::layerFavouriteId, "1", nullptr);
+    EXPECT_EQ (browser().getAlertManager().getNumAlerts(), 0);
+    EXPECT_EQ (factoryPatch.loadFileAsString(), installed) << "factory data is never rewritten";
+
+    const auto favouriteIn = [&] (const juce::ValueTree& layers, int layer)
+    { return components::LayerBrowser::findLayerNodeByPathAndLayerId (layers, path, layer)[Ids::layerFavouriteId].toString(); };
+    const auto& library = patchManager.getLibrary().layersMetadata;
+    EXPECT_EQ (favouriteIn (library, 2), "1");
+    EXPECT_NE (favouriteIn (library, 1), "1") << "the other layer keeps its own mark";
+
+    rescan();
+    EXPECT_EQ (favouriteIn (library, 2), "1") << "the library keeps the mark the file does not hold";
+    EXPECT_EQ (favouriteIn (KV_GzipHandler::getValueTreeFromFile (utils::paths::getLayersMetadataLibraryFile()), 2), "1")
+        << "a restart reads it back";
+
+    // Taking the mark off is kept the same way.
+    list().listTree.getChild (rowOf ("Bass And Pad Split", 2)).setProperty (Ids::layerFavouriteId, "0", nullptr);
+    rescan();
+    EXPECT_NE (favouriteIn (library, 2), "1");
+    EXPECT_EQ (factoryPatch.loadFileAsString(), installed);
+}
 } // namespace torvane::test

@@ -361,16 +361,16 @@ TEST_F (BrowserEdits, ARenameToATakenNameChangesNothing)
 //======================================================================================================
 TEST_F (BrowserEdits, ACollectionRenameRewritesItsFilesInPlaceAndSelectsTheNewRow)
 {
-    makeBrowser();
-    const auto before = filesIn (factoryFolder);
+    makeBrowser (torvane::test::inUserFolder (torvane::test::libraryFixturePatches()));
+    const auto before = filesIn (userFolder);
     browser->renameCollection ("Vintage", "Factory B");
     ASSERT_TRUE (waitForTasks());
     MessagePump::run (20);
 
-    EXPECT_EQ (filesIn (factoryFolder), before);
+    EXPECT_EQ (filesIn (userFolder), before);
     for (const auto* name : { "Acid Bass", "Brass Stab", "Lead 9", "Rim Shot" })
     {
-        EXPECT_EQ (metadataOf (factoryFolder.getChildFile (juce::String (name) + ".xml"))->getStringAttribute ("collection"),
+        EXPECT_EQ (metadataOf (userFolder.getChildFile (juce::String (name) + ".xml"))->getStringAttribute ("collection"),
                    "Vintage")
             << name;
         EXPECT_EQ (entry (name)[ids::collectionID].toString(), "Vintage") << name;
@@ -527,4 +527,65 @@ TEST_F (BrowserEdits, AFreshUserFolderIsMadeForTheFirstSaveAndImport)
                kelvra::vorn::MDL_Manager::importDone);
     EXPECT_EQ (imported, 1);
     EXPECT_TRUE (userFolder.getChildFile ("First.xml").existsAsFile());
+}
+
+TEST_F (BrowserEdits, AUserFolderThatCannotBeMadeIsNamedInOneLine)
+{
+    makeBrowser();
+    ASSERT_TRUE (userFolder.deleteRecursively());
+    ASSERT_TRUE (userFolder.replaceWithText ("a file where the folder belongs"));
+    browser->saveMenu.saveLocation = userFolder;
+    browser->saveMenu.ivtTree.setProperty (ids::nameID, "First", nullptr);
+    browser->doSaveAs();
+    EXPECT_TRUE (alertText().startsWith ("WARNING | Could not create the user patch folder '" + userFolder.getFullPathName()))
+        << alertText();
+    EXPECT_FALSE (alertText().containsChar ('\n'));
+    EXPECT_TRUE (services.requests.empty()) << "no chooser opens for a folder that is not there";
+    EXPECT_TRUE (userFolder.existsAsFile()) << "what stands in the folder's place is left alone";
+}
+
+TEST_F (BrowserEdits, ACollectionHoldingFactoryPatchesIsNeitherRenamedNorDeleted)
+{
+    makeBrowser();
+    const auto files = [this] (const juce::File& folder)
+    {
+        juce::StringArray contents;
+        for (const auto& file : folder.findChildFiles (juce::File::findFiles, true, "*"))
+            contents.add (file.getFileName() + ":" + file.loadFileAsString());
+        contents.sort (false);
+        return contents;
+    };
+    const auto installed = files (factoryFolder);
+
+    browser->renameCollection ("Vintage", "Factory B");
+    EXPECT_EQ (alertText(), "WARNING | " + kelvra::vorn::PatchEdits::protectedCollectionRenameMessage);
+    closeAlerts();
+    EXPECT_EQ (entry ("Acid Bass")[ids::collectionID].toString(), "Factory B");
+
+    // The collection list's popup and the import/export panel's button both refuse before asking.
+    auto& collections = browser->library.collectionList;
+    collections.selectRow (rowOf (collections, "Factory A"));
+    collections.showListPopup();
+    ASSERT_TRUE (presenter.choose ("Delete"));
+    EXPECT_EQ (alertText(), "WARNING | " + kelvra::vorn::PatchEdits::protectedCollectionDeleteMessage);
+    closeAlerts();
+
+    auto& panel = browser->directoryMenu.importExportMenu;
+    panel.populateList();
+    panel.selectedCollection = "Factory B";
+    panel.deleteButton.triggerClick();
+    MessagePump::run (20);
+    EXPECT_EQ (alertText(), "WARNING | " + kelvra::vorn::PatchEdits::protectedCollectionDeleteMessage);
+    closeAlerts();
+
+    EXPECT_TRUE (services.trashed.isEmpty());
+    EXPECT_TRUE (entry ("Warm Pad").isValid());
+    EXPECT_EQ (files (factoryFolder), installed);
+
+    // A collection of the user's own patches is still the user's to delete.
+    panel.selectedCollection = "User";
+    panel.deleteButton.triggerClick();
+    MessagePump::run (20);
+    EXPECT_EQ (alertText(), "WARNING | Move the selected collection to the trash?\nThis action cannot be undone.");
+    closeAlerts();
 }
