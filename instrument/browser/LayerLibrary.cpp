@@ -596,6 +596,12 @@ void LayerLibrary::updateListboxData()
     timbreValues.clear();
     kelvra::vorn::PatchLibrary::updateListboxData();
 
+    // The filter results still hold copies of the entries from before the rebuild, a renamed collection's
+    // old name among them, and listing the categories would bring that name back as a collection row. The
+    // columns start again from the whole library, as the "ALL" row selected below shows it.
+    for (auto* filtered : getFilterResults())
+        filtered->copyPropertiesAndChildrenFrom (*getState(), nullptr);
+
     categoryValues.clear();
     for (const auto& entry : *getState())
         if (const auto category = entry[Ids::layerCategoryId].toString(); category.isNotEmpty())

@@ -50,6 +50,13 @@ namespace
         return static_cast<float> (semitones + semitoneOffset) / static_cast<float> (semitoneSpan);
     }
 
+    /** The note Osc 2 shows at a step of its travel when it does not follow the keyboard. */
+    juce::String osc2NoteName (int step, bool low)
+    {
+        const auto note = (step > lastSemitoneNote || ! low) ? step + 1 : (step * lowNoteScale) / lowNoteDivisor + lowNoteOffset;
+        return juce::MidiMessage::getMidiNoteName (note, false, true, middleCOctave);
+    }
+
     /** Switch values of the layer being edited; both off once the parameter set is gone. */
     struct Osc2Switches
     {
@@ -87,10 +94,7 @@ void Parameters::addOsc2 (LayerGroups& groups)
         if (switches.tracking)
             return semitoneText (value, maximumLength);
 
-        const auto step = juce::roundToInt (value * static_cast<float> (noteSteps));
-        const auto note =
-            (step > lastSemitoneNote || ! switches.low) ? step + 1 : (step * lowNoteScale) / lowNoteDivisor + lowNoteOffset;
-        return juce::MidiMessage::getMidiNoteName (note, false, true, middleCOctave);
+        return osc2NoteName (juce::roundToInt (value * static_cast<float> (noteSteps)), switches.low);
     };
 
     const auto frequencyValue = [setLink = link] (const juce::String& text) -> float
@@ -98,6 +102,12 @@ void Parameters::addOsc2 (LayerGroups& groups)
         const auto switches = readOsc2Switches (*setLink);
         if (switches.tracking)
             return semitoneValue (text);
+
+        // A note name as the knob shows it reads back as the first step that shows it.
+        const auto typed = text.trim();
+        for (int step = 0; step <= noteSteps; ++step)
+            if (osc2NoteName (step, switches.low).equalsIgnoreCase (typed))
+                return static_cast<float> (step) / static_cast<float> (noteSteps);
 
         // The leading whole number, as atoi reads it, without atoi's overflow.
         const auto number = std::strtol (text.toRawUTF8(), nullptr, 10);

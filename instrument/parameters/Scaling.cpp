@@ -263,6 +263,27 @@ namespace detail
         const auto entry = mappings::BeatSubdivision.find (beats);
         return entry != mappings::BeatSubdivision.end() ? entry->second : plain (beats);
     }
+
+    float settleOnShownReading (float estimate, float target, const std::function<float (float)>& reading,
+                                const std::function<juce::String (float)>& show)
+    {
+        auto low = 0.0f;
+        auto high = 1.0f;
+        // A reading beyond the curve's ends keeps what the inverse gave.
+        if (show (reading (juce::jlimit (low, high, estimate))) == show (target) || target < reading (low)
+            || target > reading (high))
+            return estimate;
+
+        // Halving until the two ends are neighbouring floats; a flat stretch gives its lowest value.
+        for (int i = 0; i < 64; ++i)
+        {
+            const auto middle = low + 0.5f * (high - low);
+            if (middle <= low || middle >= high)
+                break;
+            (reading (middle) < target ? low : high) = middle;
+        }
+        return std::abs (reading (low) - target) <= std::abs (reading (high) - target) ? low : high;
+    }
 } // namespace detail
 
 // Continuous values -----------------------------------------------------------------------------
@@ -412,7 +433,10 @@ std::optional<float> getGlideTimeValueFromString (const juce::String& text)
     // The curve itself, not its sampled table: the table's steps are wider than the first few milliseconds
     // between curve points, so a typed short time landed up to a seventh off.
     const auto seconds = juce::jlimit (0.0f, longestGlideSeconds, *ms * secondsPerMillisecond);
-    return synth::Glider::m_inverseLookupTable.evaluateCurve (seconds);
+    return detail::settleOnShownReading (
+        synth::Glider::m_inverseLookupTable.evaluateCurve (seconds), seconds * millisecondsPerSecond,
+        [] (float value) { return synth::Glider::m_lookupTable (ccScaleMaximum * value) * millisecondsPerSecond; },
+        [] (float shownMs) { return shownMs < glideTextDecimalsBelowMs ? fixed (shownMs, 2) : plain (std::round (shownMs)); });
 }
 
 juce::String getHertzStringFromValue (float value, int)
@@ -619,7 +643,11 @@ namespace lfo
         if (! hertz)
             return std::nullopt;
 
-        return dsp::lfoRateNormLookup (juce::jlimit (lfoLowestTypedHz, lfoHighestTypedHz, *hertz));
+        const auto clamped = juce::jlimit (lfoLowestTypedHz, lfoHighestTypedHz, *hertz);
+        return detail::settleOnShownReading (
+            dsp::lfoRateNormLookup (clamped), clamped,
+            [] (float value) { return dsp::lfoRateDenormLookup (value * ccScaleMaximum); },
+            [] (float shownHz) { return fixed (shownHz, 2); });
     }
 } // namespace lfo
 
@@ -711,7 +739,11 @@ namespace fx
 
         const auto ratio = *hertz < filterFxLowestHz ? 1.0f : std::min (*hertz, filterFxHighestHz) * filterFxStepsPerHz;
         const auto shaped = kelvra::Maths::fastLog (ratio) / filterFxLogRatio;
-        return kelvra::Maths::fastPow (shaped, filterFxShapeInverse);
+        return detail::settleOnShownReading (
+            kelvra::Maths::fastPow (shaped, filterFxShapeInverse), juce::jlimit (filterFxLowestHz, filterFxHighestHz, *hertz),
+            [] (float value)
+            { return filterFxLowestHz * kelvra::Maths::fastPow (filterFxRatio, std::pow (value, filterFxShape)); },
+            [] (float shownHz) { return juce::String (juce::roundToInt (shownHz)); });
     }
 
     juce::String getCompressorRatioStringFromValue (float value, int)

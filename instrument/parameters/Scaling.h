@@ -57,6 +57,13 @@ namespace detail
 
     /** The beat-subdivision label of exactly this length, or the plain number when it has none. */
     juce::String labelOfBeats (float beats);
+
+    /** For a value shown as the rounded reading of a non-decreasing curve `reading` over 0..1: `estimate`
+    (from an approximate inverse) when its reading shows as `target` does, else the value whose reading is
+    nearest `target`, found by halving. Approximate inverses land a shown step off where a curve is steep,
+    so a typed or copied text would read back changed. */
+    float settleOnShownReading (float estimate, float target, const std::function<float (float)>& reading,
+                                const std::function<juce::String (float)>& show);
 } // namespace detail
 
 // Continuous values -----------------------------------------------------------------------------
@@ -288,7 +295,8 @@ namespace xmod
 
     /** Synced: a label, a fraction or a number of beats that is one of the range's divisions. Free:
     seconds (a trailing "s" allowed), rounded to the millisecond, inverted through the range's fast
-    logarithm and refined by at most two secant steps against its power formula. */
+    logarithm and refined by at most two secant steps against its power formula, then settled on the
+    value that shows those seconds. */
     template <typename Range>
     std::optional<float> getValueFromSyncableTimeString (const juce::String& text, bool synced)
     {
@@ -335,8 +343,14 @@ namespace xmod
         const auto closeEnough = [&] (float seconds)
         { return std::abs (target - toSeconds (toNormalised (seconds))) <= accepted; };
 
+        const auto settled = [&] (float normalised)
+        {
+            return detail::settleOnShownReading (normalised, target, toSeconds,
+                                                 [] (float seconds) { return juce::String (static_cast<double> (seconds), 3); });
+        };
+
         if (closeEnough (target))
-            return toNormalised (target);
+            return settled (toNormalised (target));
 
         auto corrected = target;
 
@@ -354,7 +368,7 @@ namespace xmod
                 break;
         }
 
-        return toNormalised (corrected);
+        return settled (toNormalised (corrected));
     }
 
     /** The value-to-text function of a syncable time parameter; isSynced is asked at every call. */

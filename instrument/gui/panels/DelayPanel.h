@@ -33,8 +33,8 @@ public:
     components::ToggleButton link;
     juce::Label timeLabel;
     juce::Label modLabel;
-    components::Image timeBindingLine;
-    components::Image modBindingLine;
+    BindingLine timeBindingLine;
+    BindingLine modBindingLine;
 
     kelvra::AsyncAudioParameterListener linkListener;
     /** While linked, each knob also writes the other time, and follows it. */

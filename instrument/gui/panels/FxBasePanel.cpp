@@ -6,6 +6,8 @@
 #include <gui/lookandfeel/Fonts.h>
 #include <parameters/Parameters.h>
 
+#include <cmath>
+
 namespace torvane::panels
 {
 namespace
@@ -102,9 +104,35 @@ void FxBasePanel::styleHeading (juce::Label& heading, const juce::String& text)
     heading.setInterceptsMouseClicks (false, false);
 }
 
-void FxBasePanel::placeHeading (juce::Label& heading, const juce::Component& bindingLine)
+void FxBasePanel::BindingLine::setHeading (const juce::Label* newHeading)
 {
-    heading.setBounds (bindingLine.getX() + headingInset, bindingLine.getY() - headingRise, headingWidth, headingHeight);
+    heading = newHeading;
+    repaint();
+}
+
+juce::Rectangle<int> FxBasePanel::BindingLine::getGap() const
+{
+    if (heading == nullptr || heading->getText().isEmpty())
+        return {};
+
+    // Read at each paint: the text and its font may be set after the heading was placed.
+    const auto textWidth = (int) std::ceil (heading->getFont().getStringWidthFloat (heading->getText()));
+    const auto width = juce::jmin (textWidth + 2 * headingGapPadding, heading->getWidth());
+    return heading->getBounds().withSizeKeepingCentre (width, heading->getHeight()) - getPosition();
+}
+
+void FxBasePanel::BindingLine::paint (juce::Graphics& g)
+{
+    if (const auto gap = getGap(); ! gap.isEmpty())
+        g.excludeClipRegion (gap);
+    components::Image::paint (g);
+}
+
+void FxBasePanel::placeHeading (juce::Label& heading, BindingLine& bindingLine)
+{
+    const auto strokeY = bindingLine.getY() + lineStrokeCentre;
+    heading.setBounds (bindingLine.getX() + headingInset, strokeY - headingHeight / 2, headingWidth, headingHeight);
+    bindingLine.setHeading (&heading);
 }
 
 void FxBasePanel::deliverSlotValues()

@@ -30,6 +30,24 @@ namespace torvane::panels
 class FxBasePanel : public juce::Component
 {
 public:
+    /** The bracket over two knobs, left open where its heading stands on it: the header leaves too little
+        room above the line for the heading's capitals. */
+    class BindingLine : public components::Image
+    {
+    public:
+        using components::Image::Image;
+
+        /** The heading that stands on the line, a sibling; null for none. */
+        void setHeading (const juce::Label* newHeading);
+        /** The opening under the heading's text, in the line's own coordinates; empty without a heading. */
+        juce::Rectangle<int> getGap() const;
+
+        void paint (juce::Graphics& g) override;
+
+    private:
+        const juce::Label* heading = nullptr;
+    };
+
     inline static const juce::String backgroundPath { "backgrounds/fx-panel.png" };
     inline static const juce::String bindingLinePath { "misc/binding-line.png" };
     /** Where the frame's row of switches, selector and lock stands. */
@@ -41,7 +59,9 @@ public:
     static constexpr int headingWidth = 58;
     static constexpr int headingHeight = 20;
     static constexpr int headingInset = 21;
-    static constexpr int headingRise = 11;
+    /** Where the line's stroke runs, from the line's top, and the room the opening leaves each side. */
+    static constexpr int lineStrokeCentre = 2;
+    static constexpr int headingGapPadding = 5;
     /** The delay and the reverb lay their knobs on four columns and two rows. */
     static constexpr int wideColumns[] { 24, 122, 220, 318 };
     static constexpr int topRow = 64;
@@ -74,8 +94,9 @@ protected:
 
     /** A heading over a binding line: small bold accent text, centred. */
     static void styleHeading (juce::Label& heading, const juce::String& text);
-    /** Sets the heading over its binding line, right of the line's left edge and above its top. */
-    static void placeHeading (juce::Label& heading, const juce::Component& bindingLine);
+    /** Centres the heading on its binding line's stroke, right of the line's left edge, and opens the line
+        where the heading's text stands. */
+    static void placeHeading (juce::Label& heading, BindingLine& bindingLine);
 
     Parameters& parameters;
     const juce::Identifier slotParamId;

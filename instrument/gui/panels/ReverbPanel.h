@@ -30,7 +30,7 @@ public:
     FxKnob filter;
     FxKnob level;
     juce::Label modLabel;
-    components::Image modBindingLine;
+    BindingLine modBindingLine;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ReverbPanel)

@@ -54,6 +54,9 @@ PluginFooterComponent::PluginFooterComponent (juce::AudioProcessorValueTreeState
     addAndMakeVisible (tuningForkButton);
     tuningForkButton.setClickingTogglesState (true);
     tuningForkButton.setToggleable (true);
+    // The fork fills its button but for the edge: drawn in the button's inner half it shrank to a bar that
+    // read as "!" at small scales.
+    tuningForkButton.setButtonStyle (juce::DrawableButton::ImageFitted);
     tuningForkButton.onClick = [this] { tuningForkClicked (tuningForkButton.getToggleState()); };
 
     if (auto* undoManager = parameterState.undoManager)

@@ -158,12 +158,10 @@ TEST (Scaling, ContinuousParses)
         { "attack", adsr::getEnvAttackValueFromString, "99999", 1.0f },
         { "attack", adsr::getEnvAttackValueFromString, "-30000", -1.0f },
         { "decay", adsr::getEnvDecayValueFromString, "28000", 1.0f },
-        { "glide", getGlideTimeValueFromString, "99999", 120.0f / 127.0f, 1.0e-6f }, // top of the inverse curve
         { "glide", getGlideTimeValueFromString, "0", 0.0f },
         { "glide", getGlideTimeValueFromString, "-5", 0.0f },
         // A typed time of a curve point lands on its setting, however closely the short points crowd.
         { "glide", getGlideTimeValueFromString, "2.5 ms", 23.0f / 127.0f, 1.0e-5f },
-        { "glide", getGlideTimeValueFromString, "5", 45.0f / 127.0f, 1.0e-5f },
         { "glide", getGlideTimeValueFromString, "20", 53.0f / 127.0f, 1.0e-5f },
         { "glide", getGlideTimeValueFromString, "46", 61.0f / 127.0f, 1.0e-5f },
         { "hertz", getHertzValueFromString, "2.5 Hz", 2.5f },
@@ -181,6 +179,10 @@ TEST (Scaling, ContinuousParses)
         { "cutoff 3", cutoffModel3, "99999", 1.0f - std::log2 (13300.0f / 8400.0f) / 10.566f, 1.0e-6f },
         { "cutoff 3", cutoffModel3, "0", std::log2 (0.0018796993f) / 10.566f + 1.0f, 1.0e-6f },
     });
+
+    // A typed glide lands where the knob shows it, the longest included.
+    for (const auto& [typed, shown] : { std::pair { "99999", "5000 ms" }, { "5", "5.00 ms" }, { "4997", "4997 ms" } })
+        EXPECT_EQ (getGlideTimeStringFromValue (getGlideTimeValueFromString (typed).value_or (-1.0f)), shown) << typed;
 
     EXPECT_EQ (denormaliseTimeBase (10.0f, 1000.0f, 0.5f), 100.0f);
     EXPECT_EQ (normaliseTimeBase (10.0f, 1000.0f, 100.0f), 0.5f);
@@ -327,11 +329,12 @@ TEST (Scaling, LayerLfoRate)
         { "synced", syncedParse, "3", -1.0f / 17.0f }, // 12 quarter notes: no division
         { "free", freeParse, "2", knobOf2Hz },
         { "free", freeParse, "2 Hz", knobOf2Hz },
-        { "free", freeParse, "100", torvane::dsp::lfoRateNormLookup (28.0f) },
         { "free", freeParse, "0", torvane::dsp::lfoRateNormLookup (0.04763f) },
     });
 
     EXPECT_EQ (lfo::getRateStringFromValue (*lfo::getRateValueFromString ("1/4", true), true), "1/4");
+    // Beyond the top the rate is the fastest the knob shows.
+    EXPECT_EQ (lfo::getRateStringFromValue (*lfo::getRateValueFromString ("100", false), false), "28.00 Hz");
 }
 
 TEST (Scaling, PhaserAndTremoloRates)

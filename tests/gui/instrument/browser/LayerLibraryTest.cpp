@@ -560,4 +560,32 @@ TEST_F (LayerLibraryTest, AFavouriteOnAFactoryLayerIsKeptInTheLayerLibraryAndSur
     EXPECT_NE (favouriteIn (library, 2), "1");
     EXPECT_EQ (factoryPatch.loadFileAsString(), installed);
 }
+
+TEST_F (LayerLibraryTest, ARenamedCollectionHoldingTheCurrentPatchIsListedOnlyByItsNewName)
+{
+    writeLibrary();
+    build();
+    loadWholePatch (twinPath);
+    openBrowser();
+    ASSERT_NE (rowWithText (layerLibrary().collectionList, "Factory"), -1);
+
+    mainBrowser->renameCollection ("Vintage", "Factory");
+    auto& alerts = *mainBrowser->alertManager;
+    const auto renaming = [&]
+    {
+        for (int i = 0; i < alerts.getNumAlerts(); ++i)
+            if (dynamic_cast<kelvra::gui::AlertWithThread*> (alerts.getAlert (i)) != nullptr)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return ! renaming(); }, 10000));
+    MessagePump::run (20);
+
+    juce::StringArray collections;
+    for (const auto& row : layerLibrary().collectionList.listTree)
+        collections.add (row[vornIds::ListDataID].toString());
+    EXPECT_TRUE (collections.contains ("Vintage")) << collections.joinIntoString (", ");
+    EXPECT_FALSE (collections.contains ("Factory")) << collections.joinIntoString (", ");
+    EXPECT_NE (rowOf ("Twin", 1), -1);
+}
 } // namespace torvane::test

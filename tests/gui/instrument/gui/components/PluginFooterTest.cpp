@@ -43,6 +43,36 @@ TEST_F (PluginFooterTest, PlacesItsElevenItemsOnTheDesignCanvas)
     EXPECT_EQ (footer.getTempoIconArea(), juce::Rectangle<float> (160, 8, 40, 24));
 }
 
+TEST_F (PluginFooterTest, TheTuningForkReadsAsAForkAtTheSmallestScale)
+{
+    auto& fork = footer.getTuningForkButton();
+    const auto image = footer.createComponentSnapshot (fork.getBounds(), true, 0.38f);
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    auto lit = [&] (int x, int y) { return pixels.getPixelColour (x, y).getBrightness() > 0.6f; };
+
+    int top = image.getHeight(), bottom = -1;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (lit (x, y))
+            {
+                top = juce::jmin (top, y);
+                bottom = juce::jmax (bottom, y);
+            }
+    // Not a speck: the fork stands most of the button's height.
+    EXPECT_GE (bottom - top + 1, image.getHeight() / 2);
+
+    // Near its top it is two tines apart, and one stem near its foot.
+    auto runsAt = [&] (int row)
+    {
+        int runs = 0;
+        for (int x = 0; x < image.getWidth(); ++x)
+            runs += lit (x, row) && (x == 0 || ! lit (x - 1, row)) ? 1 : 0;
+        return runs;
+    };
+    EXPECT_EQ (runsAt (top + (bottom - top) / 5), 2);
+    EXPECT_EQ (runsAt (bottom - (bottom - top) / 8), 1);
+}
+
 TEST_F (PluginFooterTest, ANarrowFooterNeverGetsNegativeSizesAndKeepsItsRightAreaWithinThirtyPercent)
 {
     for (const auto width : { 0, 30, 100, 333 })

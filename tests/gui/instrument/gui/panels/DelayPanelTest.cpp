@@ -52,10 +52,25 @@ TEST_F (DelayPanelTest, PlacesEveryControlAtItsPoint)
     }
     EXPECT_EQ (p.timeBindingLine.getPosition(), juce::Point<int> (56, 57));
     EXPECT_EQ (p.modBindingLine.getPosition(), juce::Point<int> (252, 57));
-    EXPECT_EQ (p.timeLabel.getBounds(), juce::Rectangle<int> (77, 46, 58, 20));
-    EXPECT_EQ (p.modLabel.getBounds(), juce::Rectangle<int> (273, 46, 58, 20));
+    EXPECT_EQ (p.timeLabel.getBounds(), juce::Rectangle<int> (77, 49, 58, 20));
+    EXPECT_EQ (p.modLabel.getBounds(), juce::Rectangle<int> (273, 49, 58, 20));
     EXPECT_EQ (p.timeLabel.getText(), "TIME");
     EXPECT_EQ (p.modLabel.getText(), "MOD");
+}
+
+TEST_F (DelayPanelTest, BothHeadingsReadWithTheirBracketsOpenBeneathThem)
+{
+    build();
+    auto& p = *panel;
+    for (auto [heading, line] :
+         { std::pair<juce::Label*, juce::Component*> { &p.timeLabel, &p.timeBindingLine }, { &p.modLabel, &p.modBindingLine } })
+    {
+        const auto drawn = readHeading (p, *heading, *line, line->getY() + 2);
+        EXPECT_GE (drawn.textRows, 8) << heading->getText();
+        EXPECT_EQ (drawn.linePixelsInTextRows, 0) << heading->getText();
+        // The bracket still runs each side of the opening.
+        EXPECT_GE (drawn.linePixelsInStrokeRow, line->getWidth() / 2) << heading->getText();
+    }
 }
 
 TEST_F (DelayPanelTest, TheSwitchesAndTheSelectorStandAtTheirPlaces)

@@ -35,6 +35,15 @@ namespace
     };
 } // namespace
 
+TEST_F (ReverbPanelTest, TheModHeadingReadsWithItsBracketOpenBeneathIt)
+{
+    build();
+    const auto drawn = readHeading (*panel, panel->modLabel, panel->modBindingLine, panel->modBindingLine.getY() + 2);
+    EXPECT_GE (drawn.textRows, 8);
+    EXPECT_EQ (drawn.linePixelsInTextRows, 0);
+    EXPECT_GE (drawn.linePixelsInStrokeRow, panel->modBindingLine.getWidth() / 2);
+}
+
 TEST_F (ReverbPanelTest, ThePresetListWritesTheSettingAndANewPanelShowsIt)
 {
     FakeDropdownMenu menu;
@@ -104,7 +113,7 @@ TEST_F (ReverbPanelTest, PlacesEveryControlAtItsPoint)
            Case { p.filter, p.filter.extraWidth, 220, 160 }, Case { p.level, p.level.extraWidth, 318, 160 } })
         EXPECT_EQ (c.wrapper.getPosition(), juce::Point<int> (c.x - c.extraWidth / 2, c.y)) << c.x << "," << c.y;
     EXPECT_EQ (p.modBindingLine.getPosition(), juce::Point<int> (252, 57));
-    EXPECT_EQ (p.modLabel.getBounds(), juce::Rectangle<int> (273, 46, 58, 20));
+    EXPECT_EQ (p.modLabel.getBounds(), juce::Rectangle<int> (273, 49, 58, 20));
     EXPECT_EQ (p.getWidth(), p.backgroundImage.getWidth());
 }
 
