@@ -7,7 +7,7 @@
 // figures. The editor is shown; the start-up patch is the one the fresh folders mark as default. Prints:
 //
 //   start first_s=<x> warm_s=<x>                      start to the first painted window
-//   app state=idle|notesN cpu_pct=<x> wakeups_per_s=<x> rss_mb=<x> threads=<name>:<pct>,...
+//   app state=idle|notesN cpu_pct=<x> wakeups_per_s=<x> rss_mb=<x> jack_shm_mb=<x> threads=<name>:<pct>,...
 //   engine notesN=<pct> idle=<pct> app_over_engine=<x>
 //
 // CPU is the whole process's time on a core over --seconds (default 10), in percent of one core; wakeups are
@@ -381,6 +381,26 @@ double residentMegabytes (pid_t pid)
     return 0.0;
 }
 
+/** The part of the resident memory that is the JACK server's shared memory: every JACK client maps the
+    server's port and graph tables and locks them into memory, whatever it does itself. */
+double jackSharedMegabytes (pid_t pid)
+{
+    juce::StringArray lines;
+    juce::File ("/proc/" + juce::String (pid) + "/smaps").readLines (lines);
+    long long kilobytes = 0;
+    bool inJackMapping = false;
+    for (const auto& line : lines)
+    {
+        // A mapping's header line starts with its address range, e.g. "7f12c0000000-7f12c6400000 rw-s ...".
+        if (line.isNotEmpty() && juce::CharacterFunctions::getHexDigitValue (line[0]) >= 0 && line.containsChar ('-')
+            && line.upToFirstOccurrenceOf (" ", false, false).containsOnly ("0123456789abcdef-"))
+            inJackMapping = line.contains ("/dev/shm/jack");
+        else if (inJackMapping && line.startsWith ("Rss:"))
+            kilobytes += line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+    }
+    return static_cast<double> (kilobytes) / 1024.0;
+}
+
 /** Prints one line of the process's cost over `seconds`; returns its CPU in percent of one core. With a
     prefix, `perf record` samples the process meanwhile into PREFIX-STATE.data. */
 double measureApp (pid_t pid, const std::string& state, double seconds, const juce::String& perfPrefix, const juce::File& work)
@@ -430,8 +450,8 @@ double measureApp (pid_t pid, const std::string& state, double seconds, const ju
         }
 
     const auto percent = 100.0 * cpu / elapsed;
-    std::printf ("app state=%s cpu_pct=%.2f wakeups_per_s=%.0f rss_mb=%.1f threads=%s\n", state.c_str(), percent,
-                 static_cast<double> (switches) / elapsed, residentMegabytes (pid), split.c_str());
+    std::printf ("app state=%s cpu_pct=%.2f wakeups_per_s=%.0f rss_mb=%.1f jack_shm_mb=%.1f threads=%s\n", state.c_str(), percent,
+                 static_cast<double> (switches) / elapsed, residentMegabytes (pid), jackSharedMegabytes (pid), split.c_str());
     std::fflush (stdout);
     return percent;
 }

@@ -6,6 +6,7 @@
 #include <gui/components/EditableLabel.h>
 
 #include <KV_Shared_Lib/gui/KV_EmbeddedTypeface.h>
+#include <KV_Shared_Lib/gui/KV_FocusCaret.h>
 #include <KV_Shared_Lib/gui/KV_GlobalLookAndFeel.h>
 #include <constants/Colours.h>
 
@@ -253,6 +254,11 @@ void Global::drawDocumentWindowTitleBar (juce::DocumentWindow& window, juce::Gra
     g.setColour (textColour);
     g.drawText (title, textX, 0, textWidth, height, juce::Justification::centredLeft, true);
 }
+juce::CaretComponent* Global::createCaretComponent (juce::Component* keyFocusOwner)
+{
+    return new kelvra::gui::FocusCaret (keyFocusOwner);
+}
+
 juce::Label* Global::createSliderTextBox (juce::Slider& slider)
 {
     auto* label = new components::EditableLabel();

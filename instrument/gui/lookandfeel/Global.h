@@ -26,6 +26,8 @@ public:
                                     int& idealHeight) override;
     /** The value box of instrument sliders: an editable label that edits on its own slow click. */
     juce::Label* createSliderTextBox (juce::Slider&) override;
+    /** A caret that blinks only in the focused editor. */
+    juce::CaretComponent* createCaretComponent (juce::Component* keyFocusOwner) override;
     juce::Rectangle<int> getTooltipBounds (const juce::String& text, juce::Point<int> screenPos,
                                            juce::Rectangle<int> parentArea) override;
     void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;

@@ -11,7 +11,7 @@ juce::Image getImage (const juce::String& path)
         return {};
 
     static kelvra::gui::ImageHandler handler (paths::getPathToImagesCPT(), paths::getCacheFolder());
-    return handler.getImage (path);
+    return handler.getImageOnDemand (path);
 }
 
 juce::File getFile (const juce::String& path)

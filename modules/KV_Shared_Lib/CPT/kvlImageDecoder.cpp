@@ -179,6 +179,114 @@ juce::Image decodePng (const void* data, size_t numBytes, juce::String& error)
     return image;
 }
 
+namespace
+{
+    /** The header alone, through the same checks and conversions `decodePng` applies. */
+    bool readPngInfo (const void* data, size_t numBytes, int& width, int& height, bool& hasAlpha, juce::String& error)
+    {
+        Decoding decoding;
+        decoding.source = { static_cast<const uint8_t*> (data), numBytes, 0 };
+
+        if (numBytes < 8 || png_sig_cmp (static_cast<png_const_bytep> (data), 0, 8) != 0)
+        {
+            error = "not a PNG signature";
+            return false;
+        }
+
+        auto* png = png_create_read_struct (PNG_LIBPNG_VER_STRING, &decoding, onError, onWarning);
+        auto* info = png != nullptr ? png_create_info_struct (png) : nullptr;
+        if (info == nullptr)
+        {
+            png_destroy_read_struct (&png, nullptr, nullptr);
+            error = "out of memory";
+            return false;
+        }
+
+        const auto read = readHeader (png, info, decoding);
+        png_destroy_read_struct (&png, &info, nullptr);
+        if (! read)
+        {
+            error = decoding.message;
+            return false;
+        }
+
+        width = int (decoding.width);
+        height = int (decoding.height);
+        hasAlpha = decoding.hasAlpha;
+        return true;
+    }
+
+    class OnDemandPixelData final : public juce::ImagePixelData
+    {
+    public:
+        OnDemandPixelData (juce::Image::PixelFormat format, int w, int h, juce::MemoryBlock bytesToDecode, juce::String nameToUse)
+            : juce::ImagePixelData (format, w, h),
+              bytes (std::move (bytesToDecode)),
+              name (std::move (nameToUse))
+        {
+            userData.set ("originalImageHadAlpha", format == juce::Image::ARGB);
+        }
+
+        std::unique_ptr<juce::LowLevelGraphicsContext> createLowLevelContext() override
+        {
+            return decoded().getPixelData()->createLowLevelContext();
+        }
+
+        Ptr clone() override { return decoded().getPixelData()->clone(); }
+
+        std::unique_ptr<juce::ImageType> createType() const override { return std::make_unique<juce::SoftwareImageType>(); }
+
+        void initialiseBitmapData (juce::Image::BitmapData& bitmap, int x, int y,
+                                   juce::Image::BitmapData::ReadWriteMode mode) override
+        {
+            decoded().getPixelData()->initialiseBitmapData (bitmap, x, y, mode);
+        }
+
+    private:
+        const juce::Image& decoded()
+        {
+            if (image.isNull())
+            {
+                juce::String error;
+                image = decodePng (bytes.getData(), bytes.getSize(), error);
+                if (image.isNull())
+                    std::cerr << "Ignoring the damaged image " << name << ": " << error << std::endl;
+
+                // Whatever came out must have the size and format announced, which callers laid out with.
+                if (image.isNull() || image.getWidth() != width || image.getHeight() != height)
+                    image = juce::Image (pixelFormat, width, height, true, juce::SoftwareImageType());
+                else if (image.getFormat() != pixelFormat)
+                    image = image.convertedToFormat (pixelFormat);
+
+                bytes.reset();
+            }
+            return image;
+        }
+
+        juce::MemoryBlock bytes;
+        juce::String name;
+        juce::Image image;
+    };
+} // namespace
+
+juce::Image decodeImageOnDemand (juce::MemoryBlock bytes, const juce::String& name)
+{
+    if (! looksLikePng (bytes.getData(), bytes.getSize()))
+        return decodeImage (bytes.getData(), bytes.getSize(), name);
+
+    int width = 0, height = 0;
+    bool hasAlpha = false;
+    juce::String error;
+    if (! readPngInfo (bytes.getData(), bytes.getSize(), width, height, hasAlpha, error) || width <= 0 || height <= 0)
+    {
+        std::cerr << "Ignoring the damaged image " << name << ": " << (error.isNotEmpty() ? error : "empty image") << std::endl;
+        return {};
+    }
+
+    return juce::Image (juce::ImagePixelData::Ptr (
+        new OnDemandPixelData (hasAlpha ? juce::Image::ARGB : juce::Image::RGB, width, height, std::move (bytes), name)));
+}
+
 juce::Image decodeImage (const void* data, size_t numBytes, const juce::String& name)
 {
     if (! looksLikePng (data, numBytes))

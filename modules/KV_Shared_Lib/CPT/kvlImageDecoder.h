@@ -17,6 +17,14 @@ juce::Image decodeImage (const void* data, size_t numBytes, const juce::String& 
     image is larger than `maximumPixels`. Gives the same pixels as JUCE's loader for a sound PNG. */
 juce::Image decodePng (const void* data, size_t numBytes, juce::String& error);
 
+/** An image that holds `bytes` and decodes them the first time its pixels are read or drawn, so artwork that
+    is never shown costs its compressed size only. The size and pixel format come from the PNG header, read
+    now; bytes `decodePng` would reject at the header give a null image (reported like `decodeImage`), and
+    bytes that fail later decode to a transparent image of the announced size, reported once. Other formats
+    are decoded now, as `decodeImage` does. Decoding runs on whichever thread first touches the pixels; the
+    image is meant for one thread at a time, as JUCE's own images are. */
+juce::Image decodeImageOnDemand (juce::MemoryBlock bytes, const juce::String& name);
+
 /** True for bytes that JUCE's image formats would hand to their PNG loader. */
 bool looksLikePng (const void* data, size_t numBytes) noexcept;
 

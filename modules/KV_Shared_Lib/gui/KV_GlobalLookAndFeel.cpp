@@ -1,6 +1,7 @@
 #include "KV_GlobalLookAndFeel.h"
 
 #include "KV_EmbeddedTypeface.h"
+#include "KV_FocusCaret.h"
 #include "KV_GlobalStyleSheet.h"
 
 #include <BinaryData.h>
@@ -228,6 +229,11 @@ juce::Font GlobalLookAndFeel::getComboBoxFont (juce::ComboBox& box)
 juce::Font GlobalLookAndFeel::getLabelFont (juce::Label& label)
 {
     return EmbeddedTypeface::createFamilyFont ("Oswald", 0.4f * float (label.getHeight()));
+}
+
+juce::CaretComponent* GlobalLookAndFeel::createCaretComponent (juce::Component* keyFocusOwner)
+{
+    return new FocusCaret (keyFocusOwner);
 }
 
 void GlobalLookAndFeel::drawResizableWindowBorder (juce::Graphics& g, int, int, const juce::BorderSize<int>&,

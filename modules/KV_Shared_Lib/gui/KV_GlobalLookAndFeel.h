@@ -30,6 +30,8 @@ public:
     juce::Font getLabelFont (juce::Label&) override;
     void drawResizableWindowBorder (juce::Graphics&, int width, int height, const juce::BorderSize<int>&,
                                     juce::ResizableWindow&) override;
+    /** A caret that blinks only in the focused editor. */
+    juce::CaretComponent* createCaretComponent (juce::Component* keyFocusOwner) override;
 
     /** An alert's background, frame, logo, title and message; an empty title or message area (width or
         height 0 or less) takes its default place. */

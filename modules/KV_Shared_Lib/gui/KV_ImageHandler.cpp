@@ -48,6 +48,16 @@ juce::File ImageHandler::getFile (const juce::String& path)
 
 juce::Image ImageHandler::getImage (const juce::String& path)
 {
+    return loadImage (path, false);
+}
+
+juce::Image ImageHandler::getImageOnDemand (const juce::String& path)
+{
+    return loadImage (path, true);
+}
+
+juce::Image ImageHandler::loadImage (const juce::String& path, bool onDemand)
+{
     if (rejectedPaths.contains (path))
         return {};
 
@@ -55,9 +65,9 @@ juce::Image ImageHandler::getImage (const juce::String& path)
     if (file == juce::File())
         return {};
 
-    // Cached under the key JUCE's getFromFile uses, but decoded without JUCE's PNG loader (a damaged image
-    // would crash it).
-    const auto hashCode = file.hashCode64();
+    // Cached under the key JUCE's getFromFile uses (the next key for an image decoded on demand), but decoded
+    // without JUCE's PNG loader (a damaged image would crash it).
+    const auto hashCode = file.hashCode64() + (onDemand ? 1 : 0);
     if (auto cached = juce::ImageCache::getFromHashCode (hashCode); cached.isValid())
         return cached;
 
@@ -65,7 +75,8 @@ juce::Image ImageHandler::getImage (const juce::String& path)
     if (! file.loadFileAsData (bytes))
         return {};
 
-    auto image = kvl::decodeImage (bytes.getData(), bytes.getSize(), path);
+    auto image =
+        onDemand ? kvl::decodeImageOnDemand (std::move (bytes), path) : kvl::decodeImage (bytes.getData(), bytes.getSize(), path);
     if (image.isNull())
     {
         rejectedPaths.add (path); // reported once

@@ -26,10 +26,18 @@ public:
         is reported once on standard error and stays null. */
     juce::Image getImage (const juce::String& path);
 
+    /** The same image, decoded the first time it is drawn or its pixels are read (see
+        `kvl::decodeImageOnDemand`): what no view shows is never decoded. Null when missing or when its header
+        is damaged; a damage found later leaves it transparent. Kept in JUCE's image cache apart from
+        `getImage`'s. */
+    juce::Image getImageOnDemand (const juce::String& path);
+
     /** The entry's plain-file copy; an empty file when it cannot be had. */
     juce::File getFile (const juce::String& path);
 
 private:
+    juce::Image loadImage (const juce::String& path, bool onDemand);
+
     bool archiveMissing = false;
     std::unique_ptr<kvl::FileSystemProvider> provider;
     juce::StringArray rejectedPaths;

@@ -156,3 +156,88 @@ TEST (ImageDecoder, ARejectedImageIsNullWithOneLineOnStandardError)
     EXPECT_EQ (decodeImage (jpeg.getData(), jpeg.getDataSize(), "photo.jpg").getWidth(), 17);
     EXPECT_TRUE (decodeImage ("not an image", 12, "text.png").isNull());
 }
+
+TEST (ImageDecoder, AnImageDecodedOnDemandIsTheDecodedImageWhereverItIsRead)
+{
+    using kelvra::kvl::decodeImageOnDemand;
+
+    for (const auto format : { juce::Image::ARGB, juce::Image::RGB })
+    {
+        const auto png = encode (makeTestImage (format));
+        juce::String error;
+        const auto expected = decodePng (png.getData(), png.getSize(), error);
+        ASSERT_TRUE (expected.isValid()) << error;
+
+        // Each way in reads the pixels first: a fresh image for each.
+        const auto onDemand = [&] { return decodeImageOnDemand (png, "test.png"); };
+        EXPECT_EQ (onDemand().getFormat(), expected.getFormat());
+        EXPECT_EQ (onDemand().getBounds(), expected.getBounds());
+
+        const auto drawn = [] (const juce::Image& source)
+        {
+            juce::Image target (juce::Image::ARGB, 40, 20, true);
+            juce::Graphics g (target);
+            g.drawImageAt (source, 3, 5);
+            g.drawImage (source, 20, 0, 9, 5, 4, 2, 9, 5);
+            return target;
+        };
+
+        const struct
+        {
+            const char* way;
+            juce::Image image, reference;
+        } ways[] {
+            { "pixel read", onDemand(), expected },
+            { "copy", onDemand().createCopy(), expected },
+            { "clipped", onDemand().getClippedImage ({ 2, 1, 10, 6 }), expected.getClippedImage ({ 2, 1, 10, 6 }) },
+            { "converted", onDemand().convertedToFormat (juce::Image::ARGB), expected.convertedToFormat (juce::Image::ARGB) },
+            { "drawn", drawn (onDemand()), drawn (expected) },
+        };
+
+        for (const auto& w : ways)
+        {
+            ASSERT_EQ (w.image.getBounds(), w.reference.getBounds()) << w.way;
+            for (int y = 0; y < w.image.getHeight(); ++y)
+                for (int x = 0; x < w.image.getWidth(); ++x)
+                    ASSERT_EQ (w.image.getPixelAt (x, y), w.reference.getPixelAt (x, y)) << w.way << " " << x << ", " << y;
+        }
+
+        // Drawing into it decodes it first: what was there stays under the new pixels.
+        auto target = onDemand();
+        {
+            juce::Graphics g (target);
+            g.setColour (juce::Colours::red);
+            g.fillRect (0, 0, 2, 2);
+        }
+        EXPECT_EQ (target.getPixelAt (0, 0), juce::Colours::red);
+        EXPECT_EQ (target.getPixelAt (2, 2), expected.getPixelAt (2, 2));
+    }
+}
+
+TEST (ImageDecoder, OnDemandADamagedHeaderIsNullAndADamagedBodyTransparentReportedOnceWhenRead)
+{
+    using kelvra::kvl::decodeImageOnDemand;
+    const auto png = encode (makeTestImage (juce::Image::ARGB));
+
+    ::testing::internal::CaptureStderr();
+    const auto badHeader = decodeImageOnDemand (withByte (png, bitDepthOffset, 0x48), "buttons/header.png");
+    auto report = juce::String (::testing::internal::GetCapturedStderr()).trimEnd();
+    EXPECT_TRUE (badHeader.isNull());
+    EXPECT_TRUE (report.contains ("buttons/header.png")) << report;
+    EXPECT_FALSE (report.containsChar ('\n')) << report;
+
+    ::testing::internal::CaptureStderr();
+    const auto badBody = decodeImageOnDemand (truncated (png, png.getSize() / 2), "buttons/body.png");
+    report = juce::String (::testing::internal::GetCapturedStderr());
+    ASSERT_TRUE (badBody.isValid());
+    EXPECT_EQ (badBody.getBounds(), juce::Rectangle<int> (17, 9));
+    EXPECT_TRUE (report.isEmpty()) << report; // nothing decoded yet
+
+    ::testing::internal::CaptureStderr();
+    for (int y = 0; y < badBody.getHeight(); ++y)
+        for (int x = 0; x < badBody.getWidth(); ++x)
+            ASSERT_EQ (badBody.getPixelAt (x, y), juce::Colour()) << x << ", " << y;
+    report = juce::String (::testing::internal::GetCapturedStderr()).trimEnd();
+    EXPECT_TRUE (report.contains ("buttons/body.png")) << report;
+    EXPECT_FALSE (report.containsChar ('\n')) << report;
+}

@@ -1,6 +1,10 @@
+#include <KV_Shared_Lib/gui/KV_FocusCaret.h>
 #include <KV_Shared_Lib/gui/KV_GlobalLookAndFeel.h>
 #include <KV_Shared_Lib/gui/KV_GlobalStyleSheet.h>
 #include <gui/support/Rendering.h>
+#include <support/MessagePump.h>
+
+#include <functional>
 
 namespace Style = kelvra::gui::GlobalStyleSheet;
 using torvane::test::countDrawn;
@@ -188,4 +192,54 @@ TEST_F (GlobalLookAndFeelTest, SetsTheSharedColoursAndTheWindowGrey)
     const auto border =
         renderImage (20, 20, [&] (juce::Graphics& g) { lookAndFeel.drawResizableWindowBorder (g, 20, 20, {}, window); });
     EXPECT_EQ (border.getPixelAt (10, 10), juce::Colour (0xFF2B2929));
+}
+
+TEST_F (GlobalLookAndFeelTest, TextCaretsBlinkOnlyInTheEditorHoldingTheFocus)
+{
+    juce::Component window;
+    window.setLookAndFeel (&lookAndFeel);
+    juce::TextEditor first, second;
+    first.setBounds (0, 0, 200, 30);
+    second.setBounds (0, 30, 200, 30);
+    window.addAndMakeVisible (first);
+    window.addAndMakeVisible (second);
+    window.setSize (200, 60);
+    window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    window.setVisible (true);
+
+    const auto caretOf = [] (juce::TextEditor& editor) -> kelvra::gui::FocusCaret*
+    {
+        std::function<kelvra::gui::FocusCaret*(juce::Component&)> find = [&] (juce::Component& c) -> kelvra::gui::FocusCaret*
+        {
+            if (auto* caret = dynamic_cast<kelvra::gui::FocusCaret*> (&c))
+                return caret;
+            for (auto* child : c.getChildren())
+                if (auto* caret = find (*child))
+                    return caret;
+            return nullptr;
+        };
+        return find (editor);
+    };
+    auto* firstCaret = caretOf (first);
+    auto* secondCaret = caretOf (second);
+    ASSERT_NE (firstCaret, nullptr);
+    ASSERT_NE (secondCaret, nullptr);
+    EXPECT_FALSE (firstCaret->isBlinking());
+    EXPECT_FALSE (secondCaret->isBlinking());
+
+    // Parallel tests share one display's input focus: take it back until the editor holds it.
+    const auto focusAndCheck = [] (juce::TextEditor& editor, kelvra::gui::FocusCaret& blinking, kelvra::gui::FocusCaret& still)
+    {
+        return torvane::test::MessagePump::runUntil (
+            [&]
+            {
+                editor.grabKeyboardFocus();
+                return editor.hasKeyboardFocus (false) && blinking.isBlinking() && blinking.isVisible() && ! still.isBlinking()
+                    && ! still.isVisible();
+            });
+    };
+    EXPECT_TRUE (focusAndCheck (first, *firstCaret, *secondCaret));
+    EXPECT_TRUE (focusAndCheck (second, *secondCaret, *firstCaret));
+
+    window.setLookAndFeel (nullptr);
 }
