@@ -210,11 +210,30 @@ bool PatchManager::handlePatchLoad (juce::String path)
     auto patch = readPatch (fileOfPath (path));
     if (! patch.isValid())
         return false;
+    applyLibraryMarks (patch, path);
     restoreState (patch, path);
 
     if (auditionProcessor.auditionActive)
         auditionProcessor.playNote();
     return true;
+}
+
+void PatchManager::applyLibraryMarks (juce::ValueTree& patch, const juce::String& path) const
+{
+    // A factory or read-only patch keeps its marks in the user's library, never in its file: the current
+    // patch shows the library's marks, so the header's heart agrees with the list.
+    const auto entry = libraryManager->mdLib.getChildWithProperty (ids::pathID, path);
+    if (! entry.isValid() || ! static_cast<bool> (entry[ids::marksInLibraryID]))
+        return;
+
+    auto metadata = patch.getOrCreateChildWithName (ids::metaDataID, nullptr);
+    for (const auto& mark : { ids::favID, ids::alphaID })
+    {
+        if (entry.hasProperty (mark))
+            metadata.setProperty (mark, entry[mark], nullptr);
+        else
+            metadata.removeProperty (mark, nullptr);
+    }
 }
 
 void PatchManager::restoreState (juce::ValueTree& patch, juce::String path)

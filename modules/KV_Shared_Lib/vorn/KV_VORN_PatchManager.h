@@ -138,6 +138,7 @@ protected:
 
     /** A patch file's tree; invalid when the file is missing, unreadable or has another root than "patch". */
     juce::ValueTree readPatch (const juce::File& file) const;
+    void applyLibraryMarks (juce::ValueTree& patch, const juce::String& path) const;
 
 public:
     AuditionProcessor auditionProcessor;

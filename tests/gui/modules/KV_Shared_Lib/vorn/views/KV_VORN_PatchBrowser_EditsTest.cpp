@@ -481,6 +481,15 @@ TEST_F (BrowserEdits, FactoryPatchesKeepTheirMarksInTheLibraryAndTheirFilesAsIns
     library().populateVTFromFile();
     EXPECT_TRUE ((bool) entry ("Glass Pad")[ids::favID]) << "a restart reads the library file";
 
+    // Loading a marked factory patch shows the library's marks (the header's heart reads the current patch).
+    const auto currentMetadata = [this] { return patchManager->getCurrentPatch().getChildWithName (ids::metaDataID); };
+    load ("Glass Pad");
+    EXPECT_TRUE ((bool) currentMetadata()[ids::favID]);
+    load ("Warm Pad");
+    EXPECT_FALSE (currentMetadata().hasProperty (ids::alphaID)) << "a mark taken off stays off";
+    load ("Sub Bass");
+    EXPECT_EQ (currentMetadata()[ids::alphaID].toString(), "2") << "an unmarked patch shows its file's marks";
+
     // Renaming, deleting and quick-saving a factory patch leave its file alone.
     browser->renamePatch (factoryFolder.getFullPathName() + "/Renamed.xml", pathOf ("Sub Bass"));
     EXPECT_EQ (alertText(), "WARNING | " + kelvra::vorn::PatchEdits::protectedRenameMessage);
