@@ -461,7 +461,9 @@ TEST (ParametersTest, ValueTextsFollowTheirSwitches)
     EXPECT_EQ (textOf ("L2Osc2Freq", 0.2f), "Eb3");
     EXPECT_NEAR (model.parameter ("L1Osc2Freq").getValueForText ("60"), 60.0f / 76.0f, 1.0e-6f);
     EXPECT_EQ (model.parameter ("L1Osc2Freq").getValueForText ("200"), 1.0f);
-    EXPECT_EQ (model.parameter ("L1Osc2Freq").getValueForText ("G4"), 0.0f);
+    // A note name it shows reads back as that note; one it never shows reads as no number.
+    EXPECT_EQ (textOf ("L1Osc2Freq", model.parameter ("L1Osc2Freq").getValueForText ("G4")), "G4");
+    EXPECT_EQ (model.parameter ("L1Osc2Freq").getValueForText ("H4"), 0.0f);
     model.setReal ("L1Osc2KeyboardTracking", 1.0f);
     EXPECT_EQ (textOf ("L2Osc2Freq", 0.75f), "+12");
 
