@@ -94,20 +94,34 @@ struct LaneSet
         return Ops::load (values);
     }
 
-    /** One coefficient of base sample n into the vectors whose lanes move there. */
-    template <typename Value>
-    void gatherCoefficient (int n, Value value, Vec (&out)[numVectors]) const noexcept
+    /** Every coefficient of base sample n into the vectors whose lanes move there, member m into out[m].
+        Each lane's set is read once and transposed through a table, rather than each member gathered
+        lane by lane with its own lookup. */
+    template <int numMembers>
+    void gatherAll (int n, Vec (&out)[numMembers][numVectors]) const noexcept
     {
-        for (int v = 0; v < numVectors; ++v)
-            if (n <= heldFrom[v])
-                out[v] = gatherLanes (v, [&] (const RunType& r) { return value (r.coefficientsAt (n)); });
-    }
+        using Coefficients = std::remove_reference_t<decltype (run[0].coefficientsAt (0))>;
+        static_assert (sizeof (Coefficients) == numMembers * sizeof (float));
 
-    template <typename Member>
-    void gather (int n, Member member, Vec (&out)[numVectors]) const noexcept
-    {
-        gatherCoefficient (
-            n, [member] (const auto& c) { return c.*member; }, out);
+        for (int v = 0; v < numVectors; ++v)
+        {
+            if (n > heldFrom[v])
+                continue;
+
+            alignas (64) float table[numMembers][Ops::size];
+
+            for (int lane = 0; lane < Ops::size; ++lane)
+            {
+                float values[numMembers];
+                std::memcpy (values, &run[v * Ops::size + lane].coefficientsAt (n), sizeof (values));
+
+                for (int m = 0; m < numMembers; ++m)
+                    table[m][lane] = values[m];
+            }
+
+            for (int m = 0; m < numMembers; ++m)
+                out[m][v] = Ops::load (table[m]);
+        }
     }
 
     template <typename Member>
@@ -204,24 +218,27 @@ void runRev12 (const Rev12Run* runs, int numRuns, int numBaseSamples, float dcCo
     set.gatherOversamplers (halfBand);
     const auto* alpha = Oversampler::coefficients().data();
 
-    Vec inputGain[numVectors] {}, drive[numVectors] {}, k[numVectors] {}, g[numVectors] {}, h[numVectors] {}, up[numVectors] {},
-        down[numVectors] {}, inverseDrive[numVectors] {}, bias[numVectors] {}, outputGain[numVectors] {}, gh[numVectors] {},
-        keep[numVectors] {};
+    // The coefficients in their struct's order, so one transposed gather fills them all.
+    Vec coefficients[sizeof (Rev12Coefficients) / sizeof (float)][numVectors] {};
+#define TORVANE_COEFFICIENT(name, member) auto& name = coefficients[offsetof (Rev12Coefficients, member) / sizeof (float)]
+    TORVANE_COEFFICIENT (inputGain, inputGain);
+    TORVANE_COEFFICIENT (drive, drive);
+    TORVANE_COEFFICIENT (k, k);
+    TORVANE_COEFFICIENT (g, g);
+    TORVANE_COEFFICIENT (h, h);
+    TORVANE_COEFFICIENT (up, asymmetryUp);
+    TORVANE_COEFFICIENT (down, asymmetryDown);
+    TORVANE_COEFFICIENT (inverseDrive, inverseDrive);
+    TORVANE_COEFFICIENT (bias, bias);
+    TORVANE_COEFFICIENT (outputGain, outputGain);
+#undef TORVANE_COEFFICIENT
+    Vec gh[numVectors] {}, keep[numVectors] {};
 
     for (int n = 0; n < numBaseSamples; ++n)
     {
         if (set.coefficientsMove (n))
         {
-            set.gather (n, &Rev12Coefficients::inputGain, inputGain);
-            set.gather (n, &Rev12Coefficients::drive, drive);
-            set.gather (n, &Rev12Coefficients::k, k);
-            set.gather (n, &Rev12Coefficients::g, g);
-            set.gather (n, &Rev12Coefficients::h, h);
-            set.gather (n, &Rev12Coefficients::asymmetryUp, up);
-            set.gather (n, &Rev12Coefficients::asymmetryDown, down);
-            set.gather (n, &Rev12Coefficients::inverseDrive, inverseDrive);
-            set.gather (n, &Rev12Coefficients::bias, bias);
-            set.gather (n, &Rev12Coefficients::outputGain, outputGain);
+            set.gatherAll (n, coefficients);
 
             TORVANE_EACH ({
                 gh[v] = mul (g[v], h[v]);
@@ -284,23 +301,23 @@ void runRev3 (const Rev3Run* runs, int numRuns, int numBaseSamples, float dcCoef
     set.gatherOversamplers (halfBand);
     const auto* alpha = Oversampler::coefficients().data();
 
-    Vec a[4][numVectors] {}, k[numVectors] {}, level[numVectors] {}, drive[numVectors] {}, inverseDrive[numVectors] {},
-        up[numVectors] {}, down[numVectors] {}, keep[4][numVectors] {}, twice[numVectors] {}, keepTwice[numVectors] {};
+    Vec coefficients[sizeof (Rev3Coefficients) / sizeof (float)][numVectors] {};
+#define TORVANE_COEFFICIENT(name, member) auto& name = coefficients[offsetof (Rev3Coefficients, member) / sizeof (float)]
+    Vec (*const a)[numVectors] = coefficients + offsetof (Rev3Coefficients, a) / sizeof (float);
+    TORVANE_COEFFICIENT (k, k);
+    TORVANE_COEFFICIENT (level, inputGainLevel);
+    TORVANE_COEFFICIENT (drive, inputGainDrive);
+    TORVANE_COEFFICIENT (inverseDrive, inverseDrive);
+    TORVANE_COEFFICIENT (up, asymmetryUp);
+    TORVANE_COEFFICIENT (down, asymmetryDown);
+#undef TORVANE_COEFFICIENT
+    Vec keep[4][numVectors] {}, twice[numVectors] {}, keepTwice[numVectors] {};
 
     for (int n = 0; n < numBaseSamples; ++n)
     {
         if (set.coefficientsMove (n))
         {
-            for (size_t i = 0; i < 4; ++i)
-                set.gatherCoefficient (
-                    n, [i] (const Rev3Coefficients& c) { return c.a[i]; }, a[i]);
-
-            set.gather (n, &Rev3Coefficients::k, k);
-            set.gather (n, &Rev3Coefficients::inputGainLevel, level);
-            set.gather (n, &Rev3Coefficients::inputGainDrive, drive);
-            set.gather (n, &Rev3Coefficients::inverseDrive, inverseDrive);
-            set.gather (n, &Rev3Coefficients::asymmetryUp, up);
-            set.gather (n, &Rev3Coefficients::asymmetryDown, down);
+            set.gatherAll (n, coefficients);
 
             TORVANE_EACH ({
                 for (size_t i = 0; i < 4; ++i)

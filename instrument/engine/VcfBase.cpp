@@ -56,7 +56,14 @@ float VcfBase::computeBaseCutoffTarget() const noexcept
         control += vintage->curveB() * Vintage::depths[Vintage::cutoffDepth] * vintage->offset (voiceIndex);
 
     control = std::min (maximumCutoffControl, control);
-    return constants.cutoffScale * kelvra::Maths::fastPow2 (constants.cutoffExponent * (control - 1.0f));
+
+    if (control != baseTargetControl)
+    {
+        baseTargetControl = control;
+        baseTarget = constants.cutoffScale * kelvra::Maths::fastPow2 (constants.cutoffExponent * (control - 1.0f));
+    }
+
+    return baseTarget;
 }
 
 void VcfBase::resetCutoffSmoothing() noexcept

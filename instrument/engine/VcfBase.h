@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace torvane::dsp
@@ -169,6 +170,9 @@ protected:
     int keyNote = 60;
     float smoothedModulation = 0.0f;
     float modulationPowerInput = 0.0f, modulationPower = 1.0f; // 2^smoothedModulation
+    // The base target's power for the last control it was taken of: the control moves far less often
+    // than the sub-blocks that ask for it.
+    mutable float baseTargetControl = std::numeric_limits<float>::quiet_NaN(), baseTarget = 0.0f;
     float cutoff = 0.0f;
     unsigned long cutoffIndex = 1;
     float cutoffControl = 0.0f;
