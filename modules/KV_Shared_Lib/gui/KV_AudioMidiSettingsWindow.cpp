@@ -2,7 +2,6 @@
 
 #include <KV_Shared_Lib/gui/KV_GlobalStyleSheet.h>
 #include <KV_Shared_Lib/gui/KV_PluginSettingsComponent.h>
-#include <KV_Shared_Lib/standalone/KV_PluginStandalone.h>
 
 namespace kelvra::gui
 {
@@ -17,14 +16,14 @@ namespace
         int inputs = 0, outputs = 0;
     };
 
-    /** The holder's first channel configuration, overridden by the processor's first buses. */
-    ChannelLimits channelLimits (const StandalonePluginHolder& holder, juce::AudioProcessor* processor)
+    /** The host's first channel configuration, overridden by the processor's first buses. */
+    ChannelLimits channelLimits (const AudioDeviceHost& host, juce::AudioProcessor* processor)
     {
         ChannelLimits limits;
-        if (! holder.channelConfiguration.isEmpty())
+        if (const auto configured = host.getChannelConfiguration())
         {
-            limits.inputs = juce::jmax (0, (int) holder.channelConfiguration[0].numIns);
-            limits.outputs = juce::jmax (0, (int) holder.channelConfiguration[0].numOuts);
+            limits.inputs = juce::jmax (0, configured->inputs);
+            limits.outputs = juce::jmax (0, configured->outputs);
         }
 
         if (processor != nullptr)
@@ -38,15 +37,15 @@ namespace
     }
 } // namespace
 
-StandalonePluginHolder* AudioMidiSettingsWindow::findPluginHolder()
+AudioDeviceHost* AudioMidiSettingsWindow::findDeviceHost()
 {
     if (! isRunningStandalone())
         return nullptr;
 
     auto& desktop = juce::Desktop::getInstance();
     for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* window = dynamic_cast<StandaloneFilterWindow*> (desktop.getComponent (i)))
-            return window->getPluginHolder();
+        if (auto* window = dynamic_cast<AudioDeviceHostWindow*> (desktop.getComponent (i)))
+            return window->getAudioDeviceHost();
     return nullptr;
 }
 
@@ -56,18 +55,18 @@ int AudioMidiSettingsWindow::channelItemIndex (const juce::var& storedChannel)
     return juce::isPositiveAndNotGreaterThan (channel, numMidiChannels) ? channel : 0;
 }
 
-AudioMidiSettingsWindow::AudioMidiSettingsWindow (StandalonePluginHolder& holder, juce::AudioProcessor* processor)
-    : deviceSelector (holder.deviceManager, 0, channelLimits (holder, processor).inputs, 0,
-                      channelLimits (holder, processor).outputs, true, false, true, false),
-      pluginHolder (holder)
+AudioMidiSettingsWindow::AudioMidiSettingsWindow (AudioDeviceHost& host, juce::AudioProcessor* processor)
+    : deviceSelector (host.getDeviceManager(), 0, channelLimits (host, processor).inputs, 0,
+                      channelLimits (host, processor).outputs, true, false, true, false),
+      deviceHost (host)
 {
     setOpaque (true);
     shouldMuteButton.setClickingTogglesState (true);
-    shouldMuteButton.getToggleStateValue().referTo (pluginHolder.shouldMuteInput);
+    shouldMuteButton.getToggleStateValue().referTo (deviceHost.getMuteInputValue());
 
     addAndMakeVisible (deviceSelector);
 
-    if (pluginHolder.processorHasPotentialFeedbackLoop)
+    if (deviceHost.hasPotentialFeedbackLoop())
     {
         addAndMakeVisible (shouldMuteButton);
         addAndMakeVisible (shouldMuteLabel);

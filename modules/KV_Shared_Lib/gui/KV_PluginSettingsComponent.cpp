@@ -111,11 +111,11 @@ PluginSettingsWindow::PluginSettingsWindow (std::shared_ptr<juce::ValueTree> tre
     settingsTree->addListener (&settingsComponent);
     addAndMakeVisible (settingsComponent);
 
-    auto* holder = AudioMidiSettingsWindow::findPluginHolder();
-    if (holder == nullptr)
+    auto* host = AudioMidiSettingsWindow::findDeviceHost();
+    if (host == nullptr)
         return;
 
-    audioMidiSettings = std::make_unique<AudioMidiSettingsWindow> (*holder, processor);
+    audioMidiSettings = std::make_unique<AudioMidiSettingsWindow> (*host, processor);
     settingsTree->addListener (audioMidiSettings.get());
     auto& selector = audioMidiSettings->deviceSelector;
 

@@ -3,7 +3,6 @@
 #include "KV_JackMidiInput.h"
 
 #include <KV_Shared_Lib/utils/KV_BoundedRead.h>
-#include <utils/Paths.h>
 
 #include <algorithm>
 #include <cmath>
@@ -258,6 +257,13 @@ void StandalonePluginHolder::deletePlugin()
 {
     player.setProcessor (nullptr);
     processor = nullptr;
+}
+
+std::optional<gui::AudioDeviceHost::Channels> StandalonePluginHolder::getChannelConfiguration() const
+{
+    if (channelConfiguration.isEmpty())
+        return std::nullopt;
+    return Channels { channelConfiguration[0].numIns, channelConfiguration[0].numOuts };
 }
 
 void StandalonePluginHolder::savePluginState()
@@ -755,15 +761,26 @@ PluginStandalone::PluginStandalone()
 
 PluginStandalone::~PluginStandalone() = default;
 
+juce::File& PluginStandalone::settingsFolder()
+{
+    static juce::File folder;
+    return folder;
+}
+
+void PluginStandalone::setSettingsFolder (const juce::File& folder)
+{
+    settingsFolder() = folder;
+}
+
 juce::PropertiesFile::Options PluginStandalone::getSettingsOptions()
 {
     juce::PropertiesFile::Options options;
     options.applicationName = applicationName;
     options.filenameSuffix = ".settings";
     options.osxLibrarySubFolder = "Application Support";
-    // On Linux JUCE puts a relative folder below the home folder; the per-user settings folder of the XDG
-    // base directories is given whole instead.
-    options.folderName = torvane::utils::paths::getStandaloneSettingsFile().getParentDirectory().getFullPathName();
+    // On Linux JUCE puts a relative folder below the home folder; the instrument's own folder is given whole.
+    if (settingsFolder() != juce::File())
+        options.folderName = settingsFolder().getFullPathName();
     options.commonToAllUsers = false;
     options.ignoreCaseOfKeyNames = false;
     options.doNotSave = false;

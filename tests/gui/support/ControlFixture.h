@@ -1,6 +1,6 @@
 #pragma once
 
-#include <gui/components/TopLevel.h>
+#include <gui/helpers/TopLevel.h>
 #include <parameters/Parameters.h>
 
 #include "SyntheticMouse.h"
@@ -23,7 +23,7 @@ struct ControlFixture : ::testing::Test
     ScopedTestHome home;
     ParameterSetModel model;
     Parameters& parameters = model.parameters;
-    components::TopLevel window;
+    helpers::TopLevel window;
     std::unique_ptr<SyntheticMouse> mouse;
 
     ControlFixture() { window.setSize (windowWidth, windowHeight); }

@@ -2,7 +2,7 @@
 
 #include <PluginProcessor.h>
 #include <constants/PanelLayout.h>
-#include <gui/components/TopLevel.h>
+#include <gui/helpers/TopLevel.h>
 
 #include <gui/support/SyntheticMouse.h>
 #include <support/HeadlessProcessor.h>
@@ -21,7 +21,7 @@ struct InstrumentPanelFixture : ::testing::Test
     PluginProcessor& processor = *instrument;
     Parameters& parameters = processor.parameters;
     juce::ValueTree& settings = processor.instanceSettings.getTree();
-    components::TopLevel window;
+    helpers::TopLevel window;
     std::unique_ptr<SyntheticMouse> mouse;
 
     InstrumentPanelFixture() { window.setSize (constants::layout::mainPanelWidth, constants::layout::mainPanelHeight); }

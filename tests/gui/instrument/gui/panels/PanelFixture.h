@@ -2,7 +2,7 @@
 
 #include <PluginProcessor.h>
 #include <constants/PanelLayout.h>
-#include <gui/components/TopLevel.h>
+#include <gui/helpers/TopLevel.h>
 #include <support/HeadlessProcessor.h>
 #include <support/MessagePump.h>
 
@@ -52,6 +52,6 @@ struct PanelFixture : ::testing::Test
     HeadlessProcessor instrument { 48000.0 };
     Parameters& parameters = instrument->parameters;
     juce::ValueTree& instanceSettings = instrument->instanceSettings.getTree();
-    components::TopLevel window;
+    helpers::TopLevel window;
 };
 } // namespace torvane::test

@@ -3,7 +3,7 @@
 #include <constants/BeatSubdivision.h>
 #include <constants/Colours.h>
 
-namespace torvane::components
+namespace torvane::lookandfeel
 {
 namespace
 {
@@ -53,8 +53,6 @@ void EditableLabel::resized()
 
 juce::TextEditor* EditableLabel::createEditorComponent()
 {
-    namespace colours = lookandfeel::colours;
-
     auto* editor = new juce::TextEditor (juce::String());
     editor->setPopupMenuEnabled (false);
     editor->setFont (getFont());
@@ -110,4 +108,4 @@ void EditableLabel::paint (juce::Graphics& g)
 
     g.drawRect (getLocalBounds());
 }
-} // namespace torvane::components
+} // namespace torvane::lookandfeel
