@@ -1,5 +1,7 @@
 #include "Slider.h"
 
+#include <gui/helpers/LayeredParameter.h>
+
 #include "MidiMappableGuiBase.h"
 
 #include <constants/ParameterIds.h>
@@ -131,19 +133,8 @@ void Slider::updateAttachment()
     if (parameter == nullptr)
         return;
 
-    const auto layeredId = parameters->getLayeredParamId (paramId, 0);
-    const auto previousId = parameters->getLayeredParamId (paramId, parameters->activeLayerManager.previousLayer.load());
-
     bindTo (*parameter);
-    setName (layeredId);
-
-    auto* manager = parameters->midiCCManager.get();
-    if (manager != nullptr && isLearnableParameterId (paramId))
-        setMidiCCManager (*manager);
-
-    if (getMidiCCManager() != nullptr
-        && getMidiCCManager()->state[kelvra::MidiCCManager::StateNodes::FocussedParam].toString() == previousId)
-        getMidiCCManager()->setFocussedParam (layeredId);
+    helpers::followEditedLayer (*this, *this, *parameters, paramId, isLearnableParameterId (paramId));
 
     // The value box shows its value itself.
     tipParameter = type != ValueBox ? parameter : nullptr;

@@ -109,20 +109,10 @@ void ToggleButton::updateAttachment()
 
     if (parameter != nullptr)
     {
-        const auto layeredId = parameters->getLayeredParamId (paramId, 0);
-        const auto previousId = parameters->getLayeredParamId (paramId, parameters->activeLayerManager.previousLayer.load());
-
         attachment.reset();
         attachment =
             std::make_unique<attachments::ToggleButtonAttachment> (*this, *parameters, *parameter, onValue, offValue.has_value());
-        setName (layeredId);
-
-        if (auto* manager = parameters->midiCCManager.get())
-        {
-            setMidiCCManager (*manager);
-            if (manager->state[kelvra::MidiCCManager::StateNodes::FocussedParam].toString() == previousId)
-                manager->setFocussedParam (layeredId);
-        }
+        helpers::followEditedLayer (*this, *this, *parameters, paramId);
     }
 
     updateLayerColourState();

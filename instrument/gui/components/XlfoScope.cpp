@@ -3,6 +3,7 @@
 #include "XlfoWaveforms.h"
 
 #include <constants/Colours.h>
+#include <gui/helpers/LayeredParameter.h>
 #include <gui/helpers/XmodTarget.h>
 #include <gui/utils/Assets.h>
 #include <midi/MidiCCManager.h>
@@ -264,15 +265,7 @@ void XlfoScope::setAttachment (const juce::String& id)
     if (shape == nullptr)
         return;
 
-    setName (parameters.getLayeredParamId (shapeId, 0));
-    if (parameters.midiCCManager != nullptr)
-    {
-        auto& manager = *parameters.midiCCManager;
-        setMidiCCManager (manager);
-        const auto previousId = parameters.getLayeredParamId (shapeId, parameters.activeLayerManager.previousLayer.load());
-        if (manager.state[kelvra::MidiCCManager::StateNodes::FocussedParam].toString() == previousId)
-            manager.setFocussedParam (getName());
-    }
+    helpers::followEditedLayer (*this, *this, parameters, shapeId);
 
     auto* undoManager = parameters.mainState != nullptr ? parameters.mainState->undoManager : nullptr;
     shapeAttachment = std::make_unique<juce::ParameterAttachment> (
