@@ -1,5 +1,6 @@
 #pragma once
 
+#include <constants/ParameterIds.h>
 #include <gui/helpers/TopLevel.h>
 #include <parameters/Parameters.h>
 
@@ -56,7 +57,7 @@ struct ControlFixture : ::testing::Test
         p.setValueNotifyingHost (p.convertTo0to1 (value));
     }
 
-    void selectLayer (int layer) const { setReal ("SelectedLayer", 0, (float) layer); }
+    void selectLayer (int layer) const { setReal (parameter::ids::global::SelectedLayer, 0, (float) layer); }
 
     void setOffsetKeyHeld (bool held) const { parameters.offsetEditManager.setAltKeyDown (held); }
 };

@@ -2,6 +2,7 @@
 
 #include <PluginProcessor.h>
 #include <constants/PanelLayout.h>
+#include <constants/ParameterIds.h>
 #include <gui/helpers/TopLevel.h>
 
 #include <gui/support/SyntheticMouse.h>
@@ -57,6 +58,6 @@ struct InstrumentPanelFixture : ::testing::Test
         p->setValueNotifyingHost (p->convertTo0to1 (value));
     }
 
-    void selectLayer (int layer) const { setReal ("SelectedLayer", 0, (float) layer); }
+    void selectLayer (int layer) const { setReal (parameter::ids::global::SelectedLayer, 0, (float) layer); }
 };
 } // namespace torvane::test
