@@ -152,7 +152,8 @@ bool LayerBrowser::loadInitPatch()
 //======================================================================================================
 bool LayerBrowser::isMatchingLayerNode (const juce::ValueTree& node, const juce::String& path, int layerId)
 {
-    return node.isValid() && node[Ids::layerPathId].toString() == path && (int) node.getProperty (Ids::layerId, 0) == layerId;
+    return node.isValid() && node[Ids::layerPathId].toString() == path
+        && static_cast<int> (node.getProperty (Ids::layerId, 0)) == layerId;
 }
 
 juce::ValueTree LayerBrowser::findLayerNodeByPathAndLayerId (const juce::ValueTree& parent, const juce::String& path, int layerId)
@@ -169,7 +170,7 @@ void LayerBrowser::setPatchFavState (bool favourite, juce::ValueTree layerNode)
         return;
 
     const auto path = layerNode[Ids::layerPathId].toString();
-    const auto layerId = (int) layerNode.getProperty (Ids::layerId, 0);
+    const auto layerId = static_cast<int> (layerNode.getProperty (Ids::layerId, 0));
     auto& libraryManager = instrumentManager.getLibrary();
     const auto entry = findLayerNodeByPathAndLayerId (libraryManager.layersMetadata, path, layerId);
 
@@ -200,7 +201,7 @@ void LayerBrowser::setPatchFavState (bool favourite, juce::ValueTree layerNode)
     juce::ValueTree element;
     for (const auto& child : patch.getChildWithName (vornIds::paramDataID))
     {
-        if (child.hasType (Ids::paramLayerId) && (int) child.getProperty (Ids::layerId, 0) == layerId)
+        if (child.hasType (Ids::paramLayerId) && static_cast<int> (child.getProperty (Ids::layerId, 0)) == layerId)
         {
             element = child;
             break;
@@ -246,7 +247,7 @@ void LayerBrowser::restoreLayerSelections()
     for (int layer = 1; layer <= PatchManager::numLayers; ++layer)
     {
         auto path = instrumentManager.getCurrentLayerPatchPath (layer);
-        auto source = (int) instrumentManager.getCurrentLayer (layer)[Ids::sourceLayerId];
+        auto source = static_cast<int> (instrumentManager.getCurrentLayer (layer)[Ids::sourceLayerId]);
         if (path.isEmpty())
             path = instrumentManager.getCurrentPatchFile().getFullPathName();
         if (path.isEmpty())

@@ -148,6 +148,6 @@ void Button::paintButton (juce::Graphics& g, bool, bool)
 void Button::paintOverChildren (juce::Graphics& g)
 {
     if (isLearning())
-        drawMidiCCNumber (g, getLocalBounds().toFloat(), (float) getHeight());
+        drawMidiCCNumber (g, getLocalBounds().toFloat(), static_cast<float> (getHeight()));
 }
 } // namespace torvane::components

@@ -157,7 +157,7 @@ void ToggleButton::valueTreePropertyChanged (juce::ValueTree& tree, const juce::
     if (boundProperty.isNull() || property != boundProperty || tree != boundTree)
         return;
 
-    setToggleState ((int) boundTree[boundProperty] == onValue, juce::dontSendNotification);
+    setToggleState (static_cast<int> (boundTree[boundProperty]) == onValue, juce::dontSendNotification);
 }
 
 void ToggleButton::applyDecorativeState()
@@ -181,6 +181,6 @@ void ToggleButton::paintButton (juce::Graphics& g, bool, bool)
 void ToggleButton::paintOverChildren (juce::Graphics& g)
 {
     if (isLearning())
-        drawMidiCCNumber (g, getLocalBounds().toFloat(), (float) getHeight());
+        drawMidiCCNumber (g, getLocalBounds().toFloat(), static_cast<float> (getHeight()));
 }
 } // namespace torvane::components

@@ -89,8 +89,9 @@ void AudioMidiSettingsWindow::paint (juce::Graphics& g)
 {
     g.fillAll (GlobalStyleSheet::DarkGrey);
     g.setColour (GlobalStyleSheet::DarkGrey.brighter (separatorBrightness));
-    const auto bottom = (float) deviceSelector.getBottom();
-    g.drawLine ((float) deviceSelector.getX(), bottom, (float) deviceSelector.getRight(), bottom, separatorThickness);
+    const auto bottom = static_cast<float> (deviceSelector.getBottom());
+    g.drawLine (static_cast<float> (deviceSelector.getX()), bottom, static_cast<float> (deviceSelector.getRight()), bottom,
+                separatorThickness);
 }
 
 void AudioMidiSettingsWindow::resized()
@@ -101,7 +102,7 @@ void AudioMidiSettingsWindow::resized()
     {
         const auto h = deviceSelector.getItemHeight();
         const auto s = h / 2;
-        shouldMuteButton.setBounds ((int) (0.35 * getWidth()), s, (int) (0.6 * getWidth()), h);
+        shouldMuteButton.setBounds (static_cast<int> (0.35 * getWidth()), s, static_cast<int> (0.6 * getWidth()), h);
         deviceSelector.setBounds (0, h + s, getWidth(), juce::jmax (0, getHeight() - h - s));
     }
     else

@@ -467,8 +467,8 @@ double StandaloneFilterWindow::scaleToFit (juce::Rectangle<int> area, juce::Poin
         return 1.0;
 
     const auto frame = windowSize - editorSize;
-    const auto byWidth = (double) (area.getWidth() - frame.x) / (double) editorSize.x;
-    const auto byHeight = (double) (area.getHeight() - frame.y) / (double) editorSize.y;
+    const auto byWidth = static_cast<double> (area.getWidth() - frame.x) / static_cast<double> (editorSize.x);
+    const auto byHeight = static_cast<double> (area.getHeight() - frame.y) / static_cast<double> (editorSize.y);
     return juce::jlimit (0.0, 1.0, std::min (byWidth, byHeight));
 }
 
@@ -492,8 +492,8 @@ void StandaloneFilterWindow::fitToScreen()
     if (scale < 1.0)
     {
         // The editor keeps its aspect ratio; it stores the new scale for the next start itself.
-        const auto width = (int) std::floor (editorSize.x * scale);
-        const auto height = (int) std::floor ((double) width * editorSize.y / editorSize.x);
+        const auto width = static_cast<int> (std::floor (editorSize.x * scale));
+        const auto height = static_cast<int> (std::floor (static_cast<double> (width) * editorSize.y / editorSize.x));
         editor->setSize (width, height);
     }
 

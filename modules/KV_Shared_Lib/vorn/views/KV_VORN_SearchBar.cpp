@@ -16,8 +16,8 @@ namespace
 } // namespace
 
 SearchBar::SearchBar()
-    : clearButton (BinaryData::close_svg, (size_t) BinaryData::close_svgSize, "Clear Text"),
-      optionsButton (BinaryData::hamburger_svg, (size_t) BinaryData::hamburger_svgSize, "Search Options")
+    : clearButton (BinaryData::close_svg, static_cast<size_t> (BinaryData::close_svgSize), "Clear Text"),
+      optionsButton (BinaryData::hamburger_svg, static_cast<size_t> (BinaryData::hamburger_svgSize), "Search Options")
 {
     addAndMakeVisible (clearButton);
     addAndMakeVisible (optionsButton);
