@@ -10,6 +10,7 @@ target_compile_definitions(torvane_juce_config INTERFACE
     JUCE_JACK=1
     JUCE_JACK_CLIENT_NAME="Torvane"
     JUCE_ALSA=1
+    # Tests and torvane-snapshot pump messages with runDispatchLoopUntil, which needs it; the instrument runs no modal loop.
     JUCE_MODAL_LOOPS_PERMITTED=1
     JUCE_STRICT_REFCOUNTEDPOINTER=1
     JUCE_DISPLAY_SPLASH_SCREEN=0

@@ -9,20 +9,21 @@
 PluginEditor::Limits PluginEditor::computeLimits (std::optional<juce::Rectangle<int>> displayArea, bool isReaper,
                                                   float designHeight)
 {
-    auto maxWidth = (float) maximumWidth;
+    auto maxWidth = static_cast<float> (maximumWidth);
     auto maxHeight = 2.0f * designHeight;
     if (displayArea.has_value())
     {
         const auto share = isReaper ? 0.92f : 0.97f;
-        maxWidth = (float) (int) juce::jmin ((float) displayArea->getWidth() * share, (float) maximumWidth);
-        maxHeight = juce::jmin ((float) displayArea->getHeight() * share, maxHeight);
+        maxWidth = static_cast<float> (static_cast<int> (
+            juce::jmin (static_cast<float> (displayArea->getWidth()) * share, static_cast<float> (maximumWidth))));
+        maxHeight = juce::jmin (static_cast<float> (displayArea->getHeight()) * share, maxHeight);
     }
-    return { minimumWidth, minimumHeight, (int) maxWidth, (int) maxHeight };
+    return { minimumWidth, minimumHeight, static_cast<int> (maxWidth), static_cast<int> (maxHeight) };
 }
 
 double PluginEditor::sanitiseScale (const juce::var& stored)
 {
-    const auto scale = (double) stored;
+    const auto scale = static_cast<double> (stored);
     if (std::isnan (scale))
         return defaultScale;
     return juce::jlimit (minimumScale, maximumScale, scale);
@@ -77,15 +78,16 @@ void PluginEditor::showExtendedView (bool extended)
     settings.setProperty (torvane::UserSettings::ScaleFactor, scale, nullptr); // a damaged value is replaced
 
     if (auto* constrainer = getConstrainer())
-        constrainer->setFixedAspectRatio ((double) designWidth / (double) designHeight);
+        constrainer->setFixedAspectRatio (static_cast<double> (designWidth) / static_cast<double> (designHeight));
 
     std::optional<juce::Rectangle<int>> displayArea;
     if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
         displayArea = display->userArea;
     const auto limits = computeLimits (displayArea, juce::PluginHostType().isReaper(), designHeight);
 
-    setSize ((int) ((float) designWidth * (float) scale), (int) (designHeight * (float) scale));
-    content.setSize (designWidth, (int) designHeight);
+    setSize (static_cast<int> (static_cast<float> (designWidth) * static_cast<float> (scale)),
+             static_cast<int> (designHeight * static_cast<float> (scale)));
+    content.setSize (designWidth, static_cast<int> (designHeight));
     setResizeLimits (limits.minimumWidth, limits.minimumHeight, limits.maximumWidth, limits.maximumHeight);
 }
 
@@ -124,8 +126,8 @@ void PluginEditor::focusLost (FocusChangeType)
 
 void PluginEditor::resized()
 {
-    const auto scale = (float) getWidth() / (float) designWidth;
-    const auto corner = (int) ((float) cornerSize * scale);
+    const auto scale = static_cast<float> (getWidth()) / static_cast<float> (designWidth);
+    const auto corner = static_cast<int> (static_cast<float> (cornerSize) * scale);
     cornerResizer.setBounds (getWidth() - corner, getHeight() - corner, corner, corner);
 
     const auto transform = juce::AffineTransform::scale (scale);
@@ -133,13 +135,13 @@ void PluginEditor::resized()
     content.getPatchBrowser().transformChanged (transform);
     content.getMainPanel().layers.getLayerBrowser().transformChanged (transform);
 
-    processor.userSettings.getTree().setProperty (torvane::UserSettings::ScaleFactor, (double) scale, nullptr);
+    processor.userSettings.getTree().setProperty (torvane::UserSettings::ScaleFactor, static_cast<double> (scale), nullptr);
 }
 
 void PluginEditor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
     if (property == torvane::UserSettings::ExtendedMode)
-        showExtendedView ((bool) tree[property]);
+        showExtendedView (static_cast<bool> (tree[property]));
 }
 
 void PluginEditor::setAltKeyDown (bool isDown)

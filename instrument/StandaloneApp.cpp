@@ -4,6 +4,7 @@
 #include <PluginProcessor.h>
 #include <gui/AppIcon.h>
 #include <gui/EditorFactory.h>
+#include <utils/Paths.h>
 
 #include <KV_Shared_Lib/standalone/KV_PluginStandalone.h>
 
@@ -28,6 +29,7 @@ int main (int argc, char* argv[])
     torvane::installEditor();
     kelvra::StandalonePluginHolder::setPluginFactory ([] { return std::make_unique<PluginProcessor>(); });
     kelvra::StandaloneFilterWindow::setIconFactory ([] { return torvane::createApplicationIcon(); });
+    kelvra::PluginStandalone::setSettingsFolder (torvane::utils::paths::getStandaloneSettingsFile().getParentDirectory());
 
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
     return juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));

@@ -39,12 +39,20 @@ const std::vector<Folder> order {
     { "instrument/parameters/", 15, false },
     { "instrument/engine/", 20, false },
     { "instrument/", 30, false },
-    { "instrument/gui/", 40, true },
-    { "instrument/browser/", 40, true },
-    { "instrument/PluginEditor.", 40, true },
+    // The editor, bottom to top: the shared library's controls and patch views, the looks and helpers, the
+    // controls, the browser views and panels, the editor, the stand-alone host.
     { "modules/KV_Shared_Lib/gui/", 40, true },
-    { "modules/KV_Shared_Lib/standalone/", 40, true },
-    { "modules/KV_Shared_Lib/vorn/views/", 40, true },
+    { "modules/KV_Shared_Lib/vorn/views/", 41, true },
+    { "instrument/gui/utils/", 42, true },
+    { "instrument/gui/AlertManager.", 42, true },
+    { "instrument/gui/helpers/", 43, true },
+    { "instrument/gui/lookandfeel/", 43, true },
+    { "instrument/gui/components/", 44, true },
+    { "instrument/browser/", 45, true },
+    { "instrument/gui/panels/", 46, true },
+    { "instrument/PluginEditor.", 47, true },
+    { "instrument/gui/", 48, true },
+    { "modules/KV_Shared_Lib/standalone/", 49, true },
     { "instrument/StandaloneApp.", 50, true },
 };
 
@@ -168,4 +176,13 @@ TEST (Architecture, TheEngineLibraryReachesNoGuiCode)
             }
         }
     }
+}
+
+TEST (Architecture, TheSharedLibraryIncludesNothingOfTheInstrument)
+{
+    // The shared library is given what it needs of the instrument (factories, folders) by its entry points.
+    for (const auto& source : sourcesUnder ("modules"))
+        for (const auto& include : includesOf (source))
+            if (const auto target = resolve (source, include))
+                EXPECT_NE (target->rfind ("instrument/", 0), 0u) << source << " includes the instrument's " << *target;
 }

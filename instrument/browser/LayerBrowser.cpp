@@ -14,6 +14,13 @@ namespace
     constexpr int margin = 10;
     constexpr int barHeight = 60;
 
+    // The bottom bar, in shares of its width: the init patch and random columns and the close button, the
+    // two arrows, the margin inside a column; and above and below the row of buttons, of its height.
+    constexpr double barColumnShare = 0.2;
+    constexpr double barArrowShare = 0.09;
+    constexpr double barButtonMarginShare = 0.025;
+    constexpr double barRowMarginShare = 0.1;
+
     juce::String favouriteText (bool favourite)
     {
         return favourite ? "1" : "0";
@@ -49,24 +56,25 @@ void LayerBrowserBottomBar::resized()
 {
     const auto w = getWidth();
     const auto h = getHeight();
-    const auto a = juce::roundToInt (0.2 * w);
-    const auto m = juce::roundToInt (0.025 * w);
-    const auto s = juce::roundToInt (0.09 * w);
-    const auto v = juce::roundToInt (0.1 * h);
-    const auto top = juce::jmin (h, v);
-    const auto bottom = juce::jmin (h - top, v);
+    const auto column = juce::roundToInt (barColumnShare * w);
+    const auto buttonMargin = juce::roundToInt (barButtonMarginShare * w);
+    const auto arrowWidth = juce::roundToInt (barArrowShare * w);
+    const auto rowMargin = juce::roundToInt (barRowMarginShare * h);
+    const auto top = juce::jmin (h, rowMargin);
+    const auto bottom = juce::jmin (h - top, rowMargin);
     const auto rowHeight = h - top - bottom;
 
-    closeButton.setBounds ((w - a) / 2, top, a, rowHeight);
+    closeButton.setBounds ((w - column) / 2, top, column, rowHeight);
 
-    const auto left = juce::jmin (a, w);
-    initPatchButton.setBounds (m, top, juce::jmax (0, left - 2 * m), juce::jmax (0, rowHeight));
-    const auto p = juce::jmin (s, w - left);
-    prevButton.setBounds (left, top, p, rowHeight);
-    const auto q = juce::jmin (s, w - left - p);
-    nextButton.setBounds (left + p, top, q, rowHeight);
-    const auto k = juce::jmin (w - left - p - q, a);
-    randomButton.setBounds (w - k + m, top, juce::jmax (0, k - 2 * m), juce::jmax (0, rowHeight));
+    const auto left = juce::jmin (column, w);
+    initPatchButton.setBounds (buttonMargin, top, juce::jmax (0, left - 2 * buttonMargin), juce::jmax (0, rowHeight));
+    const auto prevWidth = juce::jmin (arrowWidth, w - left);
+    prevButton.setBounds (left, top, prevWidth, rowHeight);
+    const auto nextWidth = juce::jmin (arrowWidth, w - left - prevWidth);
+    nextButton.setBounds (left + prevWidth, top, nextWidth, rowHeight);
+    const auto randomColumn = juce::jmin (w - left - prevWidth - nextWidth, column);
+    randomButton.setBounds (w - randomColumn + buttonMargin, top, juce::jmax (0, randomColumn - 2 * buttonMargin),
+                            juce::jmax (0, rowHeight));
 }
 
 //======================================================================================================
@@ -144,7 +152,8 @@ bool LayerBrowser::loadInitPatch()
 //======================================================================================================
 bool LayerBrowser::isMatchingLayerNode (const juce::ValueTree& node, const juce::String& path, int layerId)
 {
-    return node.isValid() && node[Ids::layerPathId].toString() == path && (int) node.getProperty (Ids::layerId, 0) == layerId;
+    return node.isValid() && node[Ids::layerPathId].toString() == path
+        && static_cast<int> (node.getProperty (Ids::layerId, 0)) == layerId;
 }
 
 juce::ValueTree LayerBrowser::findLayerNodeByPathAndLayerId (const juce::ValueTree& parent, const juce::String& path, int layerId)
@@ -161,7 +170,7 @@ void LayerBrowser::setPatchFavState (bool favourite, juce::ValueTree layerNode)
         return;
 
     const auto path = layerNode[Ids::layerPathId].toString();
-    const auto layerId = (int) layerNode.getProperty (Ids::layerId, 0);
+    const auto layerId = static_cast<int> (layerNode.getProperty (Ids::layerId, 0));
     auto& libraryManager = instrumentManager.getLibrary();
     const auto entry = findLayerNodeByPathAndLayerId (libraryManager.layersMetadata, path, layerId);
 
@@ -192,7 +201,7 @@ void LayerBrowser::setPatchFavState (bool favourite, juce::ValueTree layerNode)
     juce::ValueTree element;
     for (const auto& child : patch.getChildWithName (vornIds::paramDataID))
     {
-        if (child.hasType (Ids::paramLayerId) && (int) child.getProperty (Ids::layerId, 0) == layerId)
+        if (child.hasType (Ids::paramLayerId) && static_cast<int> (child.getProperty (Ids::layerId, 0)) == layerId)
         {
             element = child;
             break;
@@ -244,7 +253,7 @@ void LayerBrowser::restoreLayerSelections()
     for (int layer = 1; layer <= PatchManager::numLayers; ++layer)
     {
         auto path = instrumentManager.getCurrentLayerPatchPath (layer);
-        auto source = (int) instrumentManager.getCurrentLayer (layer)[Ids::sourceLayerId];
+        auto source = static_cast<int> (instrumentManager.getCurrentLayer (layer)[Ids::sourceLayerId]);
         if (path.isEmpty())
             path = instrumentManager.getCurrentPatchFile().getFullPathName();
         if (path.isEmpty())

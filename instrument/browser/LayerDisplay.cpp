@@ -45,7 +45,7 @@ LayerDisplay::LayerDisplay (Parameters& params, InstanceSettings& settings, Patc
       patchManager (manager),
       layerBrowser (browser),
       undoManager (params.hasMainTree() ? params.mainState->undoManager : nullptr),
-      ownLayer ((int) layer)
+      ownLayer (static_cast<int> (layer))
 {
     const auto iconColour = getLookAndFeel().findColour (juce::ListBox::textColourId);
     iconA = loadIcon (constants::skin::layerASymbolPath, iconColour);
@@ -101,7 +101,7 @@ void LayerDisplay::makeOwnLayerEdited()
 {
     if (auto* selected = parameters.get (parameter::ids::global::SelectedLayer))
     {
-        const auto value = selected->convertTo0to1 ((float) ownLayer);
+        const auto value = selected->convertTo0to1 (static_cast<float> (ownLayer));
         selected->setValue (value);
         selected->sendValueChangedMessageToListeners (value);
     }
@@ -142,12 +142,13 @@ void LayerDisplay::layerPatchChanged (int layer)
         return;
 
     const auto& source = patchManager.getCurrentLayer (ownLayer);
-    const auto newId = (int) source[Ids::sourceLayerId];
+    const auto newId = static_cast<int> (source[Ids::sourceLayerId]);
     const auto previous = patchManager.previousSourceIds.find (ownLayer);
     const auto previousId = previous != patchManager.previousSourceIds.end() ? previous->second : newId;
     const auto oldName = nameLabel.getText();
-    const auto newName =
-        (bool) source.getProperty (Ids::layerEmptyId, false) ? juce::String() : patchManager.getCurrentLayerPatchName (ownLayer);
+    const auto newName = static_cast<bool> (source.getProperty (Ids::layerEmptyId, false))
+        ? juce::String()
+        : patchManager.getCurrentLayerPatchName (ownLayer);
 
     if (initialised)
     {
@@ -180,7 +181,7 @@ void LayerDisplay::layerCopied (int layer)
     if (layer != ownLayer)
         return;
 
-    const auto otherEdited = (bool) instanceSettings.getTree()[editedKeyOf (ownLayer == 1 ? 2 : 1)];
+    const auto otherEdited = static_cast<bool> (instanceSettings.getTree()[editedKeyOf (ownLayer == 1 ? 2 : 1)]);
     setEdited (otherEdited);
     applyItalic();
     resized();
@@ -248,8 +249,9 @@ void LayerDisplay::resized()
     {
         if (icon == nullptr)
             continue;
-        const auto inner = (float) (juce::jmax (h, 2 * iconInset) - 2 * iconInset);
-        icon->setTransformToFit ({ (float) iconInset, (float) iconInset, inner, inner }, juce::RectanglePlacement::centred);
+        const auto inner = static_cast<float> (juce::jmax (h, 2 * iconInset) - 2 * iconInset);
+        icon->setTransformToFit ({ static_cast<float> (iconInset), static_cast<float> (iconInset), inner, inner },
+                                 juce::RectanglePlacement::centred);
     }
 
     displayButton.setBounds (0, 0, displayButton.getWidth(), displayButton.getHeight());
@@ -262,7 +264,7 @@ void LayerDisplay::resized()
     const auto x = (iconShown ? h : labelInset) - (edited ? editedShift : 0);
     auto width = juce::jmax (w - x, 0) - (edited ? editedShift : 0) - arrowUp.getWidth() - arrowDown.getWidth();
     nameLabel.setBounds (x, 0, juce::jmax (width, 0), h);
-    nameLabel.setFont (nameLabel.getFont().withHeight (fontShare * (float) h));
+    nameLabel.setFont (nameLabel.getFont().withHeight (fontShare * static_cast<float> (h)));
     // The label reaches under the arrows by their right margin: its text, ellipsis included, stops short of them.
     const auto underArrows = juce::jmax (0, nameLabel.getRight() - arrowUp.getX());
     const auto border = nameLabel.getBorderSize();

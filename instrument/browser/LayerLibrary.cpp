@@ -23,7 +23,7 @@ namespace
 
     int layerIdOf (const juce::ValueTree& node)
     {
-        return (int) node.getProperty (Ids::layerId, 0);
+        return static_cast<int> (node.getProperty (Ids::layerId, 0));
     }
 
     /** The base order, ties broken by layer number in the given direction. */
@@ -43,7 +43,7 @@ namespace
 
     int sourceIdOfMark (const juce::ValueTree& marked, int layer)
     {
-        return marked[Ids::selectedPatchLayerId[(size_t) layer - 1]].toString().getIntValue();
+        return marked[Ids::selectedPatchLayerId[static_cast<size_t> (layer) - 1]].toString().getIntValue();
     }
 
     constexpr float rowStripeFraction = 0.025f;
@@ -64,9 +64,9 @@ void SearchBar::resized()
 
     const auto w = getWidth();
     const auto h = getHeight();
-    const auto m = juce::roundToInt (0.2f * (float) h);
-    const auto n = juce::roundToInt (0.15f * (float) w);
-    const auto buttonWidth = juce::jmin (w, (int) ((float) n + 0.5f * (float) m));
+    const auto m = juce::roundToInt (0.2f * static_cast<float> (h));
+    const auto n = juce::roundToInt (0.15f * static_cast<float> (w));
+    const auto buttonWidth = juce::jmin (w, static_cast<int> (static_cast<float> (n) + 0.5f * static_cast<float> (m)));
     clearButton.setBounds (w - buttonWidth, m, buttonWidth, juce::jmax (h - 2 * m, 0));
 }
 
@@ -82,7 +82,7 @@ int LayerLibraryListHeader::getTitleEnd() const
 {
     // The base header draws the caption behind three spaces when a search bar sits beside it.
     const auto caption = "   " + title;
-    return getTitleArea().getX() + (int) std::ceil (getTitleFont().getStringWidthFloat (caption)) + captionGap;
+    return getTitleArea().getX() + static_cast<int> (std::ceil (getTitleFont().getStringWidthFloat (caption))) + captionGap;
 }
 
 void LayerLibraryListHeader::lookAndFeelApplied()
@@ -98,8 +98,8 @@ void LayerLibraryListHeader::resized()
 
     const auto w = getWidth();
     const auto h = getHeight();
-    const auto margin = juce::roundToInt (0.25f * (float) w);
-    const auto y = juce::roundToInt (0.2f * (float) h);
+    const auto margin = juce::roundToInt (0.25f * static_cast<float> (w));
+    const auto y = juce::roundToInt (0.2f * static_cast<float> (h));
     // The search bar keeps its width but starts after the caption, so "Layer" keeps the other columns'
     // font size.
     const auto x = juce::jlimit (0, w, juce::jmax (margin, getTitleEnd()));
@@ -152,12 +152,12 @@ int LayerLibraryList::editedLayer() const
 
 juce::Drawable* LayerLibraryList::getLayerIcon (int layer) const
 {
-    return layer == 1 || layer == 2 ? layerIcons[(size_t) layer - 1].get() : nullptr;
+    return layer == 1 || layer == 2 ? layerIcons[static_cast<size_t> (layer) - 1].get() : nullptr;
 }
 
 juce::ValueTree LayerLibraryList::getTemporaryRow (int layer) const
 {
-    return layer == 1 || layer == 2 ? temporaryRows[(size_t) layer - 1] : juce::ValueTree();
+    return layer == 1 || layer == 2 ? temporaryRows[static_cast<size_t> (layer) - 1] : juce::ValueTree();
 }
 
 //======================================================================================================
@@ -186,7 +186,7 @@ bool LayerLibraryList::removeTemporaryLayerRow (int layer)
     if (layer != 1 && layer != 2)
         return false;
 
-    auto& row = temporaryRows[(size_t) layer - 1];
+    auto& row = temporaryRows[static_cast<size_t> (layer) - 1];
     if (! row.isValid())
         return false;
 
@@ -209,7 +209,7 @@ bool LayerLibraryList::ensureTemporarySelfLayerRow (const juce::ValueTree& marke
 
     const auto found = findChildByPathAndLayerId (path, id);
     const auto collection = marked[vornIds::collectionID].toString();
-    auto& temporary = temporaryRows[(size_t) layer - 1];
+    auto& temporary = temporaryRows[static_cast<size_t> (layer) - 1];
 
     if (path != currentPatchPath)
         return removeTemporaryLayerRow (layer);
@@ -221,7 +221,7 @@ bool LayerLibraryList::ensureTemporarySelfLayerRow (const juce::ValueTree& marke
     // Listed normally (or filtered out): the layer library has it.
     for (const auto& entry : layerLibrary.layersMetadata)
         if (entry[Ids::layerPathId].toString() == path && layerIdOf (entry) == id
-            && ! (bool) entry.getProperty (Ids::layerEmptyId, false))
+            && ! static_cast<bool> (entry.getProperty (Ids::layerEmptyId, false)))
             return removeTemporaryLayerRow (layer);
 
     if (collection.isEmpty())
@@ -371,7 +371,7 @@ void LayerLibraryList::paintListBoxItem (int rowNumber, juce::Graphics& g, int w
     const auto layer = editedLayer();
     const auto isCurrent = currentRowFlag
         && row[Ids::layerPathId].toString() == layerPatchManager.getCurrentLayerPatchPath (layer)
-        && id == (int) layerPatchManager.getCurrentLayer (layer)[Ids::sourceLayerId];
+        && id == static_cast<int> (layerPatchManager.getCurrentLayer (layer)[Ids::sourceLayerId]);
 
     auto background = juce::Colours::black;
     if (browserLookAndFeel != nullptr)
@@ -382,7 +382,7 @@ void LayerLibraryList::paintListBoxItem (int rowNumber, juce::Graphics& g, int w
     g.setColour (background);
     g.fillRect (-1, -1, width + 2, height + 2);
 
-    const auto stripe = juce::jmin (width + 2, (int) ((float) (width + 2) * rowStripeFraction));
+    const auto stripe = juce::jmin (width + 2, static_cast<int> (static_cast<float> (width + 2) * rowStripeFraction));
     g.setColour (findColour (juce::ScrollBar::backgroundColourId));
     g.fillRect (width - stripe + 1, -1, stripe, height + 2);
 
@@ -390,23 +390,25 @@ void LayerLibraryList::paintListBoxItem (int rowNumber, juce::Graphics& g, int w
     {
         const auto accent = browserLookAndFeel != nullptr ? browserLookAndFeel->getMainAccentColour() : juce::Colours::orange;
         g.setColour (accent.withAlpha (currentOutlineAlpha));
-        g.drawRect (juce::Rectangle<float> (-1.0f, -1.0f, (float) (width + 2 - stripe), (float) (height + 2)),
-                    currentOutlineThickness);
+        g.drawRect (
+            juce::Rectangle<float> (-1.0f, -1.0f, static_cast<float> (width + 2 - stripe), static_cast<float> (height + 2)),
+            currentOutlineThickness);
     }
 
     if (auto* icon = getLayerIcon (id == 1 ? 1 : 2))
     {
-        const auto side = (float) (juce::jmax (height, iconShrink) - iconShrink);
-        icon->drawWithin (g, { (float) iconInset, (float) iconInset, side, side }, juce::RectanglePlacement::fillDestination,
-                          1.0f);
+        const auto side = static_cast<float> (juce::jmax (height, iconShrink) - iconShrink);
+        icon->drawWithin (g, { static_cast<float> (iconInset), static_cast<float> (iconInset), side, side },
+                          juce::RectanglePlacement::fillDestination, 1.0f);
     }
 
     g.setColour (isCurrent ? lookandfeel::colours::LightGrey : findColour (juce::ListBox::textColourId));
     if (browserLookAndFeel != nullptr)
         g.setFont (browserLookAndFeel->getRegularFont());
-    const auto x = juce::roundToInt (textLeftFraction * (float) width) + height + 2;
-    g.drawText (row[vornIds::ListDataID].toString(), x, 0, juce::roundToInt (textWidthFraction * (float) width) - (height + 2),
-                height, juce::Justification::centredLeft, true);
+    const auto x = juce::roundToInt (textLeftFraction * static_cast<float> (width)) + height + 2;
+    g.drawText (row[vornIds::ListDataID].toString(), x, 0,
+                juce::roundToInt (textWidthFraction * static_cast<float> (width)) - (height + 2), height,
+                juce::Justification::centredLeft, true);
 }
 
 juce::Component* LayerLibraryList::refreshComponentForRow (int rowNumber, bool, juce::Component* existing)
@@ -457,10 +459,10 @@ void LayerLibraryListRow::positionIcons()
     if (w <= 0 || h <= 0)
         return;
 
-    const auto m = juce::roundToInt (0.1f * (float) h);
+    const auto m = juce::roundToInt (0.1f * static_cast<float> (h));
     const auto iconHeight = juce::jmax (h - 2 * m, 0);
-    const auto iconWidth = juce::roundToInt (0.075f * (float) w);
-    auto x = w - juce::jmin (w, juce::roundToInt (0.04f * (float) w));
+    const auto iconWidth = juce::roundToInt (0.075f * static_cast<float> (w));
+    auto x = w - juce::jmin (w, juce::roundToInt (0.04f * static_cast<float> (w)));
 
     const auto heartWidth = juce::jmin (iconWidth, x);
     heart.setBounds (x - heartWidth, m, heartWidth, iconHeight);
@@ -551,7 +553,7 @@ void LayerLibrary::connectValueTreeListeners()
     perUserListener.onPropertyChanged = [this] (juce::ValueTree& tree, const juce::Identifier& property)
     {
         if (tree.hasType (Ids::layerSortStateId))
-            sortTypeChanged ((int) tree[property]);
+            sortTypeChanged (static_cast<int> (tree[property]));
     };
     perUserListener.sendInitialUpdate();
 }
@@ -628,7 +630,7 @@ void LayerLibrary::populatePatchListbox (bool useFilterResult)
     {
         if (isSearching && ! entry[vornIds::ListDataID].toString().containsIgnoreCase (needle))
             continue;
-        if ((bool) entry.getProperty (Ids::layerEmptyId, false))
+        if (static_cast<bool> (entry.getProperty (Ids::layerEmptyId, false)))
             continue;
 
         juce::ValueTree row (Ids::layerLibraryListItem);

@@ -27,7 +27,7 @@ PatchBrowser::~PatchBrowser()
 
 bool PatchBrowser::isSaveMenuVisible() const
 {
-    return (bool) (*perInstanceState)[kelvra::vorn::Identifiers::SaveMenuVisibleID];
+    return static_cast<bool> ((*perInstanceState)[kelvra::vorn::Identifiers::SaveMenuVisibleID]);
 }
 
 void PatchBrowser::paint (juce::Graphics& g)
@@ -35,8 +35,8 @@ void PatchBrowser::paint (juce::Graphics& g)
     g.fillAll (juce::Colours::black.withAlpha (shadowAlpha));
 
     // The accent shows as an edge along the top and the left of the black frame.
-    const auto frameWidth = (float) juce::jmax (0, getWidth() - frameMargin);
-    const auto frameHeight = (float) juce::jmax (0, getHeight() - frameMargin);
+    const auto frameWidth = static_cast<float> (juce::jmax (0, getWidth() - frameMargin));
+    const auto frameHeight = static_cast<float> (juce::jmax (0, getHeight() - frameMargin));
     g.setColour (browserLookAndFeel.getMainAccentColour());
     g.fillRoundedRectangle (0.0f, 0.0f, frameWidth, frameHeight, cornerSize);
     g.setColour (juce::Colours::black);

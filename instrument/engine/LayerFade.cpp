@@ -21,7 +21,8 @@ void LayerFade::apply (juce::AudioBuffer<float>& buffer, int numSamples)
     if ((requests & fadeOutRequest) != 0)
     {
         const auto length = juce::jmax (1, static_cast<int> (fadeOutTime * fadeSampleRate));
-        fadeStep = -1.0f / static_cast<float> (length);
+        fade.target = 0.0f;
+        fade.step = -1.0f / static_cast<float> (length);
         fadeState = State::FadingOut;
 
         if ((requests & fadeInRequest) != 0)
@@ -36,7 +37,8 @@ void LayerFade::apply (juce::AudioBuffer<float>& buffer, int numSamples)
         else
         {
             const auto length = juce::jmax (1, static_cast<int> (fadeInTime * fadeSampleRate));
-            fadeStep = 1.0f / static_cast<float> (length);
+            fade.target = 1.0f;
+            fade.step = 1.0f / static_cast<float> (length);
             fadeState = State::FadingIn;
         }
     }
@@ -54,9 +56,10 @@ void LayerFade::apply (juce::AudioBuffer<float>& buffer, int numSamples)
         case State::FadingIn: break;
     }
 
-    const auto g0 = fadeGain;
+    const auto start = fade;
+    const auto g0 = start.current;
     stepFade (numSamples);
-    const auto g1 = fadeGain;
+    const auto g1 = fade.current;
 
     if (kelvra::approximatelyEqual (g0, g1))
     {
@@ -74,7 +77,7 @@ void LayerFade::apply (juce::AudioBuffer<float>& buffer, int numSamples)
             auto* samples = buffer.getWritePointer (channel);
 
             for (int i = 0; i < numSamples; ++i)
-                samples[i] *= snapFade (unit (g0 + fadeStep * static_cast<float> (i + 1)));
+                samples[i] *= snapFade (unit (start.valueAfter (i + 1)));
         }
     }
 }
@@ -88,7 +91,7 @@ void LayerFade::skip (int numSamples) noexcept
 float LayerFade::snapFade (float gain) const noexcept
 {
     // A ramp within half a step of its end has arrived: the fade ends on exactly 0 or 1.
-    const auto tolerance = 0.5f * std::abs (fadeStep);
+    const auto tolerance = 0.5f * std::abs (fade.step);
 
     if (gain <= tolerance)
         return 0.0f;
@@ -101,11 +104,11 @@ float LayerFade::snapFade (float gain) const noexcept
 
 void LayerFade::stepFade (int numSamples) noexcept
 {
-    fadeGain = snapFade (unit (fadeGain + fadeStep * static_cast<float> (numSamples)));
+    fade.current = snapFade (unit (fade.valueAfter (numSamples)));
 
-    if (fadeState == State::FadingOut && fadeGain <= 0.0f)
+    if (fadeState == State::FadingOut && fade.current <= 0.0f)
         fadeState = State::Silent;
-    else if (fadeState == State::FadingIn && fadeGain >= 1.0f)
+    else if (fadeState == State::FadingIn && fade.current >= 1.0f)
         fadeState = State::Idle;
 }
 } // namespace torvane::synth

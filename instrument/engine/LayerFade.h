@@ -1,5 +1,7 @@
 #pragma once
 
+#include <dsp/LinearRamp.h>
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
@@ -37,7 +39,7 @@ public:
     void skip (int numSamples) noexcept;
 
     State getState() const noexcept { return fadeState; }
-    float getGain() const noexcept { return fadeGain; }
+    float getGain() const noexcept { return fade.current; }
 
 private:
     float snapFade (float gain) const noexcept;
@@ -46,8 +48,8 @@ private:
 
     std::atomic<std::uint8_t> fadeRequests { 0 };
     State fadeState = State::Idle;
-    float fadeGain = 1.0f;
-    float fadeStep = 0.0f;
+    /** The gain; its own end snapping and clamping ends it, so it counts no samples. */
+    dsp::LinearRamp fade { 1.0f, 1.0f };
     double fadeSampleRate = 44100.0;
 };
 } // namespace torvane::synth

@@ -14,44 +14,8 @@ namespace torvane::synth
 {
 void ModulationSource::Ramp::setTarget (float value) noexcept
 {
-    if (kelvra::approximatelyEqual (value, target))
-        return;
-
-    if (length < 1)
-    {
-        jumpTo (value);
-        return;
-    }
-
-    target = value;
-    remaining = length;
-    step = (value - current) / static_cast<float> (length);
-}
-
-void ModulationSource::Ramp::jumpTo (float value) noexcept
-{
-    current = target = value;
-    remaining = 0;
-}
-
-void ModulationSource::Ramp::clear() noexcept
-{
-    current = target = 0.0f;
-    remaining = 0;
-}
-
-void ModulationSource::Ramp::skip (int numSamples) noexcept
-{
-    if (numSamples < remaining)
-    {
-        current += static_cast<float> (numSamples) * step;
-        remaining -= numSamples;
-    }
-    else
-    {
-        current = target;
-        remaining = 0;
-    }
+    if (! kelvra::approximatelyEqual (value, target))
+        headFor (value, length);
 }
 
 void ModulationSource::Watcher::check()

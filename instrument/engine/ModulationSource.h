@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ModulationDestinations.h"
+#include <dsp/LinearRamp.h>
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -24,20 +25,12 @@ class ModulationSource : private juce::ValueTree::Listener
 {
 public:
     /** A linear ramp stepped once per block. */
-    struct Ramp
+    struct Ramp : dsp::LinearRamp
     {
-        float current = 0.0f;
-        float target = 0.0f;
-        int remaining = 0;
-        float step = 0.0f;
-        int length = 0;
-
         /** Heads for value over the ramp length (jumps when the length is below 1); nothing when the
             value is already the target. */
         void setTarget (float value) noexcept;
-        void jumpTo (float value) noexcept;
-        void clear() noexcept;
-        void skip (int numSamples) noexcept;
+        void clear() noexcept { jumpTo (0.0f); }
     };
 
     static constexpr float velocityRampTime = 0.0005f;

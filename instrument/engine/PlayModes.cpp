@@ -69,12 +69,9 @@ void PlayModes::noteOn (int channel, int note, float velocity)
     }
 }
 
-void PlayModes::noteOnMono (int channel, int note, float velocity)
+template <typename Play>
+void PlayModes::playUnison (const juce::MPENote& mpeNote, Play&& play)
 {
-    const juce::ScopedLock sl (lock);
-
-    const auto mpeNote = expressionFront.findNote (channel, note);
-    auto* sound = control.getLayerSound();
     const auto count = voices.isUnison() ? voices.inUse() : 1;
 
     for (int i = 0; i < count; ++i)
@@ -84,17 +81,31 @@ void PlayModes::noteOnMono (int channel, int note, float velocity)
         if (voice == nullptr)
             continue;
 
-        voice->retrigger = true;
-
-        if (voices.isLegatoGlide() && heldNotes.empty())
-            voice->jumpGlideTo (note);
-
-        control.start (*voice, sound, channel, note, velocity);
+        play (*voice);
         expressionFront.passNote (*voice, mpeNote);
 
         if (i == 0)
             voices.markMostRecentlyStarted (voice);
     }
+}
+
+void PlayModes::noteOnMono (int channel, int note, float velocity)
+{
+    const juce::ScopedLock sl (lock);
+
+    const auto mpeNote = expressionFront.findNote (channel, note);
+    auto* sound = control.getLayerSound();
+
+    playUnison (mpeNote,
+                [&] (Voice& voice)
+                {
+                    voice.retrigger = true;
+
+                    if (voices.isLegatoGlide() && heldNotes.empty())
+                        voice.jumpGlideTo (note);
+
+                    control.start (voice, sound, channel, note, velocity);
+                });
 }
 
 void PlayModes::noteOnLegato (int channel, int note, float velocity)
@@ -108,32 +119,22 @@ void PlayModes::noteOnLegato (int channel, int note, float velocity)
         stopSoundingVoices (fullStopVelocity, false);
 
     auto* sound = control.getLayerSound();
-    const auto count = voices.isUnison() ? voices.inUse() : 1;
 
-    for (int i = 0; i < count; ++i)
-    {
-        auto* voice = voices.get (i);
-
-        if (voice == nullptr)
-            continue;
-
-        if (voice->getCurrentlyPlayingNote() >= 0 && voice->isKeyDown())
-        {
-            if (voices.isLegatoGlide() && heldNotes.empty())
-                voice->jumpGlideTo (note);
-            else
-                voice->glideTo (note, channel);
-        }
-        else
-        {
-            control.start (*voice, sound, channel, note, velocity);
-        }
-
-        expressionFront.passNote (*voice, mpeNote);
-
-        if (i == 0)
-            voices.markMostRecentlyStarted (voice);
-    }
+    playUnison (mpeNote,
+                [&] (Voice& voice)
+                {
+                    if (voice.getCurrentlyPlayingNote() >= 0 && voice.isKeyDown())
+                    {
+                        if (voices.isLegatoGlide() && heldNotes.empty())
+                            voice.jumpGlideTo (note);
+                        else
+                            voice.glideTo (note, channel);
+                    }
+                    else
+                    {
+                        control.start (voice, sound, channel, note, velocity);
+                    }
+                });
 }
 
 void PlayModes::noteOff (int channel, int note, float velocity, bool allowTailOff)

@@ -51,6 +51,11 @@ public:
     void forgetHeldNotes() noexcept { heldNotes.clear(); }
 
 private:
+    /** Runs `play` on the key's voices (all in use in unison, else the first), hands each the key's
+        expression and marks the first as the newest. */
+    template <typename Play>
+    void playUnison (const juce::MPENote& mpeNote, Play&& play);
+
     VoicePool& voices;
     ExpressionFront& expressionFront;
     VoiceControl& control;

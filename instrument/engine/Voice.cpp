@@ -44,42 +44,6 @@ namespace
 } // namespace
 
 //======================================================================================================
-void Voice::GlideRamp::jumpTo (float value) noexcept
-{
-    current = target = value;
-    remaining = 0;
-}
-
-void Voice::GlideRamp::headFor (float value, int numSteps) noexcept
-{
-    length = numSteps;
-
-    if (numSteps < 1)
-    {
-        jumpTo (value);
-        return;
-    }
-
-    target = value;
-    remaining = numSteps;
-    step = (value - current) / static_cast<float> (numSteps);
-}
-
-void Voice::GlideRamp::skip (int numSamples) noexcept
-{
-    if (numSamples < remaining)
-    {
-        current += static_cast<float> (numSamples) * step;
-        remaining -= numSamples;
-    }
-    else
-    {
-        current = target;
-        remaining = 0;
-    }
-}
-
-//======================================================================================================
 Voice::Voice (int index, Parameters& parametersToUse, dsp::WheelMod& wheelModToUse, InstanceSettings& instanceSettings,
               dsp::NoiseGenerator& noiseToUse, const ModulationDestinations& destinations, int layerToUse)
     : parameters (parametersToUse),

@@ -15,6 +15,7 @@
 #include <KV_Shared_Lib/utils/KV_AtomicWrapper.h>
 #include <constants/ParameterIds.h>
 #include <dsp/ControlLaws.h>
+#include <dsp/LinearRamp.h>
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
@@ -191,20 +192,8 @@ public:
     static float unisonDetuneFor (int voiceIndex, bool unisonActive) noexcept;
 
 private:
-    /** A linear ramp of the glided note. */
-    struct GlideRamp
-    {
-        float current = 0.0f;
-        float target = 0.0f;
-        int remaining = 0;
-        float step = 0.0f;
-        int length = 0;
-
-        void jumpTo (float value) noexcept;
-        /** Heads from the current value for value over numSteps (jumps below one step). */
-        void headFor (float value, int numSteps) noexcept;
-        void skip (int numSamples) noexcept;
-    };
+    /** The glided note's ramp. */
+    using GlideRamp = dsp::LinearRamp;
 
     enum PolyBinding
     {

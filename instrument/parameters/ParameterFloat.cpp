@@ -26,9 +26,7 @@ ParameterFloat::ParameterFloat (const juce::String& parameterId, const juce::Str
                                            .withStringFromValueFunction (textFromValue)
                                            .withValueFromStringFunction (valueFromText)),
       targetValue (getDefaultValue()),
-      rampValue (getDefaultValue()),
-      rampTarget (getDefaultValue()),
-      rampLength (rampLengthFor (initialSampleRate, rampTimeSeconds))
+      ramp { getDefaultValue(), getDefaultValue(), 0.0f, 0, rampLengthFor (initialSampleRate, rampTimeSeconds) }
 {
     addListener (static_cast<ParameterBase*> (this));
 }
@@ -43,10 +41,8 @@ void ParameterFloat::prepare (float newSampleRate)
     sampleRate = newSampleRate;
     rampTime = rampTimeSeconds;
     rampSampleRate = newSampleRate;
-    rampLength = rampLengthFor (newSampleRate, rampTime);
-
-    rampValue = rampTarget = targetValue.load();
-    rampRemaining = 0;
+    ramp.length = rampLengthFor (newSampleRate, rampTime);
+    ramp.jumpTo (targetValue.load());
     changed = true;
 }
 
@@ -68,47 +64,28 @@ void ParameterFloat::advanceRamp (int numSamples) noexcept
     {
         const auto newTarget = targetValue.load();
 
-        if (! kelvra::approximatelyEqual (newTarget, rampTarget))
+        if (! kelvra::approximatelyEqual (newTarget, ramp.target))
         {
-            rampTarget = newTarget;
-
-            if (rampLength < 1 || newTarget == rampValue)
-            {
-                // Nothing to ramp: a ramp shorter than a sample, or a change back to exactly the
-                // point reached (which would otherwise keep the parameter queued with no progress).
-                rampValue = newTarget;
-                rampRemaining = 0;
-            }
+            // Nothing to ramp for a change back to exactly the point reached (which would otherwise keep
+            // the parameter queued with no progress); a ramp shorter than a sample jumps too.
+            if (newTarget == ramp.current)
+                ramp.jumpTo (newTarget);
             else
-            {
-                rampRemaining = rampLength;
-                rampStep = (newTarget - rampValue) / static_cast<float> (rampLength);
-            }
+                ramp.headFor (newTarget, ramp.length);
         }
     }
 
-    if (rampValue != rampTarget)
-    {
-        if (rampRemaining - numSamples > 0)
-        {
-            rampValue += static_cast<float> (numSamples) * rampStep;
-            rampRemaining -= numSamples;
-        }
-        else
-        {
-            rampRemaining = 0;
-            rampValue = rampTarget;
-        }
-    }
+    if (ramp.current != ramp.target)
+        ramp.skip (numSamples);
 }
 
 void ParameterFloat::tick (int numSamples)
 {
     advanceRamp (numSamples);
 
-    setCurrentValue (convertFrom0to1 (rampValue));
+    setCurrentValue (convertFrom0to1 (ramp.current));
 
-    if (rampRemaining > 0)
+    if (ramp.remaining > 0)
         markForUpdate();
 }
 } // namespace torvane

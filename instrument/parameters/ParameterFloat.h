@@ -1,6 +1,7 @@
 #pragma once
 
 #include <KV_Shared_Lib/parameters/KV_ProcessorParameterFloat.h>
+#include <dsp/LinearRamp.h>
 #include <parameters/ParameterBase.h>
 
 #include <atomic>
@@ -27,11 +28,11 @@ public:
     void parameterValueChanged (int parameterIndex, float newValue) override;
 
     /** Samples left in the running ramp; 0 when the engine value has arrived. */
-    int getRampRemaining() const noexcept { return rampRemaining; }
-    int getRampLength() const noexcept { return rampLength; }
+    int getRampRemaining() const noexcept { return ramp.remaining; }
+    int getRampLength() const noexcept { return ramp.length; }
 
     /** The normalised value the ramp has reached. */
-    float getRampValue() const noexcept { return rampValue; }
+    float getRampValue() const noexcept { return ramp.current; }
 
 protected:
     /** Takes up a waiting change and advances the ramp by numSamples; the first half of tick, kept
@@ -40,12 +41,8 @@ protected:
 
     std::atomic<float> targetValue;
     std::atomic<bool> changed { true };
-    float rampValue;
-    float rampTarget;
+    dsp::LinearRamp ramp;
     float rampSampleRate = initialSampleRate;
-    int rampRemaining = 0;
-    int rampLength;
-    float rampStep = 0.0f;
     float rampTime = rampTimeSeconds;
 
 private:

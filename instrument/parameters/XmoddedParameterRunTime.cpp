@@ -105,9 +105,9 @@ void XmoddedParameterBase::tickSingleValue (int numSamples, bool modulate)
     const auto lfo = modulate && xlfoActive.load() ? runFor (xlfos[0], numSamples) : 0.0f;
     const auto adsr = modulate && xadsrActive.load() ? runFor (xadsrs[0], numSamples) : 0.0f;
 
-    setCurrentValue (modulatedValue (rampValue, lfo, adsr));
+    setCurrentValue (modulatedValue (ramp.current, lfo, adsr));
 
-    if (rampRemaining > 0 || needsModulatorTicks())
+    if (ramp.remaining > 0 || needsModulatorTicks())
         markForUpdate();
 }
 
@@ -121,7 +121,7 @@ void XmoddedParameterPoly::tick (int numSamples)
 {
     advanceRamp (numSamples);
 
-    const auto base = rampValue;
+    const auto base = ramp.current;
     const auto silent =
         soundingVoices == 0 && std::none_of (voiceSounding.begin(), voiceSounding.end(), [] (bool s) { return s; });
 
@@ -131,7 +131,7 @@ void XmoddedParameterPoly::tick (int numSamples)
     slotsHoldBase = silent;
     heldBase = base;
 
-    if (rampRemaining > 0 || needsModulatorTicks())
+    if (ramp.remaining > 0 || needsModulatorTicks())
         markForUpdate();
 }
 

@@ -3,6 +3,7 @@
 #include "ParameterSetModel.h"
 #include "support/TestProcessor.h"
 
+#include <constants/ParameterIds.h>
 #include <constants/Settings.h>
 #include <dsp/DawSyncHandler.h>
 #include <engine/GlobalTuningProvider.h>
@@ -76,32 +77,32 @@ public:
         sustain, the given release knob. */
     void setPlainPatch (float release = 0.0f)
     {
-        set ("Osc1Sawtooth", 1.0f);
-        set ("Osc1Square", 0.0f);
-        set ("Osc2Sawtooth", 0.0f);
-        set ("Osc2Square", 0.0f);
-        set ("Osc2Triangle", 0.0f);
-        set ("MixerOsc1Level", 1.0f);
-        set ("MixerOsc2Level", 0.0f);
-        set ("MixerNoiseLevel", 0.0f);
-        set ("FilterCutoff", 1.0f);
-        set ("FilterResonance", 0.0f);
-        set ("FilterEnvAmount", 0.0f);
-        set ("FilterKeyboard", 0.0f);
-        set ("AmplifierAttack", 0.0f);
-        set ("AmplifierDecay", 0.0f);
-        set ("AmplifierSustain", 1.0f);
-        set ("AmplifierRelease", release);
-        set ("FilterAttack", 0.0f);
-        set ("FilterSustain", 1.0f);
-        set ("FilterRelease", release);
-        set ("ControlsVintage", 0.0f);
-        set ("ControlsGlide", 0.0f);
-        set ("LayerVolume", 1.0f);
-        set ("GlobalRel", 1.0f);
-        set ("PanSpread", 0.0f);
-        set ("PolyModVolume", 0.0f);
-        set ("PolyModOsc2Amount", 0.0f);
+        set (parameter::ids::osc1::Sawtooth, 1.0f);
+        set (parameter::ids::osc1::Square, 0.0f);
+        set (parameter::ids::osc2::Sawtooth, 0.0f);
+        set (parameter::ids::osc2::Square, 0.0f);
+        set (parameter::ids::osc2::Triangle, 0.0f);
+        set (parameter::ids::mixer::Osc1Level, 1.0f);
+        set (parameter::ids::mixer::Osc2Level, 0.0f);
+        set (parameter::ids::mixer::NoiseLevel, 0.0f);
+        set (parameter::ids::filter::Cutoff, 1.0f);
+        set (parameter::ids::filter::Resonance, 0.0f);
+        set (parameter::ids::filter::EnvelopeAmount, 0.0f);
+        set (parameter::ids::filter::Keyboard, 0.0f);
+        set (parameter::ids::amplifier::Attack, 0.0f);
+        set (parameter::ids::amplifier::Decay, 0.0f);
+        set (parameter::ids::amplifier::Sustain, 1.0f);
+        set (parameter::ids::amplifier::Release, release);
+        set (parameter::ids::filter::Attack, 0.0f);
+        set (parameter::ids::filter::Sustain, 1.0f);
+        set (parameter::ids::filter::Release, release);
+        set (parameter::ids::voicing::Vintage, 0.0f);
+        set (parameter::ids::voicing::Glide, 0.0f);
+        set (parameter::ids::controls::Volume, 1.0f);
+        set (parameter::ids::global::Release, 1.0f);
+        set (parameter::ids::controls::PanSpread, 0.0f);
+        set (parameter::ids::polymod::FiltEnvAmount, 0.0f);
+        set (parameter::ids::polymod::Osc2Amount, 0.0f);
     }
 
     //==================================================================================================

@@ -6,7 +6,7 @@
 #include <PluginProcessor.h>
 #include <browser/PatchBrowser.h>
 #include <gui/AlertManager.h>
-#include <gui/components/PluginFrame.h>
+#include <gui/panels/PluginFrame.h>
 #include <midi/MidiCCManager.h>
 
 namespace torvane::snapshot

@@ -9,7 +9,7 @@
 #include <constants/ParameterIds.h>
 #include <constants/Settings.h>
 #include <gui/components/Image.h>
-#include <gui/components/TopLevel.h>
+#include <gui/helpers/TopLevel.h>
 #include <gui/panels/KeyboardSidePanel.h>
 #include <gui/panels/LayersPanel.h>
 
@@ -47,7 +47,7 @@ namespace
 
         PluginProcessor processor;
         components::PatchBrowser browser { processor.patchManager };
-        components::TopLevel canvas;
+        helpers::TopLevel canvas;
         components::Image background { "backgrounds/main.png" };
         panels::LayersPanel layers { processor.parameters, processor.instanceSettings, processor.patchManager, browser,
                                      processor.userSettings };

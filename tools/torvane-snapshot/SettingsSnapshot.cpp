@@ -4,7 +4,7 @@
 #include <KV_Shared_Lib/gui/KV_PluginSettingsComponent.h>
 #include <KV_Shared_Lib/standalone/KV_PluginStandalone.h>
 #include <PluginProcessor.h>
-#include <gui/components/PluginFrame.h>
+#include <gui/panels/PluginFrame.h>
 #include <gui/support/FakeAudioDeviceType.h>
 
 namespace torvane::snapshot

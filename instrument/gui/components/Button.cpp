@@ -69,9 +69,6 @@ void Button::updateAttachment()
     if (parameter == nullptr)
         return;
 
-    const auto layeredId = parameters->getLayeredParamId (paramId, 0);
-    const auto previousId = parameters->getLayeredParamId (paramId, parameters->activeLayerManager.previousLayer.load());
-
     // The toggle state mirrors the parameter without a click notification: restoring the parameter
     // (a patch load, an undo) must not run the click action.
     buttonAttachment.reset();
@@ -81,16 +78,9 @@ void Button::updateAttachment()
         parameters->mainState != nullptr ? parameters->mainState->undoManager : nullptr);
     buttonAttachment->sendInitialUpdate();
 
-    setName (layeredId);
+    helpers::followEditedLayer (*this, *this, *parameters, paramId, isLearnableParameterId (paramId));
 
     auto* manager = parameters->midiCCManager.get();
-    if (manager != nullptr && isLearnableParameterId (paramId))
-        setMidiCCManager (*manager);
-
-    if (auto* learnManager = getMidiCCManager();
-        learnManager != nullptr && learnManager->state[kelvra::MidiCCManager::StateNodes::FocussedParam].toString() == previousId)
-        learnManager->setFocussedParam (layeredId);
-
     releaseSpecialHandler();
     if (manager != nullptr && parameters->internalState != nullptr
         && parameters->internalState->getParameter (paramId) != nullptr)
@@ -158,6 +148,6 @@ void Button::paintButton (juce::Graphics& g, bool, bool)
 void Button::paintOverChildren (juce::Graphics& g)
 {
     if (isLearning())
-        drawMidiCCNumber (g, getLocalBounds().toFloat(), (float) getHeight());
+        drawMidiCCNumber (g, getLocalBounds().toFloat(), static_cast<float> (getHeight()));
 }
 } // namespace torvane::components

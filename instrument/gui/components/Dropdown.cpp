@@ -109,6 +109,17 @@ void clearValueTip (kelvra::gui::TooltipClient& client)
 }
 
 //======================================================================================================
+lookandfeel::TextBoxStyled::TextBoxStyle Dropdown::getTextBoxStyle() const
+{
+    switch (dropdownType)
+    {
+        case EffectSelector: return TextBoxStyle::title;
+        case LargeText: return TextBoxStyle::accent;
+        case ShortText: return TextBoxStyle::shortNames;
+        default: return TextBoxStyle::plain;
+    }
+}
+
 void Dropdown::resized()
 {
     Slider::resized();

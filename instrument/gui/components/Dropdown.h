@@ -2,6 +2,8 @@
 
 #include "Slider.h"
 
+#include <gui/lookandfeel/Global.h>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -15,7 +17,7 @@ namespace torvane::components
     Types never step); a drag turns it like a knob; a right-click or Ctrl-click opens the menu of all
     values, or steps while the menu is switched off. Alt-clicks and clicks during MIDI learn do nothing.
     Shows no value tip. */
-class Dropdown : public Slider
+class Dropdown : public Slider, public lookandfeel::TextBoxStyled
 {
 public:
     enum Type
@@ -78,6 +80,7 @@ public:
     void updateAttachment() override;
 
     int getDropdownType() const noexcept { return dropdownType; }
+    TextBoxStyle getTextBoxStyle() const override;
     juce::Rectangle<int> getHotArea() const noexcept { return hotArea; }
     bool isMenuOpen() const noexcept { return menuOpen; }
 

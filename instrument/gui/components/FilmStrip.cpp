@@ -84,7 +84,7 @@ float FilmStrip::getOwnerProportion() const
         return ownValue;
 
     if (auto* slider = dynamic_cast<juce::Slider*> (&owner))
-        return (float) slider->valueToProportionOfLength (slider->getValue());
+        return static_cast<float> (slider->valueToProportionOfLength (slider->getValue()));
 
     if (auto* toggle = dynamic_cast<juce::ToggleButton*> (&owner))
         return toggle->getToggleState() ? 1.0f : 0.0f;
@@ -98,7 +98,7 @@ float FilmStrip::getOwnerProportion() const
 int FilmStrip::getFrameIndex() const
 {
     const auto proportion = juce::jlimit (0.0f, 1.0f, getOwnerProportion());
-    const auto index = juce::roundToInt ((float) (numFrames - 1) * proportion);
+    const auto index = juce::roundToInt (static_cast<float> (numFrames - 1) * proportion);
     return reversed ? numFrames - 1 - index : index;
 }
 
@@ -112,8 +112,8 @@ void FilmStrip::paint (juce::Graphics& g)
     const auto sourceX = horizontal ? index * frameWidth : 0;
     const auto sourceY = horizontal ? 0 : index * frameHeight;
 
-    const auto area =
-        getLocalBounds().toFloat().withSizeKeepingCentre ((float) getWidth() * artScale, (float) getHeight() * artScale);
+    const auto area = getLocalBounds().toFloat().withSizeKeepingCentre (static_cast<float> (getWidth()) * artScale,
+                                                                        static_cast<float> (getHeight()) * artScale);
     g.drawImage (strip, juce::roundToInt (area.getX()), juce::roundToInt (area.getY()), juce::roundToInt (area.getWidth()),
                  juce::roundToInt (area.getHeight()), sourceX, sourceY, frameWidth, frameHeight);
 }

@@ -46,7 +46,7 @@ IncButton::IncButton (juce::String id, int typeToUse, Parameters& parametersToUs
 int IncButton::getNextValue()
 {
     const auto value = getValue();
-    return (int) (value >= getMaximum() ? getMinimum() : value + 1.0);
+    return static_cast<int> (value >= getMaximum() ? getMinimum() : value + 1.0);
 }
 
 // The press only shows the pressed frame.
@@ -74,7 +74,7 @@ void IncButton::mouseUp (const juce::MouseEvent&)
     if (parameter == nullptr)
         return;
 
-    const auto normalised = parameter->convertTo0to1 ((float) getNextValue());
+    const auto normalised = parameter->convertTo0to1 (static_cast<float> (getNextValue()));
     startUndoStep (parameters);
     setAsGesture (*parameter, normalised);
 
@@ -125,7 +125,7 @@ int LayerSelectorButton::getNextValue()
 {
     constexpr double stack = Parameters::Enums::Stack;
     const auto value = getValue();
-    return value < stack ? (int) value + 1 : Parameters::Enums::LayerA;
+    return value < stack ? static_cast<int> (value) + 1 : Parameters::Enums::LayerA;
 }
 
 void LayerSelectorButton::updateAttachment()

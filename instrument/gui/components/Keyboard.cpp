@@ -45,12 +45,12 @@ bool KeyboardKey::loadAssets (const juce::ValueTree& keyboardLayout)
 
     for (int k = 0; k < numAssets; ++k)
     {
-        assetImages[(size_t) k] = utils::assets::getImage (layout::getAssetPath (note, k));
+        assetImages[static_cast<size_t> (k)] = utils::assets::getImage (layout::getAssetPath (note, k));
         const auto asset = element.getChildWithName (Identifiers::Asset.toString() + juce::String (k));
-        assetBounds[(size_t) k] = { (int) asset.getProperty (Identifiers::AssetXPosition, 0),
-                                    (int) asset.getProperty (Identifiers::AssetYPosition, 0),
-                                    (int) asset.getProperty (Identifiers::AssetWidth, 0),
-                                    (int) asset.getProperty (Identifiers::AssetHeight, 0) };
+        assetBounds[static_cast<size_t> (k)] = { static_cast<int> (asset.getProperty (Identifiers::AssetXPosition, 0)),
+                                                 static_cast<int> (asset.getProperty (Identifiers::AssetYPosition, 0)),
+                                                 static_cast<int> (asset.getProperty (Identifiers::AssetWidth, 0)),
+                                                 static_cast<int> (asset.getProperty (Identifiers::AssetHeight, 0)) };
     }
 
     hitArea.clear();
@@ -81,7 +81,7 @@ int KeyboardKey::getAssetIndex() const
 
 void KeyboardKey::paint (juce::Graphics& g)
 {
-    const auto index = (size_t) getAssetIndex();
+    const auto index = static_cast<size_t> (getAssetIndex());
     if (index < assetImages.size() && assetImages[index].isValid())
         g.drawImageAt (assetImages[index], assetBounds[index].getX(), assetBounds[index].getY());
 }
@@ -162,7 +162,7 @@ void Keyboard::updateNoteUnderMouse (const juce::MouseEvent& e, bool isDown)
         return;
 
     const auto position = e.getEventRelativeTo (this).position;
-    const auto newNote = getNoteAt ({ (int) position.x, (int) position.y });
+    const auto newNote = getNoteAt ({ static_cast<int> (position.x), static_cast<int> (position.y) });
 
     if (newNote != mouseOverNotes.getUnchecked (finger))
         mouseOverNotes.set (finger, newNote);

@@ -28,13 +28,13 @@ KeyboardSplit::KeyboardSplit (juce::String parameterId, Parameters& parameters, 
     {
         auto* undoManager = parameters.mainState != nullptr ? parameters.mainState->undoManager : nullptr;
         attachment = std::make_unique<juce::ParameterAttachment> (
-            *parameter, [this] (float value) { updatePositionFromMidiNote ((int) value); }, undoManager);
+            *parameter, [this] (float value) { updatePositionFromMidiNote (static_cast<int> (value)); }, undoManager);
         attachment->sendInitialUpdate();
     }
 
     layerModeListener.attachToValueTreeParameter (parameters.get (parameter::ids::layers::Mode),
                                                   [this] (float mode)
-                                                  { thumb.setVisible ((int) mode == Parameters::Enums::Split); });
+                                                  { thumb.setVisible (static_cast<int> (mode) == Parameters::Enums::Split); });
 }
 
 KeyboardSplit::~KeyboardSplit() = default;
@@ -62,12 +62,12 @@ void KeyboardSplit::updatePositionFromMidiNote (int note)
     else if (! layout::isBlack (key) && key > layout::firstNote && layout::isBlack (key - 1))
         edge = keyboard.getRectangleForKey (key - 1).getRight();
 
-    thumb.setBounds ((int) edge - thumb.getWidth() / 2 + thumbOffset, 0, thumb.getWidth(), thumb.getHeight());
+    thumb.setBounds (static_cast<int> (edge) - thumb.getWidth() / 2 + thumbOffset, 0, thumb.getWidth(), thumb.getHeight());
 }
 
 void KeyboardSplit::mouseDown (const juce::MouseEvent& e)
 {
-    isDragging = thumb.getBounds().contains ((int) e.position.x, (int) e.position.y);
+    isDragging = thumb.getBounds().contains (static_cast<int> (e.position.x), static_cast<int> (e.position.y));
 }
 
 void KeyboardSplit::mouseUp (const juce::MouseEvent&)
@@ -79,7 +79,7 @@ int KeyboardSplit::getNoteForDragPosition (int x) const
 {
     // The strip's x is compared with the keyboard's key rectangles as it is: the pick lands a margin left
     // of the pointer, over the key edge the thumb marks.
-    const auto position = (float) x;
+    const auto position = static_cast<float> (x);
     const auto rectangleOf = [this] (int note) { return keyboard.getRectangleForKey (note); };
 
     if (position < rectangleOf (layout::firstNote).getX())
@@ -95,9 +95,9 @@ int KeyboardSplit::getNoteForDragPosition (int x) const
 
         if (layout::isBlack (note))
             return note;
-        if (note > layout::firstNote && layout::isBlack (note - 1) && x < (int) rectangleOf (note - 1).getRight())
+        if (note > layout::firstNote && layout::isBlack (note - 1) && x < static_cast<int> (rectangleOf (note - 1).getRight()))
             return note - 1;
-        if (note < layout::lastNote && layout::isBlack (note + 1) && x >= (int) rectangleOf (note + 1).getX())
+        if (note < layout::lastNote && layout::isBlack (note + 1) && x >= static_cast<int> (rectangleOf (note + 1).getX()))
             return note + 1;
         return note;
     }
@@ -109,10 +109,10 @@ void KeyboardSplit::mouseDrag (const juce::MouseEvent& e)
     if (! isDragging || attachment == nullptr)
         return;
 
-    const auto note = getNoteForDragPosition ((int) e.position.x);
+    const auto note = getNoteForDragPosition (static_cast<int> (e.position.x));
     if (note < 0 || note == splitNote)
         return;
 
-    attachment->setValueAsCompleteGesture ((float) note);
+    attachment->setValueAsCompleteGesture (static_cast<float> (note));
 }
 } // namespace torvane::components

@@ -69,8 +69,8 @@ void LineRenderer::paint (juce::Graphics& g)
 
 void LineRenderer::resized()
 {
-    const auto w = (float) getWidth(), h = (float) getHeight();
-    const auto inset = (float) margin;
+    const auto w = static_cast<float> (getWidth()), h = static_cast<float> (getHeight());
+    const auto inset = static_cast<float> (margin);
     drawArea = { inset, inset, juce::jmax (w - 2.0f * inset, 0.0f), juce::jmax (h - 2.0f * inset, 0.0f) };
 
     const auto colour = methods().getLineColour();
@@ -98,11 +98,11 @@ void LineRenderer::refreshPath()
     {
         const auto x = drawArea.getX(), y = drawArea.getY();
         const auto dw = drawArea.getWidth(), dh = drawArea.getHeight();
-        const auto n = (float) numValues;
+        const auto n = static_cast<float> (numValues);
 
         linePath.startNewSubPath (x, y + (1.0f - values[0]) * dh);
         for (int i = 1; i < numValues; ++i)
-            linePath.lineTo (x + dw * (float) i / n, y + dh * (1.0f - values[i]));
+            linePath.lineTo (x + dw * static_cast<float> (i) / n, y + dh * (1.0f - values[i]));
 
         fillPath = linePath;
         if (! isOpen)

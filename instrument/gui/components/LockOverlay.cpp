@@ -33,7 +33,7 @@ void LockOverlay::valueTreePropertyChanged (juce::ValueTree& changedTree, const 
         return;
 
     // Only 1 locks: 1.5 does not, though it reads as the int 1.
-    const auto locked = (double) changedTree[property] == (double) lockedValue;
+    const auto locked = static_cast<double> (changedTree[property]) == static_cast<double> (lockedValue);
     setVisible (locked);
     onLockStateChanged (locked);
 }

@@ -108,7 +108,7 @@ void ModulationOverlay::updateAttachment()
     polyParameter = dynamic_cast<XmoddedParameterPoly*> (parameter);
     engineParameter = dynamic_cast<ParameterBase*> (parameter);
     if (midiModDestination.has_value() && layer >= 1 && layer <= Parameters::numLayers)
-        midiModValue = &parameters->midiModValues[(size_t) layer - 1][(size_t) *midiModDestination];
+        midiModValue = &parameters->midiModValues[static_cast<size_t> (layer) - 1][static_cast<size_t> (*midiModDestination)];
 
     clockRegistration.setActive (true);
 }
@@ -182,7 +182,7 @@ void ModulationOverlay::valueTreePropertyChanged (juce::ValueTree& tree, const j
     }
     else if (tree == userSettings && property == UserSettings::ExtendedMode)
     {
-        isExtendedMode = (bool) tree[property];
+        isExtendedMode = static_cast<bool> (tree[property]);
         repaint();
     }
 }
@@ -215,7 +215,7 @@ void ModulationOverlay::drawRoundedCorner (juce::Path& path, juce::Rectangle<flo
     bracket.lineTo (bx + bracketRadius, by);
     bracket.lineTo (bx + bracketLeg, by);
 
-    path.addPath (bracket, juce::AffineTransform::rotation (toRadians ((float) angleDegrees), pivot.x, pivot.y));
+    path.addPath (bracket, juce::AffineTransform::rotation (toRadians (static_cast<float> (angleDegrees)), pivot.x, pivot.y));
 }
 
 void ModulationOverlay::paint (juce::Graphics& g)

@@ -21,8 +21,8 @@ void PluginFooter::MpeButtonLookAndFeel::drawButtonBackground (juce::Graphics& g
         return;
 
     g.setColour (juce::Colours::white);
-    g.drawRect (juce::Rectangle<float> (3.0f, 3.0f, (float) juce::jmax (button.getWidth() - 6, 0),
-                                        (float) juce::jmax (button.getHeight() - 6, 0)),
+    g.drawRect (juce::Rectangle<float> (3.0f, 3.0f, static_cast<float> (juce::jmax (button.getWidth() - 6, 0)),
+                                        static_cast<float> (juce::jmax (button.getHeight() - 6, 0))),
                 1.0f);
 }
 
@@ -54,7 +54,7 @@ PluginFooter::PluginFooter (juce::AudioProcessorValueTreeState& state)
     mpeButton.setButtonText (mpeText);
     mpeButton.setClickingTogglesState (true);
     mpeButton.setToggleable (true);
-    mpeButton.setToggleState ((bool) instanceSettings[InstanceSettings::EnableMpe], juce::dontSendNotification);
+    mpeButton.setToggleState (static_cast<bool> (instanceSettings[InstanceSettings::EnableMpe]), juce::dontSendNotification);
     mpeButton.onClick = [this]
     { instanceSettings.setProperty (InstanceSettings::EnableMpe, mpeButton.getToggleState(), nullptr); };
     mpeButton.setLookAndFeel (&mpeLookAndFeel);
@@ -93,8 +93,9 @@ void PluginFooter::tuningChanged()
     const auto value = tuningKnob.getValue();
     instanceSettings.setProperty (InstanceSettings::ReferenceToneTuning, value, nullptr);
 
-    if (tuningProvider != nullptr && ! kelvra::approximatelyEqual ((float) value, tuningProvider->getInfo().frequency))
-        tuningProvider->setFrequency ((float) value);
+    if (tuningProvider != nullptr
+        && ! kelvra::approximatelyEqual (static_cast<float> (value), tuningProvider->getInfo().frequency))
+        tuningProvider->setFrequency (static_cast<float> (value));
 }
 
 void PluginFooter::tuningForkClicked (bool isOn)
@@ -132,7 +133,7 @@ void PluginFooter::valueTreePropertyChanged (juce::ValueTree& tree, const juce::
 
     if (tree == instanceSettings && property == InstanceSettings::EnableMpe)
     {
-        const auto enabled = (bool) tree[property];
+        const auto enabled = static_cast<bool> (tree[property]);
         mpeButton.setToggleState (enabled, juce::dontSendNotification);
         mpeButton.setTooltip (enabled ? "Disable MPE" : "Enable MPE");
     }

@@ -32,7 +32,7 @@ SegmentDisplay::SegmentDisplay (const juce::String& id, int typeToUse, Parameter
 void SegmentDisplay::showArtworkFor (int layer)
 {
     juce::String path;
-    if (juce::isPositiveAndBelow (displayType, (int) std::size (displayArtwork)))
+    if (juce::isPositiveAndBelow (displayType, static_cast<int> (std::size (displayArtwork))))
         path = layer == Parameters::Enums::A ? displayArtwork[displayType].layerA : displayArtwork[displayType].layerB;
 
     const auto* entry = constants::skin::find (path);

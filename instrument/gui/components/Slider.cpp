@@ -1,5 +1,7 @@
 #include "Slider.h"
 
+#include <gui/helpers/LayeredParameter.h>
+
 #include "MidiMappableGuiBase.h"
 
 #include <constants/ParameterIds.h>
@@ -131,19 +133,8 @@ void Slider::updateAttachment()
     if (parameter == nullptr)
         return;
 
-    const auto layeredId = parameters->getLayeredParamId (paramId, 0);
-    const auto previousId = parameters->getLayeredParamId (paramId, parameters->activeLayerManager.previousLayer.load());
-
     bindTo (*parameter);
-    setName (layeredId);
-
-    auto* manager = parameters->midiCCManager.get();
-    if (manager != nullptr && isLearnableParameterId (paramId))
-        setMidiCCManager (*manager);
-
-    if (getMidiCCManager() != nullptr
-        && getMidiCCManager()->state[kelvra::MidiCCManager::StateNodes::FocussedParam].toString() == previousId)
-        getMidiCCManager()->setFocussedParam (layeredId);
+    helpers::followEditedLayer (*this, *this, *parameters, paramId, isLearnableParameterId (paramId));
 
     // The value box shows its value itself.
     tipParameter = type != ValueBox ? parameter : nullptr;
@@ -185,7 +176,7 @@ void Slider::bindTo (juce::RangedAudioParameter& parameter)
         offsetGestureActive = false;
         lastSentValue = std::numeric_limits<float>::quiet_NaN();
     }
-    startValue = lastValue = (float) getValue();
+    startValue = lastValue = static_cast<float> (getValue());
 }
 
 void Slider::startedDragging()
@@ -269,14 +260,14 @@ void Slider::modifierKeysChanged (const juce::ModifierKeys& modifiers)
 void Slider::valueChanged()
 {
     const auto value = getValue();
-    modulationOverlay.knobPosition = (float) valueToProportionOfLength (value);
+    modulationOverlay.knobPosition = static_cast<float> (valueToProportionOfLength (value));
     if (modulationOverlay.isVisible())
         modulationOverlay.repaint();
 
     if (! rebinding)
         handleOffsetEditing();
 
-    lastValue = (float) value;
+    lastValue = static_cast<float> (value);
 }
 
 //======================================================================================================
@@ -316,9 +307,9 @@ void Slider::updateXmodOverlayPosition()
     modulationOverlay.setBounds (bounds.getX() + inset, bounds.getY() + inset, juce::jmax (0, bounds.getWidth() - 2 * inset),
                                  juce::jmax (0, bounds.getHeight() - 2 * inset));
 
-    const auto ring = (float) style.ringInset;
-    modulationOverlay.arcArea = { ring, ring, juce::jmax (0.0f, (float) modulationOverlay.getWidth() - 2.0f * ring),
-                                  juce::jmax (0.0f, (float) modulationOverlay.getHeight() - 2.0f * ring) };
+    const auto ring = static_cast<float> (style.ringInset);
+    modulationOverlay.arcArea = { ring, ring, juce::jmax (0.0f, static_cast<float> (modulationOverlay.getWidth()) - 2.0f * ring),
+                                  juce::jmax (0.0f, static_cast<float> (modulationOverlay.getHeight()) - 2.0f * ring) };
 }
 
 //======================================================================================================
@@ -327,8 +318,8 @@ bool Slider::hitTest (int x, int y)
     if (! isDrawnArc (type))
         return kelvra::gui::Slider::hitTest (x, y);
 
-    const auto radius = (float) juce::jmin (getWidth(), getHeight()) / 2.0f;
-    return getLocalBounds().toFloat().getCentre().getDistanceFrom ({ (float) x, (float) y }) <= radius;
+    const auto radius = static_cast<float> (juce::jmin (getWidth(), getHeight())) / 2.0f;
+    return getLocalBounds().toFloat().getCentre().getDistanceFrom ({ static_cast<float> (x), static_cast<float> (y) }) <= radius;
 }
 
 void Slider::onLearnModeChange (bool learning)
@@ -348,7 +339,7 @@ juce::Rectangle<float> Slider::getBadgeArea() const
         // A value written at one end of its box leaves the other end free: the badge goes there, so that
         // learning hides no value.
         const auto smallest = juce::jmin (minimumSideBadgeWidth, bounds.getWidth());
-        const auto largest = juce::jmax (smallest, juce::roundToInt ((float) bounds.getHeight() * sideBadgeAspect));
+        const auto largest = juce::jmax (smallest, juce::roundToInt (static_cast<float> (bounds.getHeight()) * sideBadgeAspect));
         const auto width = juce::jlimit (smallest, largest, bounds.getWidth() - getValueTextWidth());
         return (textSide == juce::Slider::TextBoxRight ? bounds.withWidth (width) : bounds.withLeft (bounds.getRight() - width))
             .toFloat();
@@ -380,7 +371,7 @@ void Slider::paintOverChildren (juce::Graphics& g)
         return;
 
     const auto area = getBadgeArea();
-    drawMidiCCNumber (g, area, (float) juce::jmax (1, juce::roundToInt (area.getHeight())));
+    drawMidiCCNumber (g, area, static_cast<float> (juce::jmax (1, juce::roundToInt (area.getHeight()))));
 }
 
 void Slider::drawMidiCCNumber (juce::Graphics& g, juce::Rectangle<float> area, float fontHeight)
@@ -390,9 +381,9 @@ void Slider::drawMidiCCNumber (juce::Graphics& g, juce::Rectangle<float> area, f
 
 void Slider::drawArcKnob (juce::Graphics& g, float margin, bool bipolar, bool withPointer)
 {
-    const auto proportion = (float) valueToProportionOfLength (getValue());
-    const auto width = juce::jmax (0.0f, (float) getWidth() - 2.0f * margin);
-    const auto height = juce::jmax (0.0f, (float) getHeight() - 2.0f * margin);
+    const auto proportion = static_cast<float> (valueToProportionOfLength (getValue()));
+    const auto width = juce::jmax (0.0f, static_cast<float> (getWidth()) - 2.0f * margin);
+    const auto height = juce::jmax (0.0f, static_cast<float> (getHeight()) - 2.0f * margin);
     const auto radius = juce::jmin (width, height) / 2.0f;
     const juce::Point<float> centre (width / 2.0f + margin, height / 2.0f + margin);
 

@@ -109,20 +109,10 @@ void ToggleButton::updateAttachment()
 
     if (parameter != nullptr)
     {
-        const auto layeredId = parameters->getLayeredParamId (paramId, 0);
-        const auto previousId = parameters->getLayeredParamId (paramId, parameters->activeLayerManager.previousLayer.load());
-
         attachment.reset();
         attachment =
             std::make_unique<attachments::ToggleButtonAttachment> (*this, *parameters, *parameter, onValue, offValue.has_value());
-        setName (layeredId);
-
-        if (auto* manager = parameters->midiCCManager.get())
-        {
-            setMidiCCManager (*manager);
-            if (manager->state[kelvra::MidiCCManager::StateNodes::FocussedParam].toString() == previousId)
-                manager->setFocussedParam (layeredId);
-        }
+        helpers::followEditedLayer (*this, *this, *parameters, paramId);
     }
 
     updateLayerColourState();
@@ -167,7 +157,7 @@ void ToggleButton::valueTreePropertyChanged (juce::ValueTree& tree, const juce::
     if (boundProperty.isNull() || property != boundProperty || tree != boundTree)
         return;
 
-    setToggleState ((int) boundTree[boundProperty] == onValue, juce::dontSendNotification);
+    setToggleState (static_cast<int> (boundTree[boundProperty]) == onValue, juce::dontSendNotification);
 }
 
 void ToggleButton::applyDecorativeState()
@@ -191,6 +181,6 @@ void ToggleButton::paintButton (juce::Graphics& g, bool, bool)
 void ToggleButton::paintOverChildren (juce::Graphics& g)
 {
     if (isLearning())
-        drawMidiCCNumber (g, getLocalBounds().toFloat(), (float) getHeight());
+        drawMidiCCNumber (g, getLocalBounds().toFloat(), static_cast<float> (getHeight()));
 }
 } // namespace torvane::components

@@ -33,7 +33,7 @@ ToggleButtonAttachment::~ToggleButtonAttachment()
 void ToggleButtonAttachment::setValue (float value)
 {
     const juce::ScopedValueSetter<bool> ignoring (ignoreCallbacks, true);
-    button.setToggleState ((int) value == onValue, juce::sendNotificationSync);
+    button.setToggleState (static_cast<int> (value) == onValue, juce::sendNotificationSync);
 }
 
 void ToggleButtonAttachment::buttonClicked (juce::Button*)
@@ -41,7 +41,7 @@ void ToggleButtonAttachment::buttonClicked (juce::Button*)
     if (ignoreCallbacks)
         return;
 
-    const auto newValue = radio ? (float) onValue : (button.getToggleState() ? 0.0f : 1.0f);
+    const auto newValue = radio ? static_cast<float> (onValue) : (button.getToggleState() ? 0.0f : 1.0f);
     attachment.setValueAsCompleteGesture (newValue);
     writeOtherLayer (newValue);
 }

@@ -45,7 +45,7 @@ bool Wheel::resetValue()
 bool Wheel::returnWhenDue()
 {
     // A timer tick may come a little early by the counter; it waits out the rest.
-    const auto remaining = (int) (returnDue - clock());
+    const auto remaining = static_cast<int> (returnDue - clock());
     if (remaining > 0)
     {
         returnTimer.startTimer (remaining);
@@ -67,7 +67,7 @@ void Wheel::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDet
     if (wheelType == Pitch)
     {
         // Each step puts the return off again.
-        returnDue = clock() + (juce::uint32) returnDelayMilliseconds;
+        returnDue = clock() + static_cast<juce::uint32> (returnDelayMilliseconds);
         returnTimer.startTimer (returnDelayMilliseconds);
     }
 

@@ -18,7 +18,7 @@ namespace
     using Inlets = xmod::Xadsr::Inlets;
     using TimeRange = utils::RangeBaseLog<xmod::Xadsr::Range, xmod::Xadsr::XadsrRangeBeatDivisions>;
 
-    constexpr float margin = (float) LineRenderer::margin;
+    constexpr float margin = static_cast<float> (LineRenderer::margin);
     constexpr float handleOutlineThickness = 2.0f;
     constexpr juce::uint8 pressedFillAlpha = 0x4c;
     /** The dot's elapsed-time arithmetic never divides by a stage shorter than this. */
@@ -27,12 +27,12 @@ namespace
 
     float syncedInterval (bool synced)
     {
-        return synced ? 1.0f / (float) (XadsrEditor::numBeatDivisions - 1) : 0.0f;
+        return synced ? 1.0f / static_cast<float> (XadsrEditor::numBeatDivisions - 1) : 0.0f;
     }
 
     float beatSeconds (double bpm)
     {
-        return secondsPerMinute / (float) bpm;
+        return secondsPerMinute / static_cast<float> (bpm);
     }
 
     juce::Path diamond (juce::Rectangle<float> area)
@@ -78,13 +78,13 @@ void XadsrEditor::ControlPoint::mouseDrag (const juce::MouseEvent& e)
         return;
 
     const auto event = e.getEventRelativeTo (parent);
-    const auto inset = (int) margin;
+    const auto inset = static_cast<int> (margin);
     float newValue = 0.0f;
 
     if (dragsVertically)
     {
-        const auto top = (float) (previous != nullptr ? previous->getY() : 0);
-        const auto bottom = (float) (next != nullptr ? next->getY() : juce::jmax (parent->getHeight() - 2 * inset, 0));
+        const auto top = static_cast<float> (previous != nullptr ? previous->getY() : 0);
+        const auto bottom = static_cast<float> (next != nullptr ? next->getY() : juce::jmax (parent->getHeight() - 2 * inset, 0));
         const auto lo = juce::jmin (top, bottom), hi = juce::jmax (top, bottom);
 
         // Neighbours on one level leave no span to measure the drag against.
@@ -101,7 +101,9 @@ void XadsrEditor::ControlPoint::mouseDrag (const juce::MouseEvent& e)
         if (step == 0)
             return;
 
-        newValue = (event.position.x - (float) juce::roundToInt (event.mouseDownPosition.x)) / (float) step + dragStartValue;
+        newValue =
+            (event.position.x - static_cast<float> (juce::roundToInt (event.mouseDownPosition.x))) / static_cast<float> (step)
+            + dragStartValue;
     }
 
     onValueChange (juce::jlimit (-1.0f, 1.0f, newValue));
@@ -140,7 +142,7 @@ void XadsrEditor::ControlPoint::paint (juce::Graphics& g)
             g.drawEllipse (area, handleOutlineThickness);
     }
 
-    const auto marker = bounds.withSizeKeepingCentre ((float) markerSize, (float) markerSize);
+    const auto marker = bounds.withSizeKeepingCentre (static_cast<float> (markerSize), static_cast<float> (markerSize));
     g.setColour (colour);
     if (isCurveHandle)
         g.fillPath (diamond (marker));
@@ -181,7 +183,7 @@ XadsrEditor::XadsrEditor (Parameters& parametersToUse, dsp::DawSyncHandler& hand
 
     decayPoint.onDrag = [this] (const juce::MouseEvent& e)
     {
-        const auto height = (float) juce::jmax (getHeight() - 2 * (int) margin, 0);
+        const auto height = static_cast<float> (juce::jmax (getHeight() - 2 * static_cast<int> (margin), 0));
         // An editor without drawing height has no level scale.
         if (height > 0.0f)
             writeInlet (Inlets::Sustain, 1.0f - (e.position.y - margin) / height);
@@ -402,7 +404,7 @@ void XadsrEditor::applyOffsetEdit (Inlets inlet, float value) const
 //======================================================================================================
 void XadsrEditor::resized()
 {
-    const auto w = (float) getWidth(), h = (float) getHeight();
+    const auto w = static_cast<float> (getWidth()), h = static_cast<float> (getHeight());
     const auto width = juce::jmax (w - 2.0f * margin, 0.0f), height = juce::jmax (h - 2.0f * margin, 0.0f);
     const auto segment = width / 3.0f;
 
@@ -412,10 +414,10 @@ void XadsrEditor::resized()
     const auto yBottom = margin + height;
     const auto ySustain = margin + (1.0f - sustainLevel) * height;
 
-    startPoint.setCentrePosition ((int) margin, (int) yBottom);
-    attackPoint.setCentrePosition ((int) xA, (int) margin);
-    decayPoint.setCentrePosition ((int) xD, (int) ySustain);
-    releasePoint.setCentrePosition ((int) xR, (int) yBottom);
+    startPoint.setCentrePosition (static_cast<int> (margin), static_cast<int> (yBottom));
+    attackPoint.setCentrePosition (static_cast<int> (xA), static_cast<int> (margin));
+    decayPoint.setCentrePosition (static_cast<int> (xD), static_cast<int> (ySustain));
+    releasePoint.setCentrePosition (static_cast<int> (xR), static_cast<int> (yBottom));
 
     layOutCurve (w, h);
 
@@ -433,7 +435,7 @@ void XadsrEditor::placeCurveHandle (ControlPoint& handle, float fromX, float toX
         return;
 
     const auto y = margin + (1.0f - DADSR::applyCurve (level, curve, stage, sustainLevel)) * height;
-    handle.setCentrePosition ((int) ((fromX + toX) / 2.0f), (int) y);
+    handle.setCentrePosition (static_cast<int> ((fromX + toX) / 2.0f), static_cast<int> (y));
 }
 
 void XadsrEditor::layOutCurve (float editorWidth, float editorHeight)
@@ -441,13 +443,13 @@ void XadsrEditor::layOutCurve (float editorWidth, float editorHeight)
     auto* curve = curveValues.get();
     std::fill (curve, curve + numCurveValues, 0.0f);
     constexpr int last = numCurveValues - 1;
-    constexpr auto perSegment = (float) valuesPerSegment;
+    constexpr auto perSegment = static_cast<float> (valuesPerSegment);
 
-    const auto attackSteps = (int) (attackTime * perSegment);
+    const auto attackSteps = static_cast<int> (attackTime * perSegment);
     const auto attackLength = juce::jmin (attackSteps, last);
     for (int j = 0; j < attackLength; ++j)
-        curve[1 + j] =
-            DADSR::applyCurve ((float) j / juce::jmax (attackTime * perSegment, 1.0f), attackCurve, DADSR::attack, sustainLevel);
+        curve[1 + j] = DADSR::applyCurve (static_cast<float> (j) / juce::jmax (attackTime * perSegment, 1.0f), attackCurve,
+                                          DADSR::attack, sustainLevel);
 
     auto k = 1 + attackLength;
     if (kelvra::approximatelyEqual (attackTime, 0.0f))
@@ -455,7 +457,7 @@ void XadsrEditor::layOutCurve (float editorWidth, float editorHeight)
 
     const auto fall = [&] (float time, float startLevel, float endLevel, float shape, DADSR::Stage stage)
     {
-        const auto steps = (int) (time * perSegment);
+        const auto steps = static_cast<int> (time * perSegment);
         if (steps <= 0 || k > last)
             return;
 
@@ -473,7 +475,7 @@ void XadsrEditor::layOutCurve (float editorWidth, float editorHeight)
     lineRenderer.values = curve;
     lineRenderer.numValues = numCurveValues;
 
-    const juce::Rectangle<int> bounds (0, 0, (int) editorWidth, (int) editorHeight);
+    const juce::Rectangle<int> bounds (0, 0, static_cast<int> (editorWidth), static_cast<int> (editorHeight));
     if (lineRenderer.getBounds() != bounds)
         lineRenderer.setBounds (bounds); // rebuilds the path from the new values
     else
@@ -520,7 +522,7 @@ void XadsrEditor::timerCallback()
 
     const auto area = lineRenderer.drawArea;
     const auto x = area.getX() + t * area.getWidth();
-    const auto y = area.getY() + (1.0f - curveValues[static_cast<size_t> ((int) (1023.0f * t))]) * area.getHeight();
+    const auto y = area.getY() + (1.0f - curveValues[static_cast<size_t> (static_cast<int> (1023.0f * t))]) * area.getHeight();
     const auto wasShown = lineRenderer.isDotShown();
     lineRenderer.dotPosition = t;
 
@@ -536,9 +538,9 @@ void XadsrEditor::timerCallback()
 //======================================================================================================
 void XadsrEditor::updateSliderRange (juce::Slider& slider, bool synced, bool convertValue)
 {
-    const auto interval = (double) syncedInterval (synced);
+    const auto interval = static_cast<double> (syncedInterval (synced));
     const auto changed = ! kelvra::approximatelyEqual (slider.getInterval(), interval);
-    const auto proportion = (float) slider.valueToProportionOfLength (slider.getValue());
+    const auto proportion = static_cast<float> (slider.valueToProportionOfLength (slider.getValue()));
 
     slider.setRange (0.0, 1.0, interval);
 
@@ -557,7 +559,7 @@ void XadsrEditor::updateSliderRange (juce::Slider& slider, bool synced, bool con
             if (std::abs (beat * divisions[i] - target) < std::abs (beat * divisions[nearest] - target))
                 nearest = i;
 
-        newValue = (float) nearest / (float) (divisions.size() - 1);
+        newValue = static_cast<float> (nearest) / static_cast<float> (divisions.size() - 1);
     }
     else
     {

@@ -3,6 +3,7 @@
 #include "XlfoWaveforms.h"
 
 #include <constants/Colours.h>
+#include <gui/helpers/LayeredParameter.h>
 #include <gui/helpers/XmodTarget.h>
 #include <gui/utils/Assets.h>
 #include <midi/MidiCCManager.h>
@@ -44,10 +45,10 @@ namespace
     juce::Colour withOpacity (juce::Colour colour, float alpha)
     {
         if (alpha <= 0.0f)
-            return colour.withAlpha ((juce::uint8) 0);
+            return colour.withAlpha (static_cast<juce::uint8> (0));
         if (alpha >= 1.0f)
-            return colour.withAlpha ((juce::uint8) 255);
-        return colour.withAlpha ((juce::uint8) juce::roundToInt (alpha * 255.0f));
+            return colour.withAlpha (static_cast<juce::uint8> (255));
+        return colour.withAlpha (static_cast<juce::uint8> (juce::roundToInt (alpha * 255.0f)));
     }
 
     juce::PathStrokeType traceStroke()
@@ -264,15 +265,7 @@ void XlfoScope::setAttachment (const juce::String& id)
     if (shape == nullptr)
         return;
 
-    setName (parameters.getLayeredParamId (shapeId, 0));
-    if (parameters.midiCCManager != nullptr)
-    {
-        auto& manager = *parameters.midiCCManager;
-        setMidiCCManager (manager);
-        const auto previousId = parameters.getLayeredParamId (shapeId, parameters.activeLayerManager.previousLayer.load());
-        if (manager.state[kelvra::MidiCCManager::StateNodes::FocussedParam].toString() == previousId)
-            manager.setFocussedParam (getName());
-    }
+    helpers::followEditedLayer (*this, *this, parameters, shapeId);
 
     auto* undoManager = parameters.mainState != nullptr ? parameters.mainState->undoManager : nullptr;
     shapeAttachment = std::make_unique<juce::ParameterAttachment> (
@@ -371,7 +364,7 @@ void XlfoScope::timerCallback()
     const auto traceShown = ! showingShape && ! fadingToShape;
     if (total > 0)
     {
-        samplesPerTick = smoothingKeep * samplesPerTick + (1.0f - smoothingKeep) * (float) total;
+        samplesPerTick = smoothingKeep * samplesPerTick + (1.0f - smoothingKeep) * static_cast<float> (total);
         receivedLastTick = true;
         needsRepaint = needsRepaint || traceShown;
     }
@@ -382,7 +375,7 @@ void XlfoScope::timerCallback()
     else
     {
         // The trace keeps scrolling at its last rate and flattens to the centre line.
-        const auto zeros = juce::jmin ((int) std::nearbyint (samplesPerTick), numSamples);
+        const auto zeros = juce::jmin (static_cast<int> (std::nearbyint (samplesPerTick)), numSamples);
         for (int i = 0; i < zeros; ++i)
         {
             samples[static_cast<size_t> (writePosition)] = 0.0f;
@@ -593,8 +586,8 @@ void XlfoScope::chooseShape (int shape)
     if (learnModeOn() || shapeAttachment == nullptr || shapeParameter == nullptr)
         return;
 
-    shapeAttachment->setValueAsCompleteGesture ((float) shape);
-    applyOffsetEdit (shapeParameter->getNormalisableRange().convertTo0to1 ((float) shape));
+    shapeAttachment->setValueAsCompleteGesture (static_cast<float> (shape));
+    applyOffsetEdit (shapeParameter->getNormalisableRange().convertTo0to1 (static_cast<float> (shape)));
 }
 
 void XlfoScope::stepShape (int delta)
@@ -610,8 +603,8 @@ void XlfoScope::stepShape (int delta)
     else if (shape > hi)
         shape = lo;
 
-    shapeAttachment->setValueAsCompleteGesture ((float) shape);
-    applyOffsetEdit (range.convertTo0to1 ((float) shape));
+    shapeAttachment->setValueAsCompleteGesture (static_cast<float> (shape));
+    applyOffsetEdit (range.convertTo0to1 (static_cast<float> (shape)));
 }
 
 void XlfoScope::applyOffsetEdit (float normalisedShape)
@@ -711,10 +704,10 @@ void XlfoScope::paint (juce::Graphics& g)
         return;
     }
 
-    const auto x = (float) traceArea.getX(), width = (float) traceArea.getWidth();
-    const auto midY = (float) (traceArea.getY() + traceArea.getHeight() / 2);
-    const auto halfHeight = (float) traceArea.getHeight() / 2.0f;
-    const auto last = (float) (numSamples - 1);
+    const auto x = static_cast<float> (traceArea.getX()), width = static_cast<float> (traceArea.getWidth());
+    const auto midY = static_cast<float> (traceArea.getY() + traceArea.getHeight() / 2);
+    const auto halfHeight = static_cast<float> (traceArea.getHeight()) / 2.0f;
+    const auto last = static_cast<float> (numSamples - 1);
 
     const auto drawCurve = [&] (auto valueAt, float alpha)
     {
@@ -722,7 +715,7 @@ void XlfoScope::paint (juce::Graphics& g)
         path.preallocateSpace (3 * numSamples);
         path.startNewSubPath (x, midY - valueAt (0) * halfHeight);
         for (int i = 1; i < numSamples; ++i)
-            path.lineTo (x + (float) i / last * width, midY - valueAt (i) * halfHeight);
+            path.lineTo (x + static_cast<float> (i) / last * width, midY - valueAt (i) * halfHeight);
 
         g.setColour (withOpacity (colours::White, alpha));
         g.strokePath (path, traceStroke());
@@ -745,6 +738,6 @@ void XlfoScope::paint (juce::Graphics& g)
 void XlfoScope::paintOverChildren (juce::Graphics& g)
 {
     if (learnModeOn())
-        drawMidiCCNumber (g, getLocalBounds().toFloat(), (float) getHeight() * badgeHeightShare);
+        drawMidiCCNumber (g, getLocalBounds().toFloat(), static_cast<float> (getHeight()) * badgeHeightShare);
 }
 } // namespace torvane::components

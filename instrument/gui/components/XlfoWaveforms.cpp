@@ -20,21 +20,21 @@ namespace
 
     float sine (int i)
     {
-        return std::sin (juce::MathConstants<float>::twoPi * (float) i / (float) n);
+        return std::sin (juce::MathConstants<float>::twoPi * static_cast<float> (i) / static_cast<float> (n));
     }
 
     float triangle (int i)
     {
         if (i <= quarter)
-            return (float) i / (float) quarter;
+            return static_cast<float> (i) / static_cast<float> (quarter);
         if (i <= 3 * quarter)
-            return (float) (half - i) / (float) quarter;
-        return (float) (i - n) / (float) quarter;
+            return static_cast<float> (half - i) / static_cast<float> (quarter);
+        return static_cast<float> (i - n) / static_cast<float> (quarter);
     }
 
     float rampUp (int i)
     {
-        return i == 0 || i == n - 1 ? 0.0f : (float) (i - half) / (float) half;
+        return i == 0 || i == n - 1 ? 0.0f : static_cast<float> (i - half) / static_cast<float> (half);
     }
 
     float square (int i)
@@ -60,9 +60,9 @@ namespace
             level += random.nextFloat() * 2.0f - 1.0f;
         }
 
-        const auto drift = level / (float) n;
+        const auto drift = level / static_cast<float> (n);
         for (int i = 0; i < n; ++i)
-            out[i] -= drift * (float) i;
+            out[i] -= drift * static_cast<float> (i);
 
         const auto [lowest, highest] = std::minmax_element (out, out + n);
         const auto lo = *lowest, hi = *highest;
@@ -77,7 +77,7 @@ namespace
         std::array<float, randomSinePartials> weights {}, phases {};
         for (size_t p = 0; p < weights.size(); ++p)
         {
-            weights[p] = random.nextFloat() / (float) (p + 1);
+            weights[p] = random.nextFloat() / static_cast<float> (p + 1);
             phases[p] = random.nextFloat() * juce::MathConstants<float>::twoPi;
         }
 
@@ -87,7 +87,9 @@ namespace
             auto value = 0.0f;
             for (size_t p = 0; p < weights.size(); ++p)
                 value += weights[p]
-                    * std::sin (juce::MathConstants<float>::twoPi * (float) (p + 1) * (float) i / (float) n + phases[p]);
+                    * std::sin (juce::MathConstants<float>::twoPi * static_cast<float> (p + 1) * static_cast<float> (i)
+                                    / static_cast<float> (n)
+                                + phases[p]);
             out[i] = value;
             peak = juce::jmax (peak, std::abs (value));
         }

@@ -1,6 +1,6 @@
 #include "GlobalPosition.h"
 
-#include <gui/components/TopLevel.h>
+#include <gui/helpers/TopLevel.h>
 
 namespace torvane::helpers
 {
@@ -10,8 +10,8 @@ void placeAtDesignPoint (juce::Component& component, int x, int y)
 
     if (auto* parent = component.getParentComponent())
     {
-        auto* topLevel = parent->findParentComponentOfClass<components::TopLevel>();
-        if (dynamic_cast<components::TopLevel*> (parent) != nullptr)
+        auto* topLevel = parent->findParentComponentOfClass<helpers::TopLevel>();
+        if (dynamic_cast<helpers::TopLevel*> (parent) != nullptr)
             topLevel = nullptr;
 
         if (topLevel != nullptr)

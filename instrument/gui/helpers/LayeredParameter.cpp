@@ -1,6 +1,9 @@
 #include "LayeredParameter.h"
 
+#include <midi/MidiCCManager.h>
 #include <parameters/Parameters.h>
+
+#include <KV_Shared_Lib/gui/KV_MidiMappable_GUI_Base.h>
 
 namespace torvane::helpers
 {
@@ -37,5 +40,20 @@ void LayeredParameter::setAttachment (const juce::String& baseId)
 {
     paramId = baseId;
     updateAttachment();
+}
+
+void followEditedLayer (juce::Component& control, kelvra::gui::MidiMappable_GUI_Base& mappable, Parameters& parameters,
+                        const juce::String& baseId, bool learnable)
+{
+    const auto layeredId = parameters.getLayeredParamId (baseId, 0);
+    const auto previousId = parameters.getLayeredParamId (baseId, parameters.activeLayerManager.previousLayer.load());
+    control.setName (layeredId);
+
+    if (auto* manager = parameters.midiCCManager.get(); manager != nullptr && learnable)
+        mappable.setMidiCCManager (*manager);
+
+    if (auto* manager = mappable.getMidiCCManager();
+        manager != nullptr && manager->state[kelvra::MidiCCManager::StateNodes::FocussedParam].toString() == previousId)
+        manager->setFocussedParam (layeredId);
 }
 } // namespace torvane::helpers

@@ -2,13 +2,18 @@
 
 #include <parameters/ActiveLayerManager.h>
 
-#include <juce_core/juce_core.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 
 namespace torvane
 {
 class Parameters;
+}
+
+namespace kelvra::gui
+{
+class MidiMappable_GUI_Base;
 }
 
 namespace torvane::helpers
@@ -37,4 +42,10 @@ public:
 private:
     JUCE_DECLARE_NON_COPYABLE (LayeredParameter)
 };
+
+/** What every control that follows the edited layer does once it is bound: takes the name of the edited
+    layer's copy of `baseId`, becomes mappable (when `learnable`), and carries MIDI learn's focus over when
+    it was on the copy of the layer edited before. */
+void followEditedLayer (juce::Component& control, kelvra::gui::MidiMappable_GUI_Base& mappable, Parameters& parameters,
+                        const juce::String& baseId, bool learnable = true);
 } // namespace torvane::helpers

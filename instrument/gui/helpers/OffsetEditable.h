@@ -46,7 +46,7 @@ protected:
     void releaseOtherParameter();
 
 private:
-    float sliderValue() const { return (float) offsetSlider->getValue(); }
+    float sliderValue() const { return static_cast<float> (offsetSlider->getValue()); }
     void takeLayersFromEditedLayer();
     bool isOffsetEditingOn() const;
 };

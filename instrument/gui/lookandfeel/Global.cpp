@@ -2,8 +2,7 @@
 
 #include "Fonts.h"
 
-#include <gui/components/Dropdown.h>
-#include <gui/components/EditableLabel.h>
+#include <gui/lookandfeel/EditableLabel.h>
 
 #include <KV_Shared_Lib/gui/KV_EmbeddedTypeface.h>
 #include <KV_Shared_Lib/gui/KV_FocusCaret.h>
@@ -261,7 +260,7 @@ juce::CaretComponent* Global::createCaretComponent (juce::Component* keyFocusOwn
 
 juce::Label* Global::createSliderTextBox (juce::Slider& slider)
 {
-    auto* label = new components::EditableLabel();
+    auto* label = new lookandfeel::EditableLabel();
     // JUCE's click-to-edit stays off: the label decides by its own slow click.
     label->setEditable (false, false, false);
 
@@ -274,21 +273,21 @@ juce::Label* Global::createSliderTextBox (juce::Slider& slider)
 
     // Text dropdowns: the effect selector reads as a title, the compressor ratio in the accent colour;
     // the three wide-text kinds show short forms of long value names.
-    if (const auto* dropdown = dynamic_cast<const components::Dropdown*> (&slider))
+    if (const auto* styled = dynamic_cast<const TextBoxStyled*> (&slider))
     {
-        const auto type = dropdown->getDropdownType();
-        if (type == components::Dropdown::EffectSelector)
+        using Style = TextBoxStyled::TextBoxStyle;
+        const auto style = styled->getTextBoxStyle();
+        if (style == Style::title)
         {
             label->setFont (fonts::Title());
             label->setColour (juce::Label::textColourId, colours::White);
         }
-        else if (type == components::Dropdown::LargeText)
+        else if (style == Style::accent)
         {
             label->setFont (fonts::BoldLabel());
             label->setColour (juce::Label::textColourId, colours::Accent);
         }
-        label->abbreviate = type == components::Dropdown::LargeText || type == components::Dropdown::ShortText
-            || type == components::Dropdown::EffectSelector;
+        label->abbreviate = style != Style::plain;
     }
     return label;
 }

@@ -6,6 +6,23 @@
 
 namespace torvane::lookandfeel
 {
+/** A slider whose value text box reads unlike a knob's says how, so that the look, which sits below the
+    controls, styles it without knowing their classes. */
+class TextBoxStyled
+{
+public:
+    enum class TextBoxStyle
+    {
+        plain,
+        shortNames, // long value names in their short forms
+        accent, // bold, in the accent colour, short forms
+        title // the title font in white, short forms
+    };
+
+    virtual ~TextBoxStyled() = default;
+    virtual TextBoxStyle getTextBoxStyle() const = 0;
+};
+
 /** The instrument editor's look: dark grey surfaces, light text, popup menus and tooltips as rounded
     bubbles with a light outline. The editor sets it on itself, so everything in it without a look of its
     own draws through it, the value-tip bubble included. */

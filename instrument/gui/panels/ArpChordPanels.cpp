@@ -234,7 +234,7 @@ void ChordsPanel::arpSwitched (float value)
 
 void ChordsPanel::positionChanged (float value)
 {
-    const auto zero = (int) value == 0;
+    const auto zero = static_cast<int> (value) == 0;
     if (zero == positionZero)
         return;
 

@@ -153,7 +153,7 @@ void FxBasePanel::deliverSlotValues()
 
 void FxBasePanel::onSlotParameterChanged (const juce::String& id, float value)
 {
-    const auto type = (int) value;
+    const auto type = static_cast<int> (value);
 
     if (id == slotParamId.toString())
     {
@@ -162,7 +162,7 @@ void FxBasePanel::onSlotParameterChanged (const juce::String& id, float value)
         if (locked)
             onLockChange (false);
 
-        onSelectedFxChanged ((components::FxBase::FxType) type);
+        onSelectedFxChanged (static_cast<components::FxBase::FxType> (type));
 
         if (locked)
             onLockChange (true);
@@ -177,7 +177,7 @@ void FxBasePanel::onSlotParameterChanged (const juce::String& id, float value)
     // The parameter itself, not the tree's cache: that hears of a change only after this listener.
     auto* own = parameters.get (slotParamId.toString(), 0);
     const auto ownType =
-        own != nullptr ? juce::roundToInt (own->convertFrom0to1 (own->getValue())) : (int) components::FxBase::None;
+        own != nullptr ? juce::roundToInt (own->convertFrom0to1 (own->getValue())) : static_cast<int> (components::FxBase::None);
 
     // The other slot took the effect this one shows: the other slot, which took it last, is emptied. Its
     // "None" comes back here at once and frees the item again.

@@ -42,7 +42,7 @@ void FxSlotPanel::onSelectedFxChanged (components::FxBase::FxType type)
     currentFxPanel->setVisible (false);
 
     // A value no choice gives keeps the body shown.
-    if (juce::isPositiveAndBelow ((int) type, components::FxBase::numTypes))
+    if (juce::isPositiveAndBelow (static_cast<int> (type), components::FxBase::numTypes))
         currentFxPanel = &getFxPanel (type);
 
     currentFxPanel->setBounds (getLocalBounds());

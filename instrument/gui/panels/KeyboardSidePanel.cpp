@@ -40,10 +40,12 @@ void PitchModPanel::resized()
 KeyboardSidePanel::KeyboardSidePanel (Parameters& params, InstanceSettings& settings)
     : parameters (params),
       instanceSettings (settings),
-      controlTab (InstanceSettings::KeyboardSideTab, ToggleButton::Control, settings.getTree(), (int) wheelsPage,
-                  (int) wheelsPage),
-      arpTab (0, InstanceSettings::KeyboardSideTab, ToggleButton::Arp, settings.getTree(), (int) arpPage, (int) arpPage),
-      chordTab (1, InstanceSettings::KeyboardSideTab, ToggleButton::Chord, settings.getTree(), (int) chordPage, (int) chordPage),
+      controlTab (InstanceSettings::KeyboardSideTab, ToggleButton::Control, settings.getTree(), static_cast<int> (wheelsPage),
+                  static_cast<int> (wheelsPage)),
+      arpTab (0, InstanceSettings::KeyboardSideTab, ToggleButton::Arp, settings.getTree(), static_cast<int> (arpPage),
+              static_cast<int> (arpPage)),
+      chordTab (1, InstanceSettings::KeyboardSideTab, ToggleButton::Chord, settings.getTree(), static_cast<int> (chordPage),
+                static_cast<int> (chordPage)),
       lowerPitchBend (ids::controls::PitchBendLower, components::SegmentDisplay::PitchBendRange, params),
       upperPitchBend (ids::controls::PitchBendUpper, components::SegmentDisplay::PitchBendRange, params),
       lowerLockOverlay (settings.getTree(), InstanceSettings::PitchBendLock),
@@ -115,13 +117,13 @@ void KeyboardSidePanel::valueTreePropertyChanged (juce::ValueTree& tree, const j
     if (property == InstanceSettings::KeyboardSideTab)
     {
         // An index the paged area does not have shows no page.
-        pages.setCurrentTabIndex ((int) tree[property]);
+        pages.setCurrentTabIndex (static_cast<int> (tree[property]));
         placeShownPage();
     }
     else if (property == InstanceSettings::PitchBendLock)
     {
         // The lock holds the ranges of both layers, so a layer switch cannot leave one locked for good.
-        const auto lock = (bool) tree[property];
+        const auto lock = static_cast<bool> (tree[property]);
         parameters.setLocked (ids::controls::PitchBendLower, lock, 0);
         parameters.setLocked (ids::controls::PitchBendUpper, lock, 0);
     }

@@ -52,8 +52,8 @@ LayersPanel::LayersPanel (Parameters& params, InstanceSettings& settings, PatchM
       editBothButton ("edit_both", Button::Both),
       layerDisplayA (params, settings, manager, layerBrowser, Layer::A),
       layerDisplayB (params, settings, manager, layerBrowser, Layer::B),
-      soloA (InstanceSettings::SoloedLayer, ToggleButton::Solo, settings.getTree(), (int) Layer::A, noSolo),
-      soloB (InstanceSettings::SoloedLayer, ToggleButton::Solo, settings.getTree(), (int) Layer::B, noSolo),
+      soloA (InstanceSettings::SoloedLayer, ToggleButton::Solo, settings.getTree(), static_cast<int> (Layer::A), noSolo),
+      soloB (InstanceSettings::SoloedLayer, ToggleButton::Solo, settings.getTree(), static_cast<int> (Layer::B), noSolo),
       copyAToB ("copy", Button::CopyAToB),
       copyBToA ("copy", Button::CopyBToA),
       panA (ids::layers::PanA, Slider::White, params),
@@ -142,7 +142,7 @@ void LayersPanel::onLayerChanged (int layer)
 
     // An active solo follows the edited layer.
     auto& tree = instanceSettings.getTree();
-    const auto soloed = (int) tree[InstanceSettings::SoloedLayer];
+    const auto soloed = static_cast<int> (tree[InstanceSettings::SoloedLayer]);
     if (soloed != noSolo && (layer == Layer::A || layer == Layer::B) && layer != soloed)
         tree.setProperty (InstanceSettings::SoloedLayer, layer, nullptr);
 
@@ -190,7 +190,7 @@ void LayersPanel::refreshLayerBrowser()
 void LayersPanel::layerModeChanged (float mode)
 {
     // A layer the mode silences has its name dimmed.
-    const auto m = (int) mode;
+    const auto m = static_cast<int> (mode);
     layerDisplayA.setAlpha (m == LayerMode::LayerB ? 0.5f : 1.0f);
     layerDisplayB.setAlpha (m == LayerMode::LayerA ? 0.5f : 1.0f);
 }

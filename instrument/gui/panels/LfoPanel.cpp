@@ -38,7 +38,7 @@ LfoPanel::LfoPanel (Parameters& parametersToUse, InstanceSettings& instanceSetti
     settingsListener.onPropertyChanged = [this] (juce::ValueTree&, const juce::Identifier& property)
     {
         if (property == InstanceSettings::LfoSampleAndHoldVisible)
-            showSampleAndHoldView ((bool) settingsListener.tree->getProperty (property));
+            showSampleAndHoldView (static_cast<bool> (settingsListener.tree->getProperty (property)));
     };
     instanceSettings.getTree().addListener (&settingsListener);
 
@@ -85,7 +85,7 @@ void LfoPanel::followEditedLayer()
 
 void LfoPanel::applySync (float syncValue)
 {
-    const auto step = syncValue != 0.0f ? 1.0 / (double) (NumBeatDivisions - 1) : 0.0;
+    const auto step = syncValue != 0.0f ? 1.0 / static_cast<double> (NumBeatDivisions - 1) : 0.0;
 
     for (auto* knob : { &frequency, &sampleAndHoldRate })
     {

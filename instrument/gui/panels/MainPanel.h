@@ -17,7 +17,7 @@
 #include <gui/components/KeyboardSplit.h>
 #include <gui/components/Slider.h>
 #include <gui/components/ToggleButton.h>
-#include <gui/components/TopLevel.h>
+#include <gui/helpers/TopLevel.h>
 
 namespace kelvra
 {
@@ -40,7 +40,7 @@ namespace torvane::panels
 /** The classic face under the header: the global controls, the keyboard, the layers section, the
     keyboard's side panel and the ten synthesizer sections, all placed from the layout table. Every
     control below it takes its design coordinates in this panel's space. */
-class MainPanel : public components::TopLevel
+class MainPanel : public helpers::TopLevel
 {
 public:
     MainPanel (Parameters& parameters, UserSettings& userSettings, InstanceSettings& instanceSettings,

@@ -61,7 +61,7 @@ int ModulationPanel::ModulationTab::getDropdownType (const juce::String& destina
 
 void ModulationPanel::ModulationTab::bindAmount (float destinationValue)
 {
-    const auto id = getAmountParamId (destinationId, (int) destinationValue);
+    const auto id = getAmountParamId (destinationId, static_cast<int> (destinationValue));
     if (id != amount.paramId)
         amount.setAttachment (id);
 }
@@ -142,12 +142,12 @@ void ModulationPanel::valueTreePropertyChanged (juce::ValueTree& tree, const juc
         return;
 
     if (property == InstanceSettings::VelocityTab)
-        velocityTabs.setCurrentTabIndex ((int) tree[property]);
+        velocityTabs.setCurrentTabIndex (static_cast<int> (tree[property]));
     else if (property == InstanceSettings::AftertouchTab)
-        aftertouchTabs.setCurrentTabIndex ((int) tree[property]);
+        aftertouchTabs.setCurrentTabIndex (static_cast<int> (tree[property]));
     else if (property == InstanceSettings::EnableMpe)
     {
-        const auto mpe = (bool) tree[property];
+        const auto mpe = static_cast<bool> (tree[property]);
         for (auto* tabSwitch : tabSwitches())
             tabSwitch->setVisible (mpe);
 

@@ -12,9 +12,9 @@ namespace ids = parameter::ids;
 std::vector<float> makeNotches (int count)
 {
     std::vector<float> notches;
-    notches.reserve ((size_t) count);
+    notches.reserve (static_cast<size_t> (count));
     for (int k = 0; k < count; ++k)
-        notches.push_back ((float) k / (float) (count - 1));
+        notches.push_back (static_cast<float> (k) / static_cast<float> (count - 1));
     return notches;
 }
 

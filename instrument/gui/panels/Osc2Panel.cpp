@@ -35,7 +35,7 @@ Osc2Panel::Osc2Panel (Parameters& parametersToUse)
     const juce::String* switchIds[] { &ids::osc2::LowFrequency, &ids::osc2::KeyboardTracking };
     size_t next = 0;
     for (const auto* id : switchIds)
-        for (int layer : { (int) Parameters::Enums::A, (int) Parameters::Enums::B })
+        for (int layer : { static_cast<int> (Parameters::Enums::A), static_cast<int> (Parameters::Enums::B) })
             switchListeners[next++].attachToValueTreeParameter (parameters.get (*id, layer),
                                                                 [this] (float) { evaluateNotches(); });
 

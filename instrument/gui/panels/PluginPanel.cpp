@@ -31,7 +31,7 @@ PluginPanel::PluginPanel (PluginProcessor& processorToUse)
 
     overlay.cornerRadius = 0.0f;
     overlay.repaint();
-    overlay.setVisible ((bool) instanceSettings[kelvra::vorn::PatchBrowserStateNodes::BrowserVisible]);
+    overlay.setVisible (static_cast<bool> (instanceSettings[kelvra::vorn::PatchBrowserStateNodes::BrowserVisible]));
 
     frame.header.setPatchBrowser (&patchBrowser);
 
@@ -74,8 +74,8 @@ void PluginPanel::resized()
     mainPanel.setBounds (0, mainTop, width, mainHeight);
     overlay.setBounds (0, header, width, content);
 
-    const auto browserWidth = (int) ((float) width * browserShare);
-    const auto browserHeight = (int) ((float) content * browserShare);
+    const auto browserWidth = static_cast<int> (static_cast<float> (width) * browserShare);
+    const auto browserHeight = static_cast<int> (static_cast<float> (content) * browserShare);
     patchBrowser.setBounds ((width - browserWidth) / 2, header + (content - browserHeight) / 2, browserWidth, browserHeight);
 }
 
@@ -83,7 +83,7 @@ void PluginPanel::valueTreePropertyChanged (juce::ValueTree& tree, const juce::I
 {
     if (tree.hasType (InstanceSettings::StateNode) && property == kelvra::vorn::PatchBrowserStateNodes::BrowserVisible)
     {
-        const auto browserOpen = (bool) tree[property];
+        const auto browserOpen = static_cast<bool> (tree[property]);
         overlay.setVisible (browserOpen);
         // The layer browser stays closed once the patch browser has covered it.
         if (browserOpen)

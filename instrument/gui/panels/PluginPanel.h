@@ -5,8 +5,8 @@
 #include <browser/PatchBrowser.h>
 #include <gui/AlertManager.h>
 #include <gui/components/Image.h>
-#include <gui/components/PluginFrame.h>
 #include <gui/panels/MainPanel.h>
+#include <gui/panels/PluginFrame.h>
 
 #include <KV_Shared_Lib/gui/KV_TooltipHandler.h>
 #include <KV_Shared_Lib/gui/KV_TranslucentOverlay.h>

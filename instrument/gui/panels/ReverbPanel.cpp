@@ -38,9 +38,10 @@ ReverbPanel::ReverbPanel (Parameters& parametersToUse, InstanceSettings& instanc
     presets.valueFromTextFunction = utils::scaling::fx::reverbPresetValueFromString();
     auto& settings = instanceSettings.getTree();
     presets.onValueChange = [&presets, &settings]
-    { settings.setProperty (InstanceSettings::ReverbPreset, (int) presets.getValue(), nullptr); };
+    { settings.setProperty (InstanceSettings::ReverbPreset, static_cast<int> (presets.getValue()), nullptr); };
     // An absent or damaged value reads as the first preset.
-    presets.setValue ((double) (int) settings[InstanceSettings::ReverbPreset], juce::dontSendNotification);
+    presets.setValue (static_cast<double> (static_cast<int> (settings[InstanceSettings::ReverbPreset])),
+                      juce::dontSendNotification);
 
     for (auto* child : std::initializer_list<juce::Component*> { &preDelay, &size, &modFrequency, &modDepth, &presetDropdown,
                                                                  &decay, &filter, &level, &modLabel, &modBindingLine })

@@ -42,7 +42,7 @@ void VoicingPanel::attachParameterListeners()
     polyModeListener.attachToValueTreeParameter (parameters.get (ids::voicing::PolyMode, 0),
                                                  [this] (float value)
                                                  {
-                                                     polyMode = (int) value;
+                                                     polyMode = static_cast<int> (value);
                                                      updatePolyphonyDisplay();
                                                  });
     unisonListener.attachToValueTreeParameter (parameters.get (ids::voicing::Unison, 0),

@@ -33,8 +33,7 @@ XadsrPanel::XadsrPanel (Parameters& parametersToUse, dsp::DawSyncHandler& dawSyn
 {
     patchManager.addListener (this);
 
-    syncListener.attachToValueTreeParameter (nullptr, [this] (float value) { onSyncChanged (value); });
-    amountListener.attachToValueTreeParameter (nullptr, [this] (float value) { onAmountChanged (value); });
+    startListening();
 
     for (auto* widened : { &amount, &velocity })
         widened->setSize (widened->getWidth() + wideningOfAmounts, widened->getHeight());

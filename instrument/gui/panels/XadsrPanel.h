@@ -43,8 +43,7 @@ public:
     void prePatchChange (kelvra::vorn::PatchManager*) override { patchLoading = true; }
     void patchChanged (kelvra::vorn::PatchManager*) override { patchLoading = false; }
 
-    /** The Sync listener's callback. */
-    void onSyncChanged (float value);
+    void onSyncChanged (float value) override;
 
     PatchManager& patchManager;
     components::ToggleButton loop, sync;

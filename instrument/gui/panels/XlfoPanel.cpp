@@ -25,8 +25,7 @@ XlfoPanel::XlfoPanel (Parameters& parametersToUse)
       lock ("LOCK", left, EmptyParamId, Dropdown::Text, parametersToUse),
       scope (parametersToUse)
 {
-    syncListener.attachToValueTreeParameter (nullptr, [this] (float value) { onSyncChanged (value); });
-    amountListener.attachToValueTreeParameter (nullptr, [this] (float value) { onAmountChanged (value); });
+    startListening();
 
     fadeIn.control->numItems = numIntroItems;
     lock.control->setTextBoxIsEditable (false);

@@ -27,8 +27,7 @@ public:
 
     void resized() override;
     void updateAlphas (float a) override;
-    /** The Sync listener's callback. */
-    void onSyncChanged (float value);
+    void onSyncChanged (float value) override;
 
     components::ToggleButton retrigger, sync;
     components::Labeled<components::Slider> amount, rate;

@@ -155,10 +155,7 @@ void XmodPanel::bindXlfo()
     xlfoPanel.lock.control->setAttachment (id (XlfoInlets::PhaseLock));
     xlfoPanel.scope.setAttachment (selectedParamId);
 
-    if (auto* sync = parameters.get (id (XlfoInlets::Sync), 0))
-        xlfoPanel.syncListener.swapAttachedParameter (sync);
-    if (auto* amount = parameters.get (id (XlfoInlets::Amount), 0))
-        xlfoPanel.amountListener.swapAttachedParameter (amount);
+    xlfoPanel.followTarget (parameters.get (id (XlfoInlets::Sync), 0), parameters.get (id (XlfoInlets::Amount), 0));
 }
 
 void XmodPanel::bindXadsr()
@@ -179,13 +176,10 @@ void XmodPanel::bindXadsr()
     xadsrPanel.releaseCurve.control->setAttachment (id (XadsrInlets::ReleaseCurve));
     xadsrPanel.editor.setAttachment (selectedParamId);
 
-    if (auto* sync = parameters.get (id (XadsrInlets::Sync), 0))
-    {
-        // A new target's Sync only switches the time ranges; its stored times stay as they are.
+    auto* sync = parameters.get (id (XadsrInlets::Sync), 0);
+    // A new target's Sync only switches the time ranges; its stored times stay as they are.
+    if (sync != nullptr)
         xadsrPanel.lastSyncState = juce::roundToInt (sync->getValue()) != 0;
-        xadsrPanel.syncListener.swapAttachedParameter (sync);
-    }
-    if (auto* amount = parameters.get (id (XadsrInlets::Amount), 0))
-        xadsrPanel.amountListener.swapAttachedParameter (amount);
+    xadsrPanel.followTarget (sync, parameters.get (id (XadsrInlets::Amount), 0));
 }
 } // namespace torvane::panels

@@ -19,6 +19,20 @@ XmodSectionPanel::XmodSectionPanel (Parameters& parametersToUse, const juce::Str
     titleLabel.setJustificationType (juce::Justification::centred);
 }
 
+void XmodSectionPanel::startListening()
+{
+    syncListener.attachToValueTreeParameter (nullptr, [this] (float value) { onSyncChanged (value); });
+    amountListener.attachToValueTreeParameter (nullptr, [this] (float value) { onAmountChanged (value); });
+}
+
+void XmodSectionPanel::followTarget (juce::RangedAudioParameter* sync, juce::RangedAudioParameter* amount)
+{
+    if (sync != nullptr)
+        syncListener.swapAttachedParameter (sync);
+    if (amount != nullptr)
+        amountListener.swapAttachedParameter (amount);
+}
+
 void XmodSectionPanel::onAmountChanged (float amount)
 {
     const auto isZero = std::abs (amount) <= std::numeric_limits<float>::min();

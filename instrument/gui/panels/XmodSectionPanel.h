@@ -23,6 +23,11 @@ public:
 
     /** The Amount listener's callback. */
     void onAmountChanged (float amount);
+    /** The Sync listener's callback. */
+    virtual void onSyncChanged (float value) = 0;
+
+    /** Moves the Sync and Amount listeners to a new target's parameters; a missing one stays where it is. */
+    void followTarget (juce::RangedAudioParameter* sync, juce::RangedAudioParameter* amount);
 
     Parameters& parameters;
     juce::Label titleLabel;
@@ -31,6 +36,9 @@ public:
     bool amountActive = true;
 
 protected:
+    /** Starts both listeners on no parameter; the half calls it once its controls exist, as the callbacks
+        run at once. */
+    void startListening();
     /** Sets `a` on the controls whose alpha differs. */
     static void setAlphas (std::initializer_list<juce::Component*> controls, float a);
     /** Places a labelled control by its inner control's design position. */

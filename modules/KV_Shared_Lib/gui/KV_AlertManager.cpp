@@ -188,15 +188,16 @@ juce::Rectangle<int> AlertManager::getAlertBounds()
 {
     const auto width = owner != nullptr ? owner->getWidth() : 0;
     const auto height = owner != nullptr ? owner->getHeight() : 0;
-    const auto w = (int) ((float) width * alertWidth);
-    const auto h = (int) ((float) height * alertHeight);
+    const auto w = static_cast<int> (static_cast<float> (width) * alertWidth);
+    const auto h = static_cast<int> (static_cast<float> (height) * alertHeight);
     return { (width - w) / 2, (height - h) / 2, w, h };
 }
 
 juce::Rectangle<int> AlertManager::getNotificationBounds()
 {
-    const auto width = owner != nullptr ? (float) owner->getWidth() : 0.0f;
-    const auto height = owner != nullptr ? (float) owner->getHeight() : 0.0f;
-    return { (int) (0.73f * width), (int) (0.02f * height), (int) (0.25f * width), (int) (0.15f * height) };
+    const auto width = owner != nullptr ? static_cast<float> (owner->getWidth()) : 0.0f;
+    const auto height = owner != nullptr ? static_cast<float> (owner->getHeight()) : 0.0f;
+    return { static_cast<int> (0.73f * width), static_cast<int> (0.02f * height), static_cast<int> (0.25f * width),
+             static_cast<int> (0.15f * height) };
 }
 } // namespace kelvra::gui

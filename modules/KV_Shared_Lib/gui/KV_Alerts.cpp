@@ -19,9 +19,10 @@ namespace
     /** The box under the message that a text box or a progress bar takes. */
     juce::Rectangle<int> boxUnderMessage (int width, int height, float top)
     {
-        const auto x = juce::jmin (width, juce::roundToInt ((float) width * boxLeft));
-        return { x, juce::roundToInt ((float) height * top), juce::jmin (width - x, juce::roundToInt ((float) width * boxWidth)),
-                 height - juce::jmin (height, juce::roundToInt ((float) height * boxBottomGap)) };
+        const auto x = juce::jmin (width, juce::roundToInt (static_cast<float> (width) * boxLeft));
+        return { x, juce::roundToInt (static_cast<float> (height) * top),
+                 juce::jmin (width - x, juce::roundToInt (static_cast<float> (width) * boxWidth)),
+                 height - juce::jmin (height, juce::roundToInt (static_cast<float> (height) * boxBottomGap)) };
     }
 } // namespace
 
@@ -123,16 +124,16 @@ void AlertWithButtons::layoutButtons()
 
     const auto width = getWidth();
     const auto height = getHeight();
-    const auto w = (float) width;
-    auto cellX = juce::jmin (width, juce::roundToInt (w * (0.5f - (float) n * buttonCellWidth * 0.5f)));
+    const auto w = static_cast<float> (width);
+    auto cellX = juce::jmin (width, juce::roundToInt (w * (0.5f - static_cast<float> (n) * buttonCellWidth * 0.5f)));
     auto room = width - cellX;
-    const auto top = juce::roundToInt ((float) height * buttonTop);
+    const auto top = juce::roundToInt (static_cast<float> (height) * buttonTop);
     const auto margin = juce::roundToInt (w * buttonMargin);
 
     for (auto* button : buttons)
     {
-        button->setBounds (cellX + margin, top, juce::jmax (0, (int) (w * buttonCellWidth) - 2 * margin),
-                           juce::jmax (0, (int) ((float) height * buttonHeight)));
+        button->setBounds (cellX + margin, top, juce::jmax (0, static_cast<int> (w * buttonCellWidth) - 2 * margin),
+                           juce::jmax (0, static_cast<int> (static_cast<float> (height) * buttonHeight)));
         const auto cell = juce::jmin (room, juce::roundToInt (w * buttonCellWidth));
         cellX += cell;
         room -= cell;
@@ -167,7 +168,7 @@ void AlertWithTextbox::resized()
 
     juce::Font font;
     font.setTypefaceName ("Sintony");
-    font.setHeight ((float) textEditor->getHeight() * textBoxFontScale);
+    font.setHeight (static_cast<float> (textEditor->getHeight()) * textBoxFontScale);
     textEditor->applyFontToAllText (font);
 
     layoutButtons();

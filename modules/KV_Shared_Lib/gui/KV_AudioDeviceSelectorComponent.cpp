@@ -45,16 +45,17 @@ namespace
 
     void paintTickRow (juce::ListBox& list, juce::Graphics& g, juce::StringRef text, int width, int height, bool on)
     {
-        const auto tickSize = 0.75f * (float) height;
-        list.getLookAndFeel().drawTickBox (g, list, (float) height - tickSize, ((float) height - tickSize) * 0.5f, tickSize,
-                                           tickSize, on, true, true, false);
+        const auto tickSize = 0.75f * static_cast<float> (height);
+        list.getLookAndFeel().drawTickBox (g, list, static_cast<float> (height) - tickSize,
+                                           (static_cast<float> (height) - tickSize) * 0.5f, tickSize, tickSize, on, true, true,
+                                           false);
         drawTextLayout (g, list, text, { height + 5, 0, width - height - 5, height }, on);
     }
 
     void paintNoItemsText (juce::ListBox& list, juce::Graphics& g, const juce::String& message)
     {
         g.setColour (juce::Colours::grey);
-        g.setFont (0.5f * (float) list.getRowHeight());
+        g.setFont (0.5f * static_cast<float> (list.getRowHeight()));
         g.drawText (message, 0, 0, list.getWidth(), list.getHeight() / 2, juce::Justification::centred, true);
     }
 
@@ -78,10 +79,10 @@ void drawTextLayout (juce::Graphics& g, juce::Component& owner, juce::StringRef 
     juce::AttributedString string;
     string.setJustification (juce::Justification::centredLeft);
     string.setWordWrap (juce::AttributedString::none);
-    string.append (text, juce::Font ((float) bounds.getHeight() * 0.6f), colour);
+    string.append (text, juce::Font (static_cast<float> (bounds.getHeight()) * 0.6f), colour);
 
     juce::TextLayout layout;
-    layout.createLayout (string, (float) bounds.getWidth(), (float) bounds.getHeight());
+    layout.createLayout (string, static_cast<float> (bounds.getWidth()), static_cast<float> (bounds.getHeight()));
     layout.draw (g, bounds.toFloat());
 }
 
@@ -101,7 +102,7 @@ void SimpleDeviceManagerInputLevelMeter::timerCallback()
         return;
     }
 
-    const auto newLevel = (float) inputLevelGetter->getCurrentLevel();
+    const auto newLevel = static_cast<float> (inputLevelGetter->getCurrentLevel());
     if (std::abs (level - newLevel) > 0.005f)
     {
         level = newLevel;
@@ -111,7 +112,7 @@ void SimpleDeviceManagerInputLevelMeter::timerCallback()
 
 void SimpleDeviceManagerInputLevelMeter::paint (juce::Graphics& g)
 {
-    getLookAndFeel().drawLevelMeter (g, getWidth(), getHeight(), (float) std::exp (std::log (level) / 3.0));
+    getLookAndFeel().drawLevelMeter (g, getWidth(), getHeight(), static_cast<float> (std::exp (std::log (level) / 3.0)));
 }
 
 //======================================================================================================

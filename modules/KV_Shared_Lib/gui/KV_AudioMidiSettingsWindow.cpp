@@ -2,7 +2,6 @@
 
 #include <KV_Shared_Lib/gui/KV_GlobalStyleSheet.h>
 #include <KV_Shared_Lib/gui/KV_PluginSettingsComponent.h>
-#include <KV_Shared_Lib/standalone/KV_PluginStandalone.h>
 
 namespace kelvra::gui
 {
@@ -17,14 +16,14 @@ namespace
         int inputs = 0, outputs = 0;
     };
 
-    /** The holder's first channel configuration, overridden by the processor's first buses. */
-    ChannelLimits channelLimits (const StandalonePluginHolder& holder, juce::AudioProcessor* processor)
+    /** The host's first channel configuration, overridden by the processor's first buses. */
+    ChannelLimits channelLimits (const AudioDeviceHost& host, juce::AudioProcessor* processor)
     {
         ChannelLimits limits;
-        if (! holder.channelConfiguration.isEmpty())
+        if (const auto configured = host.getChannelConfiguration())
         {
-            limits.inputs = juce::jmax (0, (int) holder.channelConfiguration[0].numIns);
-            limits.outputs = juce::jmax (0, (int) holder.channelConfiguration[0].numOuts);
+            limits.inputs = juce::jmax (0, configured->inputs);
+            limits.outputs = juce::jmax (0, configured->outputs);
         }
 
         if (processor != nullptr)
@@ -38,15 +37,15 @@ namespace
     }
 } // namespace
 
-StandalonePluginHolder* AudioMidiSettingsWindow::findPluginHolder()
+AudioDeviceHost* AudioMidiSettingsWindow::findDeviceHost()
 {
     if (! isRunningStandalone())
         return nullptr;
 
     auto& desktop = juce::Desktop::getInstance();
     for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* window = dynamic_cast<StandaloneFilterWindow*> (desktop.getComponent (i)))
-            return window->getPluginHolder();
+        if (auto* window = dynamic_cast<AudioDeviceHostWindow*> (desktop.getComponent (i)))
+            return window->getAudioDeviceHost();
     return nullptr;
 }
 
@@ -56,18 +55,18 @@ int AudioMidiSettingsWindow::channelItemIndex (const juce::var& storedChannel)
     return juce::isPositiveAndNotGreaterThan (channel, numMidiChannels) ? channel : 0;
 }
 
-AudioMidiSettingsWindow::AudioMidiSettingsWindow (StandalonePluginHolder& holder, juce::AudioProcessor* processor)
-    : deviceSelector (holder.deviceManager, 0, channelLimits (holder, processor).inputs, 0,
-                      channelLimits (holder, processor).outputs, true, false, true, false),
-      pluginHolder (holder)
+AudioMidiSettingsWindow::AudioMidiSettingsWindow (AudioDeviceHost& host, juce::AudioProcessor* processor)
+    : deviceSelector (host.getDeviceManager(), 0, channelLimits (host, processor).inputs, 0,
+                      channelLimits (host, processor).outputs, true, false, true, false),
+      deviceHost (host)
 {
     setOpaque (true);
     shouldMuteButton.setClickingTogglesState (true);
-    shouldMuteButton.getToggleStateValue().referTo (pluginHolder.shouldMuteInput);
+    shouldMuteButton.getToggleStateValue().referTo (deviceHost.getMuteInputValue());
 
     addAndMakeVisible (deviceSelector);
 
-    if (pluginHolder.processorHasPotentialFeedbackLoop)
+    if (deviceHost.hasPotentialFeedbackLoop())
     {
         addAndMakeVisible (shouldMuteButton);
         addAndMakeVisible (shouldMuteLabel);
@@ -90,8 +89,9 @@ void AudioMidiSettingsWindow::paint (juce::Graphics& g)
 {
     g.fillAll (GlobalStyleSheet::DarkGrey);
     g.setColour (GlobalStyleSheet::DarkGrey.brighter (separatorBrightness));
-    const auto bottom = (float) deviceSelector.getBottom();
-    g.drawLine ((float) deviceSelector.getX(), bottom, (float) deviceSelector.getRight(), bottom, separatorThickness);
+    const auto bottom = static_cast<float> (deviceSelector.getBottom());
+    g.drawLine (static_cast<float> (deviceSelector.getX()), bottom, static_cast<float> (deviceSelector.getRight()), bottom,
+                separatorThickness);
 }
 
 void AudioMidiSettingsWindow::resized()
@@ -102,7 +102,7 @@ void AudioMidiSettingsWindow::resized()
     {
         const auto h = deviceSelector.getItemHeight();
         const auto s = h / 2;
-        shouldMuteButton.setBounds ((int) (0.35 * getWidth()), s, (int) (0.6 * getWidth()), h);
+        shouldMuteButton.setBounds (static_cast<int> (0.35 * getWidth()), s, static_cast<int> (0.6 * getWidth()), h);
         deviceSelector.setBounds (0, h + s, getWidth(), juce::jmax (0, getHeight() - h - s));
     }
     else

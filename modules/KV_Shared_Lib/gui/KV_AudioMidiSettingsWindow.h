@@ -1,15 +1,11 @@
 #pragma once
 
+#include <KV_Shared_Lib/gui/KV_AudioDeviceHost.h>
 #include <KV_Shared_Lib/gui/KV_AudioDeviceSelectorComponent.h>
 #include <KV_Shared_Lib/utils/KV_GuiSettingsKeys.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
-
-namespace kelvra
-{
-class StandalonePluginHolder;
-}
 
 namespace kelvra::gui
 {
@@ -20,11 +16,11 @@ class AudioMidiSettingsWindow : public juce::Component, public juce::ValueTree::
 public:
     using StateNodes = AudioMidiSettingsWindowStateNodes;
 
-    /** The running stand-alone holder, found through the desktop's windows; null outside the stand-alone
+    /** The running stand-alone host, found through the desktop's windows; null outside the stand-alone
         application or without its main window. */
-    static StandalonePluginHolder* findPluginHolder();
+    static AudioDeviceHost* findDeviceHost();
 
-    AudioMidiSettingsWindow (StandalonePluginHolder& holder, juce::AudioProcessor* processor);
+    AudioMidiSettingsWindow (AudioDeviceHost& host, juce::AudioProcessor* processor);
     ~AudioMidiSettingsWindow() override;
 
     void paint (juce::Graphics&) override;
@@ -39,7 +35,7 @@ public:
     static int channelItemIndex (const juce::var& storedChannel);
 
     AudioDeviceSelectorComponent deviceSelector;
-    StandalonePluginHolder& pluginHolder;
+    AudioDeviceHost& deviceHost;
     juce::Label shouldMuteLabel { "Feedback Loop:", "Feedback Loop:" };
     juce::ToggleButton shouldMuteButton { "Mute audio input" };
     bool isResizing = false;

@@ -10,6 +10,6 @@ Icon icons::named (const char* resourceName)
     const auto* data = BinaryData::getNamedResource (resourceName, size);
     if (data == nullptr || size <= 0)
         return {};
-    return { data, (size_t) size };
+    return { data, static_cast<size_t> (size) };
 }
 } // namespace kelvra::gui

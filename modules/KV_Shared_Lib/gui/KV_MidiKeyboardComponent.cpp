@@ -49,7 +49,7 @@ MidiKeyboardComponent::MidiKeyboardComponent (MidiKeyboardState& stateToUse, Ori
 
     const juce::String keys (defaultKeys);
     for (int offset = 0; offset < keys.length(); ++offset)
-        setKeyPressForNote ({ (int) keys[offset], 0, 0 }, offset);
+        setKeyPressForNote ({ static_cast<int> (keys[offset]), 0, 0 }, offset);
 
     mouseOverNotes.insertMultiple (0, -1, maxPointers);
     mouseDownNotes.insertMultiple (0, -1, maxPointers);
@@ -277,7 +277,7 @@ void MidiKeyboardComponent::refresh()
 juce::Range<float> MidiKeyboardComponent::getKeyPosition (int note, float keyWidth) const
 {
     const auto ratio = getBlackNoteWidthProportion();
-    const auto start = (float) (note / notesPerOctave) * (float) whiteKeysPerOctave * keyWidth
+    const auto start = static_cast<float> (note / notesPerOctave) * static_cast<float> (whiteKeysPerOctave) * keyWidth
         + notePositionInOctave (note % notesPerOctave, ratio) * keyWidth;
     return { start, start + (isBlackNote (note) ? ratio * keyWidth : keyWidth) };
 }
@@ -299,7 +299,7 @@ void MidiKeyboardComponent::drawKeyboardBackground (juce::Graphics& g, juce::Rec
 {
     g.fillAll (juce::Colours::black);
 
-    const auto width = (float) getWidth();
+    const auto width = static_cast<float> (getWidth());
     const auto end = getRectangleForKey (getRangeEnd());
     const auto shadow = findColour (shadowColourId);
 

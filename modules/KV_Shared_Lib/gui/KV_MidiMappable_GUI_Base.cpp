@@ -129,7 +129,7 @@ juce::uint8 MidiMappable_GUI_Base::getBadgeAlpha() const noexcept
         return 0;
     if (badgeOpacity >= 1.0f)
         return 255;
-    return (juce::uint8) juce::roundToInt (badgeOpacity * 255.0f);
+    return static_cast<juce::uint8> (juce::roundToInt (badgeOpacity * 255.0f));
 }
 
 void MidiMappable_GUI_Base::drawBadge (juce::Graphics& g, juce::Rectangle<float> area, float fontHeight, juce::Colour field,

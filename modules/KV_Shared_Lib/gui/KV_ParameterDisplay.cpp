@@ -130,7 +130,7 @@ void Parameter_Display::handleAsyncUpdate()
         return;
 
     const ScopedGuard scope (guard);
-    const auto value = (float) currentValue.load();
+    const auto value = static_cast<float> (currentValue.load());
     nameLabel.setText (parameter->getName (parameterNameLength) + ": ", juce::dontSendNotification);
     valueLabel.setVisible (true);
     valueLabel.setText (parameter->getText (parameter->convertTo0to1 (value), parameterTextLength), juce::dontSendNotification);
@@ -140,7 +140,7 @@ void Parameter_Display::handleAsyncUpdate()
 void Parameter_Display::sliderClicked (juce::Slider* slider)
 {
     if (slider != nullptr)
-        parameterChanged (slider->getName(), (float) slider->getValue());
+        parameterChanged (slider->getName(), static_cast<float> (slider->getValue()));
 }
 
 void Parameter_Display::timerCallback()
@@ -179,7 +179,7 @@ void Parameter_Display::resized()
     nameLabel.setBounds (0, 0, nameWidth, height);
     valueLabel.setBounds (nameWidth, 0, width - nameWidth, height);
 
-    const auto font = labelFont.withHeight ((float) juce::roundToInt (0.5 * height));
+    const auto font = labelFont.withHeight (static_cast<float> (juce::roundToInt (0.5 * height)));
     nameLabel.setFont (font);
     valueLabel.setFont (font);
 }

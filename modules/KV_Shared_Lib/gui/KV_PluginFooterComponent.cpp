@@ -156,7 +156,7 @@ void PluginFooterComponent::valueTreePropertyChanged (juce::ValueTree& tree, con
     if (property != kelvra::MidiCCManager::StateNodes::MidiLearn || midiCCManager == nullptr || tree != midiCCManager->state)
         return;
 
-    const auto learning = (bool) tree[property];
+    const auto learning = static_cast<bool> (tree[property]);
     learnButton.setToggleState (learning, juce::dontSendNotification);
     for (auto* button : { &clearButton, &loadButton, &saveButton })
         button->setVisible (learning);
@@ -225,8 +225,8 @@ void PluginFooterComponent::showLayoutMenu()
 //======================================================================================================
 void PluginFooterComponent::paint (juce::Graphics& g)
 {
-    const auto w = (float) getWidth();
-    const auto h = (float) getHeight();
+    const auto w = static_cast<float> (getWidth());
+    const auto h = static_cast<float> (getHeight());
     g.fillAll (juce::Colour (0xff333335));
 
     juce::ColourGradient gradient (GlobalStyleSheet::LightGrey, 2.0f, 5.0f, juce::Colour (0xff333334), 2.0f, h - 5.0f, false);

@@ -37,8 +37,8 @@ public:
 
         // Scaled to fit, so the shadow follows the frame even before the next rebuild.
         const auto transform = shadowImage.getWidth() > 0 && shadowImage.getHeight() > 0
-            ? juce::AffineTransform::scale ((float) getWidth() / (float) shadowImage.getWidth(),
-                                            (float) getHeight() / (float) shadowImage.getHeight())
+            ? juce::AffineTransform::scale (static_cast<float> (getWidth()) / static_cast<float> (shadowImage.getWidth()),
+                                            static_cast<float> (getHeight()) / static_cast<float> (shadowImage.getHeight()))
             : juce::AffineTransform();
         g.drawImageTransformed (shadowImage, transform);
     }

@@ -51,7 +51,8 @@ public:
 
         const auto logoData = icons::logo();
         if (logoData.data != nullptr)
-            logo.setImage (juce::ImageCache::getFromMemory (logoData.data, (int) logoData.size), juce::RectanglePlacement::xLeft);
+            logo.setImage (juce::ImageCache::getFromMemory (logoData.data, static_cast<int> (logoData.size)),
+                           juce::RectanglePlacement::xLeft);
 
         addAndMakeVisible (logo);
         addAndMakeVisible (*settingsButton);
@@ -148,20 +149,21 @@ public:
         if (manager == nullptr)
             return;
         const auto metadata = manager->getCurrentPatch().getChildWithName (kelvra::vorn::Identifiers::metaDataID);
-        favouriteButton.setToggleState ((bool) metadata[kelvra::vorn::Identifiers::favID], juce::dontSendNotification);
+        favouriteButton.setToggleState (static_cast<bool> (metadata[kelvra::vorn::Identifiers::favID]),
+                                        juce::dontSendNotification);
     }
 
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override
     {
         if (tree.hasType (kelvra::vorn::Identifiers::metaDataID) && property == kelvra::vorn::Identifiers::favID)
         {
-            favouriteButton.setToggleState ((bool) tree[property], juce::dontSendNotification);
+            favouriteButton.setToggleState (static_cast<bool> (tree[property]), juce::dontSendNotification);
             return;
         }
 
         if (property == kelvra::vorn::PatchBrowserStateNodes::BrowserVisible && browser != nullptr)
         {
-            const auto visible = (bool) tree[property];
+            const auto visible = static_cast<bool> (tree[property]);
             browser->setVisible (visible);
             browseButton->setToggleState (visible && ! browser->isSaveMenuVisible(), juce::dontSendNotification);
             saveButton->setToggleState (visible && browser->isSaveMenuVisible(), juce::dontSendNotification);
@@ -235,8 +237,8 @@ public:
 
     void paint (juce::Graphics& g) override
     {
-        const auto w = (float) getWidth();
-        const auto h = (float) getHeight();
+        const auto w = static_cast<float> (getWidth());
+        const auto h = static_cast<float> (getHeight());
         g.fillAll (juce::Colour (0xff333335));
 
         juce::ColourGradient gradient (GlobalStyleSheet::LightGrey, 2.0f, 5.0f, GlobalStyleSheet::DarkGrey, 2.0f, h - 5.0f,
@@ -249,8 +251,9 @@ public:
         const auto nextRight = nextButton->getRight();
         const auto display = presetDisplay->getBounds();
         g.setColour (GlobalStyleSheet::LightestGrey);
-        g.fillRoundedRectangle ((float) (juce::jmin (favouriteLeft, nextRight) - 15), (float) display.getY(),
-                                (float) (juce::jmax (nextRight - favouriteLeft, 0) + 30), (float) display.getHeight(), 9.0f);
+        g.fillRoundedRectangle (
+            static_cast<float> (juce::jmin (favouriteLeft, nextRight) - 15), static_cast<float> (display.getY()),
+            static_cast<float> (juce::jmax (nextRight - favouriteLeft, 0) + 30), static_cast<float> (display.getHeight()), 9.0f);
     }
 
     void resized() override
@@ -295,19 +298,19 @@ public:
     PatchBrowser* getPatchBrowser() const noexcept { return browser; }
 
 protected:
-    static int roundHalfEven (double value) { return (int) std::nearbyint (value); }
+    static int roundHalfEven (double value) { return static_cast<int> (std::nearbyint (value)); }
 
     static juce::Rectangle<int> takeLeft (juce::Rectangle<int>& area, int amount) { return bars::takeLeft (area, amount); }
     static juce::Rectangle<int> takeRight (juce::Rectangle<int>& area, int amount) { return bars::takeRight (area, amount); }
 
     static std::unique_ptr<DrawableButton> makeIconButton (const Icon& icon) { return bars::makeIconButton (icon); }
 
-    static float fontScaleFor (const juce::var& choice) { return (float) (int) choice * 0.1f + 1.0f; }
+    static float fontScaleFor (const juce::var& choice) { return static_cast<float> (static_cast<int> (choice)) * 0.1f + 1.0f; }
 
     bool isBrowserVisibleSetting() const
     {
         return instanceSettings != nullptr
-            && (bool) instanceSettings->getProperty (kelvra::vorn::PatchBrowserStateNodes::BrowserVisible);
+            && static_cast<bool> (instanceSettings->getProperty (kelvra::vorn::PatchBrowserStateNodes::BrowserVisible));
     }
 
     void setBrowserVisibleSetting (bool visible)

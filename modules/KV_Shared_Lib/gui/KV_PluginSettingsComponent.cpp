@@ -111,11 +111,11 @@ PluginSettingsWindow::PluginSettingsWindow (std::shared_ptr<juce::ValueTree> tre
     settingsTree->addListener (&settingsComponent);
     addAndMakeVisible (settingsComponent);
 
-    auto* holder = AudioMidiSettingsWindow::findPluginHolder();
-    if (holder == nullptr)
+    auto* host = AudioMidiSettingsWindow::findDeviceHost();
+    if (host == nullptr)
         return;
 
-    audioMidiSettings = std::make_unique<AudioMidiSettingsWindow> (*holder, processor);
+    audioMidiSettings = std::make_unique<AudioMidiSettingsWindow> (*host, processor);
     settingsTree->addListener (audioMidiSettings.get());
     auto& selector = audioMidiSettings->deviceSelector;
 
@@ -218,7 +218,7 @@ juce::Font PluginSettingsDialogue::DialogLF::getPopupMenuFont()
 
 juce::Font PluginSettingsDialogue::DialogLF::getComboBoxFont (juce::ComboBox& box)
 {
-    return getOswaldFont().withHeight ((float) box.getHeight());
+    return getOswaldFont().withHeight (static_cast<float> (box.getHeight()));
 }
 
 juce::Font PluginSettingsDialogue::DialogLF::getLabelFont (juce::Label&)
@@ -281,8 +281,8 @@ PluginSettingsDialogue::~PluginSettingsDialogue()
 
 void PluginSettingsDialogue::paint (juce::Graphics& g)
 {
-    const auto width = (float) getWidth();
-    const auto height = (float) getHeight();
+    const auto width = static_cast<float> (getWidth());
+    const auto height = static_cast<float> (getHeight());
     const auto border = 0.005f * width;
 
     g.setColour (GlobalStyleSheet::Orange);
@@ -292,9 +292,10 @@ void PluginSettingsDialogue::paint (juce::Graphics& g)
 
     if (logo != nullptr)
     {
-        const juce::Rectangle<float> area ((float) dialogueMargin, (float) dialogueMargin,
-                                           0.2f * (float) juce::jmax (0, getWidth() - 2 * dialogueMargin),
-                                           (float) juce::jmin (juce::jmax (0, getHeight() - 2 * dialogueMargin), headerHeight));
+        const juce::Rectangle<float> area (
+            static_cast<float> (dialogueMargin), static_cast<float> (dialogueMargin),
+            0.2f * static_cast<float> (juce::jmax (0, getWidth() - 2 * dialogueMargin)),
+            static_cast<float> (juce::jmin (juce::jmax (0, getHeight() - 2 * dialogueMargin), headerHeight)));
         logo->drawWithin (g, area, juce::RectanglePlacement::xMid | juce::RectanglePlacement::yTop, 1.0f);
     }
 }
@@ -303,10 +304,12 @@ void PluginSettingsDialogue::resized()
 {
     const auto inner = getLocalBounds().reduced (dialogueMargin);
     const auto header = inner.withHeight (juce::jmin (inner.getHeight(), headerHeight));
-    auto right = header.withTrimmedLeft (header.getWidth() - juce::jmin (header.getWidth(), (int) (0.65 * header.getWidth())));
+    auto right =
+        header.withTrimmedLeft (header.getWidth() - juce::jmin (header.getWidth(), static_cast<int> (0.65 * header.getWidth())));
     const auto rightWidth = right.getWidth();
-    versionLabel.setBounds (right.removeFromTop ((int) (0.3 * header.getHeight())));
-    manualButton.setBounds (right.removeFromTop ((int) (0.4 * right.getHeight())).removeFromRight ((int) (0.25 * rightWidth)));
+    versionLabel.setBounds (right.removeFromTop (static_cast<int> (0.3 * header.getHeight())));
+    manualButton.setBounds (
+        right.removeFromTop (static_cast<int> (0.4 * right.getHeight())).removeFromRight (static_cast<int> (0.25 * rightWidth)));
 
     contentArea = getLocalBounds().withTrimmedTop (juce::jmin (getHeight(), headerStripHeight)).reduced (dialogueMargin);
 

@@ -105,7 +105,7 @@ bool RefreshClock::contains (const Client& client) const
 
 int RefreshClock::getNumClients() const
 {
-    return (int) std::count_if (clients.begin(), clients.end(), [] (const Client* c) { return c != nullptr; });
+    return static_cast<int> (std::count_if (clients.begin(), clients.end(), [] (const Client* c) { return c != nullptr; }));
 }
 
 void RefreshClock::tick()

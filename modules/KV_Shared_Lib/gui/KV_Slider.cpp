@@ -52,7 +52,7 @@ double Slider::snapValue (double attemptedValue, juce::Slider::DragMode)
                                                             : juce::ModifierKeys::getCurrentModifiers();
 
     if (timebase && synced && ! timebaseValues.empty() && ! modifiers.isShiftDown())
-        return kelvra::TimebaseProcessorParameterFloat::findClosest (timebaseValues, (float) attemptedValue);
+        return kelvra::TimebaseProcessorParameterFloat::findClosest (timebaseValues, static_cast<float> (attemptedValue));
 
     if (makeDiscreteEditsOnModifier (modifiers))
         return std::floor (attemptedValue);

@@ -18,19 +18,19 @@ void applyParameterRange (juce::Slider& slider, const juce::RangedAudioParameter
     // The slider may move its own bounds; each conversion works on the bounds it is handed.
     auto withBounds = [range] (double start, double end) mutable
     {
-        range.start = (float) start;
-        range.end = (float) end;
+        range.start = static_cast<float> (start);
+        range.end = static_cast<float> (end);
         return range;
     };
 
-    juce::NormalisableRange<double> sliderRange ((double) range.start, (double) range.end,
-                                                 [withBounds] (double start, double end, double normalised) mutable {
-                                                     return (double) withBounds (start, end).convertFrom0to1 ((float) normalised);
-                                                 },
-                                                 [withBounds] (double start, double end, double value) mutable
-                                                 { return (double) withBounds (start, end).convertTo0to1 ((float) value); },
-                                                 [withBounds] (double start, double end, double value) mutable
-                                                 { return (double) withBounds (start, end).snapToLegalValue ((float) value); });
+    juce::NormalisableRange<double> sliderRange (
+        static_cast<double> (range.start), static_cast<double> (range.end),
+        [withBounds] (double start, double end, double normalised) mutable
+        { return static_cast<double> (withBounds (start, end).convertFrom0to1 (static_cast<float> (normalised))); },
+        [withBounds] (double start, double end, double value) mutable
+        { return static_cast<double> (withBounds (start, end).convertTo0to1 (static_cast<float> (value))); },
+        [withBounds] (double start, double end, double value) mutable
+        { return static_cast<double> (withBounds (start, end).snapToLegalValue (static_cast<float> (value))); });
     sliderRange.interval = range.interval;
     sliderRange.skew = range.skew;
     sliderRange.symmetricSkew = range.symmetricSkew;
@@ -51,9 +51,9 @@ SliderAttachment::SliderAttachment (juce::RangedAudioParameter* parameterToUse, 
     slider.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()), juce::ModifierKeys {});
 
     auto* p = parameter;
-    slider.textFromValueFunction = [p] (double value) { return p->getText (p->convertTo0to1 ((float) value), 0); };
+    slider.textFromValueFunction = [p] (double value) { return p->getText (p->convertTo0to1 (static_cast<float> (value)), 0); };
     slider.valueFromTextFunction = [p] (const juce::String& text)
-    { return (double) p->convertFrom0to1 (p->getValueForText (text)); };
+    { return static_cast<double> (p->convertFrom0to1 (p->getValueForText (text))); };
 
     slider.addListener (this);
 }
@@ -95,7 +95,7 @@ void SliderAttachment::sliderValueChanged (juce::Slider*)
         return;
 
     const juce::ScopedValueSetter<bool> writing (aSliderIsWriting, true);
-    const auto value = (float) slider.getValue();
+    const auto value = static_cast<float> (slider.getValue());
 
     if (dragging)
     {

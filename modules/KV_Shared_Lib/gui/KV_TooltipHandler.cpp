@@ -71,7 +71,7 @@ juce::String TooltipClient::getTipContents()
     if (tipProperty.isValid())
     {
         const auto& value = tipTree[tipProperty];
-        return tipFormatter ? tipFormatter ((float) (double) value) : value.toString();
+        return tipFormatter ? tipFormatter (static_cast<float> (static_cast<double> (value))) : value.toString();
     }
 
     return {};
@@ -87,7 +87,7 @@ void TooltipClient::sendUpdate (juce::String text)
     }
     else if (tipProperty.isValid())
     {
-        tipTree.setProperty (tipProperty, (double) (float) text.getDoubleValue(), nullptr);
+        tipTree.setProperty (tipProperty, static_cast<double> (static_cast<float> (text.getDoubleValue())), nullptr);
     }
 }
 
@@ -124,12 +124,12 @@ void TooltipHandler::Tip::resized()
 
 void TooltipHandler::Tip::componentMovedOrResized (juce::Component&, bool, bool)
 {
-    setFontHeight (juce::roundToInt ((float) getTipHeight() * tipFontScale));
+    setFontHeight (juce::roundToInt (static_cast<float> (getTipHeight()) * tipFontScale));
 }
 
 void TooltipHandler::Tip::setFontHeight (int height)
 {
-    label.setFont (label.getFont().withHeight ((float) height));
+    label.setFont (label.getFont().withHeight (static_cast<float> (height)));
 }
 
 int TooltipHandler::Tip::getTipHeight()
@@ -144,7 +144,7 @@ int TooltipHandler::Tip::getTipHeight()
 TooltipHandler::TooltipHandler (juce::Component* rootComponent, juce::AudioProcessorValueTreeState* state)
     : root (rootComponent),
       parameterState (state),
-      ringIDs (std::make_unique<juce::String[]> ((size_t) ringCapacity))
+      ringIDs (std::make_unique<juce::String[]> (static_cast<size_t> (ringCapacity)))
 {
     jassert (root != nullptr);
 
@@ -333,7 +333,7 @@ void TooltipHandler::onTextEntered()
 
 int TooltipHandler::hideTimeoutForSetting (const juce::var& timeoutLength)
 {
-    return (int) timeoutLength * millisecondsPerSecond + millisecondsPerSecond;
+    return static_cast<int> (timeoutLength) * millisecondsPerSecond + millisecondsPerSecond;
 }
 
 //==============================================================================

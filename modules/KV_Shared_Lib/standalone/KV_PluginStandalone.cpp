@@ -3,7 +3,6 @@
 #include "KV_JackMidiInput.h"
 
 #include <KV_Shared_Lib/utils/KV_BoundedRead.h>
-#include <utils/Paths.h>
 
 #include <algorithm>
 #include <cmath>
@@ -260,6 +259,13 @@ void StandalonePluginHolder::deletePlugin()
     processor = nullptr;
 }
 
+std::optional<gui::AudioDeviceHost::Channels> StandalonePluginHolder::getChannelConfiguration() const
+{
+    if (channelConfiguration.isEmpty())
+        return std::nullopt;
+    return Channels { channelConfiguration[0].numIns, channelConfiguration[0].numOuts };
+}
+
 void StandalonePluginHolder::savePluginState()
 {
     if (settings == nullptr || processor == nullptr)
@@ -461,8 +467,8 @@ double StandaloneFilterWindow::scaleToFit (juce::Rectangle<int> area, juce::Poin
         return 1.0;
 
     const auto frame = windowSize - editorSize;
-    const auto byWidth = (double) (area.getWidth() - frame.x) / (double) editorSize.x;
-    const auto byHeight = (double) (area.getHeight() - frame.y) / (double) editorSize.y;
+    const auto byWidth = static_cast<double> (area.getWidth() - frame.x) / static_cast<double> (editorSize.x);
+    const auto byHeight = static_cast<double> (area.getHeight() - frame.y) / static_cast<double> (editorSize.y);
     return juce::jlimit (0.0, 1.0, std::min (byWidth, byHeight));
 }
 
@@ -486,8 +492,8 @@ void StandaloneFilterWindow::fitToScreen()
     if (scale < 1.0)
     {
         // The editor keeps its aspect ratio; it stores the new scale for the next start itself.
-        const auto width = (int) std::floor (editorSize.x * scale);
-        const auto height = (int) std::floor ((double) width * editorSize.y / editorSize.x);
+        const auto width = static_cast<int> (std::floor (editorSize.x * scale));
+        const auto height = static_cast<int> (std::floor (static_cast<double> (width) * editorSize.y / editorSize.x));
         editor->setSize (width, height);
     }
 
@@ -755,15 +761,26 @@ PluginStandalone::PluginStandalone()
 
 PluginStandalone::~PluginStandalone() = default;
 
+juce::File& PluginStandalone::settingsFolder()
+{
+    static juce::File folder;
+    return folder;
+}
+
+void PluginStandalone::setSettingsFolder (const juce::File& folder)
+{
+    settingsFolder() = folder;
+}
+
 juce::PropertiesFile::Options PluginStandalone::getSettingsOptions()
 {
     juce::PropertiesFile::Options options;
     options.applicationName = applicationName;
     options.filenameSuffix = ".settings";
     options.osxLibrarySubFolder = "Application Support";
-    // On Linux JUCE puts a relative folder below the home folder; the per-user settings folder of the XDG
-    // base directories is given whole instead.
-    options.folderName = torvane::utils::paths::getStandaloneSettingsFile().getParentDirectory().getFullPathName();
+    // On Linux JUCE puts a relative folder below the home folder; the instrument's own folder is given whole.
+    if (settingsFolder() != juce::File())
+        options.folderName = settingsFolder().getFullPathName();
     options.commonToAllUsers = false;
     options.ignoreCaseOfKeyNames = false;
     options.doNotSave = false;

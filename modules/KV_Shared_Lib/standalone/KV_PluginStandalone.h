@@ -1,5 +1,6 @@
 #pragma once
 
+#include <KV_Shared_Lib/gui/KV_AudioDeviceHost.h>
 #include <KV_Shared_Lib/gui/KV_GlobalLookAndFeel.h>
 #include <KV_Shared_Lib/utils/KV_SettingsFile.h>
 
@@ -20,7 +21,10 @@ class JackMidiInput;
     manager and the processor player, passes every device block to the player in pieces no longer than the
     block size announced at device start, silences the input while muted, and keeps the device setup, the
     input mute and the processor state in the settings. */
-class StandalonePluginHolder : private juce::AudioIODeviceCallback, private juce::Timer, private juce::Value::Listener
+class StandalonePluginHolder : public gui::AudioDeviceHost,
+                               private juce::AudioIODeviceCallback,
+                               private juce::Timer,
+                               private juce::Value::Listener
 {
 public:
     struct PluginInOuts
@@ -48,6 +52,11 @@ public:
     void savePluginState();
     /** Shows nothing: the device settings live in the editor's settings dialogue. */
     void showAudioSettingsDialog() {}
+
+    juce::AudioDeviceManager& getDeviceManager() override { return deviceManager; }
+    juce::Value& getMuteInputValue() override { return shouldMuteInput; }
+    bool hasPotentialFeedbackLoop() const override { return processorHasPotentialFeedbackLoop; }
+    std::optional<Channels> getChannelConfiguration() const override;
 
     /** The callback the device manager runs for every device block (the block-size guard in front of the
         holder); tests drive it with a device of their own. */
@@ -128,7 +137,7 @@ private:
 //======================================================================================================
 /** The application's only top-level window: owns the holder and a content component that shows the
     processor's editor, keeps its position in the settings and follows the editor's size. */
-class StandaloneFilterWindow : public juce::DocumentWindow
+class StandaloneFilterWindow : public juce::DocumentWindow, public gui::AudioDeviceHostWindow
 {
 public:
     StandaloneFilterWindow (const juce::String& title, juce::Colour backgroundColour, juce::PropertySet* settingsToUse,
@@ -148,6 +157,7 @@ public:
     void resized() override;
     void closeButtonPressed() override;
     virtual StandalonePluginHolder* getPluginHolder() { return pluginHolder.get(); }
+    gui::AudioDeviceHost* getAudioDeviceHost() override { return getPluginHolder(); }
 
     inline static const juce::String windowXKey { "windowX" };
     inline static const juce::String windowYKey { "windowY" };
@@ -266,8 +276,11 @@ public:
     /** The one line printed when no display can be opened: it names the headless renderer beside the program. */
     static juce::String getNoDisplayMessage();
 
-    /** The settings-file options: "Torvane.settings", XML, saved 3 s after a change, in the per-user
-        settings folder. */
+    /** The folder of the settings file. The application's entry point gives the instrument's per-user
+        settings folder before the application starts; without one JUCE's default folder is used. */
+    static void setSettingsFolder (const juce::File& folder);
+
+    /** The settings-file options: "Torvane.settings", XML, saved 3 s after a change, in the settings folder. */
     static juce::PropertiesFile::Options getSettingsOptions();
 
     inline static const juce::String applicationName { "Torvane" };
@@ -275,6 +288,8 @@ public:
 
 private:
     class QuitSignals;
+
+    static juce::File& settingsFolder();
 
     std::unique_ptr<SettingsFile> settingsFile;
     std::unique_ptr<StandaloneFilterWindow> mainWindow;

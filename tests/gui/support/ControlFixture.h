@@ -1,6 +1,7 @@
 #pragma once
 
-#include <gui/components/TopLevel.h>
+#include <constants/ParameterIds.h>
+#include <gui/helpers/TopLevel.h>
 #include <parameters/Parameters.h>
 
 #include "SyntheticMouse.h"
@@ -23,7 +24,7 @@ struct ControlFixture : ::testing::Test
     ScopedTestHome home;
     ParameterSetModel model;
     Parameters& parameters = model.parameters;
-    components::TopLevel window;
+    helpers::TopLevel window;
     std::unique_ptr<SyntheticMouse> mouse;
 
     ControlFixture() { window.setSize (windowWidth, windowHeight); }
@@ -56,7 +57,7 @@ struct ControlFixture : ::testing::Test
         p.setValueNotifyingHost (p.convertTo0to1 (value));
     }
 
-    void selectLayer (int layer) const { setReal ("SelectedLayer", 0, (float) layer); }
+    void selectLayer (int layer) const { setReal (parameter::ids::global::SelectedLayer, 0, (float) layer); }
 
     void setOffsetKeyHeld (bool held) const { parameters.offsetEditManager.setAltKeyDown (held); }
 };

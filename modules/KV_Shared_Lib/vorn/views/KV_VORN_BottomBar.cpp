@@ -109,8 +109,9 @@ BottomBar::AuditionComponent::AuditionComponent (AuditionProcessor* auditionProc
 
     noteButton.onPopupResult = [this] (int itemId) { chooseNote (itemId); };
     noteButton.onPopupResult ((processor != nullptr ? processor->auditionNote : AuditionProcessor::defaultNote) + 1);
-    noteButton.valueToText = [] (double value) { return juce::MidiMessage::getMidiNoteName ((int) value, true, true, 4); };
-    noteButton.onValueChange = [this] { setAuditionNote ((int) noteButton.getValue()); };
+    noteButton.valueToText = [] (double value)
+    { return juce::MidiMessage::getMidiNoteName (static_cast<int> (value), true, true, 4); };
+    noteButton.onValueChange = [this] { setAuditionNote (static_cast<int> (noteButton.getValue())); };
 
     auditionToggle.setClickingTogglesState (true);
     addAndMakeVisible (auditionToggle);
@@ -157,7 +158,7 @@ juce::Font BottomBar::AuditionComponent::getCaptionFont()
     if (browserLookAndFeel == nullptr)
         return {};
     return fitFontToWidth (browserLookAndFeel->getComponentFont (*this, getHeight()), captionText,
-                           (float) getCaptionArea().getWidth());
+                           static_cast<float> (getCaptionArea().getWidth()));
 }
 
 void BottomBar::AuditionComponent::resized()
@@ -168,9 +169,9 @@ void BottomBar::AuditionComponent::resized()
     const auto bh = juce::jmax (0, h - 2 * my);
 
     juce::Rectangle<int> area (0, my, w, bh);
-    area.removeFromLeft ((int) (w * 0.5));
-    noteButton.setBounds (area.removeFromRight (juce::jmin (area.getWidth(), (int) (1.75 * bh))));
-    area.removeFromRight ((int) (bh * 0.25));
+    area.removeFromLeft (static_cast<int> (w * 0.5));
+    noteButton.setBounds (area.removeFromRight (juce::jmin (area.getWidth(), static_cast<int> (1.75 * bh))));
+    area.removeFromRight (static_cast<int> (bh * 0.25));
     const auto side = juce::jmin (area.getWidth(), bh);
     auditionToggle.setBounds (area.getRight() - side, my + (bh - side) / 2, side, side);
 }
@@ -230,7 +231,7 @@ void BottomBar::stateChanged (const juce::Identifier& property)
     if (property != Identifiers::AuditionModeActive)
         return;
 
-    const auto active = (bool) (*perInstanceState)[property];
+    const auto active = static_cast<bool> ((*perInstanceState)[property]);
     if (auto* processor = auditionComponent.processor)
     {
         processor->auditionActive.exchange (active);
@@ -267,7 +268,7 @@ void BottomBar::showAddColMenuBar()
 void BottomBar::paint (juce::Graphics& g)
 {
     const auto colour = getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
-    const auto darker = [] (juce::uint8 channel) { return (juce::uint8) (channel * 0.8); };
+    const auto darker = [] (juce::uint8 channel) { return static_cast<juce::uint8> (channel * 0.8); };
     g.setColour (
         juce::Colour (darker (colour.getRed()), darker (colour.getGreen()), darker (colour.getBlue()), colour.getAlpha()));
     g.fillRect (getLocalBounds().expanded (1));

@@ -41,9 +41,10 @@ DirectoryMenu::DirectoryMenu (PatchManager& patchManagerToUse, juce::Array<juce:
       alertManager (alerts),
       library (libraryToUse),
       directoryList (patchManagerToUse, directoriesToEdit, alerts),
-      changeSaveDirectoryButton (BinaryData::folder_svg, (size_t) BinaryData::folder_svgSize, "Change Saving Directory"),
-      addDirectoryButton (BinaryData::add_svg, (size_t) BinaryData::add_svgSize, "Add Extra Directory"),
-      removeDirectoryButton (BinaryData::remove_svg, (size_t) BinaryData::remove_svgSize, "Remove Extra Directory"),
+      changeSaveDirectoryButton (BinaryData::folder_svg, static_cast<size_t> (BinaryData::folder_svgSize),
+                                 "Change Saving Directory"),
+      addDirectoryButton (BinaryData::add_svg, static_cast<size_t> (BinaryData::add_svgSize), "Add Extra Directory"),
+      removeDirectoryButton (BinaryData::remove_svg, static_cast<size_t> (BinaryData::remove_svgSize), "Remove Extra Directory"),
       importExportMenu (libraryToUse, alerts)
 {
     root = this;
@@ -147,7 +148,8 @@ DirectoryMenu::WhiteBorder::WhiteBorder()
 void DirectoryMenu::WhiteBorder::paint (juce::Graphics& g)
 {
     g.setColour (juce::Colours::white);
-    g.drawLine ((float) getWidth() - 2.0f, 0.0f, (float) getWidth() - 2.0f, (float) getHeight(), 2.0f);
+    g.drawLine (static_cast<float> (getWidth()) - 2.0f, 0.0f, static_cast<float> (getWidth()) - 2.0f,
+                static_cast<float> (getHeight()), 2.0f);
 }
 
 //======================================================================================================
@@ -175,7 +177,7 @@ void DirectoryMenu::onExit()
     perInstanceState->setProperty (ids::DirectoryMenuVisibleID, false, nullptr);
     if (bottomBar == nullptr)
         return;
-    if ((bool) (*perInstanceState)[ids::SaveMenuVisibleID])
+    if (static_cast<bool> ((*perInstanceState)[ids::SaveMenuVisibleID]))
         bottomBar->showSaveMenuBar();
     else
         bottomBar->showLoadMenuBar();

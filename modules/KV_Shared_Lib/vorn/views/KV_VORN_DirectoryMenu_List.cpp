@@ -50,7 +50,7 @@ void DirectoryMenu_List::lookAndFeelApplied()
 void DirectoryMenu_List::resized()
 {
     juce::ListBox::resized();
-    getViewport()->setScrollBarThickness (juce::jmax (1, juce::roundToInt ((float) getWidth() * scrollBarFraction)));
+    getViewport()->setScrollBarThickness (juce::jmax (1, juce::roundToInt (static_cast<float> (getWidth()) * scrollBarFraction)));
 }
 
 void DirectoryMenu_List::update()

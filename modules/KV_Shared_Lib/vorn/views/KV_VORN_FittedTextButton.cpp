@@ -24,7 +24,7 @@ juce::Rectangle<int> FittedTextButton::getTextArea()
 juce::Font FittedTextButton::getFittedFont()
 {
     return fitFontToWidth (getLookAndFeel().getTextButtonFont (*this, getHeight()), getButtonText(),
-                           (float) getTextArea().getWidth());
+                           static_cast<float> (getTextArea().getWidth()));
 }
 
 void FittedTextButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)

@@ -24,7 +24,7 @@ public:
     /** The program's one set, made on first use (message thread). */
     static const Icons& get();
 
-    const juce::Image& operator[] (Index index) const noexcept { return images[(size_t) index]; }
+    const juce::Image& operator[] (Index index) const noexcept { return images[static_cast<size_t> (index)]; }
 
     /** Renders SVG art into a size x size image the way every row icon is rendered. */
     static juce::Image render (const char* svgData, size_t svgSize, int size);

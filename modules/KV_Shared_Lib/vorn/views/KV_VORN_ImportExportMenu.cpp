@@ -113,10 +113,10 @@ void ImportExportMenu::resized()
 
     const auto w = getWidth();
     const auto h = getHeight();
-    const auto band = (int) (0.1 * cachedParentHeight);
-    const auto gap = (int) (0.1 * cachedWidth);
-    const auto buttonWidth = (int) (0.2 * cachedWidth);
-    const auto margin = (int) (0.015 * cachedParentHeight);
+    const auto band = static_cast<int> (0.1 * cachedParentHeight);
+    const auto gap = static_cast<int> (0.1 * cachedWidth);
+    const auto buttonWidth = static_cast<int> (0.2 * cachedWidth);
+    const auto margin = static_cast<int> (0.015 * cachedParentHeight);
 
     const auto headerHeight = juce::jmin (h, band);
     const auto footerHeight = juce::jmin (h - headerHeight, band);

@@ -17,9 +17,9 @@ namespace
 
     juce::Colour shaded (juce::Colour colour)
     {
-        return juce::Colour ((juce::uint8) ((float) colour.getRed() * headerShade),
-                             (juce::uint8) ((float) colour.getGreen() * headerShade),
-                             (juce::uint8) ((float) colour.getBlue() * headerShade), colour.getAlpha());
+        return juce::Colour (static_cast<juce::uint8> (static_cast<float> (colour.getRed()) * headerShade),
+                             static_cast<juce::uint8> (static_cast<float> (colour.getGreen()) * headerShade),
+                             static_cast<juce::uint8> (static_cast<float> (colour.getBlue()) * headerShade), colour.getAlpha());
     }
 } // namespace
 
@@ -80,9 +80,9 @@ juce::Font ListHeader::getTitleFont() const
     auto font = browserLookAndFeel != nullptr ? browserLookAndFeel->getOswaldFont() : juce::Font();
     const auto area = getTitleArea();
     const auto text = shownTitle (*this);
-    font.setHeight (juce::jmin (font.getHeight(), (float) area.getHeight()));
+    font.setHeight (juce::jmin (font.getHeight(), static_cast<float> (area.getHeight())));
     const auto width = font.getStringWidthFloat (text);
-    const auto room = (float) area.getWidth() - 2.0f * titleMargin;
+    const auto room = static_cast<float> (area.getWidth()) - 2.0f * titleMargin;
     if (width > room && width > 0.0f)
         font.setHeight (juce::jmax (smallestTitleHeight, font.getHeight() * juce::jmax (0.0f, room) / width));
     return font;
@@ -95,6 +95,7 @@ void ListHeader::resized()
 
     const auto w = getWidth();
     const auto h = getHeight();
-    searchBar.setBounds (getLocalBounds().reduced (juce::roundToInt (0.25f * (float) w), juce::roundToInt (0.2f * (float) h)));
+    searchBar.setBounds (getLocalBounds().reduced (juce::roundToInt (0.25f * static_cast<float> (w)),
+                                                   juce::roundToInt (0.2f * static_cast<float> (h))));
 }
 } // namespace kelvra::vorn

@@ -47,7 +47,9 @@ namespace
         void drawOutline (juce::Graphics& g, int width, int height) override
         {
             g.setColour (focusOutlineColour);
-            g.drawRoundedRectangle (sizeAtLeastZero (3.0f, 3.0f, (float) width - 6.0f, (float) height - 6.0f), cornerSize, 3.0f);
+            g.drawRoundedRectangle (
+                sizeAtLeastZero (3.0f, 3.0f, static_cast<float> (width) - 6.0f, static_cast<float> (height) - 6.0f), cornerSize,
+                3.0f);
         }
 
         float cornerSize;
@@ -61,7 +63,7 @@ namespace
         void drawOutline (juce::Graphics& g, int width, int) override
         {
             g.setColour (juce::Colours::white);
-            g.drawLine (0.0f, 0.0f, (float) width, 0.0f, 5.0f);
+            g.drawLine (0.0f, 0.0f, static_cast<float> (width), 0.0f, 5.0f);
         }
     };
 } // namespace
@@ -167,8 +169,8 @@ float LookAndFeel::getMetadataDisplayLabelPadding()
 
 void LookAndFeel::drawComponentBackground (juce::Graphics& g, juce::Component& component, bool isMouseOver, bool isMouseDown)
 {
-    const auto w = (float) component.getWidth();
-    const auto h = (float) component.getHeight();
+    const auto w = static_cast<float> (component.getWidth());
+    const auto h = static_cast<float> (component.getHeight());
     const auto face = sizeAtLeastZero (2.0f, 2.0f, w - 4.0f, h - 4.0f);
     const auto background = getBackgroundColour();
 
@@ -190,7 +192,8 @@ juce::Font LookAndFeel::getComponentFont (juce::Component& component, int height
 {
     auto font = getOswaldFont();
     font.setHeight (
-        juce::jmin ((float) component.getHeight(), (float) juce::roundToInt ((float) height * buttonFontFraction) * scale));
+        juce::jmin (static_cast<float> (component.getHeight()),
+                    static_cast<float> (juce::roundToInt (static_cast<float> (height) * buttonFontFraction)) * scale));
     return font;
 }
 
@@ -217,9 +220,10 @@ void LookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& butto
 
     const auto w = button.getWidth();
     const auto h = button.getHeight();
-    const auto ix = juce::roundToInt ((float) w * 0.25f);
-    const auto iy = juce::roundToInt ((float) h * 0.25f);
-    const auto area = sizeAtLeastZero ((float) ix, (float) iy, (float) (w - 2 * ix), (float) (h - 2 * iy));
+    const auto ix = juce::roundToInt (static_cast<float> (w) * 0.25f);
+    const auto iy = juce::roundToInt (static_cast<float> (h) * 0.25f);
+    const auto area = sizeAtLeastZero (static_cast<float> (ix), static_cast<float> (iy), static_cast<float> (w - 2 * ix),
+                                       static_cast<float> (h - 2 * iy));
 
     g.setColour (button.findColour (juce::ToggleButton::tickColourId));
     const auto tick = getTickShape (0.75f);
@@ -238,9 +242,9 @@ void LookAndFeel::drawScrollbar (juce::Graphics& g, juce::ScrollBar& bar, int x,
     if (isMouseOver)
         colour = colour.brighter (0.25f);
     g.setColour (colour);
-    g.fillRoundedRectangle (
-        sizeAtLeastZero ((float) x + 1.0f, (float) thumbStartPosition + 1.0f, (float) width - 2.0f, (float) thumbSize - 2.0f),
-        8.0f);
+    g.fillRoundedRectangle (sizeAtLeastZero (static_cast<float> (x) + 1.0f, static_cast<float> (thumbStartPosition) + 1.0f,
+                                             static_cast<float> (width) - 2.0f, static_cast<float> (thumbSize) - 2.0f),
+                            8.0f);
 }
 
 std::unique_ptr<juce::FocusOutline> LookAndFeel::createFocusOutlineForComponent (juce::Component& component)
@@ -283,15 +287,15 @@ void LookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<in
     }
 
     auto font = getPopupMenuFont();
-    const auto maxFontHeight = (float) area.getHeight() / 1.3f;
+    const auto maxFontHeight = static_cast<float> (area.getHeight()) / 1.3f;
     if (font.getHeight() > maxFontHeight)
         font.setHeight (maxFontHeight);
     g.setFont (font);
 
     const auto side = juce::jmin (r.getWidth(), r.getHeight());
-    const auto inset = juce::roundToInt ((float) r.getHeight() / 2.5f);
-    const auto iconArea = sizeAtLeastZero ((float) (r.getX() + inset), (float) (r.getY() + inset), (float) (side - 2 * inset),
-                                           (float) (r.getHeight() - 2 * inset));
+    const auto inset = juce::roundToInt (static_cast<float> (r.getHeight()) / 2.5f);
+    const auto iconArea = sizeAtLeastZero (static_cast<float> (r.getX() + inset), static_cast<float> (r.getY() + inset),
+                                           static_cast<float> (side - 2 * inset), static_cast<float> (r.getHeight() - 2 * inset));
     if (icon != nullptr)
     {
         icon->drawWithin (g, iconArea, juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize, opacity);
@@ -308,9 +312,9 @@ void LookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<in
     if (hasSubMenu)
     {
         const auto arrowHeight = 0.6f * getPopupMenuFont().getAscent();
-        const auto arrowWidth = juce::jmin ((int) arrowHeight, textArea.getWidth());
-        const auto x = (float) (textArea.getRight() - arrowWidth);
-        const auto centreY = (float) (r.getY() + r.getHeight() / 2);
+        const auto arrowWidth = juce::jmin (static_cast<int> (arrowHeight), textArea.getWidth());
+        const auto x = static_cast<float> (textArea.getRight() - arrowWidth);
+        const auto centreY = static_cast<float> (r.getY() + r.getHeight() / 2);
         textArea.removeFromRight (arrowWidth);
 
         juce::Path arrow;
@@ -339,10 +343,10 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, 
     // The knob always sweeps 270 degrees, whatever angles the slider was given.
     const auto startAngle = juce::degreesToRadians (-135.0f);
     const auto endAngle = juce::degreesToRadians (135.0f);
-    const auto cx = (float) x + (float) width * 0.5f;
-    const auto cy = (float) y + (float) height * 0.5f;
-    const auto rx = (float) (width / 2 - 12);
-    const auto ry = (float) (height / 2 - 12);
+    const auto cx = static_cast<float> (x) + static_cast<float> (width) * 0.5f;
+    const auto cy = static_cast<float> (y) + static_cast<float> (height) * 0.5f;
+    const auto rx = static_cast<float> (width / 2 - 12);
+    const auto ry = static_cast<float> (height / 2 - 12);
     const auto background = getBackgroundColour();
     const juce::PathStrokeType stroke (2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
     constexpr int smallestTrackSize = 26;
@@ -354,7 +358,7 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, 
     {
         for (int k = 0;; ++k)
         {
-            const auto angle = startAngle + (float) k * trackStep;
+            const auto angle = startAngle + static_cast<float> (k) * trackStep;
             if (angle >= endAngle)
                 break;
             track.lineTo (pointAt (cx, cy, rx, ry, angle));
@@ -370,7 +374,8 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, 
     g.setColour (getMainAccentColour());
     g.strokePath (arc, stroke);
 
-    const auto body = sizeAtLeastZero (20.0f, 20.0f, (float) slider.getWidth() - 40.0f, (float) slider.getHeight() - 40.0f);
+    const auto body = sizeAtLeastZero (20.0f, 20.0f, static_cast<float> (slider.getWidth()) - 40.0f,
+                                       static_cast<float> (slider.getHeight()) - 40.0f);
     g.setColour (background.withBrightness (0.18f));
     g.fillEllipse (body);
     g.setColour (juce::Colours::black);
@@ -383,7 +388,7 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, 
     g.setColour (juce::Colours::black);
     g.drawEllipse (cap, 2.0f);
 
-    const auto pointerRadius = (float) width * 0.5f - 27.5f;
+    const auto pointerRadius = static_cast<float> (width) * 0.5f - 27.5f;
     const auto pointerAngle = juce::degreesToRadians (-270.0f * sliderPos - 45.0f);
     const auto dotX = cx + pointerRadius * std::sin (pointerAngle);
     const auto dotY = cy + pointerRadius * std::cos (pointerAngle);
@@ -412,27 +417,30 @@ void LookAndFeel::drawListboxRow (int rowNumber, juce::Graphics& g, int w, int h
     g.setColour (rowBackground (rowNumber, isSelected));
     g.fillRect (-1, -1, w2, h2);
 
-    const auto strip = juce::jmin (w2, truncated ((float) w2 * scrollStripFraction));
+    const auto strip = juce::jmin (w2, truncated (static_cast<float> (w2) * scrollStripFraction));
     g.setColour (findColour (juce::ScrollBar::backgroundColourId));
     g.fillRect (w + 1 - strip, -1, strip, h2);
 
     g.setColour (findColour (juce::ListBox::textColourId));
     g.setFont (getRegularFont());
     g.drawText (text,
-                juce::Rectangle<float> ((float) juce::roundToInt (textMargin * (float) w), 0.0f,
-                                        (float) juce::roundToInt ((1.0f - textMargin) * (float) w), (float) h),
+                juce::Rectangle<float> (static_cast<float> (juce::roundToInt (textMargin * static_cast<float> (w))), 0.0f,
+                                        static_cast<float> (juce::roundToInt ((1.0f - textMargin) * static_cast<float> (w))),
+                                        static_cast<float> (h)),
                 juce::Justification::centredLeft, true);
 
     if (! isMarked)
         return;
 
     // A wedge in the bottom-right corner, left of the scroll strip.
-    const auto right = (float) (w2 - strip - 1);
-    const auto bottom = (float) (h2 - 1);
-    const auto markWidth = juce::jmin (w2 - strip, truncated ((float) (w2 - strip) * 0.1f), truncated ((float) h2 * 0.5f));
-    const auto markHeight = truncated ((float) h2 * 0.5f);
+    const auto right = static_cast<float> (w2 - strip - 1);
+    const auto bottom = static_cast<float> (h2 - 1);
+    const auto markWidth =
+        juce::jmin (w2 - strip, truncated (static_cast<float> (w2 - strip) * 0.1f), truncated (static_cast<float> (h2) * 0.5f));
+    const auto markHeight = truncated (static_cast<float> (h2) * 0.5f);
     juce::Path wedge;
-    wedge.addTriangle (right, bottom, right - (float) markWidth, bottom, right, bottom - (float) markHeight);
+    wedge.addTriangle (right, bottom, right - static_cast<float> (markWidth), bottom, right,
+                       bottom - static_cast<float> (markHeight));
     g.setColour (getMainAccentColour());
     g.fillPath (wedge);
 }
@@ -452,14 +460,14 @@ void LookAndFeel::drawProgChangeListboxRow (int rowNumber, juce::Graphics& g, in
     const auto font = getRegularFont();
     g.setFont (font);
     const auto labelWidth = std::ceil (font.getStringWidthFloat (slotLabel));
-    const auto textX = juce::roundToInt (textMargin * (float) w);
+    const auto textX = juce::roundToInt (textMargin * static_cast<float> (w));
 
     g.setColour (textColour);
-    g.drawFittedText (patchText, textX, 0, juce::roundToInt ((1.0f - textMargin) * (float) w - 1.2f * labelWidth), h,
+    g.drawFittedText (patchText, textX, 0, juce::roundToInt ((1.0f - textMargin) * static_cast<float> (w) - 1.2f * labelWidth), h,
                       juce::Justification::centredLeft, 1);
 
     g.setColour (labelColour);
-    g.drawText (slotLabel, textX, 0, juce::roundToInt ((1.0f - 2.0f * textMargin) * (float) w), h,
+    g.drawText (slotLabel, textX, 0, juce::roundToInt ((1.0f - 2.0f * textMargin) * static_cast<float> (w)), h,
                 juce::Justification::centredRight, true);
 }
 
@@ -467,22 +475,22 @@ void LookAndFeel::drawProgChangeListboxComponent (juce::Graphics& g, bool isDrag
 {
     if (! isDragTarget)
         return;
-    g.setColour (getMainAccentColour().withAlpha ((juce::uint8) 0x40));
+    g.setColour (getMainAccentColour().withAlpha (static_cast<juce::uint8> (0x40)));
     g.fillRect (bounds.expanded (1));
 }
 
 void LookAndFeel::drawPatchListboxRow (int rowNumber, juce::Graphics& g, int w, int h, int textWidth, const juce::String& text,
                                        bool isSelected)
 {
-    const auto w2 = (float) juce::jmax (0, w + 2);
-    const auto h2 = (float) juce::jmax (0, h + 2);
+    const auto w2 = static_cast<float> (juce::jmax (0, w + 2));
+    const auto h2 = static_cast<float> (juce::jmax (0, h + 2));
     const auto isEven = rowNumber % 2 == 0;
     const auto base = isEven ? getBackgroundColour() : getDarkBackgroundColour();
     const auto top = juce::Colours::white.interpolatedWith (base, isEven ? 0.7f : 0.9f);
     const auto pill = juce::Rectangle<float> (-1.0f, 0.05f * h2, 0.975f * w2, 0.9f * h2);
     const auto corner = getComponentCornerSize();
 
-    g.setGradientFill (juce::ColourGradient (top, 0.0f, 0.0f, base, (float) w, (float) h, false));
+    g.setGradientFill (juce::ColourGradient (top, 0.0f, 0.0f, base, static_cast<float> (w), static_cast<float> (h), false));
     g.fillRoundedRectangle (pill, corner);
     if (isSelected)
     {
@@ -491,14 +499,16 @@ void LookAndFeel::drawPatchListboxRow (int rowNumber, juce::Graphics& g, int w, 
     }
 
     g.setColour (findColour (juce::ScrollBar::backgroundColourId));
-    g.fillRect (truncated (0.975f * w2), -1, truncated (scrollStripFraction * w2), (int) h2);
+    g.fillRect (truncated (0.975f * w2), -1, truncated (scrollStripFraction * w2), static_cast<int> (h2));
 
     g.setColour (isSelected ? juce::Colours::black : findColour (juce::ListBox::textColourId));
     g.setFont (getRegularFont());
-    g.drawText (text,
-                juce::Rectangle<float> ((float) juce::roundToInt (textMargin * (float) textWidth), 0.0f,
-                                        (float) juce::roundToInt ((1.0f - textMargin) * (float) textWidth), (float) h),
-                juce::Justification::centredLeft, true);
+    g.drawText (
+        text,
+        juce::Rectangle<float> (static_cast<float> (juce::roundToInt (textMargin * static_cast<float> (textWidth))), 0.0f,
+                                static_cast<float> (juce::roundToInt ((1.0f - textMargin) * static_cast<float> (textWidth))),
+                                static_cast<float> (h)),
+        juce::Justification::centredLeft, true);
 }
 
 void LookAndFeel::drawPatchListboxComponent (juce::Graphics& g, int w, int h, bool drawName, bool isSelected,
@@ -508,8 +518,9 @@ void LookAndFeel::drawPatchListboxComponent (juce::Graphics& g, int w, int h, bo
     if (! drawName)
         return;
     g.setFont (getRegularFont());
-    g.drawFittedText (text, juce::roundToInt (textMargin * (float) w), 0,
-                      juce::roundToInt ((1.0f - textMargin - 0.2f) * (float) w), h, juce::Justification::centredLeft, 1);
+    g.drawFittedText (text, juce::roundToInt (textMargin * static_cast<float> (w)), 0,
+                      juce::roundToInt ((1.0f - textMargin - 0.2f) * static_cast<float> (w)), h, juce::Justification::centredLeft,
+                      1);
 }
 
 void LookAndFeel::drawDirectoryMenuListboxRow (int rowNumber, juce::Graphics& g, int w, int h, const juce::String& text,
@@ -521,7 +532,7 @@ void LookAndFeel::drawDirectoryMenuListboxRow (int rowNumber, juce::Graphics& g,
     g.setColour (rowBackground (rowNumber, isSelected));
     g.fillRect (-1, -1, w2, h2);
     g.setColour (findColour (juce::ScrollBar::backgroundColourId));
-    g.fillRect (truncated (0.975f * (float) w2), -1, truncated (scrollStripFraction * (float) w2), h2);
+    g.fillRect (truncated (0.975f * static_cast<float> (w2)), -1, truncated (scrollStripFraction * static_cast<float> (w2)), h2);
 
     const auto font = getRegularFont();
     g.setColour (isMissing ? missingDirectoryColour : findColour (juce::ListBox::textColourId));
@@ -531,8 +542,9 @@ void LookAndFeel::drawDirectoryMenuListboxRow (int rowNumber, juce::Graphics& g,
     const auto rest = w2 - indent;
     const auto label = text.upToFirstOccurrenceOf ("|", true, false);
     const auto path = text.fromFirstOccurrenceOf ("|", true, false);
-    const auto labelWidth =
-        juce::jmin (rest, juce::jmax (truncated ((float) rest * 0.125f), (int) std::ceil (font.getStringWidthFloat (label))));
+    const auto labelWidth = juce::jmin (rest,
+                                        juce::jmax (truncated (static_cast<float> (rest) * 0.125f),
+                                                    static_cast<int> (std::ceil (font.getStringWidthFloat (label)))));
     const auto gap = juce::jmin (rest - labelWidth, 20);
 
     g.drawText (label, indent - 1, -1, labelWidth, h2, juce::Justification::centredLeft, true);
@@ -558,25 +570,25 @@ void LookAndFeel::fillTextBarBackground (juce::Graphics& g, juce::TextEditor& ed
     if (maxLength <= 0)
         return;
 
-    font.setHeight (juce::jmin ((float) editor.getHeight() * 0.25f, font.getHeight() * 0.75f));
+    font.setHeight (juce::jmin (static_cast<float> (editor.getHeight()) * 0.25f, font.getHeight() * 0.75f));
     g.setFont (font);
     const auto counter = juce::String (editor.getTotalNumChars()) + "/" + juce::String (maxLength);
     const auto counterHeight = juce::jmin (innerHeight, juce::roundToInt (font.getHeight()));
-    const auto counterWidth = juce::jmin (innerWidth, juce::roundToInt ((float) innerWidth * 0.25f));
+    const auto counterWidth = juce::jmin (innerWidth, juce::roundToInt (static_cast<float> (innerWidth) * 0.25f));
     g.drawText (counter, bounds.getX() + 5, bounds.getY() + 5 + innerHeight - counterHeight, counterWidth, counterHeight,
                 juce::Justification::topLeft, false);
 }
 
 juce::String LookAndFeel::shortenToWidth (const juce::String& text, float textWidth, int labelWidth)
 {
-    const auto neededWidth = (int) std::ceil (textWidth);
+    const auto neededWidth = static_cast<int> (std::ceil (textWidth));
     const auto length = text.length();
     if (labelWidth >= neededWidth || length == 0)
         return text;
 
     // A text narrower in pixels than in characters would make the average 0.
     const auto averageWidth = juce::jmax (1, neededWidth / length);
-    const auto keep = juce::roundToInt ((float) labelWidth / (float) averageWidth);
+    const auto keep = juce::roundToInt (static_cast<float> (labelWidth) / static_cast<float> (averageWidth));
     constexpr int ellipsisLength = 3;
     if (keep < ellipsisLength + 1)
         return "...";
@@ -596,7 +608,8 @@ void LookAndFeel::drawInfoLabel (juce::Graphics& g, juce::Label& label, float wi
     const auto h = label.getHeight();
 
     g.setColour (getBackgroundColour().brighter (0.1f));
-    g.fillRect (sizeAtLeastZero (0.0f, 0.15f * (float) h, juce::jmin ((float) (w - 10), width), 0.7f * (float) h));
+    g.fillRect (sizeAtLeastZero (0.0f, 0.15f * static_cast<float> (h), juce::jmin (static_cast<float> (w - 10), width),
+                                 0.7f * static_cast<float> (h)));
     if (barOnly)
         return;
 
@@ -605,11 +618,12 @@ void LookAndFeel::drawInfoLabel (juce::Graphics& g, juce::Label& label, float wi
     g.setColour (findColour (juce::Label::textColourId));
 
     const auto border = label.getBorderSize();
-    const auto lineLimit = [&font] (int areaHeight) { return juce::jmax (1, truncated ((float) areaHeight / font.getHeight())); };
+    const auto lineLimit = [&font] (int areaHeight)
+    { return juce::jmax (1, truncated (static_cast<float> (areaHeight) / font.getHeight())); };
 
     if (fullText)
     {
-        const auto textHeight = juce::jmin (h, juce::roundToInt (0.85f * (float) h));
+        const auto textHeight = juce::jmin (h, juce::roundToInt (0.85f * static_cast<float> (h)));
         const auto area = juce::Rectangle<int> (border.getLeft(), h - textHeight + border.getTop(), w - border.getLeftAndRight(),
                                                 textHeight - border.getTopAndBottom());
         g.drawFittedText (label.getText(), area, label.getJustificationType(), lineLimit (area.getHeight()), 1.0f);

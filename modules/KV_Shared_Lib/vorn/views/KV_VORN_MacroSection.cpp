@@ -12,7 +12,7 @@ namespace
 
     int scaled (float fraction, int size)
     {
-        return juce::roundToInt (fraction * (float) size);
+        return juce::roundToInt (fraction * static_cast<float> (size));
     }
 } // namespace
 
@@ -52,13 +52,14 @@ void MacroSection::setLabels (juce::ValueTree node)
     for (size_t i = 0; i < knobs.size() && i < Identifiers::macroLabelID.size(); ++i)
     {
         const auto label = node[Identifiers::macroLabelID[i]].toString();
-        knobs[i].label.setText (label.isNotEmpty() ? label : "Macro " + juce::String ((int) i + 1), juce::dontSendNotification);
+        knobs[i].label.setText (label.isNotEmpty() ? label : "Macro " + juce::String (static_cast<int> (i) + 1),
+                                juce::dontSendNotification);
     }
 }
 
 void MacroSection::nodeSelected (juce::ValueTree& node)
 {
-    if ((bool) node[Identifiers::selectedID])
+    if (static_cast<bool> (node[Identifiers::selectedID]))
         setLabels (node);
 }
 
@@ -84,7 +85,7 @@ void MacroSection::resized()
 
     const auto w = getWidth();
     const auto h = getHeight();
-    const auto n = (int) knobs.size();
+    const auto n = static_cast<int> (knobs.size());
     const auto size = scaled (0.8f, h);
     const auto e = scaled (0.125f, w);
     const auto knobCentreY = scaled (0.4f, h);
@@ -93,7 +94,7 @@ void MacroSection::resized()
 
     for (int i = 0; i < n; ++i)
     {
-        auto& knob = knobs[(size_t) i];
+        auto& knob = knobs[static_cast<size_t> (i)];
         const auto centreX = (i - n + knobCount) * 2 * e + e + 1;
         knob.slider.setSize (size, size);
         knob.slider.setCentrePosition (centreX, knobCentreY);

@@ -17,7 +17,7 @@ namespace
 
     int scaled (float fraction, int size)
     {
-        return juce::roundToInt (fraction * (float) size);
+        return juce::roundToInt (fraction * static_cast<float> (size));
     }
 
     /** Category, the plain "types" and the numbered types and timbres, each without commas and trimmed. */
@@ -75,8 +75,8 @@ void UnderlinedLabel::paint (juce::Graphics& g)
 {
     juce::Label::paint (g);
 
-    const auto w = (float) getWidth();
-    const auto h = (float) getHeight();
+    const auto w = static_cast<float> (getWidth());
+    const auto h = static_cast<float> (getHeight());
     g.setColour (findColour (juce::Label::textColourId));
     g.drawLine (0.0f, h, 0.8f * w, h, 0.2f * h);
 }
@@ -127,7 +127,7 @@ void MetadataDisplay::setDisplay (juce::ValueTree node)
 
     const auto tags = tagsOf (node);
     for (int i = 0; i < juce::jmin (tags.size(), maxTags); ++i)
-        tagLabels[(size_t) i].setText (tags[i], juce::dontSendNotification);
+        tagLabels[static_cast<size_t> (i)].setText (tags[i], juce::dontSendNotification);
 
     resized();
     onPatchNotesHover (notesLabel.isMouseOver());
@@ -152,7 +152,7 @@ void MetadataDisplay::onPatchNotesHover (bool isHovering)
     if (browserLookAndFeel == nullptr)
         return;
 
-    const auto availableWidth = (float) (notesLabel.getWidth() - notesLabel.getBorderSize().getRight());
+    const auto availableWidth = static_cast<float> (notesLabel.getWidth() - notesLabel.getBorderSize().getRight());
     notesExpanded = isHovering && notesLabel.getTextWidth() > availableWidth;
 
     notesExpandedLabel.setVisible (notesExpanded);
@@ -165,12 +165,12 @@ void MetadataDisplay::onPatchNotesHover (bool isHovering)
 void MetadataDisplay::updateTagVisibility()
 {
     for (int i = 0; i < maxTags; ++i)
-        tagLabels[(size_t) i].setVisible (! notesExpanded && i < fittingTagCount);
+        tagLabels[static_cast<size_t> (i)].setVisible (! notesExpanded && i < fittingTagCount);
 }
 
 void MetadataDisplay::nodeSelected (juce::ValueTree& node)
 {
-    if ((bool) node[ids::selectedID])
+    if (static_cast<bool> (node[ids::selectedID]))
         setDisplay (node);
 }
 
@@ -237,9 +237,10 @@ void MetadataDisplay::resized()
     fittingTagCount = maxTags;
     for (int i = 0; i < maxTags; ++i)
     {
-        auto& tag = tagLabels[(size_t) i];
+        auto& tag = tagLabels[static_cast<size_t> (i)];
         const auto tagWidth = tag.getText().isNotEmpty() && browserLookAndFeel != nullptr
-            ? juce::roundToInt (tag.getTextWidth() + browserLookAndFeel->getMetadataDisplayLabelPadding() + (float) tagGap)
+            ? juce::roundToInt (tag.getTextWidth() + browserLookAndFeel->getMetadataDisplayLabelPadding()
+                                + static_cast<float> (tagGap))
             : emptyTagWidth;
         if (fittingTagCount == maxTags && x + tagWidth > w)
             fittingTagCount = i;

@@ -57,10 +57,11 @@ public:
             static constexpr float thickness = 2.0f;
             static constexpr float topEdge = 0.2f;
             static constexpr float bottomEdge = 0.9f;
-            const auto height = (float) getHeight();
+            const auto height = static_cast<float> (getHeight());
             g.setColour (colourOrBlack (*this, juce::ListBox::outlineColourId));
             for (const auto edge : { topEdge, bottomEdge })
-                g.fillRect (juce::Rectangle<float> (0.0f, edge * height - thickness * 0.5f, (float) getWidth(), thickness));
+                g.fillRect (
+                    juce::Rectangle<float> (0.0f, edge * height - thickness * 0.5f, static_cast<float> (getWidth()), thickness));
         }
     };
 
@@ -155,7 +156,7 @@ PatchBrowser<L, B, M, D, S>::PatchBrowser (PatchManager& patchManagerToUse, int)
       directoryMenu (patchManager, directories, perInstanceState, mdl, juce::String(), alertManager)
 {
     namespace ids = Identifiers;
-    const auto saveMenuVisible = (bool) perInstanceState->getProperty (ids::SaveMenuVisibleID);
+    const auto saveMenuVisible = static_cast<bool> (perInstanceState->getProperty (ids::SaveMenuVisibleID));
 
     setOpaque (true);
     addAndMakeVisible (metadataDisplay);
@@ -270,8 +271,8 @@ template <typename L, typename B, typename M, typename D, typename S>
 bool PatchBrowser<L, B, M, D, S>::isDirectoryMenuShownAtStart() const
 {
     namespace ids = Identifiers;
-    return (bool) perInstanceState->getProperty (ids::DirectoryMenuVisibleID)
-        && ! (bool) perInstanceState->getProperty (ids::SaveMenuVisibleID);
+    return static_cast<bool> (perInstanceState->getProperty (ids::DirectoryMenuVisibleID))
+        && ! static_cast<bool> (perInstanceState->getProperty (ids::SaveMenuVisibleID));
 }
 
 //======================================================================================================
@@ -475,23 +476,23 @@ void PatchBrowser<L, B, M, D, S>::resized()
     static constexpr float logoXShare = 0.025f;
     static constexpr float logoShare = 0.1f;
 
-    const auto width = (float) getWidth();
-    const auto height = (float) getHeight();
+    const auto width = static_cast<float> (getWidth());
+    const auto height = static_cast<float> (getHeight());
     auto area = getLocalBounds();
 
-    auto topBand = area.removeFromTop ((int) (topBandShare * height));
-    topBand.removeFromLeft ((int) (macroOffsetShare * width));
-    macroSection.setBounds (topBand.removeFromLeft ((int) (macroShare * width)));
+    auto topBand = area.removeFromTop (static_cast<int> (topBandShare * height));
+    topBand.removeFromLeft (static_cast<int> (macroOffsetShare * width));
+    macroSection.setBounds (topBand.removeFromLeft (static_cast<int> (macroShare * width)));
     metadataDisplay.setBounds (topBand);
 
-    library.setBounds (area.removeFromTop ((int) (libraryShare * height)));
+    library.setBounds (area.removeFromTop (static_cast<int> (libraryShare * height)));
     bottomBar.setBounds (area);
     saveMenu.setBounds (library.getBounds());
     directoryMenu.setBounds (library.getBounds());
 
-    const auto logoX = juce::jmin (getWidth(), (int) (logoXShare * width));
-    logo.setBounds (logoX, 0, juce::jmin (getWidth() - logoX, (int) (logoShare * width)),
-                    juce::jmin (getHeight(), (int) (logoShare * height)));
+    const auto logoX = juce::jmin (getWidth(), static_cast<int> (logoXShare * width));
+    logo.setBounds (logoX, 0, juce::jmin (getWidth() - logoX, static_cast<int> (logoShare * width)),
+                    juce::jmin (getHeight(), static_cast<int> (logoShare * height)));
     border.setBounds (getLocalBounds());
 }
 

@@ -58,7 +58,7 @@ Duplicate findDuplicate (const MDL_Manager& library, const juce::ValueTree& meta
 bool asksBeforeQuickSave (const juce::ValueTree& perUserState)
 {
     const auto confirmation = perUserState.getChildWithName (ids::qsConfirmationStateID);
-    return ! confirmation.hasProperty (stateID) || (bool) confirmation[stateID];
+    return ! confirmation.hasProperty (stateID) || static_cast<bool> (confirmation[stateID]);
 }
 
 void stopAskingBeforeQuickSave (juce::ValueTree& perUserState)
@@ -184,7 +184,7 @@ juce::StringArray rewriteCollection (PatchManager& patchManager, const juce::Str
         {
             if (progress->shouldExit())
                 break;
-            progress->setProgress ((double) (i + 1) / (double) paths.size());
+            progress->setProgress (static_cast<double> (i + 1) / static_cast<double> (paths.size()));
         }
     }
     return rewritten;

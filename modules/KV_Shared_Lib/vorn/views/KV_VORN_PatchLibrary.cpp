@@ -86,10 +86,11 @@ PatchLibrary::PatchLibrary (juce::Array<juce::File>&, PatchManager& patchManager
       timbreList (ids::TimbreVT_ID, perInstanceState, stateKeys.timbre, patchManager, library, alerts),
       patchList (perInstanceState, patchManager, library, alerts),
       programChangeList (patchManager, perUserState, alerts),
-      sortButton (BinaryData::sort_svg, (size_t) BinaryData::sort_svgSize, "Sort Patches"),
-      refreshButton (BinaryData::refreshclockwise_svg, (size_t) BinaryData::refreshclockwise_svgSize, "Refresh Patches"),
-      collectionMenuButton (BinaryData::folder_svg, (size_t) BinaryData::folder_svgSize, "Open Collection Menu"),
-      clearSlotsButton (BinaryData::bin_svg, (size_t) BinaryData::bin_svgSize, "Clear All Slots")
+      sortButton (BinaryData::sort_svg, static_cast<size_t> (BinaryData::sort_svgSize), "Sort Patches"),
+      refreshButton (BinaryData::refreshclockwise_svg, static_cast<size_t> (BinaryData::refreshclockwise_svgSize),
+                     "Refresh Patches"),
+      collectionMenuButton (BinaryData::folder_svg, static_cast<size_t> (BinaryData::folder_svgSize), "Open Collection Menu"),
+      clearSlotsButton (BinaryData::bin_svg, static_cast<size_t> (BinaryData::bin_svgSize), "Clear All Slots")
 {
     root = this;
     setPlatformServices (nullptr);
@@ -119,7 +120,7 @@ PatchLibrary::PatchLibrary (juce::Array<juce::File>&, PatchManager& patchManager
     patchList.columnPosition = 1;
     patchList.listTree.addListener (this);
 
-    showProgChange = (bool) (*perInstanceState)[ids::ShowProgramChangeID];
+    showProgChange = static_cast<bool> ((*perInstanceState)[ids::ShowProgramChangeID]);
     patchList.programChangeView = showProgChange;
     programChangeList.programChangeView = showProgChange;
     addChildComponent (programChangeHeader);
@@ -246,12 +247,12 @@ void PatchLibrary::perUserPropertyChanged (juce::ValueTree& tree, const juce::Id
 {
     if (tree.hasType (ids::searchBarStateID))
     {
-        patchHeader.searchBar.optionsPopup.tickedItemId = (int) tree[property];
+        patchHeader.searchBar.optionsPopup.tickedItemId = static_cast<int> (tree[property]);
         textEditorTextChanged (patchHeader.searchBar);
     }
     else if (tree.hasType (ids::patchSortStateID))
     {
-        sortTypeChanged ((int) tree[property]);
+        sortTypeChanged (static_cast<int> (tree[property]));
     }
 }
 
@@ -272,14 +273,14 @@ void PatchLibrary::onToggleClicked (juce::TextButton& toggle, bool& flag, const 
     perUserState.getOrCreateChildWithName (ids::andOrStateID, nullptr).setProperty (key, flag ? andMode : orMode, nullptr);
 
     const auto rows = list.getSelectedRowsAsInts();
-    if (rows.size() == 1 && (int) rows[0] == 0)
+    if (rows.size() == 1 && static_cast<int> (rows[0]) == 0)
         return;
 
     // The list box reports nothing for a row selected again, so the rows are selected afresh from an empty
     // selection: each selection reruns the filter chain in the new mode.
     list.deselectAllRows();
     for (const auto& row : rows)
-        list.selectRow ((int) row, false, false);
+        list.selectRow (static_cast<int> (row), false, false);
 }
 
 //======================================================================================================
@@ -302,7 +303,7 @@ void PatchLibrary::initialise()
         const auto dontScroll = list == &collectionList || list == &categoryList;
         if (const auto* stored = (*perInstanceState)[list->selectionKey].getArray())
             for (const auto& row : *stored)
-                list->selectRow ((int) row, dontScroll, false);
+                list->selectRow (static_cast<int> (row), dontScroll, false);
 
         // Stored rows past the end (the library shrank meanwhile) select nothing: show everything then.
         if (list->getNumSelectedRows() == 0)
@@ -379,13 +380,13 @@ void PatchLibrary::listboxVTChanged (juce::ValueTree& row, const juce::Identifie
     if (property == ids::alphaID)
     {
         if (onPatchAlphaChanged)
-            onPatchAlphaChanged (row.hasProperty (ids::alphaID) ? (int) row[ids::alphaID] : -1, row);
+            onPatchAlphaChanged (row.hasProperty (ids::alphaID) ? static_cast<int> (row[ids::alphaID]) : -1, row);
         return;
     }
     if (property != ids::selectedID)
         return;
 
-    const auto selected = (bool) row[ids::selectedID];
+    const auto selected = static_cast<bool> (row[ids::selectedID]);
     const auto value = row[ids::ListDataID].toString();
     const auto level = row.getParent().getType();
 
@@ -504,7 +505,7 @@ void PatchLibrary::doAndOrFiltering (bool isAnd, juce::ValueTree& source, juce::
 
     juce::StringArray tags;
     for (const auto& row : listTree)
-        if ((bool) row[ids::selectedID])
+        if (static_cast<bool> (row[ids::selectedID]))
             tags.add (row[ids::ListDataID].toString());
     if (tags.isEmpty())
         return;
@@ -534,7 +535,7 @@ void PatchLibrary::populatePatchListbox (bool useFilterResult)
     juce::Identifier searched = ids::nameID;
     if (isSearching)
     {
-        const auto option = (int) perUserState.getChildWithName (ids::searchBarStateID)[idID];
+        const auto option = static_cast<int> (perUserState.getChildWithName (ids::searchBarStateID)[idID]);
         searched = option == 3 ? ids::notesID : option == 2 ? ids::authorID : ids::nameID;
     }
     // A leading "~" asks for the whole library; the text after it is what is searched for.
@@ -549,8 +550,8 @@ void PatchLibrary::populatePatchListbox (bool useFilterResult)
         row.setProperty (ids::ListDataID, patch[ids::nameID], nullptr);
         row.setProperty (ids::pathID, patch[ids::pathID], nullptr);
         row.setProperty (ids::favID, patch[ids::favID], nullptr);
-        if (patch.hasProperty (ids::alphaID) && (int) patch[ids::alphaID] >= 0)
-            row.setProperty (ids::alphaID, (int) patch[ids::alphaID], nullptr);
+        if (patch.hasProperty (ids::alphaID) && static_cast<int> (patch[ids::alphaID]) >= 0)
+            row.setProperty (ids::alphaID, static_cast<int> (patch[ids::alphaID]), nullptr);
         rows.appendChild (row, nullptr);
     }
 
@@ -597,9 +598,9 @@ void PatchLibrary::restoreSelections (const juce::ValueTree& state, bool scrollT
         {
             for (const auto& row : *stored)
             {
-                list->selectRow ((int) row, false, false);
+                list->selectRow (static_cast<int> (row), false, false);
                 if (scrollToEachRow)
-                    list->scrollToEnsureRowIsOnscreen ((int) row);
+                    list->scrollToEnsureRowIsOnscreen (static_cast<int> (row));
             }
         }
     }
@@ -617,7 +618,8 @@ void PatchLibrary::nodeRemoved (juce::ValueTree&)
     auto* viewport = patchList.getViewport();
     const auto scrollRange =
         viewport->getViewedComponent() != nullptr ? viewport->getViewedComponent()->getHeight() - viewport->getViewHeight() : 0;
-    const auto proportion = scrollRange > 0 ? (double) viewport->getViewPositionY() / (double) scrollRange : 0.0;
+    const auto proportion =
+        scrollRange > 0 ? static_cast<double> (viewport->getViewPositionY()) / static_cast<double> (scrollRange) : 0.0;
 
     library->writeToFile();
     library->populateVTFromFile();
@@ -628,7 +630,8 @@ void PatchLibrary::nodeRemoved (juce::ValueTree&)
 
     const auto newRange =
         viewport->getViewedComponent() != nullptr ? viewport->getViewedComponent()->getHeight() - viewport->getViewHeight() : 0;
-    viewport->setViewPosition (viewport->getViewPositionX(), juce::jmax (0, juce::roundToInt (proportion * (double) newRange)));
+    viewport->setViewPosition (viewport->getViewPositionX(),
+                               juce::jmax (0, juce::roundToInt (proportion * static_cast<double> (newRange))));
 }
 
 //======================================================================================================
@@ -678,7 +681,7 @@ bool PatchLibrary::launchLegacyPatchesDialogue()
 
     alertManager->createAndShowAlertWithButtons (
         "WARNING",
-        juce::String ((int) library->skippedPatchFiles.size())
+        juce::String (static_cast<int> (library->skippedPatchFiles.size()))
             + " legacy patches/banks detected.\n Would you like to convert them to be compatible with this instrument?\n(These will "
               "be saved into your default save location).",
         [safeThis = juce::Component::SafePointer<PatchLibrary> (this)] (gui::AlertWithButtons*, juce::TextButton* button)
@@ -703,9 +706,9 @@ bool PatchLibrary::launchLegacyPatchesDialogue()
 juce::String PatchLibrary::makeInvalidNamesText (const std::vector<juce::File>& invalid)
 {
     juce::String text;
-    for (size_t i = 0; i < invalid.size() && i < (size_t) maximumNamedFiles; ++i)
+    for (size_t i = 0; i < invalid.size() && i < static_cast<size_t> (maximumNamedFiles); ++i)
         text << invalid[i].getFileNameWithoutExtension() << ", ";
-    if (invalid.size() > (size_t) maximumNamedFiles)
+    if (invalid.size() > static_cast<size_t> (maximumNamedFiles))
         text << "...";
     return text;
 }
@@ -713,11 +716,11 @@ juce::String PatchLibrary::makeInvalidNamesText (const std::vector<juce::File>& 
 juce::String PatchLibrary::makeDuplicateNamesText (const std::vector<juce::File>& invalid,
                                                    const std::vector<juce::File>& duplicates)
 {
-    const auto namedInvalid = invalid.size() > (size_t) maximumNamedFiles ? 0 : (int) invalid.size();
+    const auto namedInvalid = invalid.size() > static_cast<size_t> (maximumNamedFiles) ? 0 : static_cast<int> (invalid.size());
     juce::String text;
     for (size_t i = 0; i < duplicates.size(); ++i)
     {
-        if ((int) i + 1 == maximumNamedFiles + 1 - namedInvalid)
+        if (static_cast<int> (i) + 1 == maximumNamedFiles + 1 - namedInvalid)
         {
             text << "...";
             break;
@@ -738,7 +741,7 @@ void PatchLibrary::launchInvalidPatchesDialogue()
     if (! duplicates.empty())
         alertManager->createAndShowAlertWithButtons (
             "WARNING",
-            juce::String ((int) duplicates.size())
+            juce::String (static_cast<int> (duplicates.size()))
                 + " patch(es) with identical Name and Collection detected.\nOnly one version of these patches will be available. "
                   "Consider renaming the patches or saving them into unique collections.\n\n"
                 + makeDuplicateNamesText (invalid, duplicates),
@@ -747,7 +750,8 @@ void PatchLibrary::launchInvalidPatchesDialogue()
     if (! invalid.empty())
         alertManager->createAndShowAlertWithButtons (
             "WARNING",
-            juce::String ((int) invalid.size()) + " invalid patch(es) detected.\nWould you like to move these files to trash?\n\n"
+            juce::String (static_cast<int> (invalid.size()))
+                + " invalid patch(es) detected.\nWould you like to move these files to trash?\n\n"
                 + makeInvalidNamesText (invalid),
             [safeThis = juce::Component::SafePointer<PatchLibrary> (this)] (gui::AlertWithButtons*, juce::TextButton* button)
             {
@@ -795,19 +799,19 @@ void PatchLibrary::paint (juce::Graphics& g)
 void PatchLibrary::WhiteBorder::paint (juce::Graphics& g)
 {
     g.setColour (juce::Colours::white);
-    const auto x = (float) getWidth() - borderThickness;
-    g.drawLine (x, 0.0f, x, (float) getHeight(), borderThickness);
+    const auto x = static_cast<float> (getWidth()) - borderThickness;
+    g.drawLine (x, 0.0f, x, static_cast<float> (getHeight()), borderThickness);
 }
 
 void PatchLibrary::resized()
 {
-    const auto w = (float) getWidth();
-    const auto h = (float) getHeight();
+    const auto w = static_cast<float> (getWidth());
+    const auto h = static_cast<float> (getHeight());
     const auto n = columnCount;
-    const auto colW = (int) ((1.0f / n - filterColumnNarrowing) * w);
-    const auto patchW = (int) ((1.0f / n + patchColumnWidening) * w);
-    const auto programW = (int) ((1.0f / n) * w);
-    const auto headerH = (int) juce::jmin (h, headerFraction * h);
+    const auto colW = static_cast<int> ((1.0f / n - filterColumnNarrowing) * w);
+    const auto patchW = static_cast<int> ((1.0f / n + patchColumnWidening) * w);
+    const auto programW = static_cast<int> ((1.0f / n) * w);
+    const auto headerH = static_cast<int> (juce::jmin (h, headerFraction * h));
     const auto listH = juce::jmax (0, getHeight() - headerH);
 
     auto x = 0;
@@ -830,10 +834,10 @@ void PatchLibrary::resized()
 
     whiteBorder.setBounds (timbreList.getBounds());
 
-    const auto margin = (int) (headerControlMargin * h);
+    const auto margin = static_cast<int> (headerControlMargin * h);
     const auto controlH = juce::jmax (0, headerH - 2 * margin);
-    const auto third = (int) ((float) colW / 3.0f);
-    const auto side = (int) ((float) colW / 12.0f);
+    const auto third = static_cast<int> (static_cast<float> (colW) / 3.0f);
+    const auto side = static_cast<int> (static_cast<float> (colW) / 12.0f);
     auto inThird = [margin, controlH, third, side] (juce::Component& control, juce::Rectangle<int> slot, int index)
     { control.setBounds (slot.getX() + index * third + side, margin, juce::jmax (0, third - 2 * side), controlH); };
 
@@ -842,8 +846,8 @@ void PatchLibrary::resized()
     inThird (typeToggle, typeSlot, 2);
     inThird (timbreToggle, timbreSlot, 2);
 
-    const auto fifth = (int) ((float) patchSlot.getWidth() / 5.0f);
-    const auto patchSide = (int) ((float) patchSlot.getWidth() / 20.0f);
+    const auto fifth = static_cast<int> (static_cast<float> (patchSlot.getWidth()) / 5.0f);
+    const auto patchSide = static_cast<int> (static_cast<float> (patchSlot.getWidth()) / 20.0f);
     sortButton.setBounds (patchSlot.getRight() - fifth + patchSide, margin, juce::jmax (0, fifth - 2 * patchSide), controlH);
     if (showProgChange)
         clearSlotsButton.setBounds (getWidth() - fifth, margin, fifth, controlH);

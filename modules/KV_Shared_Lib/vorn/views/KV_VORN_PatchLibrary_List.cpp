@@ -64,7 +64,8 @@ void PatchLibrary_List::applyRowMetrics (juce::ListBox& list, LookAndFeel* lookA
 
 void PatchLibrary_List::applyScrollBarThickness (juce::ListBox& list)
 {
-    list.getViewport()->setScrollBarThickness (juce::jmax (1, juce::roundToInt ((float) list.getWidth() * scrollBarFraction)));
+    list.getViewport()->setScrollBarThickness (
+        juce::jmax (1, juce::roundToInt (static_cast<float> (list.getWidth()) * scrollBarFraction)));
 }
 
 void PatchLibrary_List::refreshRowHeight()
@@ -312,7 +313,7 @@ void PatchLibrary_List::moveFocusToNeighbour (int direction)
 
 void PatchLibrary_List::nodeSelected (juce::ValueTree& node)
 {
-    if (! (bool) node[ids::selectedID])
+    if (! static_cast<bool> (node[ids::selectedID]))
         return;
     setLocalMdlNode (node);
     if (isCollectionList())

@@ -64,7 +64,7 @@ void PatchLibrary_PatchList::selectedRowsChanged (int lastRowSelected)
 
 void PatchLibrary_PatchList::nodeSelected (juce::ValueTree& node)
 {
-    if ((bool) node[ids::selectedID])
+    if (static_cast<bool> (node[ids::selectedID]))
         setLocalMdlNode (node);
 }
 
@@ -135,7 +135,7 @@ int PatchLibrary_PatchList::getNumMultiDragRows() const
 {
     int count = 0;
     for (const auto& row : listTree)
-        if ((bool) row[ids::multidragID])
+        if (static_cast<bool> (row[ids::multidragID]))
             ++count;
     return count;
 }
@@ -144,7 +144,7 @@ juce::ValueTree PatchLibrary_PatchList::getSortedMultiDragChildren()
 {
     juce::ValueTree marked (ids::multidragVT_ID);
     for (const auto& row : listTree)
-        if ((bool) row[ids::multidragID])
+        if (static_cast<bool> (row[ids::multidragID]))
             marked.appendChild (row.createCopy(), nullptr);
     sortTree (marked, sortOrder);
     return marked;
@@ -320,7 +320,8 @@ void PatchLibrary_PatchList::paintListBoxItem (int rowNumber, juce::Graphics& g,
     }
 
     const auto fraction = row.hasProperty (ids::alphaID) ? textWidthWithAlpha : textWidthWithoutAlpha;
-    browserLookAndFeel->drawPatchListboxRow (rowNumber, g, width, height, juce::roundToInt ((float) width * fraction),
+    browserLookAndFeel->drawPatchListboxRow (rowNumber, g, width, height,
+                                             juce::roundToInt (static_cast<float> (width) * fraction),
                                              row[ids::ListDataID].toString(), rowIsSelected);
 }
 
@@ -352,7 +353,7 @@ void PatchLibrary_PatchList::valueTreePropertyChanged (juce::ValueTree& tree, co
         return;
 
     if (property == ids::favID)
-        component->heart.setToggleState ((bool) tree[ids::favID], juce::dontSendNotification);
+        component->heart.setToggleState (static_cast<bool> (tree[ids::favID]), juce::dontSendNotification);
     else if (property == ids::alphaID)
         component->alphaMark.setVisible (tree.hasProperty (ids::alphaID));
 }
@@ -414,7 +415,7 @@ void PatchLibrary_Patch_ListRowComponent::update (int row)
         menuDots.setVisible (highlighted);
     }
 
-    heart.setToggleState ((bool) rowNode[ids::favID], juce::dontSendNotification);
+    heart.setToggleState (static_cast<bool> (rowNode[ids::favID]), juce::dontSendNotification);
     alphaMark.setVisible (rowNode.hasProperty (ids::alphaID));
     shownAsSelected = selected;
     resized();
@@ -432,11 +433,11 @@ void PatchLibrary_Patch_ListRowComponent::positionIcons()
     if (w <= 0 || h <= 0)
         return;
 
-    const auto iconWidth = juce::jmax (minimumIconWidth, juce::roundToInt ((float) w * 0.075f));
-    const auto rightMargin = juce::jmin (w, juce::roundToInt ((float) w * 0.04f));
-    const auto verticalInset = juce::roundToInt ((float) h * 0.1f);
+    const auto iconWidth = juce::jmax (minimumIconWidth, juce::roundToInt (static_cast<float> (w) * 0.075f));
+    const auto rightMargin = juce::jmin (w, juce::roundToInt (static_cast<float> (w) * 0.04f));
+    const auto verticalInset = juce::roundToInt (static_cast<float> (h) * 0.1f);
     const auto innerHeight = juce::jmax (0, h - 2 * verticalInset);
-    const auto dotInset = juce::roundToInt ((float) iconWidth * 0.1f);
+    const auto dotInset = juce::roundToInt (static_cast<float> (iconWidth) * 0.1f);
 
     auto right = w - rightMargin;
     auto nextSlot = [&right, iconWidth]
@@ -464,7 +465,7 @@ void PatchLibrary_Patch_ListRowComponent::mouseDown (const juce::MouseEvent& e)
 
     if (e.mods.isCommandDown())
     {
-        setMark (rowNode, ! (bool) rowNode[ids::multidragID]);
+        setMark (rowNode, ! static_cast<bool> (rowNode[ids::multidragID]));
     }
     else if (e.mods.isShiftDown())
     {
@@ -481,7 +482,7 @@ void PatchLibrary_Patch_ListRowComponent::mouseDown (const juce::MouseEvent& e)
                 setMark (owner.listTree.getChild (row), true);
         }
     }
-    else if (! (bool) rowNode[ids::multidragID])
+    else if (! static_cast<bool> (rowNode[ids::multidragID]))
     {
         owner.setAllMultiDragFalse();
         setMark (rowNode, true);
@@ -494,7 +495,7 @@ void PatchLibrary_Patch_ListRowComponent::mouseDown (const juce::MouseEvent& e)
 void PatchLibrary_Patch_ListRowComponent::mouseDrag (const juce::MouseEvent&)
 {
     const auto marked = owner.getNumMultiDragRows();
-    if (marked > 0 && ! (bool) rowNode[ids::multidragID])
+    if (marked > 0 && ! static_cast<bool> (rowNode[ids::multidragID]))
         return;
 
     const auto name = rowNode[ids::ListDataID].toString();
@@ -514,7 +515,7 @@ juce::Image PatchLibrary_Patch_ListRowComponent::createDragImage (const juce::St
     juce::Image image (juce::Image::ARGB, juce::jmax (1, width), juce::jmax (1, height), true);
     juce::Graphics g (image);
     g.setColour (juce::Colours::white);
-    g.setFont (dragFontFraction * (float) height);
+    g.setFont (dragFontFraction * static_cast<float> (height));
     g.drawText (label, 0, 0, width, height, juce::Justification::centredLeft, true);
     return image;
 }
@@ -527,8 +528,9 @@ bool PatchLibrary_Patch_ListRowComponent::startDragFrom (juce::Component& source
         return false;
 
     const auto image = createDragImage (label, source.getWidth(), source.getHeight());
-    const auto scaled = image.rescaled (juce::jmax (1, juce::roundToInt (dragImageScale * (float) source.getWidth())),
-                                        juce::jmax (1, juce::roundToInt (dragImageScale * (float) source.getHeight())));
+    const auto scaled =
+        image.rescaled (juce::jmax (1, juce::roundToInt (dragImageScale * static_cast<float> (source.getWidth()))),
+                        juce::jmax (1, juce::roundToInt (dragImageScale * static_cast<float> (source.getHeight()))));
     container->startDragging (description, &source, juce::ScaledImage (scaled, dragImageResolution), false, nullptr, nullptr);
     return true;
 }
@@ -541,7 +543,7 @@ void PatchLibrary_Patch_ListRowComponent::paint (juce::Graphics& g)
                                                              selected && ! owner.programChangeView,
                                                              rowNode[ids::ListDataID].toString(), getLocalBounds());
 
-    if ((bool) rowNode[ids::multidragID] && owner.programChangeView)
+    if (static_cast<bool> (rowNode[ids::multidragID]) && owner.programChangeView)
     {
         g.setColour (juce::Colours::white);
         g.drawRoundedRectangle (juce::Rectangle<int> (outlineInset, outlineInset, juce::jmax (0, getWidth() - 2 * outlineInset),

@@ -132,7 +132,7 @@ bool ProgramChange_List::testForRowOverwritten (int row) const
 
 bool ProgramChange_List::shouldAskBeforeOverwrite() const
 {
-    return (bool) perUserState.getChildWithName (ids::progChangeOverwriteStateID)[stateID];
+    return static_cast<bool> (perUserState.getChildWithName (ids::progChangeOverwriteStateID)[stateID]);
 }
 
 void ProgramChange_List::assignToSlot (const juce::DragAndDropTarget::SourceDetails& details, int row)

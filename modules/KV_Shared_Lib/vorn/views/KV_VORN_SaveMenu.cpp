@@ -46,7 +46,7 @@ namespace
 
     int cut (double x)
     {
-        return juce::jmax (0, (int) x);
+        return juce::jmax (0, static_cast<int> (x));
     }
 } // namespace
 
@@ -73,7 +73,7 @@ SaveMenu::AutoFillComponent::AutoFillComponent (juce::Component* popupOwner) : p
     popup.tickedItemId = 0;
 }
 
-SaveMenu::AddNewComp::AddNewComp() : button (BinaryData::add_svg, (size_t) BinaryData::add_svgSize, "Add Tag")
+SaveMenu::AddNewComp::AddNewComp() : button (BinaryData::add_svg, static_cast<size_t> (BinaryData::add_svgSize), "Add Tag")
 {
 }
 
@@ -100,9 +100,9 @@ juce::Component* SaveMenu::KV_FocusTraverser::step (juce::Component* current, in
         return current;
 
     // Only a component the user can see takes the focus: the macro bars are never laid out.
-    for (auto index = (int) std::distance (compList.begin(), position) + direction; index >= 0 && index < (int) compList.size();
-         index += direction)
-        if (auto* candidate = compList[(size_t) index]; candidate->isShowing() && ! candidate->getBounds().isEmpty())
+    for (auto index = static_cast<int> (std::distance (compList.begin(), position)) + direction;
+         index >= 0 && index < static_cast<int> (compList.size()); index += direction)
+        if (auto* candidate = compList[static_cast<size_t> (index)]; candidate->isShowing() && ! candidate->getBounds().isEmpty())
             return candidate;
     return current;
 }
@@ -138,8 +138,9 @@ SaveMenu::SaveMenu (std::shared_ptr<juce::ValueTree>& perInstanceStateToUse, Pat
       categoryList (ids::EditCategoryID, patchManager, library, perInstanceState, ids::EditCategoryListboxID),
       typeList (ids::EditTypeID, patchManager, library, perInstanceState, ids::EditTypeListboxID),
       timbreList (ids::EditTimbreID, patchManager, library, perInstanceState, ids::EditTimbreListboxID),
-      refreshButton (BinaryData::refreshclockwise_svg, (size_t) BinaryData::refreshclockwise_svgSize, "Refresh Patches"),
-      directoryButton (BinaryData::folder_svg, (size_t) BinaryData::folder_svgSize, "Open Directory Menu")
+      refreshButton (BinaryData::refreshclockwise_svg, static_cast<size_t> (BinaryData::refreshclockwise_svgSize),
+                     "Refresh Patches"),
+      directoryButton (BinaryData::folder_svg, static_cast<size_t> (BinaryData::folder_svgSize), "Open Directory Menu")
 {
     root = this;
     setPlatformServices (nullptr);
@@ -316,8 +317,8 @@ void SaveMenu::setListboxState (bool isMultiSelect, juce::Identifier stateId, Sa
     {
         for (const auto& index : *rows)
         {
-            list.setToValue ((int) index, ! isMultiSelect);
-            list.scrollToEnsureRowIsOnscreen ((int) index);
+            list.setToValue (static_cast<int> (index), ! isMultiSelect);
+            list.scrollToEnsureRowIsOnscreen (static_cast<int> (index));
         }
     }
 }
@@ -382,7 +383,7 @@ void SaveMenu::listboxSelectionChanged (juce::ValueTree& row, const juce::Identi
     {
         if (next >= numberedTags)
             break;
-        if ((bool) child[ids::selectedID] && child[ids::ListDataID].toString() != noTagText)
+        if (static_cast<bool> (child[ids::selectedID]) && child[ids::ListDataID].toString() != noTagText)
             ivtTree.setProperty (tagKey (key, next++), child[ids::ListDataID], nullptr);
     }
 }
@@ -445,14 +446,14 @@ void SaveMenu::showSuggestions (AutoFillComponent& autoFill, TextBar& bar, const
     }
 
     for (size_t i = 0; i < autoFill.suggestions.size(); ++i)
-        autoFill.popup.addItem ((int) i + 1, autoFill.suggestions[i], true, false);
+        autoFill.popup.addItem (static_cast<int> (i) + 1, autoFill.suggestions[i], true, false);
 
     autoFill.popup.showPopupMenu (
         [&autoFill, &bar] (int result)
         {
-            if (result <= 0 || (size_t) result > autoFill.suggestions.size())
+            if (result <= 0 || static_cast<size_t> (result) > autoFill.suggestions.size())
                 return;
-            if (const auto& chosen = autoFill.suggestions[(size_t) result - 1]; chosen.isNotEmpty())
+            if (const auto& chosen = autoFill.suggestions[static_cast<size_t> (result) - 1]; chosen.isNotEmpty())
                 bar.setText (chosen, true);
         });
 }
@@ -474,7 +475,7 @@ void SaveMenu::patchSelected (juce::ValueTree& patchNode)
 
     for (const auto* key : { &ids::nameID, &ids::pathID, &ids::authorID, &ids::collectionID, &ids::categoryID, &ids::favID })
         ivtTree.setProperty (*key, patchNode[*key], nullptr);
-    if (const auto alpha = patchNode[ids::alphaID]; (int) alpha >= 0)
+    if (const auto alpha = patchNode[ids::alphaID]; static_cast<int> (alpha) >= 0)
         ivtTree.setProperty (ids::alphaID, alpha, nullptr);
     else
         ivtTree.removeProperty (ids::alphaID, nullptr);
@@ -504,7 +505,7 @@ void SaveMenu::patchSelected (juce::ValueTree& patchNode)
 
 void SaveMenu::nodeSelected (juce::ValueTree& node)
 {
-    if ((bool) node[ids::selectedID])
+    if (static_cast<bool> (node[ids::selectedID]))
         patchSelected (node);
 }
 
@@ -553,15 +554,16 @@ std::unique_ptr<juce::ComponentTraverser> SaveMenu::createKeyboardFocusTraverser
 //======================================================================================================
 void SaveMenu::paint (juce::Graphics& g)
 {
-    const auto w = (float) getWidth();
-    const auto h = (float) getHeight();
+    const auto w = static_cast<float> (getWidth());
+    const auto h = static_cast<float> (getHeight());
     const auto colourId = juce::ResizableWindow::backgroundColourId;
     const auto background = getLookAndFeel().isColourSpecified (colourId) ? findColour (colourId) : juce::Colours::black;
     g.setColour (background);
     g.fillRect (-1.0f, -1.0f, w + 2.0f, h + 2.0f);
 
-    const auto darker = juce::Colour ((juce::uint8) (background.getRed() * 0.8f), (juce::uint8) (background.getGreen() * 0.8f),
-                                      (juce::uint8) (background.getBlue() * 0.8f), background.getAlpha());
+    const auto darker = juce::Colour (static_cast<juce::uint8> (background.getRed() * 0.8f),
+                                      static_cast<juce::uint8> (background.getGreen() * 0.8f),
+                                      static_cast<juce::uint8> (background.getBlue() * 0.8f), background.getAlpha());
     g.setColour (darker);
     g.fillRect (0.0f, 0.89f * h, 0.74f * w, 0.11f * h);
     g.fillRect (0.74f * w, 0.0f, 0.26f * w, h);
@@ -571,8 +573,8 @@ void SaveMenu::resized()
 {
     const auto width = getWidth();
     const auto height = getHeight();
-    const auto W = (double) width;
-    const auto H = (double) height;
+    const auto W = static_cast<double> (width);
+    const auto H = static_cast<double> (height);
 
     const auto c = nearest (0.185 * W);
     const auto r = nearest (0.26 * W);

@@ -4,9 +4,20 @@
 
 namespace kelvra::vorn
 {
+namespace
+{
+    // The buttons at the right end, in shares of the bar: where the clear button starts and how wide each
+    // button's column is (of the width), the margin above and below them (of the height), and the options
+    // icon's inset in its column (of the width and of the height).
+    constexpr float buttonsStartShare = 0.7f;
+    constexpr float buttonColumnShare = 0.15f;
+    constexpr float buttonMarginShare = 0.2f;
+    constexpr float optionsInsetShare = 0.03f;
+} // namespace
+
 SearchBar::SearchBar()
-    : clearButton (BinaryData::close_svg, (size_t) BinaryData::close_svgSize, "Clear Text"),
-      optionsButton (BinaryData::hamburger_svg, (size_t) BinaryData::hamburger_svgSize, "Search Options")
+    : clearButton (BinaryData::close_svg, static_cast<size_t> (BinaryData::close_svgSize), "Clear Text"),
+      optionsButton (BinaryData::hamburger_svg, static_cast<size_t> (BinaryData::hamburger_svgSize), "Search Options")
 {
     addAndMakeVisible (clearButton);
     addAndMakeVisible (optionsButton);
@@ -39,18 +50,19 @@ void SearchBar::resized()
 {
     TextBar::resized();
 
-    const auto w = getWidth();
-    const auto h = getHeight();
-    const auto x0 = juce::jmin (w, juce::roundToInt (0.7f * (float) w));
-    const auto y = juce::roundToInt (0.2f * (float) h);
-    const auto buttonHeight = juce::jmax (0, h - 2 * y);
-    const auto clearWidth = juce::jmin (w - x0, juce::roundToInt (0.15f * (float) w));
+    const auto w = static_cast<float> (getWidth());
+    const auto h = static_cast<float> (getHeight());
+    const auto x0 = juce::jmin (getWidth(), juce::roundToInt (buttonsStartShare * w));
+    const auto y = juce::roundToInt (buttonMarginShare * h);
+    const auto buttonHeight = juce::jmax (0, getHeight() - 2 * y);
+    const auto column = juce::roundToInt (buttonColumnShare * w);
+    const auto clearWidth = juce::jmin (getWidth() - x0, column);
     clearButton.setBounds (x0, y, clearWidth, buttonHeight);
 
-    const auto dx = juce::roundToInt (0.03f * (float) w);
-    const auto dy = juce::roundToInt (0.03f * (float) h);
-    optionsButton.setBounds (x0 + clearWidth + dx, y + dy,
-                             juce::jmax (0, juce::jmin (w - x0 - clearWidth, juce::roundToInt (0.15f * (float) w)) - 2 * dx),
-                             juce::jmax (0, buttonHeight - 2 * dy));
+    const auto insetX = juce::roundToInt (optionsInsetShare * w);
+    const auto insetY = juce::roundToInt (optionsInsetShare * h);
+    optionsButton.setBounds (x0 + clearWidth + insetX, y + insetY,
+                             juce::jmax (0, juce::jmin (getWidth() - x0 - clearWidth, column) - 2 * insetX),
+                             juce::jmax (0, buttonHeight - 2 * insetY));
 }
 } // namespace kelvra::vorn

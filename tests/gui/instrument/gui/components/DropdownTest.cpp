@@ -3,7 +3,7 @@
 
 #include <constants/Colours.h>
 #include <constants/ParameterIds.h>
-#include <gui/components/EditableLabel.h>
+#include <gui/lookandfeel/EditableLabel.h>
 #include <gui/lookandfeel/Fonts.h>
 #include <gui/lookandfeel/Global.h>
 #include <midi/MidiCCManager.h>
@@ -357,9 +357,9 @@ namespace
         {
             Dropdown dropdown (ids::arp::Rate, c.type, parameters);
             dropdown.setLookAndFeel (&lookAndFeel);
-            components::EditableLabel* box = nullptr;
+            lookandfeel::EditableLabel* box = nullptr;
             for (auto* child : dropdown.getChildren())
-                if (auto* label = dynamic_cast<components::EditableLabel*> (child))
+                if (auto* label = dynamic_cast<lookandfeel::EditableLabel*> (child))
                     box = label;
             ASSERT_NE (box, nullptr) << c.type;
             EXPECT_EQ (box->getFont(), c.font) << c.type;

@@ -1,5 +1,5 @@
-#include <gui/components/TopLevel.h>
 #include <gui/helpers/GlobalPosition.h>
+#include <gui/helpers/TopLevel.h>
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ namespace
     TEST (GlobalPosition, PlacesInTheMainPanelsSpaceWhateverTheSubPanel)
     {
         juce::ScopedJuceInitialiser_GUI juceInitialiser;
-        components::TopLevel main;
+        helpers::TopLevel main;
         juce::Component outer, inner;
         Placed direct, nested, loose;
         main.addAndMakeVisible (outer);

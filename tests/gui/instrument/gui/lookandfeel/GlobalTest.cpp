@@ -1,6 +1,6 @@
 #include <KV_Shared_Lib/gui/KV_EmbeddedTypeface.h>
 #include <constants/Colours.h>
-#include <gui/components/EditableLabel.h>
+#include <gui/lookandfeel/EditableLabel.h>
 #include <gui/lookandfeel/Fonts.h>
 #include <gui/lookandfeel/Global.h>
 #include <gui/support/Rendering.h>
@@ -200,7 +200,7 @@ TEST_F (InstrumentLookAndFeelTest, SliderTextBoxesAreEditableLabelsJustifiedByTh
     {
         juce::Slider slider (juce::Slider::RotaryHorizontalVerticalDrag, position);
         std::unique_ptr<juce::Label> box (lookAndFeel.createSliderTextBox (slider));
-        auto* label = dynamic_cast<torvane::components::EditableLabel*> (box.get());
+        auto* label = dynamic_cast<torvane::lookandfeel::EditableLabel*> (box.get());
         ASSERT_NE (label, nullptr);
         EXPECT_EQ (label->getJustificationType(), justification);
         EXPECT_FALSE (label->isEditableOnSingleClick() || label->isEditableOnDoubleClick());

@@ -2,7 +2,8 @@
 
 #include <PluginProcessor.h>
 #include <constants/PanelLayout.h>
-#include <gui/components/TopLevel.h>
+#include <constants/ParameterIds.h>
+#include <gui/helpers/TopLevel.h>
 
 #include <gui/support/SyntheticMouse.h>
 #include <support/HeadlessProcessor.h>
@@ -21,7 +22,7 @@ struct InstrumentPanelFixture : ::testing::Test
     PluginProcessor& processor = *instrument;
     Parameters& parameters = processor.parameters;
     juce::ValueTree& settings = processor.instanceSettings.getTree();
-    components::TopLevel window;
+    helpers::TopLevel window;
     std::unique_ptr<SyntheticMouse> mouse;
 
     InstrumentPanelFixture() { window.setSize (constants::layout::mainPanelWidth, constants::layout::mainPanelHeight); }
@@ -57,6 +58,6 @@ struct InstrumentPanelFixture : ::testing::Test
         p->setValueNotifyingHost (p->convertTo0to1 (value));
     }
 
-    void selectLayer (int layer) const { setReal ("SelectedLayer", 0, (float) layer); }
+    void selectLayer (int layer) const { setReal (parameter::ids::global::SelectedLayer, 0, (float) layer); }
 };
 } // namespace torvane::test

@@ -2,7 +2,8 @@
 
 #include <PluginProcessor.h>
 #include <constants/PanelLayout.h>
-#include <gui/components/TopLevel.h>
+#include <constants/ParameterIds.h>
+#include <gui/helpers/TopLevel.h>
 #include <support/HeadlessProcessor.h>
 #include <support/MessagePump.h>
 
@@ -38,7 +39,7 @@ struct PanelFixture : ::testing::Test
         p->setValueNotifyingHost (p->convertTo0to1 (value));
     }
 
-    void selectLayer (int layer) const { setReal ("SelectedLayer", 0, (float) layer); }
+    void selectLayer (int layer) const { setReal (parameter::ids::global::SelectedLayer, 0, (float) layer); }
 
     /** The distinct positions a knob stops at over a fine sweep of its travel. */
     static size_t countStops (juce::Slider& knob)
@@ -52,6 +53,6 @@ struct PanelFixture : ::testing::Test
     HeadlessProcessor instrument { 48000.0 };
     Parameters& parameters = instrument->parameters;
     juce::ValueTree& instanceSettings = instrument->instanceSettings.getTree();
-    components::TopLevel window;
+    helpers::TopLevel window;
 };
 } // namespace torvane::test

@@ -4,7 +4,7 @@
 #include <KV_Shared_Lib/standalone/KV_PluginStandalone.h>
 #include <PluginProcessor.h>
 #include <gui/AlertManager.h>
-#include <gui/components/PluginFrame.h>
+#include <gui/panels/PluginFrame.h>
 #include <gui/support/FakeAudioDeviceType.h>
 #include <support/HeadlessProcessor.h>
 #include <support/MessagePump.h>

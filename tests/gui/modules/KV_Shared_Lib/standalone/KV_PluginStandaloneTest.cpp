@@ -2,6 +2,7 @@
 #include <support/AllocationCounter.h>
 #include <support/MessagePump.h>
 #include <support/ScopedTestHome.h>
+#include <utils/Paths.h>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,7 @@ protected:
     {
         StandalonePluginHolder::setPluginFactory ({});
         StandaloneFilterWindow::setIconFactory ({});
+        kelvra::PluginStandalone::setSettingsFolder ({});
         juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
     }
 
@@ -530,6 +532,8 @@ TEST_F (StandaloneHolder, TheWindowHandsItsIconToTheWindowManager)
 //======================================================================================================
 TEST_F (StandaloneHolder, AQuitRequestDismissesModalWindowsAndRetriesStoringTheStateEachTime)
 {
+    // The folder as the application's entry point gives it.
+    kelvra::PluginStandalone::setSettingsFolder (torvane::utils::paths::getStandaloneSettingsFile().getParentDirectory());
     kelvra::PluginStandalone application;
     EXPECT_EQ (juce::PluginHostType::jucePlugInClientCurrentWrapperType, juce::AudioProcessor::wrapperType_Standalone);
     EXPECT_EQ (kelvra::PluginStandalone::getSettingsOptions().getDefaultFile(),

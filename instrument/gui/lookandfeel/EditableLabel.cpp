@@ -3,7 +3,7 @@
 #include <constants/BeatSubdivision.h>
 #include <constants/Colours.h>
 
-namespace torvane::components
+namespace torvane::lookandfeel
 {
 namespace
 {
@@ -38,7 +38,7 @@ void EditableLabel::mouseUp (const juce::MouseEvent& e)
         return;
 
     const auto elapsed = clock() - mouseDownTime;
-    const auto distance = (int) mouseDownPosition.getDistanceFrom (e.getPosition());
+    const auto distance = static_cast<int> (mouseDownPosition.getDistanceFrom (e.getPosition()));
 
     // A text box its panel made read-only never opens an editor.
     if (elapsed >= slowClickMilliseconds && distance <= slowClickMaxTravel && isEditable())
@@ -53,8 +53,6 @@ void EditableLabel::resized()
 
 juce::TextEditor* EditableLabel::createEditorComponent()
 {
-    namespace colours = lookandfeel::colours;
-
     auto* editor = new juce::TextEditor (juce::String());
     editor->setPopupMenuEnabled (false);
     editor->setFont (getFont());
@@ -98,8 +96,8 @@ void EditableLabel::paint (juce::Graphics& g)
         auto font = getFont();
         const auto area = getBorderSize().subtractedFrom (getLocalBounds());
         const auto textWidth = font.getStringWidthFloat (getText());
-        if (textWidth > (float) area.getWidth() && textWidth > 0.0f)
-            font.setHorizontalScale (juce::jmax (getMinimumHorizontalScale(), (float) area.getWidth() / textWidth));
+        if (textWidth > static_cast<float> (area.getWidth()) && textWidth > 0.0f)
+            font.setHorizontalScale (juce::jmax (getMinimumHorizontalScale(), static_cast<float> (area.getWidth()) / textWidth));
 
         g.setFont (font);
         g.drawText (getText(), area, getJustificationType(), false);
@@ -110,4 +108,4 @@ void EditableLabel::paint (juce::Graphics& g)
 
     g.drawRect (getLocalBounds());
 }
-} // namespace torvane::components
+} // namespace torvane::lookandfeel

@@ -2,7 +2,7 @@
 #include <constants/ParameterIds.h>
 
 #include <gui/AlertManager.h>
-#include <gui/components/PluginFrame.h>
+#include <gui/panels/PluginFrame.h>
 #include <midi/MidiCCManager.h>
 #include <support/MessagePump.h>
 

@@ -2,7 +2,6 @@
 
 #include <KV_Shared_Lib/gui/KV_AudioMidiSettingsWindow.h>
 #include <KV_Shared_Lib/gui/KV_TooltipHandler.h>
-#include <KV_Shared_Lib/standalone/KV_PluginStandalone.h>
 #include <PluginProcessor.h>
 #include <gui/AlertManager.h>
 #include <midi/MidiCCManager.h>
@@ -49,8 +48,8 @@ PluginFrame::PluginFrame (PluginProcessor& processorToUse, AlertManager& alerts)
 void PluginFrame::warnOnceWithoutAudioDevice()
 {
     static bool warned = false;
-    auto* holder = kelvra::gui::AudioMidiSettingsWindow::findPluginHolder();
-    if (warned || holder == nullptr || holder->deviceManager.getCurrentAudioDevice() != nullptr)
+    auto* host = kelvra::gui::AudioMidiSettingsWindow::findDeviceHost();
+    if (warned || host == nullptr || host->getDeviceManager().getCurrentAudioDevice() != nullptr)
         return;
 
     warned = true;

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace torvane::components
+namespace torvane::lookandfeel
 {
 /** The value text box of a knob or text dropdown: draws the value squeezed to fit, opens its editor on a
     slow click (held at least 150 ms, moved at most 4 pixels, no modifier key) when the text box is
@@ -38,4 +38,4 @@ protected:
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditableLabel)
 };
-} // namespace torvane::components
+} // namespace torvane::lookandfeel

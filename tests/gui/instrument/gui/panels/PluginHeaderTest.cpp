@@ -1,6 +1,6 @@
 #include "HeaderFixture.h"
 
-#include <gui/components/PluginHeader.h>
+#include <gui/panels/PluginHeader.h>
 #include <gui/support/AlertClicks.h>
 #include <midi/MidiCCManager.h>
 #include <support/MessagePump.h>

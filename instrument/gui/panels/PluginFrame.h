@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PluginFooter.h"
 #include "PluginHeader.h"
+#include <gui/components/PluginFooter.h>
 
 #include <KV_Shared_Lib/gui/KV_PluginFrameComponent.h>
 #include <KV_Shared_Lib/gui/KV_PluginSettingsComponent.h>

@@ -46,8 +46,8 @@ void PluginHeader::extendClicked()
     auto* undoManager = parameterState.undoManager;
     if (undoManager != nullptr)
         undoManager->beginNewTransaction();
-    userSettings->setProperty (UserSettings::ExtendedMode, ! (bool) userSettings->getProperty (UserSettings::ExtendedMode),
-                               undoManager);
+    userSettings->setProperty (UserSettings::ExtendedMode,
+                               ! static_cast<bool> (userSettings->getProperty (UserSettings::ExtendedMode)), undoManager);
 }
 
 void PluginHeader::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
@@ -56,7 +56,7 @@ void PluginHeader::valueTreePropertyChanged (juce::ValueTree& tree, const juce::
 
     if (userSettings != nullptr && tree == *userSettings && property == UserSettings::ExtendedMode)
     {
-        const auto extended = (bool) tree[property];
+        const auto extended = static_cast<bool> (tree[property]);
         extendButton.setToggleState (extended, juce::dontSendNotification);
         extendButton.setTooltip (extended ? "Collapse" : "Extend");
     }

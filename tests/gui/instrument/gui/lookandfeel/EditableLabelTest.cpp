@@ -1,4 +1,4 @@
-#include <gui/components/EditableLabel.h>
+#include <gui/lookandfeel/EditableLabel.h>
 
 #include <constants/BeatSubdivision.h>
 
@@ -8,7 +8,7 @@ namespace torvane::test
 {
 namespace
 {
-    using components::EditableLabel;
+    using lookandfeel::EditableLabel;
 
     struct EditableLabelTest : ::testing::Test
     {

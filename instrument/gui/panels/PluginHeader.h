@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Button.h"
-#include "PresetDisplay.h"
+#include <gui/components/Button.h>
+#include <gui/components/PresetDisplay.h>
 
 #include <browser/PatchBrowser.h>
 
