@@ -4,7 +4,7 @@
 #include <PluginProcessor.h>
 #include <gui/AlertManager.h>
 #include <gui/EditorFactory.h>
-#include <gui/components/PluginFrame.h>
+#include <gui/panels/PluginFrame.h>
 #include <gui/support/AlertClicks.h>
 #include <gui/support/FakeAudioDeviceType.h>
 #include <support/MessagePump.h>
