@@ -545,11 +545,27 @@ TEST_F (SavePanel, TabMovesThroughTheShownFieldsOnly)
     buildSaveMenu();
     auto* peer = window.getPeer();
     ASSERT_NE (peer, nullptr);
+    // Parallel tests share one display's input focus, which another test's window may hold for a moment: take
+    // it back until the field holds it, and press again if the window lost it during the press.
     const auto tab = [&] (juce::Component& from, bool backwards)
     {
-        from.grabKeyboardFocus();
-        peer->handleKeyPress (juce::KeyPress (juce::KeyPress::tabKey, backwards ? juce::ModifierKeys::shiftModifier : 0, 0));
-        return juce::Component::getCurrentlyFocusedComponent();
+        juce::Component* focused = nullptr;
+        for (int attempt = 0; attempt < 20; ++attempt)
+        {
+            const auto held = MessagePump::runUntil (
+                [&]
+                {
+                    from.grabKeyboardFocus();
+                    return from.hasKeyboardFocus (false);
+                });
+            if (! held)
+                continue;
+            peer->handleKeyPress (juce::KeyPress (juce::KeyPress::tabKey, backwards ? juce::ModifierKeys::shiftModifier : 0, 0));
+            focused = juce::Component::getCurrentlyFocusedComponent();
+            if (peer->isFocused())
+                break;
+        }
+        return focused;
     };
 
     EXPECT_EQ (tab (saveMenu->addCollection.bar, false), &saveMenu->addCategory.bar);
