@@ -117,7 +117,9 @@ TEST_F (PluginEditorTest, ScalesTheContentAndTheCornerResizerWithTheWidth)
         if (c.width == 2600)
             unscaledItemHeight = itemHeight;
         else if (unscaledItemHeight > 0.0f)
+        {
             EXPECT_FLOAT_EQ (itemHeight, unscaledItemHeight * c.scale) << c.width;
+        }
         EXPECT_EQ (editor.getCornerResizer().getBounds(),
                    juce::Rectangle<int> (c.width - c.corner, editor.getHeight() - c.corner, c.corner, c.corner));
         EXPECT_DOUBLE_EQ ((double) user()[UserSettings::ScaleFactor], (double) c.scale);

@@ -58,7 +58,9 @@ TEST (ArpPatterns, TwentyFiveDistinctCyclesGroupedByLengthThatStartOnASoundingSt
         EXPECT_EQ (pattern.front(), 1);
         EXPECT_TRUE (std::all_of (pattern.begin(), pattern.end(), [] (int step) { return step == 0 || step == 1; }));
         if (p > 0)
+        {
             EXPECT_LT (soundingSteps (pattern), static_cast<int> (pattern.size())) << "every later pattern rests";
+        }
 
         EXPECT_FALSE (repeatsAShorterOne (pattern));
         EXPECT_TRUE (seen.insert (pattern).second) << "no pattern twice";
