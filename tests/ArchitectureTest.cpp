@@ -183,6 +183,10 @@ TEST (Architecture, TheSharedLibraryIncludesNothingOfTheInstrument)
     // The shared library is given what it needs of the instrument (factories, folders) by its entry points.
     for (const auto& source : sourcesUnder ("modules"))
         for (const auto& include : includesOf (source))
+        {
             if (const auto target = resolve (source, include))
+            {
                 EXPECT_NE (target->rfind ("instrument/", 0), 0u) << source << " includes the instrument's " << *target;
+            }
+        }
 }
