@@ -20,7 +20,7 @@ namespace
 
     const juce::Identifier& selectedPatchLayerKey (int layer)
     {
-        return Ids::selectedPatchLayerId[(size_t) juce::jlimit (firstLayer, lastLayer, layer) - 1];
+        return Ids::selectedPatchLayerId[static_cast<size_t> (juce::jlimit (firstLayer, lastLayer, layer)) - 1];
     }
 } // namespace
 
@@ -133,7 +133,7 @@ juce::ValueTree LibraryManager::getLayersMetadataFromFile (const juce::String& p
         if (! element.hasType (Ids::paramLayerId))
             continue;
 
-        if (acceptLayer && ! acceptLayer ((int) element[Ids::layerId]))
+        if (acceptLayer && ! acceptLayer (static_cast<int> (element[Ids::layerId])))
             continue;
 
         juce::ValueTree entry (Ids::layerMetadataId);

@@ -59,7 +59,7 @@ void PatchManager::callInstrumentListeners (const std::function<void (Listener&)
 const juce::ValueTree& PatchManager::getCurrentLayer (int layer) const
 {
     static const juce::ValueTree none;
-    return isLayer (layer) ? currentLayers[(size_t) layer - 1] : none;
+    return isLayer (layer) ? currentLayers[static_cast<size_t> (layer) - 1] : none;
 }
 
 int PatchManager::getEditedLayer() const noexcept
@@ -109,11 +109,11 @@ juce::ValueTree PatchManager::getParameterDataFromTreeState()
         juce::ValueTree node { Ids::paramLayerId };
         node.setProperty (Ids::layerId, layer, nullptr);
         node.setProperty (Ids::layerCategoryId, current[Ids::layerCategoryId].toString(), nullptr);
-        node.setProperty (Ids::layerEmptyId, (bool) current.getProperty (Ids::layerEmptyId, false), nullptr);
+        node.setProperty (Ids::layerEmptyId, static_cast<bool> (current.getProperty (Ids::layerEmptyId, false)), nullptr);
 
         const auto sourcePath = current[Ids::sourceLayerPath].toString();
-        const auto belongsToCurrentPatch =
-            sameFile (sourcePath, getCurrentPatchFile().getFullPathName()) && (int) current[Ids::sourceLayerId] == layer;
+        const auto belongsToCurrentPatch = sameFile (sourcePath, getCurrentPatchFile().getFullPathName())
+            && static_cast<int> (current[Ids::sourceLayerId]) == layer;
 
         if (saving || belongsToCurrentPatch)
         {
@@ -123,7 +123,7 @@ juce::ValueTree PatchManager::getParameterDataFromTreeState()
         else
         {
             node.setProperty (Ids::sourceLayerPath, getCurrentLayerPatchPath (layer), nullptr);
-            node.setProperty (Ids::sourceLayerId, (int) current[Ids::sourceLayerId], nullptr);
+            node.setProperty (Ids::sourceLayerId, static_cast<int> (current[Ids::sourceLayerId]), nullptr);
             if (current.hasProperty (Ids::sourceLayerName))
                 node.setProperty (Ids::sourceLayerName, current[Ids::sourceLayerName], nullptr);
         }
@@ -165,10 +165,10 @@ void PatchManager::restoreParameters (juce::ValueTree parameterData)
     {
         if (child.hasType (Ids::paramLayerId))
         {
-            const auto layer = (int) child[Ids::layerId];
-            const auto sourceLayer = (int) child[Ids::sourceLayerId];
+            const auto layer = static_cast<int> (child[Ids::layerId]);
+            const auto sourceLayer = static_cast<int> (child[Ids::sourceLayerId]);
             const auto sourcePath = child[Ids::sourceLayerPath].toString();
-            const auto isEmpty = (bool) child.getProperty (Ids::layerEmptyId, false);
+            const auto isEmpty = static_cast<bool> (child.getProperty (Ids::layerEmptyId, false));
             const auto path = sourcePath.isNotEmpty() ? sourcePath : patchPath;
 
             if (sourcePath.isEmpty() && path.isNotEmpty())
@@ -195,12 +195,12 @@ void PatchManager::restoreParameters (juce::ValueTree parameterData)
             {
                 const auto id = parameter[parameterIdID].toString();
                 if (id != parameter::ids::fx::Slot1 && id != parameter::ids::fx::Slot2)
-                    setInternalParameter (id, (float) parameter[parameterValueID]);
+                    setInternalParameter (id, static_cast<float> (parameter[parameterValueID]));
             }
         }
         else
         {
-            setParameter (child[parameterIdID].toString(), (float) child[parameterValueID]);
+            setParameter (child[parameterIdID].toString(), static_cast<float> (child[parameterValueID]));
         }
     }
 }
@@ -224,7 +224,7 @@ void PatchManager::handleFxSlotLoad (const juce::ValueTree& internalParameters) 
     {
         for (const auto& child : internalParameters)
             if (child[parameterIdID].toString() == id)
-                return (int) child[parameterValueID];
+                return static_cast<int> (child[parameterValueID]);
         return -1;
     };
 
@@ -234,7 +234,7 @@ void PatchManager::handleFxSlotLoad (const juce::ValueTree& internalParameters) 
         return;
 
     // Stored numbers past the last effect would both land on it.
-    const auto lastEffect = (int) slot1->getNormalisableRange().end;
+    const auto lastEffect = static_cast<int> (slot1->getNormalisableRange().end);
     a = juce::jmin (a, lastEffect);
     b = juce::jmin (b, lastEffect);
 
@@ -245,13 +245,13 @@ void PatchManager::handleFxSlotLoad (const juce::ValueTree& internalParameters) 
 
     if (locked1)
     {
-        a = (int) value1.getValue();
+        a = static_cast<int> (value1.getValue());
         if (a == b)
             b = 0;
     }
     if (locked2)
     {
-        b = (int) value2.getValue();
+        b = static_cast<int> (value2.getValue());
         if (b == a)
             a = 0;
     }
@@ -277,7 +277,7 @@ void PatchManager::loadLayer (juce::ValueTree& layerNode, int layer, juce::Strin
 
     const auto prefix = Parameters::getLayerPrefix (layer);
     for (const auto& child : layerNode)
-        setParameter (prefix + child[parameterIdID].toString(), (float) child[parameterValueID]);
+        setParameter (prefix + child[parameterIdID].toString(), static_cast<float> (child[parameterValueID]));
 
     if (! keepSource)
     {
@@ -296,7 +296,7 @@ void PatchManager::setCurrentLayer (juce::ValueTree& layerNode, int layer, juce:
     if (! isLayer (layer))
         return;
 
-    auto& current = currentLayers[(size_t) layer - 1];
+    auto& current = currentLayers[static_cast<size_t> (layer) - 1];
     if (! current.isValid())
         current = createPatchTemplate();
 
@@ -305,7 +305,7 @@ void PatchManager::setCurrentLayer (juce::ValueTree& layerNode, int layer, juce:
         for (const auto* key : { &Ids::sourceLayerPath, &Ids::sourceLayerId, &Ids::sourceLayerName })
             layerNode.removeProperty (*key, nullptr);
 
-    previousSourceIds[layer] = (int) current[Ids::sourceLayerId];
+    previousSourceIds[layer] = static_cast<int> (current[Ids::sourceLayerId]);
     current.copyPropertiesAndChildrenFrom (layerNode, undoManager);
 
     callInstrumentListeners ([layer] (Listener& listener) { listener.layerPatchChanged (layer); });
@@ -319,7 +319,7 @@ void PatchManager::copyLayerFromTreeState (int fromLayer, int toLayer)
     const auto data = getParameterDataFromTreeState();
     juce::ValueTree node;
     for (const auto& child : data)
-        if (child.hasType (Ids::paramLayerId) && (int) child[Ids::layerId] == fromLayer)
+        if (child.hasType (Ids::paramLayerId) && static_cast<int> (child[Ids::layerId]) == fromLayer)
             node = child;
 
     if (! node.isValid())
@@ -329,7 +329,7 @@ void PatchManager::copyLayerFromTreeState (int fromLayer, int toLayer)
         undoManager->beginNewTransaction();
 
     const auto path = getCurrentLayerPatchPath (fromLayer);
-    const auto sourceLayer = (int) getCurrentLayer (fromLayer)[Ids::sourceLayerId];
+    const auto sourceLayer = static_cast<int> (getCurrentLayer (fromLayer)[Ids::sourceLayerId]);
     const auto name = getCurrentLayerPatchName (fromLayer);
 
     getLibrary().selectLayer (toLayer, path, sourceLayer, false);
@@ -381,7 +381,7 @@ void PatchManager::nodeSelected (juce::ValueTree& node)
     // An undo restores a patch's layer marks along with its selection; the selection is what it reports
     // then, so the current file still follows it.
     const auto isLayerSelection =
-        node.hasProperty (Ids::loadLayerId) && ! (isUndoingOrRedoing() && (bool) node[vornIds::selectedID]);
+        node.hasProperty (Ids::loadLayerId) && ! (isUndoingOrRedoing() && static_cast<bool> (node[vornIds::selectedID]));
 
     if (! isLayerSelection)
     {
@@ -390,11 +390,11 @@ void PatchManager::nodeSelected (juce::ValueTree& node)
         return;
     }
 
-    const auto layer = (int) node[Ids::loadLayerId];
+    const auto layer = static_cast<int> (node[Ids::loadLayerId]);
     if (! isLayer (layer))
         return;
 
-    const auto sourceLayer = (int) node[Ids::selectedPatchLayerId[(size_t) layer - 1]];
+    const auto sourceLayer = static_cast<int> (node[Ids::selectedPatchLayerId[static_cast<size_t> (layer) - 1]]);
     const auto path = node[vornIds::pathID].toString();
     const auto file = fileOfPath (path);
     if (sourceLayer <= 0 || ! file.existsAsFile())
@@ -408,7 +408,7 @@ void PatchManager::nodeSelected (juce::ValueTree& node)
     const auto editedLayer = parameters.activeLayerManager.selectedLayer.load();
     const auto patch = juce::ValueTree::fromXml (*xml);
     for (auto child : patch.getChildWithName (vornIds::paramDataID))
-        if (child.hasType (Ids::paramLayerId) && (int) child[Ids::layerId] == sourceLayer)
+        if (child.hasType (Ids::paramLayerId) && static_cast<int> (child[Ids::layerId]) == sourceLayer)
             loadLayer (child, editedLayer, path, false, false);
 }
 
@@ -430,10 +430,10 @@ bool PatchManager::savePatch (juce::ValueTree metadata, juce::String directory, 
             layer = layer.createCopy();
     }
 
-    const auto mode = (int) parameters.getValue (parameter::ids::layers::Mode);
+    const auto mode = static_cast<int> (parameters.getValue (parameter::ids::layers::Mode));
     for (int layer = 1; layer <= numLayers; ++layer)
     {
-        auto& node = currentLayers[(size_t) layer - 1];
+        auto& node = currentLayers[static_cast<size_t> (layer) - 1];
         node.setProperty (Ids::layerCategoryId, metadata[vornIds::categoryID].toString(), nullptr);
         node.setProperty (Ids::layerEmptyId, layer == 1 ? mode == Parameters::Enums::LayerB : mode == Parameters::Enums::LayerA,
                           nullptr);

@@ -109,7 +109,7 @@ PluginProcessor::PluginProcessor (torvane::LayerSynthFactory layerFactory)
         layerFactory = [this] (int layer) -> std::unique_ptr<torvane::LayerSynth>
         {
             return std::make_unique<SynthLayer> (parameters, dawSyncHandler, instanceSettings, userSettings,
-                                                 modulationDestinations, (torvane::Parameters::Enums::Layer) layer,
+                                                 modulationDestinations, static_cast<torvane::Parameters::Enums::Layer> (layer),
                                                  globalTuningProvider);
         };
     }
@@ -223,8 +223,8 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
     writePropertiesToFile();
 
     juce::ValueTree state { stateTreeType };
-    instanceSettings.getTree().setProperty (torvane::InstanceSettings::ReferenceToneTuning, (double) getTuningInfo().frequency,
-                                            nullptr);
+    instanceSettings.getTree().setProperty (torvane::InstanceSettings::ReferenceToneTuning,
+                                            static_cast<double> (getTuningInfo().frequency), nullptr);
     patchManager.appendStateInformation (state);
     state.appendChild (instanceSettings.getTree().createCopy(), nullptr);
     state.appendChild (juce::ValueTree { dawSyncTreeType, { { tempoProperty, dawSyncHandler.getTempo() } } }, nullptr);
@@ -251,7 +251,7 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     const juce::ScopeGuard clearGuards { [&guardReverbPresets] { guardReverbPresets (false); } };
 
     // The magic and the length are checked against the block's size, the text before JUCE's parser sees it.
-    const auto xml = sizeInBytes > 0 ? kelvra::bounded::parseXmlBlock (data, (std::size_t) sizeInBytes) : nullptr;
+    const auto xml = sizeInBytes > 0 ? kelvra::bounded::parseXmlBlock (data, static_cast<std::size_t> (sizeInBytes)) : nullptr;
     if (xml == nullptr || ! xml->hasTagName (stateTreeType.toString()))
         return;
 
@@ -277,12 +277,12 @@ void PluginProcessor::restoreTempoAndTuning (const juce::ValueTree& state)
     // Stored numbers come from outside: a tempo or tuning that is not a usable number is ignored.
     if (const auto sync = state.getChildWithName (dawSyncTreeType); sync.isValid())
     {
-        const auto tempo = (double) sync[tempoProperty];
+        const auto tempo = static_cast<double> (sync[tempoProperty]);
         if (std::isfinite (tempo) && tempo > 0.0 && dawSyncHandler.setTempo (tempo) && dawSyncHandler.hasListeners())
             dawSyncHandler.setNotificationPending();
     }
 
-    const auto stored = (double) instanceSettings.getTree()[torvane::InstanceSettings::ReferenceToneTuning];
+    const auto stored = static_cast<double> (instanceSettings.getTree()[torvane::InstanceSettings::ReferenceToneTuning]);
     if (const auto frequency = GlobalTuningProvider::frequencyForRestore (stored))
         globalTuningProvider.setFrequency (*frequency);
 }

@@ -332,9 +332,10 @@ namespace
             for (int i = 0; i < count; ++i)
             {
                 auto* block = samples.data() + i * numBaseSamples;
-                rev12Runs.push_back (
-                    { &rev12States[(size_t) i], &oversamplers[(size_t) i], &rev12Coefficients, block, block, 0 });
-                rev3Runs.push_back ({ &rev3States[(size_t) i], &oversamplers[(size_t) i], &rev3Coefficients, block, block, 0 });
+                rev12Runs.push_back ({ &rev12States[static_cast<size_t> (i)], &oversamplers[static_cast<size_t> (i)],
+                                       &rev12Coefficients, block, block, 0 });
+                rev3Runs.push_back ({ &rev3States[static_cast<size_t> (i)], &oversamplers[static_cast<size_t> (i)],
+                                      &rev3Coefficients, block, block, 0 });
             }
         }
 

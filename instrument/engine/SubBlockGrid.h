@@ -73,7 +73,7 @@ public:
                 const auto run = std::min (count - done, capacity - index);
 
                 for (int channel = 0; channel < numChannels; ++channel)
-                    output.copyFrom (channel, written + done, delayed[(size_t) channel].data() + index, run);
+                    output.copyFrom (channel, written + done, delayed[static_cast<size_t> (channel)].data() + index, run);
 
                 done += run;
             }
@@ -96,7 +96,7 @@ public:
                             for (int channel = 0; channel < numChannels; ++channel)
                             {
                                 const auto* samples = cell.getReadPointer (channel);
-                                auto& ring = delayed[(size_t) channel];
+                                auto& ring = delayed[static_cast<size_t> (channel)];
                                 std::copy (samples, samples + firstRun, ring.begin() + writeIndex);
                                 std::copy (samples + firstRun, samples + size, ring.begin());
                             }

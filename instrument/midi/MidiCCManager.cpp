@@ -15,7 +15,7 @@ namespace
 {
     constexpr int numLayers = 2;
     constexpr int controllerMiddle = 64;
-    constexpr float controllerMaximum = (float) kelvra::midi::dataMaximum;
+    constexpr float controllerMaximum = static_cast<float> (kelvra::midi::dataMaximum);
     const juce::String defaultLayoutFocus { "FilterCutoff" };
 
     /** The suggested assignments, in the order they are stored. */
@@ -157,7 +157,7 @@ void MidiCCManager::createMapping (int ccNumber)
     auto mapping = findMappingOf (id);
 
     // The same controller again is no edit, so it leaves no empty step to undo.
-    if (mapping.hasProperty (StateNodes::MidiCCNumber) && (int) mapping[StateNodes::MidiCCNumber] == ccNumber)
+    if (mapping.hasProperty (StateNodes::MidiCCNumber) && static_cast<int> (mapping[StateNodes::MidiCCNumber]) == ccNumber)
         return;
 
     if (undoManager != nullptr)
@@ -188,7 +188,7 @@ void MidiCCManager::removeMapping (juce::String parameterID)
 int MidiCCManager::getCCNumberForParam (juce::String parameterID)
 {
     const auto mapping = findMappingOf (getMappingId (parameterID));
-    return mapping.hasProperty (StateNodes::MidiCCNumber) ? (int) mapping[StateNodes::MidiCCNumber] : -1;
+    return mapping.hasProperty (StateNodes::MidiCCNumber) ? static_cast<int> (mapping[StateNodes::MidiCCNumber]) : -1;
 }
 
 //======================================================================================================
@@ -212,7 +212,7 @@ void MidiCCManager::valueTreePropertyChanged (juce::ValueTree& tree, const juce:
     if (tree.getParent() != state || property != StateNodes::MidiCCNumber)
         return;
 
-    const auto ccNumber = (int) tree[StateNodes::MidiCCNumber];
+    const auto ccNumber = static_cast<int> (tree[StateNodes::MidiCCNumber]);
     repeatForLayers (getMappingId (tree[StateNodes::ParameterID].toString()),
                      [ccNumber] (Listener& l, const juce::String& id) { l.onMappingChanged (id, ccNumber); });
 }
@@ -224,7 +224,7 @@ void MidiCCManager::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTre
     if (parent != state)
         return;
 
-    const auto ccNumber = (int) child[StateNodes::MidiCCNumber];
+    const auto ccNumber = static_cast<int> (child[StateNodes::MidiCCNumber]);
     repeatForLayers (getMappingId (child[StateNodes::ParameterID].toString()),
                      [ccNumber] (Listener& l, const juce::String& id) { l.onMappingCreated (id, ccNumber); });
 }
@@ -246,7 +246,7 @@ void MidiCCManager::rebuildMappingTables()
     kelvra::MidiCCManager::rebuildMappingTables();
 
     std::vector<Entry> entries;
-    entries.reserve ((size_t) state.getNumChildren());
+    entries.reserve (static_cast<size_t> (state.getNumChildren()));
 
     for (const auto& mapping : state)
     {
@@ -254,7 +254,7 @@ void MidiCCManager::rebuildMappingTables()
             continue;
 
         Entry entry;
-        entry.ccNumber = (int) mapping[StateNodes::MidiCCNumber];
+        entry.ccNumber = static_cast<int> (mapping[StateNodes::MidiCCNumber]);
         if (! juce::isPositiveAndBelow (entry.ccNumber, numControllers))
             continue;
 
@@ -271,7 +271,7 @@ void MidiCCManager::rebuildMappingTables()
         {
             entry.kind = Kind::layered;
             for (int layer = 1; layer <= numLayers; ++layer)
-                entry.layerParameters[(size_t) layer - 1] = parameters.findMappedParameter (baseId, layer);
+                entry.layerParameters[static_cast<size_t> (layer) - 1] = parameters.findMappedParameter (baseId, layer);
 
             if (const auto* first = entry.layerParameters[0])
                 entry.stepped = isOnOffRange (first->getNormalisableRange())
@@ -303,7 +303,7 @@ void MidiCCManager::handleControllerMessage (int channel, int ccNumber, int valu
         const auto editedLayer = parameters.getEditedLayer() == 2 ? 2 : 1;
         const auto otherLayer = editedLayer == 1 ? 2 : 1;
         const auto offsetEditing = parameters.isEditingBothLayers();
-        const auto continuousValue = (float) value / controllerMaximum;
+        const auto continuousValue = static_cast<float> (value) / controllerMaximum;
 
         mappings->forEachOf (
             ccNumber,
@@ -316,7 +316,7 @@ void MidiCCManager::handleControllerMessage (int channel, int ccNumber, int valu
                         if (auto* selector = entry.parameter)
                         {
                             const auto layer = value == 0 ? 1 : value == 1 ? 2 : value < controllerMiddle ? 1 : 2;
-                            setParameterFromController (*selector, selector->convertTo0to1 ((float) layer));
+                            setParameterFromController (*selector, selector->convertTo0to1 (static_cast<float> (layer)));
                         }
 
                         // The layer switch ends the message: nothing after it moves, on either layer.
@@ -327,8 +327,8 @@ void MidiCCManager::handleControllerMessage (int channel, int ccNumber, int valu
                     case Kind::layered:
                     {
                         layeredApplied = true;
-                        auto* edited = entry.layerParameters[(size_t) editedLayer - 1];
-                        auto* other = entry.layerParameters[(size_t) otherLayer - 1];
+                        auto* edited = entry.layerParameters[static_cast<size_t> (editedLayer) - 1];
+                        auto* other = entry.layerParameters[static_cast<size_t> (otherLayer) - 1];
 
                         if (edited == nullptr)
                             return true;

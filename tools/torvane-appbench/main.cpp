@@ -246,7 +246,8 @@ private:
             || attributes.width < 100 || attributes.height < 100)
             return false;
 
-        auto* image = XGetImage (display, window, 0, attributes.height / 2, (unsigned) attributes.width, 1, AllPlanes, ZPixmap);
+        auto* image = XGetImage (display, window, 0, attributes.height / 2, static_cast<unsigned> (attributes.width), 1,
+                                 AllPlanes, ZPixmap);
         if (image == nullptr)
             return false;
         std::set<unsigned long> colours;
@@ -466,7 +467,7 @@ double measureEngine (int notes, int period, double seconds)
     juce::AudioBuffer<float> buffer (2, period);
     juce::MidiBuffer midi;
     for (int n = 0; n < notes; ++n)
-        midi.addEvent (juce::MidiMessage::noteOn (1, chordNote (n), (juce::uint8) velocity), 0);
+        midi.addEvent (juce::MidiMessage::noteOn (1, chordNote (n), static_cast<juce::uint8> (velocity)), 0);
 
     const auto cpuNow = []
     {

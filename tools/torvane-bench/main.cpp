@@ -275,7 +275,8 @@ void run (const Scenario& scenario, const Options& options)
 
         if (position == 0)
             for (int n = 0; n < scenario.notes; ++n)
-                midi.addEvent (juce::MidiMessage::noteOn (1, chordBaseNote + 12 * (n / 5) + chord[n % 5], (juce::uint8) velocity),
+                midi.addEvent (juce::MidiMessage::noteOn (1, chordBaseNote + 12 * (n / 5) + chord[n % 5],
+                                                          static_cast<juce::uint8> (velocity)),
                                0);
 
         const auto start = std::chrono::steady_clock::now();

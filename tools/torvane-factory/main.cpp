@@ -39,8 +39,8 @@ struct ToolError : std::runtime_error
 juce::String floatText (double value)
 {
     char buffer[32] {};
-    const auto result = std::to_chars (buffer, buffer + sizeof (buffer), (float) value);
-    return juce::String (buffer, (size_t) (result.ptr - buffer));
+    const auto result = std::to_chars (buffer, buffer + sizeof (buffer), static_cast<float> (value));
+    return juce::String (buffer, static_cast<size_t> (result.ptr - buffer));
 }
 
 void applySetting (const torvane::Parameters& parameters, const juce::String& id, double value)
@@ -60,7 +60,7 @@ void applySetting (const torvane::Parameters& parameters, const juce::String& id
         if (value < range.start || value > range.end)
             throw ToolError ("value " + std::to_string (value) + " for " + id.toStdString() + " outside its range");
 
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) value));
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (static_cast<float> (value)));
     }
 }
 
@@ -68,7 +68,7 @@ juce::ValueTree makeParam (const juce::ValueTree& stateChild, const juce::String
 {
     return juce::ValueTree ("PARAM")
         .setProperty ("id", id, nullptr)
-        .setProperty ("value", floatText ((double) stateChild["value"]), nullptr);
+        .setProperty ("value", floatText (static_cast<double> (stateChild["value"])), nullptr);
 }
 
 /** "parameter_data": the global and effect parameters, "internal_parameters", then one "parameter_layer" per
@@ -77,7 +77,7 @@ juce::ValueTree makeParameterData (const torvane::Parameters& parameters, const 
 {
     const auto mainState = parameters.mainState->copyState();
     const auto internalState = parameters.internalState->copyState();
-    const auto layerMode = (int) parameters.getValue ("LayerMode");
+    const auto layerMode = static_cast<int> (parameters.getValue ("LayerMode"));
 
     juce::ValueTree data (ids::paramDataID);
     juce::ValueTree internal ("internal_parameters");
@@ -87,12 +87,12 @@ juce::ValueTree makeParameterData (const torvane::Parameters& parameters, const 
     {
         const auto silent = (layer == 1 && layerMode == torvane::Parameters::Enums::LayerB)
             || (layer == 2 && layerMode == torvane::Parameters::Enums::LayerA);
-        layers[(size_t) layer - 1] = juce::ValueTree ("parameter_layer")
-                                         .setProperty ("id", layer, nullptr)
-                                         .setProperty ("category", category, nullptr)
-                                         .setProperty ("empty", silent ? "1" : "0", nullptr)
-                                         .setProperty ("source_path", "", nullptr)
-                                         .setProperty ("source_id", 0, nullptr);
+        layers[static_cast<size_t> (layer) - 1] = juce::ValueTree ("parameter_layer")
+                                                      .setProperty ("id", layer, nullptr)
+                                                      .setProperty ("category", category, nullptr)
+                                                      .setProperty ("empty", silent ? "1" : "0", nullptr)
+                                                      .setProperty ("source_path", "", nullptr)
+                                                      .setProperty ("source_id", 0, nullptr);
     }
 
     for (const auto& child : mainState)
@@ -101,7 +101,7 @@ juce::ValueTree makeParameterData (const torvane::Parameters& parameters, const 
         const auto [layer, baseId] = torvane::Parameters::parseLayeredParamId (id);
 
         if (layer >= 1 && layer <= numLayers && parameters.isLayeredParamId (baseId))
-            layers[(size_t) layer - 1].appendChild (makeParam (child, baseId), nullptr);
+            layers[static_cast<size_t> (layer) - 1].appendChild (makeParam (child, baseId), nullptr);
         else
             data.appendChild (makeParam (child, id), nullptr);
     }

@@ -114,15 +114,15 @@ Options parse (const juce::StringArray& args)
     strongest, so a tone is not taken an octave low. */
 double pitchByAutocorrelation (const float* samples, int numSamples, double sampleRate)
 {
-    const auto shortestLag = (int) (sampleRate / highestPitch);
-    const auto longestLag = std::min (numSamples / 2, (int) (sampleRate / lowestPitch));
+    const auto shortestLag = static_cast<int> (sampleRate / highestPitch);
+    const auto longestLag = std::min (numSamples / 2, static_cast<int> (sampleRate / lowestPitch));
     if (longestLag <= shortestLag)
         return 0.0;
 
-    std::vector<double> correlation ((size_t) longestLag + 2, 0.0);
+    std::vector<double> correlation (static_cast<size_t> (longestLag) + 2, 0.0);
     double energy = 0.0;
     for (int i = 0; i < numSamples - longestLag; ++i)
-        energy += (double) samples[i] * samples[i];
+        energy += static_cast<double> (samples[i]) * samples[i];
     if (energy <= 0.0)
         return 0.0;
 
@@ -131,21 +131,22 @@ double pitchByAutocorrelation (const float* samples, int numSamples, double samp
     {
         double sum = 0.0;
         for (int i = 0; i < numSamples - longestLag; ++i)
-            sum += (double) samples[i] * samples[i + lag];
-        correlation[(size_t) lag] = sum / energy;
+            sum += static_cast<double> (samples[i]) * samples[i + lag];
+        correlation[static_cast<size_t> (lag)] = sum / energy;
         if (lag <= longestLag)
-            strongest = std::max (strongest, correlation[(size_t) lag]);
+            strongest = std::max (strongest, correlation[static_cast<size_t> (lag)]);
     }
     if (strongest < 0.3)
         return 0.0;
 
     for (int lag = shortestLag + 1; lag <= longestLag; ++lag)
     {
-        const auto here = correlation[(size_t) lag];
-        if (here >= 0.9 * strongest && here >= correlation[(size_t) lag - 1] && here >= correlation[(size_t) lag + 1])
+        const auto here = correlation[static_cast<size_t> (lag)];
+        if (here >= 0.9 * strongest && here >= correlation[static_cast<size_t> (lag) - 1]
+            && here >= correlation[static_cast<size_t> (lag) + 1])
         {
             // A parabola through the peak and its neighbours places it between samples.
-            const auto before = correlation[(size_t) lag - 1], after = correlation[(size_t) lag + 1];
+            const auto before = correlation[static_cast<size_t> (lag) - 1], after = correlation[static_cast<size_t> (lag) + 1];
             const auto curvature = before - 2.0 * here + after;
             const auto offset = curvature < 0.0 ? 0.5 * (before - after) / curvature : 0.0;
             return sampleRate / (lag + offset);
@@ -168,20 +169,21 @@ public:
             throw std::runtime_error ("no JACK server is running");
 
         sampleRate = jack_get_sample_rate (client);
-        totalFrames = (jack_nframes_t) std::lround (options.seconds * sampleRate);
+        totalFrames = static_cast<jack_nframes_t> (std::lround (options.seconds * sampleRate));
         for (const auto& note : options.notes)
         {
-            const NoteEvents event { (jack_nframes_t) std::lround (note.start * sampleRate),
-                                     (jack_nframes_t) std::lround ((note.start + note.length) * sampleRate), note };
+            const NoteEvents event { static_cast<jack_nframes_t> (std::lround (note.start * sampleRate)),
+                                     static_cast<jack_nframes_t> (std::lround ((note.start + note.length) * sampleRate)), note };
             events.push_back (event);
-            messages.push_back ({ event.on, { 0x90, (juce::uint8) note.number, (juce::uint8) note.velocity } });
-            messages.push_back ({ event.off, { 0x80, (juce::uint8) note.number, 0 } });
+            messages.push_back (
+                { event.on, { 0x90, static_cast<juce::uint8> (note.number), static_cast<juce::uint8> (note.velocity) } });
+            messages.push_back ({ event.off, { 0x80, static_cast<juce::uint8> (note.number), 0 } });
         }
         // JACK takes a period's events in time order; at one frame a note ends before the next starts.
         std::stable_sort (messages.begin(), messages.end(),
                           [] (const Message& a, const Message& b)
                           { return a.frame != b.frame ? a.frame < b.frame : a.bytes[0] < b.bytes[0]; });
-        recording.setSize (numRecordedChannels, (int) totalFrames);
+        recording.setSize (numRecordedChannels, static_cast<int> (totalFrames));
         recording.clear();
 
         midiOut = jack_port_register (client, "midi_out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
@@ -214,8 +216,8 @@ public:
             {
                 bool connected = connectPorts (jack_port_name (midiOut), options.midiTo);
                 for (int channel = 0; channel < numRecordedChannels; ++channel)
-                    connected =
-                        connectPorts (outputs[std::min (channel, outputs.size() - 1)], jack_port_name (inputs[(size_t) channel]))
+                    connected = connectPorts (outputs[std::min (channel, outputs.size() - 1)],
+                                              jack_port_name (inputs[static_cast<size_t> (channel)]))
                         && connected;
                 if (connected)
                     return true;
@@ -248,26 +250,26 @@ public:
         for (const auto& event : events)
         {
             // From past the attack to the release, or to the next note's start when one begins before.
-            auto heldTo = (int) event.off;
+            auto heldTo = static_cast<int> (event.off);
             for (const auto& other : events)
-                if (other.on > event.on && (int) other.on < heldTo)
-                    heldTo = (int) other.on;
-            const auto heldFrom = std::min (heldTo, (int) event.on + (int) (attackSeconds * sampleRate));
+                if (other.on > event.on && static_cast<int> (other.on) < heldTo)
+                    heldTo = static_cast<int> (other.on);
+            const auto heldFrom = std::min (heldTo, static_cast<int> (event.on) + static_cast<int> (attackSeconds * sampleRate));
 
             for (int i = heldFrom; i < heldTo; ++i)
-                sumOfSquares += (double) recording.getSample (0, i) * recording.getSample (0, i);
+                sumOfSquares += static_cast<double> (recording.getSample (0, i)) * recording.getSample (0, i);
             heldFrames += heldTo - heldFrom;
             frequencies.add (
                 juce::String (pitchByAutocorrelation (recording.getReadPointer (0, heldFrom), heldTo - heldFrom, sampleRate), 2));
         }
         for (int channel = 0; channel < numRecordedChannels; ++channel)
-            peak = std::max (peak, (double) recording.getMagnitude (channel, 0, recording.getNumSamples()));
+            peak = std::max (peak, static_cast<double> (recording.getMagnitude (channel, 0, recording.getNumSamples())));
 
         const auto rms = heldFrames > 0 ? std::sqrt (sumOfSquares / heldFrames) : 0.0;
         const auto decibels = [] (double gain) { return juce::String (juce::Decibels::gainToDecibels (gain, -200.0), 2); };
 
         return "peak_dbfs=" + decibels (peak) + " rms_dbfs=" + decibels (rms)
-            + " frequencies_hz=" + frequencies.joinIntoString (",") + " frames=" + juce::String ((int) totalFrames);
+            + " frequencies_hz=" + frequencies.joinIntoString (",") + " frames=" + juce::String (static_cast<int> (totalFrames));
     }
 
     void write (const juce::File& file) const
@@ -329,8 +331,8 @@ private:
         const auto count = std::min (numFrames, totalFrames - start);
         for (int channel = 0; channel < numRecordedChannels; ++channel)
         {
-            const auto* in = static_cast<const float*> (jack_port_get_buffer (inputs[(size_t) channel], numFrames));
-            recording.copyFrom (channel, (int) start, in, (int) count);
+            const auto* in = static_cast<const float*> (jack_port_get_buffer (inputs[static_cast<size_t> (channel)], numFrames));
+            recording.copyFrom (channel, static_cast<int> (start), in, static_cast<int> (count));
         }
         framesDone = start + count;
     }

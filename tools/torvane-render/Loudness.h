@@ -51,7 +51,7 @@ public:
     Loudness (double sampleRate, int numChannels)
         : filters (kWeighting (sampleRate)),
           samplesPerStep (std::max<std::int64_t> (1, std::llround (sampleRate / stepsPerSecond))),
-          channels ((size_t) std::max (0, numChannels))
+          channels (static_cast<size_t> (std::max (0, numChannels)))
     {
     }
 
@@ -62,13 +62,13 @@ public:
         {
             for (size_t c = 0; c < channels.size(); ++c)
             {
-                const auto weighted = channels[c].process (filters, (double) samples[c][i]);
+                const auto weighted = channels[c].process (filters, static_cast<double> (samples[c][i]));
                 stepEnergy += weighted * weighted;
             }
 
             if (++samplesInStep == samplesPerStep)
             {
-                stepEnergies.push_back (stepEnergy / (double) samplesPerStep);
+                stepEnergies.push_back (stepEnergy / static_cast<double> (samplesPerStep));
                 stepEnergy = 0.0;
                 samplesInStep = 0;
             }
@@ -85,7 +85,7 @@ public:
             double sum = 0.0;
             for (size_t s = last + 1 - stepsPerBlock; s <= last; ++s)
                 sum += stepEnergies[s];
-            blocks.push_back (sum / (double) stepsPerBlock);
+            blocks.push_back (sum / static_cast<double> (stepsPerBlock));
         }
 
         const auto gatedMean = [&blocks] (double threshold)

@@ -424,8 +424,8 @@ int run (const juce::StringArray& args)
     // once they sound again.
     if (processor.patchManager.getCurrentPatch().isValid())
     {
-        const auto fadeFrames = (juce::int64) std::ceil ((torvane::synth::Synth::fadeOutTime + torvane::synth::Synth::fadeInTime)
-                                                         * options.sampleRate);
+        const auto fadeFrames = static_cast<juce::int64> (
+            std::ceil ((torvane::synth::Synth::fadeOutTime + torvane::synth::Synth::fadeInTime) * options.sampleRate));
         for (juce::int64 position = 0; position <= fadeFrames; position += options.blockSize)
         {
             buffer.clear();

@@ -39,7 +39,7 @@ namespace
             g.fillAll (juce::Colours::black);
             g.setColour (juce::Colour (0xff2b2b2b));
             for (int x = 0; x < getWidth(); x += 40)
-                g.drawVerticalLine (x, 0.0f, (float) getHeight());
+                g.drawVerticalLine (x, 0.0f, static_cast<float> (getHeight()));
         }
 
     private:

@@ -115,7 +115,7 @@ namespace
         {
             auto header = std::make_unique<kelvra::vorn::ListHeader> (withSearch ? "PATCHES" : "CATEGORY");
             header->hasSearchBar = withSearch;
-            header->setSize (withSearch ? 600 : 300, juce::roundToInt (1.6f * (float) h));
+            header->setSize (withSearch ? 600 : 300, juce::roundToInt (1.6f * static_cast<float> (h)));
             withBrowserLook (*header, lf);
             header->resized();
             row->add (std::move (header), atScale (withSearch ? "header with search" : "header", scale));
@@ -142,7 +142,7 @@ namespace
                                    label.setBounds (area);
                                    label.setText ("A long note about the patch that will not fit", juce::dontSendNotification);
                                    label.setFont (lf->getRegularFont());
-                                   lf->drawInfoLabel (g, label, (float) area.getWidth(), false, false);
+                                   lf->drawInfoLabel (g, label, static_cast<float> (area.getWidth()), false, false);
                                }),
                   atScale ("info label, cut", scale));
         return std::move (row);
@@ -167,7 +167,7 @@ namespace
         };
         for (const auto& [caption, data, size] : art)
         {
-            auto button = std::make_unique<kelvra::vorn::IconButton> (data, (size_t) size, caption);
+            auto button = std::make_unique<kelvra::vorn::IconButton> (data, static_cast<size_t> (size), caption);
             withBrowserLook (*button, lf);
             button->setSize (60, 60);
             row->add (std::move (button), caption);
@@ -190,16 +190,17 @@ namespace
             { "Sort", false, true, false, false, true },  { "Rename Patch", false, false, false, false, false },
         };
         const auto width = juce::roundToInt (320.0f * scale);
-        row->add (paintedCell (width, itemHeight * (int) std::size (items),
+        row->add (paintedCell (width, itemHeight * static_cast<int> (std::size (items)),
                                [lf = lf, items, itemHeight] (juce::Graphics& g, juce::Rectangle<int> area)
                                {
                                    lf->drawPopupMenuBackground (g, area.getWidth(), area.getHeight());
                                    for (size_t i = 0; i < std::size (items); ++i)
                                    {
                                        const auto& item = items[i];
-                                       lf->drawPopupMenuItem (g, { 0, (int) i * itemHeight, area.getWidth(), itemHeight },
-                                                              item.separator, item.active, item.highlighted, item.ticked,
-                                                              item.subMenu, item.text, {}, nullptr, nullptr);
+                                       lf->drawPopupMenuItem (
+                                           g, { 0, static_cast<int> (i) * itemHeight, area.getWidth(), itemHeight },
+                                           item.separator, item.active, item.highlighted, item.ticked, item.subMenu, item.text,
+                                           {}, nullptr, nullptr);
                                    }
                                }),
                   atScale ("menu: ticked, highlighted, sub-menu, inactive", scale));

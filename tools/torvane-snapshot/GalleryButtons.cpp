@@ -45,7 +45,7 @@ namespace
                 p->setValueNotifyingHost (p->convertTo0to1 (value));
         }
 
-        void selectLayer (int layer) { setReal (ids::global::SelectedLayer, 0, (float) layer); }
+        void selectLayer (int layer) { setReal (ids::global::SelectedLayer, 0, static_cast<float> (layer)); }
     };
 
     juce::Image snapshot (juce::Component& component)

@@ -53,7 +53,7 @@ namespace
         {
             auto& added = *knob;
             addAndMakeVisible (added);
-            added.setTopLeftPosition (benchMargin + benchSlot * (int) knobs.size(), benchMargin);
+            added.setTopLeftPosition (benchMargin + benchSlot * static_cast<int> (knobs.size()), benchMargin);
             added.setValue (added.proportionOfLengthToValue (value), juce::sendNotificationSync);
             knobs.push_back (std::move (knob));
             resendSettings();
@@ -83,7 +83,7 @@ namespace
                 p->setValueNotifyingHost (p->convertTo0to1 (value));
         }
 
-        void selectLayer (int layer) { setReal (ids::global::SelectedLayer, (float) layer); }
+        void selectLayer (int layer) { setReal (ids::global::SelectedLayer, static_cast<float> (layer)); }
 
         Parameters& parameters() { return processor.parameters; }
         kelvra::MidiCCManager& manager() { return *processor.parameters.midiCCManager; }
@@ -187,7 +187,7 @@ namespace
         const auto expression = [&bench] (int layer, float amount)
         {
             const auto destination = *synth::getModDestForParamId (ids::filter::Cutoff);
-            bench.parameters().midiModValues[(size_t) layer - 1][(size_t) destination].store (amount);
+            bench.parameters().midiModValues[static_cast<size_t> (layer) - 1][static_cast<size_t> (destination)].store (amount);
         };
         const auto shot = [&] (Knob& k, const juce::String& caption)
         {

@@ -90,7 +90,7 @@ namespace
         void selectLayer (int layer)
         {
             if (auto* p = parameters().get (ids::global::SelectedLayer))
-                p->setValueNotifyingHost (p->convertTo0to1 ((float) layer));
+                p->setValueNotifyingHost (p->convertTo0to1 (static_cast<float> (layer)));
         }
 
         Parameters& parameters() { return processor.parameters; }

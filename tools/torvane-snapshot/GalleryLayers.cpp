@@ -76,8 +76,8 @@ namespace
         };
         for (const auto& scene : scenes)
         {
-            face.set (ids::global::SelectedLayer, 0, (float) scene.layer);
-            face.set (ids::layers::Mode, 0, (float) scene.mode);
+            face.set (ids::global::SelectedLayer, 0, static_cast<float> (scene.layer));
+            face.set (ids::layers::Mode, 0, static_cast<float> (scene.mode));
             face.set (ids::arp::Enable, scene.layer, scene.arp);
             face.set (ids::chords::Enable, scene.layer, scene.chords);
             face.processor.instanceSettings.getTree().setProperty (InstanceSettings::KeyboardSideTab, scene.tab, nullptr);

@@ -33,7 +33,7 @@ namespace
         };
 
         auto* selected = parameters.get (ids::global::SelectedLayer, 0);
-        selected->setValueNotifyingHost (selected->convertTo0to1 ((float) layer));
+        selected->setValueNotifyingHost (selected->convertTo0to1 (static_cast<float> (layer)));
 
         const auto& target = ids::filter::Cutoff;
         set (parameters.getXlfoParamId (target, xmod::Xlfo::Amount), xlfoAmount);

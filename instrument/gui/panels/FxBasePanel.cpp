@@ -116,7 +116,7 @@ juce::Rectangle<int> FxBasePanel::BindingLine::getGap() const
         return {};
 
     // Read at each paint: the text and its font may be set after the heading was placed.
-    const auto textWidth = (int) std::ceil (heading->getFont().getStringWidthFloat (heading->getText()));
+    const auto textWidth = static_cast<int> (std::ceil (heading->getFont().getStringWidthFloat (heading->getText())));
     const auto width = juce::jmin (textWidth + 2 * headingGapPadding, heading->getWidth());
     return heading->getBounds().withSizeKeepingCentre (width, heading->getHeight()) - getPosition();
 }

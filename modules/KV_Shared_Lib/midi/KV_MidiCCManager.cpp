@@ -16,7 +16,7 @@ namespace kelvra
 namespace
 {
     constexpr int controllerMiddle = 64;
-    constexpr float controllerMaximum = (float) midi::dataMaximum;
+    constexpr float controllerMaximum = static_cast<float> (midi::dataMaximum);
     constexpr std::array<float, 4> modWheelSensitivityFactors { 0.1f, 0.25f, 1.0f, 0.0f };
 
     bool isController (const juce::uint8* data, int numBytes) noexcept
@@ -134,7 +134,7 @@ void MidiCCManager::removeAllMappings()
 int MidiCCManager::getCCNumberForParam (juce::String parameterID)
 {
     const auto mapping = findMapping (parameterID);
-    return mapping.isValid() ? (int) mapping[StateNodes::MidiCCNumber] : -1;
+    return mapping.isValid() ? static_cast<int> (mapping[StateNodes::MidiCCNumber]) : -1;
 }
 
 //======================================================================================================
@@ -143,7 +143,7 @@ void MidiCCManager::valueTreePropertyChanged (juce::ValueTree& tree, const juce:
     if (tree == state)
     {
         if (property == StateNodes::MidiLearn)
-            learnModeChanged ((bool) state[StateNodes::MidiLearn]);
+            learnModeChanged (static_cast<bool> (state[StateNodes::MidiLearn]));
         else if (property == StateNodes::FocussedParam)
         {
             const auto id = state[StateNodes::FocussedParam].toString();
@@ -151,9 +151,9 @@ void MidiCCManager::valueTreePropertyChanged (juce::ValueTree& tree, const juce:
         }
         else if (property == StateNodes::ModWheelSensitivity)
         {
-            const auto index = (int) state[StateNodes::ModWheelSensitivity];
-            if (juce::isPositiveAndBelow (index, (int) modWheelSensitivityFactors.size()))
-                modWheelSensitivityFactor.store (modWheelSensitivityFactors[(size_t) index]);
+            const auto index = static_cast<int> (state[StateNodes::ModWheelSensitivity]);
+            if (juce::isPositiveAndBelow (index, static_cast<int> (modWheelSensitivityFactors.size())))
+                modWheelSensitivityFactor.store (modWheelSensitivityFactors[static_cast<size_t> (index)]);
         }
         return;
     }
@@ -166,7 +166,7 @@ void MidiCCManager::valueTreePropertyChanged (juce::ValueTree& tree, const juce:
     if (property == StateNodes::MidiCCNumber)
     {
         const auto id = tree[StateNodes::ParameterID].toString();
-        const auto cc = (int) tree[StateNodes::MidiCCNumber];
+        const auto cc = static_cast<int> (tree[StateNodes::MidiCCNumber]);
         kelvra::callListenersInOrder (listeners, [&] (Listener& l) { l.onMappingChanged (id, cc); });
     }
 }
@@ -179,7 +179,7 @@ void MidiCCManager::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTre
     rebuildMappingTables();
 
     const auto id = child[StateNodes::ParameterID].toString();
-    const auto cc = (int) child[StateNodes::MidiCCNumber];
+    const auto cc = static_cast<int> (child[StateNodes::MidiCCNumber]);
     kelvra::callListenersInOrder (listeners, [&] (Listener& l) { l.onMappingCreated (id, cc); });
 }
 
@@ -230,7 +230,7 @@ void MidiCCManager::timerCallback()
         int ccNumber = 0;
         {
             const auto scope = learnQueue.read (1);
-            ccNumber = learnedControllers[(size_t) scope.startIndex1];
+            ccNumber = learnedControllers[static_cast<size_t> (scope.startIndex1)];
         }
         createMapping (ccNumber);
     }
@@ -308,7 +308,7 @@ void MidiCCManager::updatePendingCallTimer (bool anythingCanQueue)
 void MidiCCManager::rebuildMappingTables()
 {
     std::vector<GenericEntry> entries;
-    entries.reserve ((size_t) state.getNumChildren());
+    entries.reserve (static_cast<size_t> (state.getNumChildren()));
     bool anythingCanQueue = false;
 
     for (const auto& mapping : state)
@@ -318,7 +318,7 @@ void MidiCCManager::rebuildMappingTables()
             continue;
 
         GenericEntry entry;
-        entry.ccNumber = (int) mapping[StateNodes::MidiCCNumber];
+        entry.ccNumber = static_cast<int> (mapping[StateNodes::MidiCCNumber]);
         entry.id = mapping[StateNodes::ParameterID].toString();
         entry.parameter = findParameter (entry.id);
         entry.hasHandler = hasSpecialHandler (entry.id);
@@ -348,7 +348,7 @@ void MidiCCManager::processMidiBuffer (const juce::MidiBuffer& buffer) noexcept
         if (learnQueue.getFreeSpace() > 0)
         {
             const auto scope = learnQueue.write (1);
-            learnedControllers[(size_t) scope.startIndex1] = metadata.data[1];
+            learnedControllers[static_cast<size_t> (scope.startIndex1)] = metadata.data[1];
         }
 
         collectedCount.store (collectedCount.load() + 1);
@@ -361,7 +361,7 @@ void MidiCCManager::handleControllerMessage (int, int ccNumber, int value) noexc
     if (! table)
         return;
 
-    const auto continuousValue = (float) value / controllerMaximum;
+    const auto continuousValue = static_cast<float> (value) / controllerMaximum;
     table->forEachOf (ccNumber,
                       [&] (const GenericEntry& entry)
                       {
@@ -385,7 +385,7 @@ void MidiCCManager::queueSpecialHandlers (int ccNumber, int value) noexcept
                       [&] (const GenericEntry& entry)
                       {
                           if (entry.hasHandler)
-                              pendingCalls.write ({ entry.id, (float) value / controllerMaximum, false });
+                              pendingCalls.write ({ entry.id, static_cast<float> (value) / controllerMaximum, false });
                           return true;
                       });
 }

@@ -193,8 +193,8 @@ protected:
         {
             if (! juce::isPositiveAndBelow (ccNumber, numControllers))
                 return;
-            for (auto i = firstEntry[(size_t) ccNumber]; i < firstEntry[(size_t) ccNumber + 1]; ++i)
-                if (! visit (entries[(size_t) i]))
+            for (auto i = firstEntry[static_cast<size_t> (ccNumber)]; i < firstEntry[static_cast<size_t> (ccNumber) + 1]; ++i)
+                if (! visit (entries[static_cast<size_t> (i)]))
                     return;
         }
 
@@ -209,7 +209,7 @@ protected:
             {
                 while (i < unsorted.size() && unsorted[i].ccNumber < cc)
                     ++i;
-                table->firstEntry[(size_t) cc] = (int) i;
+                table->firstEntry[static_cast<size_t> (cc)] = static_cast<int> (i);
             }
             table->entries = std::move (unsorted);
             return table;

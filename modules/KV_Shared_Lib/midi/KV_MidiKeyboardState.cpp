@@ -128,7 +128,7 @@ void MidiKeyboardState::noteOffInternal (int midiChannel, int midiNoteNumber, fl
     if (! isNoteOn (midiChannel, midiNoteNumber))
         return;
 
-    noteStates[static_cast<size_t> (midiNoteNumber)].fetch_and ((std::uint16_t) ~channelBit (midiChannel));
+    noteStates[static_cast<size_t> (midiNoteNumber)].fetch_and (static_cast<std::uint16_t> (~channelBit (midiChannel)));
     listeners.call ([&] (Listener& l) { l.handleNoteOff (this, midiChannel, midiNoteNumber, velocity); });
 }
 

@@ -26,7 +26,7 @@ namespace
             if (written <= 0)
                 return false;
             data += written;
-            size -= (std::size_t) written;
+            size -= static_cast<std::size_t> (written);
         }
         return true;
     }
@@ -105,7 +105,7 @@ bool PendingFile::write (const std::function<bool (juce::OutputStream&)>& writeC
     struct stat info
     {
     };
-    ok = ok && ::fstat (descriptor, &info) == 0 && info.st_size == (off_t) size;
+    ok = ok && ::fstat (descriptor, &info) == 0 && info.st_size == static_cast<off_t> (size);
     ok = (::close (descriptor) == 0) && ok;
     return ok;
 }

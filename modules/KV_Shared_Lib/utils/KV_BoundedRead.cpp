@@ -193,11 +193,11 @@ namespace
             if (end == nullptr)
                 return false;
 
-            const auto length = (std::size_t) (end - start);
+            const auto length = static_cast<std::size_t> (end - start);
             if (! isValidUtf8 (reinterpret_cast<const char*> (start), length))
                 return false;
 
-            result = juce::String::fromUTF8 (reinterpret_cast<const char*> (start), (int) length);
+            result = juce::String::fromUTF8 (reinterpret_cast<const char*> (start), static_cast<int> (length));
             position += length + 1;
             return true;
         }
@@ -213,25 +213,25 @@ namespace
                 return true;
             }
 
-            const auto numBytes = (std::size_t) (sizeByte & 0x7f);
+            const auto numBytes = static_cast<std::size_t> (sizeByte & 0x7f);
             if (numBytes > 4 || left() < numBytes)
                 return false;
 
             juce::uint32 value = 0;
             for (std::size_t i = 0; i < numBytes; ++i)
-                value |= (juce::uint32) data[position + i] << (8 * i);
+                value |= static_cast<juce::uint32> (data[position + i]) << (8 * i);
             position += numBytes;
 
-            if (value > (juce::uint32) std::numeric_limits<int>::max())
+            if (value > static_cast<juce::uint32> (std::numeric_limits<int>::max()))
                 return false;
-            result = (sizeByte & 0x80) != 0 ? -(int) value : (int) value;
+            result = (sizeByte & 0x80) != 0 ? -static_cast<int> (value) : static_cast<int> (value);
             return true;
         }
 
         /** A count that cannot be negative, each item taking at least `bytesPerItem` of what is left. */
         bool readCount (int& count, std::size_t bytesPerItem)
         {
-            return readCompressedInt (count) && count >= 0 && (std::size_t) count <= left() / bytesPerItem;
+            return readCompressedInt (count) && count >= 0 && static_cast<std::size_t> (count) <= left() / bytesPerItem;
         }
 
         bool takeNode() { return ++nodes <= maximumNodes; }
@@ -286,7 +286,7 @@ namespace
         bool readVar (juce::var& value, int depth)
         {
             int numBytes = 0;
-            if (! readCompressedInt (numBytes) || numBytes < 0 || (std::size_t) numBytes > left())
+            if (! readCompressedInt (numBytes) || numBytes < 0 || static_cast<std::size_t> (numBytes) > left())
                 return false;
             if (numBytes == 0)
             {
@@ -294,9 +294,9 @@ namespace
                 return true;
             }
 
-            const auto end = position + (std::size_t) numBytes;
+            const auto end = position + static_cast<std::size_t> (numBytes);
             const auto marker = data[position++];
-            const auto payload = (std::size_t) numBytes - 1;
+            const auto payload = static_cast<std::size_t> (numBytes) - 1;
 
             switch (marker)
             {
@@ -304,7 +304,7 @@ namespace
                 {
                     if (payload != 4)
                         return false;
-                    value = (int) juce::ByteOrder::littleEndianInt (data + position);
+                    value = static_cast<int> (juce::ByteOrder::littleEndianInt (data + position));
                     break;
                 }
                 case 2: value = true; break;
@@ -323,17 +323,17 @@ namespace
                 {
                     const auto* start = reinterpret_cast<const char*> (data + position);
                     const auto* zero = static_cast<const char*> (std::memchr (start, 0, payload));
-                    const auto length = zero != nullptr ? (std::size_t) (zero - start) : payload;
+                    const auto length = zero != nullptr ? static_cast<std::size_t> (zero - start) : payload;
                     if (! isValidUtf8 (start, length))
                         return false;
-                    value = juce::String::fromUTF8 (start, (int) length);
+                    value = juce::String::fromUTF8 (start, static_cast<int> (length));
                     break;
                 }
                 case 6: // int64
                 {
                     if (payload != 8)
                         return false;
-                    value = (juce::int64) juce::ByteOrder::littleEndianInt64 (data + position);
+                    value = static_cast<juce::int64> (juce::ByteOrder::littleEndianInt64 (data + position));
                     break;
                 }
                 case 7: // array: a count, then the elements, all inside this value's bytes
@@ -441,8 +441,8 @@ std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, juce::
     // The file may grow while it is read: one byte more than the cap tells that it is too large.
     juce::MemoryBlock content;
     std::size_t filled = 0;
-    const auto capacity = (std::size_t) maximumBytes + 1;
-    content.setSize (juce::jmin (capacity, (std::size_t) info.st_size + 1));
+    const auto capacity = static_cast<std::size_t> (maximumBytes) + 1;
+    content.setSize (juce::jmin (capacity, static_cast<std::size_t> (info.st_size) + 1));
 
     for (;;)
     {
@@ -463,10 +463,10 @@ std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, juce::
         }
         if (got == 0)
             break;
-        filled += (std::size_t) got;
+        filled += static_cast<std::size_t> (got);
     }
 
-    if (filled > (std::size_t) maximumBytes)
+    if (filled > static_cast<std::size_t> (maximumBytes))
     {
         status = ReadStatus::tooLarge;
         return std::nullopt;
@@ -647,7 +647,7 @@ std::unique_ptr<juce::XmlElement> parseXml (const char* data, std::size_t size)
         size -= 3;
     }
 
-    juce::XmlDocument document (juce::String::fromUTF8 (data, (int) size));
+    juce::XmlDocument document (juce::String::fromUTF8 (data, static_cast<int> (size)));
     return document.getDocumentElement (false);
 }
 
@@ -662,21 +662,21 @@ std::unique_ptr<juce::XmlElement> parseXmlBlock (const void* data, std::size_t s
     constexpr juce::uint32 magic = 0x21324356; // "VC2!"
     constexpr std::size_t headerBytes = 8;
 
-    if (data == nullptr || size <= headerBytes || (juce::int64) size > hostStateLimits.fileBytes)
+    if (data == nullptr || size <= headerBytes || static_cast<juce::int64> (size) > hostStateLimits.fileBytes)
         return nullptr;
 
     const auto* bytes = static_cast<const juce::uint8*> (data);
     if (juce::ByteOrder::littleEndianInt (bytes) != magic)
         return nullptr;
 
-    const auto length = (std::size_t) juce::ByteOrder::littleEndianInt (bytes + 4);
+    const auto length = static_cast<std::size_t> (juce::ByteOrder::littleEndianInt (bytes + 4));
     if (length == 0)
         return nullptr;
 
     const auto* text = reinterpret_cast<const char*> (bytes + headerBytes);
     auto available = juce::jmin (length, size - headerBytes);
     if (const auto* zero = static_cast<const char*> (std::memchr (text, 0, available)))
-        available = (std::size_t) (zero - text);
+        available = static_cast<std::size_t> (zero - text);
     return parseXml (text, available);
 }
 
@@ -724,9 +724,9 @@ std::optional<juce::MemoryBlock> inflate (const void* data, std::size_t size, st
         const auto got = stream.read (buffer.get(), chunk);
         if (got <= 0)
             break;
-        if (content.getDataSize() + (std::size_t) got > maximumBytes)
+        if (content.getDataSize() + static_cast<std::size_t> (got) > maximumBytes)
             return std::nullopt;
-        content.write (buffer.get(), (std::size_t) got);
+        content.write (buffer.get(), static_cast<std::size_t> (got));
     }
 
     return content.getMemoryBlock();

@@ -29,7 +29,7 @@ public:
         if (next == readPosition.load (std::memory_order_acquire))
             return false;
 
-        slots[(std::size_t) writeIndex] = std::move (item);
+        slots[static_cast<std::size_t> (writeIndex)] = std::move (item);
         writePosition.store (next, std::memory_order_release);
         return true;
     }
@@ -41,7 +41,7 @@ public:
         if (readIndex == writePosition.load (std::memory_order_acquire))
             return {};
 
-        auto item = std::exchange (slots[(std::size_t) readIndex], T {});
+        auto item = std::exchange (slots[static_cast<std::size_t> (readIndex)], T {});
         readPosition.store ((readIndex + 1) % N, std::memory_order_release);
         return item;
     }
@@ -55,7 +55,7 @@ public:
     }
 
 private:
-    std::array<T, (std::size_t) N> slots {};
+    std::array<T, static_cast<std::size_t> (N)> slots {};
     std::atomic<int> readPosition { 0 };
     std::atomic<int> writePosition { 0 };
 };

@@ -19,11 +19,12 @@ namespace
         juce::String encoded;
         for (const auto* c = path.toRawUTF8(); *c != 0; ++c)
         {
-            const auto byte = (unsigned char) *c;
-            if (juce::CharacterFunctions::isLetterOrDigit ((char) byte) || juce::String ("/-_.~").containsChar ((char) byte))
-                encoded << (char) byte;
+            const auto byte = static_cast<unsigned char> (*c);
+            if (juce::CharacterFunctions::isLetterOrDigit (static_cast<char> (byte))
+                || juce::String ("/-_.~").containsChar (static_cast<char> (byte)))
+                encoded << static_cast<char> (byte);
             else
-                encoded << '%' << juce::String::toHexString ((int) byte).paddedLeft ('0', 2).toUpperCase();
+                encoded << '%' << juce::String::toHexString (static_cast<int> (byte)).paddedLeft ('0', 2).toUpperCase();
         }
         return encoded;
     }
@@ -36,8 +37,8 @@ namespace
             return false;
 
         const auto* bytes = content.toRawUTF8();
-        const auto size = (ssize_t) content.getNumBytesAsUTF8();
-        const auto written = ::write (handle, bytes, (size_t) size);
+        const auto size = static_cast<ssize_t> (content.getNumBytesAsUTF8());
+        const auto written = ::write (handle, bytes, static_cast<size_t> (size));
         const auto closed = ::close (handle);
 
         if (written != size || closed != 0)

@@ -66,7 +66,7 @@ bool MDL_Manager::isSelectionProperty (const juce::Identifier& property) const
 void MDL_Manager::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
     // Only a selection turning true loads; a favourite or alpha mark, a rename or a tag edit must not.
-    if (isSelectionProperty (property) && (bool) tree[property])
+    if (isSelectionProperty (property) && static_cast<bool> (tree[property]))
         kelvra::callListenersInOrder (listeners, [&tree] (Listener& listener) { listener.nodeSelected (tree); });
 }
 
@@ -128,7 +128,7 @@ MDL_Manager::RescanResult MDL_Manager::scanPatchDirectories (TaskProgress* progr
     double total = 0.0;
     for (const auto& directory : *patchDirectories)
         if (directory.isDirectory())
-            total += (double) listPatchFiles (directory, patchFileWildcard).size();
+            total += static_cast<double> (listPatchFiles (directory, patchFileWildcard).size());
 
     double handled = 0.0;
     bool cancelled = false;
@@ -425,7 +425,7 @@ int MDL_Manager::importCollectionFile (TaskProgress* progress, juce::File file, 
     {
         if (progress != nullptr)
             progress->requestExit();
-        return (int) flag;
+        return static_cast<int> (flag);
     };
 
     importWriteFailures = 0;
@@ -459,7 +459,7 @@ int MDL_Manager::importCollectionFile (TaskProgress* progress, juce::File file, 
         {
             if (progress->shouldExit())
                 break;
-            progress->setProgress ((double) ++handled / (double) numChildren);
+            progress->setProgress (static_cast<double> (++handled) / static_cast<double> (numChildren));
         }
 
         // A child that is no patch of this instrument would be written, counted, and never listed.

@@ -269,7 +269,7 @@ void PatchManager::loadDefaultPatch()
 {
     for (const auto& entry : libraryManager->mdLib)
     {
-        if (entry.hasProperty (ids::alphaID) && (int) entry[ids::alphaID] == 1)
+        if (entry.hasProperty (ids::alphaID) && static_cast<int> (entry[ids::alphaID]) == 1)
         {
             libraryManager->selectPatch (entry[ids::pathID].toString(), true);
             return;
@@ -283,7 +283,7 @@ void PatchManager::restoreParameters (juce::ValueTree parameterData)
         return;
 
     for (const auto& child : parameterData)
-        setParameter (child[parameterIdID].toString(), (float) child[parameterValueID]);
+        setParameter (child[parameterIdID].toString(), static_cast<float> (child[parameterValueID]));
 }
 
 void PatchManager::setParameter (juce::String id, float value)
@@ -298,7 +298,7 @@ void PatchManager::setParameterIn (juce::AudioProcessorValueTreeState& state, co
         return;
 
     auto stateValue = state.getParameterAsValue (id);
-    if ((double) stateValue.getValue() == (double) value)
+    if (static_cast<double> (stateValue.getValue()) == static_cast<double> (value))
     {
         // Unchanged: the views still hear it, so every control shows the loaded patch.
         parameter->sendValueChangedMessageToListeners (parameter->getValue());
