@@ -304,13 +304,34 @@ find_window() {
 }
 
 # Chooses the item of a three-item pop-up menu (1, 2 or 3) the last click opened.
+menu_open() { xdotool search --all --onlyvisible --pid "$app_pid" --name '^menu$' 2> /dev/null | grep -q .; }
 choose_menu_item() {
-    local found="" id mx my mw mh
+    local id mx my mw mh x y before tries deadline
     wait_for "a pop-up menu" find_window menu
     read -r id mx my mw mh <<< "$(find_window menu)"
-    timeout 20 xdotool mousemove --sync $((mx + mw / 2)) $((my + mh * (2 * $1 - 1) / 6)) click 1 \
-        || fail "xdotool could not choose menu item $1"
-    wait_for "the pop-up menu to close" sh -c "! xdotool search --all --onlyvisible --pid $app_pid --name '^menu\$' | grep -q ."
+    x=$((mx + mw / 2))
+    y=$((my + mh * (2 * $1 - 1) / 6))
+    # The menu highlights the item under the pointer from its own timer, and a release over an item it has
+    # not highlighted yet does nothing: point first, give the highlight a few seconds to show, then click,
+    # and click again while a loaded machine leaves the menu open.
+    before="$(region $((mx + 4)) $((my + mh * ($1 - 1) / 3 + 2)) $((mw - 8)) $((mh / 3 - 4)))"
+    timeout 20 xdotool mousemove --sync "$x" "$y" || fail "xdotool could not point at menu item $1"
+    deadline=$((SECONDS + 5))
+    while [ "$SECONDS" -lt "$deadline" ] \
+        && [ "$(region $((mx + 4)) $((my + mh * ($1 - 1) / 3 + 2)) $((mw - 8)) $((mh / 3 - 4)))" = "$before" ]; do
+        sleep 0.2
+    done
+    for tries in 1 2 3 4 5 6; do
+        menu_open || return 0
+        timeout 20 xdotool mousemove --sync "$x" "$y" click 1 || fail "xdotool could not choose menu item $1"
+        deadline=$((SECONDS + 10))
+        while [ "$SECONDS" -lt "$deadline" ]; do
+            menu_open || return 0
+            kill -0 "$app_pid" 2> /dev/null || fail "the application ended while choosing menu item $1"
+            sleep 0.2
+        done
+    done
+    fail "the pop-up menu stayed open after six clicks on item $1"
 }
 
 # Answers JUCE's file chooser window of this title with a full path: types it into the chooser's file box
