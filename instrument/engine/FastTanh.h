@@ -5,34 +5,36 @@
 
 namespace torvane::dsp
 {
-/** Hyperbolic tangent for the filter ladders' saturation, about twice as fast as std::tanh and within
-    5e-7 of it everywhere (a 13/6 odd rational fit, held at its value for |x| = 7.9 beyond). */
+/** Hyperbolic tangent for the filter ladders' saturation, within 5e-7 of std::tanh everywhere: an odd
+    rational x P(x^2) / Q(x^2), P quartic and Q cubic with P(0) = Q(0) = 1 (so exactly linear at 0), fitted
+    for the least greatest error up to 8 and held at its value there beyond. */
 /** Beyond this fastTanh holds its value there. */
-constexpr float fastTanhSaturatedAbove = 7.90531110763549805f;
+constexpr float fastTanhSaturatedAbove = 8.0f;
+
+/** P = 1 + a1 t + a2 t^2 + a3 t^3 + a4 t^4 and Q = 1 + b1 t + b2 t^2 + b3 t^3, t = x^2. */
+namespace fastTanhFit
+{
+    constexpr float a1 = 0.12711664458903124f;
+    constexpr float a2 = 0.0026957399810735357f;
+    constexpr float a3 = 7.157679267587193e-06f;
+    constexpr float a4 = -6.134338771360162e-09f;
+    constexpr float b1 = 0.4604484644781037f;
+    constexpr float b2 = 0.022847453648187285f;
+    constexpr float b3 = 0.00019666038191695534f;
+} // namespace fastTanhFit
 
 constexpr float fastTanh (float x) noexcept
 {
-    constexpr float saturatedAbove = fastTanhSaturatedAbove;
-
-    const auto xc = std::clamp (x, -saturatedAbove, saturatedAbove);
+    using namespace fastTanhFit;
+    const auto xc = std::clamp (x, -fastTanhSaturatedAbove, fastTanhSaturatedAbove);
     const auto x2 = xc * xc;
-
-    // The polynomials in Estrin's form: the ladders wait on each tanh in turn, and pairs of terms taken
-    // side by side halve the chain of dependent steps that Horner's form has.
     const auto x4 = x2 * x2;
-    const auto p01 = 4.89352455891786e-03f + 6.37261928875436e-04f * x2;
-    const auto p23 = 1.48572235717979e-05f + 5.12229709037114e-08f * x2;
-    const auto p45 = -8.60467152213735e-11f + 2.00018790482477e-13f * x2;
-    const auto p6 = -2.76076847742355e-16f;
 
-    // x times the numerator polynomial, with x taken into each pair's power of x^4 beside the pairs rather
-    // than after their sum: two steps off the chain.
-    const auto x5 = xc * x4;
-    const auto xp = (xc * p01 + x5 * p23) + (x5 * x4) * (p45 + p6 * x4);
-
-    const auto q01 = 4.89352518554385e-03f + 2.26843463243900e-03f * x2;
-    const auto q23 = 1.18534705686654e-04f + 1.19825839466702e-06f * x2;
-    const auto q = q01 + q23 * x4;
+    // The ladders wait on five of these in turn per sample, so the depth of its dependent steps is theirs.
+    // Each coefficient meets x before the powers of x do and the terms are summed in pairs, so both
+    // polynomials are ready after five steps (six for a 13/6 fit of the same accuracy).
+    const auto xp = ((xc + (a1 * xc) * x2) + (a2 * xc) * x4) + ((xc * x2) * x4) * (a3 + a4 * x2);
+    const auto q = (1.0f + b1 * x2) + x4 * (b2 + b3 * x2);
 
     return xp / q;
 }

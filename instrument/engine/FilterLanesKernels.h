@@ -21,25 +21,18 @@ inline Vec splat (float x) noexcept
     return Ops::splat (x);
 }
 
-/** fastTanh in every lane: the same polynomials and division in the same order. Within the saturation
-    point fastTanh's clamp changes nothing, so the polynomials start from x at once and lanes beyond it
-    take the saturated value at the end, off the chain of dependent steps the ladder waits on. */
+/** fastTanh in every lane: the same products and sums in the same order, then the division. Within the
+    saturation point fastTanh's clamp changes nothing, so the polynomials start from x at once and lanes
+    beyond it take the saturated value at the end, off the chain of dependent steps the ladder waits on. */
 inline Vec tanhLanes (Vec x) noexcept
 {
+    using namespace fastTanhFit;
     const auto x2 = mul (x, x);
-
-    // Estrin's form, as fastTanh has it.
     const auto x4 = mul (x2, x2);
-    const auto p01 = add (splat (4.89352455891786e-03f), mul (splat (6.37261928875436e-04f), x2));
-    const auto p23 = add (splat (1.48572235717979e-05f), mul (splat (5.12229709037114e-08f), x2));
-    const auto p45 = add (splat (-8.60467152213735e-11f), mul (splat (2.00018790482477e-13f), x2));
-    const auto p6 = splat (-2.76076847742355e-16f);
-    const auto x5 = mul (x, x4);
-    const auto xp = add (add (mul (x, p01), mul (x5, p23)), mul (mul (x5, x4), add (p45, mul (p6, x4))));
 
-    const auto q01 = add (splat (4.89352518554385e-03f), mul (splat (2.26843463243900e-03f), x2));
-    const auto q23 = add (splat (1.18534705686654e-04f), mul (splat (1.19825839466702e-06f), x2));
-    const auto q = add (q01, mul (q23, x4));
+    const auto xp = add (add (add (x, mul (mul (splat (a1), x), x2)), mul (mul (splat (a2), x), x4)),
+                         mul (mul (mul (x, x2), x4), add (splat (a3), mul (splat (a4), x2))));
+    const auto q = add (add (splat (1.0f), mul (splat (b1), x2)), mul (x4, add (splat (b2), mul (splat (b3), x2))));
 
     return Ops::saturate (x, Ops::div (xp, q), splat (fastTanhSaturatedAbove), splat (fastTanhSaturated));
 }
