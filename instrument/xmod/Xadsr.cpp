@@ -80,6 +80,11 @@ void Xadsr::updateParameters()
 
 void Xadsr::updateTimeParameters()
 {
+    // Times that held since the last sub-block, with the sync and tempo as they were, change nothing below.
+    if (! (syncChanged || tempoChanged) && *inlets[Delay] == lastDelay && *inlets[Attack] == lastAttack
+        && *inlets[Decay] == lastDecay && *inlets[Release] == lastRelease)
+        return;
+
     struct Stage
     {
         Inlets inlet;
