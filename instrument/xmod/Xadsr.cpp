@@ -72,7 +72,10 @@ void Xadsr::updateParameters()
     velocityAmount = *inlets[Velocity];
 
     updateTimeParameters();
-    envelope.setSustain (*inlets[Sustain]);
+    // The envelope takes a sustain equal to its target as no change; that case, the usual one, needs no call.
+    if (const auto sustain = *inlets[Sustain]; sustain != envelope.getSustainTarget())
+        envelope.setSustain (sustain);
+
     envelope.setAttackCurve (*inlets[AttackCurve] * CurveScale);
     envelope.setDecayCurve (*inlets[DecayCurve] * CurveScale);
     envelope.setReleaseCurve (*inlets[ReleaseCurve] * CurveScale);
