@@ -122,10 +122,39 @@ void VcfBase::advanceCutoff (int sample, float baseTarget, float maximumCutoff) 
     if (smoothedModulation != modulationPowerInput)
     {
         modulationPowerInput = smoothedModulation;
-        modulationPower = kelvra::Maths::fastPow2 (smoothedModulation);
+        modulationPower = modulationPowerOf (smoothedModulation, target);
     }
 
     cutoff = std::min (maximumCutoff, modulationPower * std::max (constants.cutoffFloor, smoothedBaseCutoff * keyFactor));
+}
+
+float VcfBase::modulationPowerOf (float smoothed, float target) noexcept
+{
+    // A power taken ahead is the power of the very value it was taken of, whatever the path to it.
+    if (aheadNext < aheadCount && aheadInputs[aheadNext] == smoothed)
+        return aheadPowers[aheadNext++];
+
+    aheadNext = aheadCount = 0;
+
+    if (! (sumHolds && envelope.isStationary()))
+        return kelvra::Maths::fastPow2 (smoothed);
+
+    // The sum holds, so the next samples take the target again: the smoothed values follow one another
+    // as advanceCutoff steps them.
+    auto next = smoothed;
+
+    for (int i = 0; i < powersAhead; ++i)
+    {
+        aheadInputs[i] = next;
+        next = modulationSmoothing * next + (1.0f - modulationSmoothing) * target;
+    }
+
+    for (int i = 0; i < powersAhead; ++i)
+        aheadPowers[i] = kelvra::Maths::fastPow2 (aheadInputs[i]);
+
+    aheadCount = powersAhead;
+    aheadNext = 1;
+    return aheadPowers[0];
 }
 
 bool VcfBase::beginCutoffBlock() noexcept
@@ -142,11 +171,9 @@ bool VcfBase::beginCutoffBlock() noexcept
         polyOscillatorShare = filterSwitch * polyModSource->oscillator2Amount;
     }
 
-    if (wheelMod != nullptr && wheelMod->filter)
-        return false;
-
-    // The poly-mod terms modulationSum takes per sample are then exactly 0.
-    return polyEnvelopeShare == 0.0f && polyOscillatorShare == 0.0f;
+    // The poly-mod terms modulationSum takes per sample are exactly 0 without the wheel's.
+    sumHolds = ! (wheelMod != nullptr && wheelMod->filter) && polyEnvelopeShare == 0.0f && polyOscillatorShare == 0.0f;
+    return sumHolds;
 }
 
 bool VcfBase::cutoffPathSettled (float previousModulation, float previousBaseCutoff) const noexcept
