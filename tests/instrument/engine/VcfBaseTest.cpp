@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -182,13 +183,16 @@ TYPED_TEST (FilterModel, EverySampleCutoffIsThePowerOfItsOwnSmoothedModulation)
     const auto ceiling = std::is_same_v<TypeParam, Rev12Vcf> ? 20000.0f : rate / 2.0f;
     std::mt19937 random (7);
     std::uniform_int_distribution<int> lengths (1, blockSize), coin (0, 3);
+    std::uniform_real_distribution<float> swing (-8.0f, 8.0f);
     float sample = 0.0f;
     int held = 0;
 
     for (int block = 0; block < 400; ++block)
     {
-        // Mostly held: the smoothed sum then glides towards the idle envelope's 0, a sample at a time.
+        // Mostly held: the smoothed sum then glides towards the idle envelope's 0, a sample at a time, from
+        // either side and from several octaves away.
         polyMod.filter = coin (random) == 0;
+        std::fill (oscillator2.begin(), oscillator2.end(), swing (random));
         held += polyMod.filter ? 0 : 1;
 
         for (int i = 0, n = lengths (random); i < n; ++i)
