@@ -11,11 +11,58 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64)
+    #include <emmintrin.h>
+#endif
+
 namespace torvane::dsp
 {
 namespace
 {
     constexpr float semitonesPerOctave = 12.0f;
+
+    /** kelvra::Maths::fastPow2 of each value, four at a time in vector lanes with its very operations where
+        all four lie well inside its exact range (the smoothed modulation stops at 16 octaves), else one by one. */
+    void powersOfTwo (const float* in, float* out, int count) noexcept
+    {
+        int i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+        constexpr float safeRange = 100.0f; // whole parts well inside -125 .. 127, where the power's bits are built
+
+        for (; i + 4 <= count; i += 4)
+        {
+            const auto y = _mm_loadu_ps (in + i);
+            const auto inside = _mm_cmplt_ps (_mm_andnot_ps (_mm_set1_ps (-0.0f), y), _mm_set1_ps (safeRange));
+
+            if (_mm_movemask_ps (inside) != 0xF)
+            {
+                for (int j = i; j < i + 4; ++j)
+                    out[j] = kelvra::Maths::fastPow2 (in[j]);
+
+                continue;
+            }
+
+            const auto whole = _mm_cvttps_epi32 (y);
+            const auto part = _mm_sub_ps (y, _mm_cvtepi32_ps (whole));
+            const auto ln2 = _mm_set1_pd (0.6931471805599453);
+            const auto low = _mm_cvtpd_ps (_mm_mul_pd (_mm_cvtps_pd (part), ln2));
+            const auto high = _mm_cvtpd_ps (_mm_mul_pd (_mm_cvtps_pd (_mm_movehl_ps (part, part)), ln2));
+            const auto x = _mm_movelh_ps (low, high);
+            const auto one = _mm_set1_ps (1.0f);
+
+            auto t = _mm_add_ps (one, _mm_div_ps (x, _mm_set1_ps (5.0f)));
+            t = _mm_add_ps (one, _mm_mul_ps (_mm_mul_ps (x, _mm_set1_ps (0.25f)), t));
+            t = _mm_add_ps (one, _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (0.333f), x), t));
+            t = _mm_add_ps (one, _mm_mul_ps (_mm_mul_ps (x, _mm_set1_ps (0.5f)), t));
+            t = _mm_add_ps (one, _mm_mul_ps (x, t));
+
+            const auto scale = _mm_castsi128_ps (_mm_slli_epi32 (_mm_add_epi32 (whole, _mm_set1_epi32 (127)), 23));
+            _mm_storeu_ps (out + i, _mm_mul_ps (t, scale));
+        }
+#endif
+        for (; i < count; ++i)
+            out[i] = kelvra::Maths::fastPow2 (in[i]);
+    }
 } // namespace
 
 VcfBase::VcfBase (const Constants& constantsToUse, AnalogEnvelope& envelopeToUse)
@@ -122,10 +169,38 @@ void VcfBase::advanceCutoff (int sample, float baseTarget, float maximumCutoff) 
     if (smoothedModulation != modulationPowerInput)
     {
         modulationPowerInput = smoothedModulation;
-        modulationPower = kelvra::Maths::fastPow2 (smoothedModulation);
+        modulationPower = modulationPowerOf (smoothedModulation, target);
     }
 
     cutoff = std::min (maximumCutoff, modulationPower * std::max (constants.cutoffFloor, smoothedBaseCutoff * keyFactor));
+}
+
+float VcfBase::modulationPowerOf (float smoothed, float target) noexcept
+{
+    // A power taken ahead is the power of the very value it was taken of, whatever the path to it.
+    if (aheadNext < aheadCount && aheadInputs[aheadNext] == smoothed)
+        return aheadPowers[aheadNext++];
+
+    aheadNext = aheadCount = 0;
+
+    if (! (sumHolds && envelope.isStationary()))
+        return kelvra::Maths::fastPow2 (smoothed);
+
+    // The sum holds, so the next samples take the target again: the smoothed values follow one another
+    // as advanceCutoff steps them.
+    auto next = smoothed;
+
+    for (int i = 0; i < powersAhead; ++i)
+    {
+        aheadInputs[i] = next;
+        next = modulationSmoothing * next + (1.0f - modulationSmoothing) * target;
+    }
+
+    powersOfTwo (aheadInputs, aheadPowers, powersAhead);
+
+    aheadCount = powersAhead;
+    aheadNext = 1;
+    return aheadPowers[0];
 }
 
 bool VcfBase::beginCutoffBlock() noexcept
@@ -142,11 +217,9 @@ bool VcfBase::beginCutoffBlock() noexcept
         polyOscillatorShare = filterSwitch * polyModSource->oscillator2Amount;
     }
 
-    if (wheelMod != nullptr && wheelMod->filter)
-        return false;
-
-    // The poly-mod terms modulationSum takes per sample are then exactly 0.
-    return polyEnvelopeShare == 0.0f && polyOscillatorShare == 0.0f;
+    // The poly-mod terms modulationSum takes per sample are exactly 0 without the wheel's.
+    sumHolds = ! (wheelMod != nullptr && wheelMod->filter) && polyEnvelopeShare == 0.0f && polyOscillatorShare == 0.0f;
+    return sumHolds;
 }
 
 bool VcfBase::cutoffPathSettled (float previousModulation, float previousBaseCutoff) const noexcept

@@ -193,6 +193,16 @@ protected:
 
 private:
     float modulationSum (int sample, float env) noexcept;
+    /** 2^smoothedModulation. Where the modulation sum holds (a still envelope, no per-sample term), the
+        smoothed values the next samples will take are known: their powers are taken side by side, ahead,
+        where each would otherwise wait on the one before, and used wherever the value they were taken of comes. */
+    float modulationPowerOf (float smoothed, float target) noexcept;
+
+    static constexpr int powersAhead = 32;
+    float aheadInputs[powersAhead] {}, aheadPowers[powersAhead] {};
+    int aheadNext = 0, aheadCount = 0;
+    // Set by beginCutoffBlock: no per-sample term reaches the sum this block.
+    bool sumHolds = false;
 
     // The modulation sum's factors for the block, from beginCutoffBlock.
     float polyEnvelopeShare = 0.0f, polyOscillatorShare = 0.0f, envelopeShare = 0.0f;

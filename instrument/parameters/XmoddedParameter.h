@@ -96,6 +96,8 @@ protected:
     void markIfModulating();
     /** The modulated real value of the normalised base value with the modulators' contributions. */
     float modulatedValue (float base, float lfo, float adsr) const noexcept;
+    /** The same with this parameter's range given. */
+    static float modulatedValue (const juce::NormalisableRange<float>& range, float base, float lfo, float adsr) noexcept;
     /** Ticks the ramp and stores the real value of one modulator pair in the current and engine value;
         the single-value kinds' tick. */
     void tickSingleValue (int numSamples, bool modulate);

@@ -95,7 +95,15 @@ void XmoddedParameterBase::markIfModulating()
 
 float XmoddedParameterBase::modulatedValue (float base, float lfo, float adsr) const noexcept
 {
-    return convertFrom0to1 (juce::jlimit (0.0f, 1.0f, base + lfo + adsr));
+    return modulatedValue (getNormalisableRange(), base, lfo, adsr);
+}
+
+float XmoddedParameterBase::modulatedValue (const juce::NormalisableRange<float>& range, float base, float lfo,
+                                            float adsr) noexcept
+{
+    // convertFrom0to1's steps, with the range looked up once by a caller that converts many values.
+    return range.snapToLegalValue (
+        range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, juce::jlimit (0.0f, 1.0f, base + lfo + adsr))));
 }
 
 void XmoddedParameterBase::tickSingleValue (int numSamples, bool modulate)
@@ -156,6 +164,7 @@ void XmoddedParameterPoly::storeVoiceValues (int numSamples, float base)
 
     // Under Phase Lock every slot shares X-LFO 0, which runs while any voice sounds.
     const auto sharedLfo = locked && lfoOn && soundingVoices > 0 ? runFor (xlfos[0], numSamples) : 0.0f;
+    const auto& range = getNormalisableRange();
 
     for (int slot = 0; slot < numVoiceSlots; ++slot)
     {
@@ -163,7 +172,7 @@ void XmoddedParameterPoly::storeVoiceValues (int numSamples, float base)
         const auto lfo = locked ? sharedLfo : (lfoOn && sounding ? runFor (xlfos[slot], numSamples) : 0.0f);
         const auto adsr = adsrOn && sounding ? runFor (xadsrs[slot], numSamples) : 0.0f;
 
-        voiceValues[static_cast<size_t> (slot)].store (modulatedValue (base, lfo, adsr), std::memory_order_relaxed);
+        voiceValues[static_cast<size_t> (slot)].store (modulatedValue (range, base, lfo, adsr), std::memory_order_relaxed);
     }
 }
 

@@ -72,7 +72,10 @@ void Xadsr::updateParameters()
     velocityAmount = *inlets[Velocity];
 
     updateTimeParameters();
-    envelope.setSustain (*inlets[Sustain]);
+    // The envelope takes a sustain equal to its target as no change; that case, the usual one, needs no call.
+    if (const auto sustain = *inlets[Sustain]; sustain != envelope.getSustainTarget())
+        envelope.setSustain (sustain);
+
     envelope.setAttackCurve (*inlets[AttackCurve] * CurveScale);
     envelope.setDecayCurve (*inlets[DecayCurve] * CurveScale);
     envelope.setReleaseCurve (*inlets[ReleaseCurve] * CurveScale);
@@ -80,6 +83,11 @@ void Xadsr::updateParameters()
 
 void Xadsr::updateTimeParameters()
 {
+    // Times that held since the last sub-block, with the sync and tempo as they were, change nothing below.
+    if (! (syncChanged || tempoChanged) && *inlets[Delay] == lastDelay && *inlets[Attack] == lastAttack
+        && *inlets[Decay] == lastDecay && *inlets[Release] == lastRelease)
+        return;
+
     struct Stage
     {
         Inlets inlet;

@@ -503,6 +503,24 @@ void MatrixReverb::PreDelay::process (float* samples, int numSamples, float seco
 {
     currentDelay = std::clamp (static_cast<int> (sampleRate * seconds), 0, maximumDelay);
 
+    // A ring written all round reads every slot as it stands: the same samples without the checks.
+    if (history.isSettled())
+    {
+        auto* const ring = buffer.get();
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            ring[writeIndex] = samples[i];
+            const auto read = writeIndex - currentDelay;
+            samples[i] = ring[read < 0 ? read + size : read];
+
+            if (++writeIndex >= size)
+                writeIndex = 0;
+        }
+
+        return;
+    }
+
     for (int i = 0; i < numSamples; ++i)
     {
         buffer[static_cast<size_t> (writeIndex)] = samples[i];

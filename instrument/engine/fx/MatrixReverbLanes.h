@@ -56,6 +56,15 @@ inline void processTank (SimpleDelay* lines, float* lastOutputs, MatrixReverb8x8
         alignas (32) float inputs[numLines];
         Lanes::store (inputs, sum * Lanes::splat (feedback[i]) + Lanes::splat (input[i]));
 
+        // Away from the ring's ends no line has a guard copy to write: one store each.
+        if (settled && writeIndex >= SimpleDelay::guardAfter && writeIndex != ringLength - 1)
+        {
+            for (int k = 0; k < numLines; ++k)
+                rings[k][SimpleDelay::guardBefore + writeIndex] = inputs[k];
+
+            return;
+        }
+
         for (int k = 0; k < numLines; ++k)
         {
             if (settled)

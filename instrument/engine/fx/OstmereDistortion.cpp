@@ -198,6 +198,34 @@ namespace
         }
     };
 
+    /** shape of lanes 0 and 1, in lanes 0 and 1 (the others undefined): the soft and hard curves in the lanes
+        with the scalar curve's operations, rounding and comparisons, the others lane by lane. */
+    template <int curve>
+    [[gnu::always_inline]] inline __m128 shapeFirstTwo (__m128 y) noexcept
+    {
+        if constexpr (curve == Ostmere::Distortion::Soft)
+        {
+            const auto cube = _mm_mul_ps (_mm_mul_ps (y, y), y);
+            const auto cubic =
+                _mm_cvtpd_ps (_mm_sub_pd (_mm_cvtps_pd (y), _mm_mul_pd (_mm_set1_pd (softCubic), _mm_cvtps_pd (cube))));
+            const auto above = _mm_cmpgt_ps (y, _mm_set1_ps (1.0f)), below = _mm_cmplt_ps (y, _mm_set1_ps (-1.0f));
+            const auto limited =
+                _mm_or_ps (_mm_and_ps (above, _mm_set1_ps (softLimit)), _mm_and_ps (below, _mm_set1_ps (-softLimit)));
+            return _mm_or_ps (_mm_andnot_ps (_mm_or_ps (above, below), cubic), limited);
+        }
+        else if constexpr (curve == Ostmere::Distortion::Hard)
+        {
+            // max and min give their second operand when it is not a number, as std::clamp keeps it.
+            return _mm_min_ps (_mm_set1_ps (1.0f), _mm_max_ps (_mm_set1_ps (-1.0f), y));
+        }
+        else
+        {
+            alignas (16) float v[4];
+            _mm_store_ps (v, y);
+            return _mm_setr_ps (Ostmere::Distortion::shape (curve, v[0]), Ostmere::Distortion::shape (curve, v[1]), 0.0f, 0.0f);
+        }
+    }
+
     /** The pair's oversampled samples with the curve fixed, so that it is inlined. The second filters
         (lanes 2 and 3) run `lag` oversampled samples behind the first (lanes 0 and 1): each vector step takes
         the first filters' next input and the second filters' shaped input from `lag` steps before, so both
@@ -215,38 +243,60 @@ namespace
         alignas (16) float y[4];
         const auto total = factor * numSamples;
 
+        // Where step t stands in its group of `factor` steps, and the sample it belongs to, counted as t moves
+        // rather than divided out; the second filters' output lags `lag` steps behind.
+        int inPhase = 0, inSample = 0, outPhase = 0, outSample = 0;
+
         for (int t = 0; t < total + lag; ++t)
         {
             auto w = t >= lag ? shaped[t % lag] : _mm_setzero_ps();
+            const auto takesInput = t < total && inPhase == 0;
 
             // Zero-stuffed: the driven sample, scaled by the factor, then zeros.
-            if (t < total && t % factor == 0)
+            if (takesInput)
             {
-                const auto i = t / factor;
+                const auto i = inSample;
                 const auto leftIn = (leftDrive[i] * Ostmere::Distortion::maximumDriveGain + 1.0f) * leftSamples[i];
                 const auto rightIn = (rightDrive[i] * Ostmere::Distortion::maximumDriveGain + 1.0f) * rightSamples[i];
                 w = _mm_or_ps (w, _mm_setr_ps (leftIn * gain, rightIn * gain, 0.0f, 0.0f));
             }
 
+            if (++inPhase == factor)
+            {
+                inPhase = 0;
+                ++inSample;
+            }
+
             if (t < lag && t >= total)
                 continue; // a block shorter than the lag: neither filter has a sample for this step
 
+            __m128 out;
+
             if (t < lag)
-                _mm_store_ps (y, filters.processKeeping (w, secondLanes));
+                out = filters.processKeeping (w, secondLanes);
             else if (t >= total)
-                _mm_store_ps (y, filters.processKeeping (w, firstLanes));
+                out = filters.processKeeping (w, firstLanes);
             else
-                _mm_store_ps (y, filters.process (w));
+                out = filters.process (w);
 
             // The second filters' output for the oversampled sample `lag` steps back: its first of each group is kept.
-            if (const auto s = t - lag; s >= 0 && s % factor == 0)
+            if (t >= lag)
             {
-                leftSamples[s / factor] = y[2];
-                rightSamples[s / factor] = y[3];
+                if (outPhase == 0)
+                {
+                    _mm_store_ps (y, out);
+                    leftSamples[outSample] = y[2];
+                    rightSamples[outSample] = y[3];
+                }
+
+                if (++outPhase == factor)
+                {
+                    outPhase = 0;
+                    ++outSample;
+                }
             }
 
-            shaped[t % lag] =
-                _mm_setr_ps (0.0f, 0.0f, Ostmere::Distortion::shape (curve, y[0]), Ostmere::Distortion::shape (curve, y[1]));
+            shaped[t % lag] = _mm_movelh_ps (_mm_setzero_ps(), shapeFirstTwo<curve> (out));
         }
     }
 } // namespace

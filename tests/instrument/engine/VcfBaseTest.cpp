@@ -4,12 +4,17 @@
 #include <engine/Vintage.h>
 #include <parameters/Scaling.h>
 
+#include <KV_Shared_Lib/dsp/kvlMath.h>
+
 #include "support/AllocationCounter.h"
 #include "support/SignalMeasure.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <vector>
 
 namespace
@@ -156,6 +161,54 @@ TYPED_TEST (FilterModel, ModulationExponentStopsAtSixteenOctaves)
 
     const auto ceiling = std::is_same_v<TypeParam, Rev12Vcf> ? 20000.0f : rate / 2.0f;
     EXPECT_FLOAT_EQ (bench.model.getCutoff(), ceiling);
+}
+
+/* While the modulation sum holds, the powers of the smoothed modulation are taken ahead of the samples that
+   use them; every sample's cutoff must still be 2^smoothed times the base to the bit, through blocks of any
+   length and a sum that switches between holding and moving per sample. */
+TYPED_TEST (FilterModel, EverySampleCutoffIsThePowerOfItsOwnSmoothedModulation)
+{
+    const auto rate = 48000.0f;
+    Bench<TypeParam> bench (rate, 0.6f);
+    bench.model.setEnvelopeAmount (1.0f);
+
+    torvane::dsp::PolyModSource polyMod;
+    std::vector<float> envelope (blockSize, 1.0f), oscillator2 (blockSize, 0.5f);
+    polyMod.envelopeBuffer = envelope.data();
+    polyMod.oscillator2Buffer = oscillator2.data();
+    polyMod.filterEnvelopeAmount = 0.7f;
+    polyMod.oscillator2Amount = 0.3f;
+    bench.model.setPolyModSource (&polyMod);
+
+    const auto ceiling = std::is_same_v<TypeParam, Rev12Vcf> ? 20000.0f : rate / 2.0f;
+    std::mt19937 random (7);
+    std::uniform_int_distribution<int> lengths (1, blockSize), coin (0, 3);
+    std::uniform_real_distribution<float> swing (-8.0f, 8.0f);
+    float sample = 0.0f;
+    int held = 0;
+
+    for (int block = 0; block < 400; ++block)
+    {
+        // Mostly held: the smoothed sum then glides towards the idle envelope's 0, a sample at a time, from
+        // either side and from several octaves away.
+        polyMod.filter = coin (random) == 0;
+        std::fill (oscillator2.begin(), oscillator2.end(), swing (random));
+        held += polyMod.filter ? 0 : 1;
+
+        for (int i = 0, n = lengths (random); i < n; ++i)
+        {
+            bench.model.process (&sample, 0, 1);
+            const auto& m = bench.model;
+            const auto expected =
+                std::min (ceiling,
+                          kelvra::Maths::fastPow2 (m.getSmoothedModulation())
+                              * std::max (TypeParam::constants.cutoffFloor, m.getSmoothedBaseCutoff() * m.getKeyFactor()));
+            const auto cutoff = m.getCutoff();
+            ASSERT_EQ (std::memcmp (&cutoff, &expected, sizeof (float)), 0) << "block " << block << " sample " << i;
+        }
+    }
+
+    EXPECT_GT (held, 200) << "the sum held in most blocks";
 }
 
 TYPED_TEST (FilterModel, IdleModelKeepsCutoffSmoothingAndClearsOnlyBelowItsResonanceThreshold)
