@@ -4,6 +4,7 @@
 #include <PluginProcessor.h>
 #include <gui/AppIcon.h>
 #include <gui/EditorFactory.h>
+#include <gui/utils/Assets.h>
 #include <utils/Paths.h>
 
 #include <KV_Shared_Lib/standalone/KV_PluginStandalone.h>
@@ -26,6 +27,8 @@ int main (int argc, char* argv[])
         return 1;
     }
 
+    // The artwork decodes on other cores while the processor, the audio device and the editor are built.
+    torvane::utils::assets::prefetchStartImages();
     torvane::installEditor();
     kelvra::StandalonePluginHolder::setPluginFactory ([] { return std::make_unique<PluginProcessor>(); });
     kelvra::StandaloneFilterWindow::setIconFactory ([] { return torvane::createApplicationIcon(); });

@@ -2,9 +2,11 @@
 
 #include <png.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <mutex>
 #include <vector>
 
 namespace kelvra::kvl
@@ -219,10 +221,12 @@ namespace
     class OnDemandPixelData final : public juce::ImagePixelData
     {
     public:
-        OnDemandPixelData (juce::Image::PixelFormat format, int w, int h, juce::MemoryBlock bytesToDecode, juce::String nameToUse)
+        OnDemandPixelData (juce::Image::PixelFormat format, int w, int h, juce::MemoryBlock bytesToDecode, juce::String nameToUse,
+                           DecodeListener listener)
             : juce::ImagePixelData (format, w, h),
               bytes (std::move (bytesToDecode)),
-              name (std::move (nameToUse))
+              name (std::move (nameToUse)),
+              onDecoded (std::move (listener))
         {
             userData.set ("originalImageHadAlpha", format == juce::Image::ARGB);
         }
@@ -242,9 +246,17 @@ namespace
             decoded().getPixelData()->initialiseBitmapData (bitmap, x, y, mode);
         }
 
+        void decodeNow() { decoded(); }
+
     private:
         const juce::Image& decoded()
         {
+            // Once decoded the image never changes again, so only the decoding itself is guarded: a thread
+            // that needs the pixels while another decodes them waits for that decode.
+            if (isDecoded.load (std::memory_order_acquire))
+                return image;
+
+            const std::lock_guard<std::mutex> lock (decoding);
             if (image.isNull())
             {
                 juce::String error;
@@ -259,17 +271,23 @@ namespace
                     image = image.convertedToFormat (pixelFormat);
 
                 bytes.reset();
+                isDecoded.store (true, std::memory_order_release);
+                if (onDecoded)
+                    onDecoded (name);
             }
             return image;
         }
 
         juce::MemoryBlock bytes;
         juce::String name;
+        DecodeListener onDecoded;
         juce::Image image;
+        std::mutex decoding;
+        std::atomic<bool> isDecoded { false };
     };
 } // namespace
 
-juce::Image decodeImageOnDemand (juce::MemoryBlock bytes, const juce::String& name)
+juce::Image decodeImageOnDemand (juce::MemoryBlock bytes, const juce::String& name, DecodeListener onDecoded)
 {
     if (! looksLikePng (bytes.getData(), bytes.getSize()))
         return decodeImage (bytes.getData(), bytes.getSize(), name);
@@ -283,8 +301,14 @@ juce::Image decodeImageOnDemand (juce::MemoryBlock bytes, const juce::String& na
         return {};
     }
 
-    return juce::Image (juce::ImagePixelData::Ptr (
-        new OnDemandPixelData (hasAlpha ? juce::Image::ARGB : juce::Image::RGB, width, height, std::move (bytes), name)));
+    return juce::Image (juce::ImagePixelData::Ptr (new OnDemandPixelData (
+        hasAlpha ? juce::Image::ARGB : juce::Image::RGB, width, height, std::move (bytes), name, std::move (onDecoded))));
+}
+
+void decodeNow (const juce::Image& image)
+{
+    if (auto* onDemand = dynamic_cast<OnDemandPixelData*> (image.getPixelData()))
+        onDemand->decodeNow();
 }
 
 juce::Image decodeImage (const void* data, size_t numBytes, const juce::String& name)

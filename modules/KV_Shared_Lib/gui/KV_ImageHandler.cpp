@@ -4,7 +4,9 @@
 #include <KV_Shared_Lib/CPT/kvlException.h>
 #include <KV_Shared_Lib/CPT/kvlImageDecoder.h>
 
+#include <algorithm>
 #include <iostream>
+#include <tuple>
 
 namespace kelvra::gui
 {
@@ -28,7 +30,15 @@ ImageHandler::ImageHandler (juce::String archivePath, juce::File cacheFolder)
     }
 }
 
-ImageHandler::~ImageHandler() = default;
+ImageHandler::~ImageHandler()
+{
+    {
+        const std::lock_guard<std::mutex> lock (queueLock);
+        queue.clear();
+    }
+    for (auto& decoder : decoders)
+        decoder.join();
+}
 
 juce::File ImageHandler::getFile (const juce::String& path)
 {
@@ -58,6 +68,29 @@ juce::Image ImageHandler::getImageOnDemand (const juce::String& path)
 
 juce::Image ImageHandler::loadImage (const juce::String& path, bool onDemand)
 {
+    juce::int64 hashCode = 0;
+    juce::Image image;
+    if (const auto found = prefetched.find (path); onDemand && found != prefetched.end())
+    {
+        std::tie (image, hashCode) = found->second;
+        prefetched.erase (found);
+    }
+    else
+    {
+        image = readImage (path, onDemand, hashCode);
+    }
+
+    if (image.isValid())
+    {
+        juce::ImageCache::addImageToCache (image, hashCode);
+        if (onDemand)
+            handedOut.insert (path);
+    }
+    return image;
+}
+
+juce::Image ImageHandler::readImage (const juce::String& path, bool onDemand, juce::int64& hashCode)
+{
     if (rejectedPaths.contains (path))
         return {};
 
@@ -67,7 +100,7 @@ juce::Image ImageHandler::loadImage (const juce::String& path, bool onDemand)
 
     // Cached under the key JUCE's getFromFile uses (the next key for an image decoded on demand), but decoded
     // without JUCE's PNG loader (a damaged image would crash it).
-    const auto hashCode = file.hashCode64() + (onDemand ? 1 : 0);
+    hashCode = file.hashCode64() + (onDemand ? 1 : 0);
     if (auto cached = juce::ImageCache::getFromHashCode (hashCode); cached.isValid())
         return cached;
 
@@ -75,15 +108,90 @@ juce::Image ImageHandler::loadImage (const juce::String& path, bool onDemand)
     if (! file.loadFileAsData (bytes))
         return {};
 
-    auto image =
-        onDemand ? kvl::decodeImageOnDemand (std::move (bytes), path) : kvl::decodeImage (bytes.getData(), bytes.getSize(), path);
-    if (image.isNull())
+    const auto onDecoded = [log = decodeLog, path] (const juce::String&)
     {
+        const std::lock_guard<std::mutex> lock (log->lock);
+        log->paths.add (path);
+    };
+    auto image = onDemand ? kvl::decodeImageOnDemand (std::move (bytes), path, onDecoded)
+                          : kvl::decodeImage (bytes.getData(), bytes.getSize(), path);
+    if (image.isNull())
         rejectedPaths.add (path); // reported once
-        return {};
+    return image;
+}
+
+void ImageHandler::prefetch (const juce::StringArray& paths)
+{
+    std::vector<juce::Image> images;
+    for (const auto& path : paths)
+    {
+        if (prefetched.count (path) != 0 || handedOut.count (path) != 0)
+            continue;
+
+        juce::int64 hashCode = 0;
+        if (auto image = readImage (path, true, hashCode); image.isValid())
+        {
+            prefetched[path] = { image, hashCode };
+            images.push_back (image);
+        }
     }
 
-    juce::ImageCache::addImageToCache (image, hashCode);
-    return image;
+    if (images.empty())
+        return;
+
+    std::sort (images.begin(), images.end(),
+               [] (const juce::Image& a, const juce::Image& b)
+               { return a.getWidth() * a.getHeight() > b.getWidth() * b.getHeight(); });
+    // Threads of an earlier prefetch end once their queue is empty.
+    for (auto& decoder : decoders)
+        decoder.join();
+    decoders.clear();
+
+    queue.assign (images.begin(), images.end());
+
+    // A few threads: the largest images take about as long as all the small ones together.
+    const auto numDecoders = std::clamp (static_cast<int> (std::thread::hardware_concurrency()) - 1, 1, 4);
+    for (int i = 0; i < numDecoders; ++i)
+        decoders.emplace_back ([this] { decodeQueued(); });
+}
+
+void ImageHandler::decodeQueued()
+{
+    for (;;)
+    {
+        juce::Image next;
+        {
+            const std::lock_guard<std::mutex> lock (queueLock);
+            if (queue.empty())
+                return;
+            next = std::move (queue.front());
+            queue.pop_front();
+        }
+        kvl::decodeNow (next);
+    }
+}
+
+void ImageHandler::dropUnclaimedPrefetches()
+{
+    {
+        const std::lock_guard<std::mutex> lock (queueLock);
+        queue.clear();
+    }
+    prefetched.clear();
+}
+
+juce::StringArray ImageHandler::getDecodedPaths() const
+{
+    juce::StringArray decoded;
+    {
+        const std::lock_guard<std::mutex> lock (decodeLog->lock);
+        decoded = decodeLog->paths;
+    }
+
+    juce::StringArray paths;
+    for (const auto& path : decoded)
+        if (handedOut.count (path) != 0)
+            paths.addIfNotAlreadyThere (path);
+    return paths;
 }
 } // namespace kelvra::gui

@@ -4,7 +4,13 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <deque>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
 
 namespace kelvra::gui
 {
@@ -35,12 +41,40 @@ public:
     /** The entry's plain-file copy; an empty file when it cannot be had. */
     juce::File getFile (const juce::String& path);
 
+    /** Starts decoding the images at `paths` on background threads, largest first, so that the views asking
+        for them soon after (`getImageOnDemand`) find their pixels ready or in the making. The entries are read
+        here, on the calling thread, which must be the one that asks for images. Unknown, damaged and already
+        handed out paths are skipped. */
+    void prefetch (const juce::StringArray& paths);
+
+    /** Forgets the prefetched images no view has asked for, which frees their pixels. */
+    void dropUnclaimedPrefetches();
+
+    /** The paths of the images `getImageOnDemand` handed out whose pixels are decoded, in the order their
+        decodes ended. */
+    juce::StringArray getDecodedPaths() const;
+
 private:
+    struct DecodeLog
+    {
+        mutable std::mutex lock;
+        juce::StringArray paths;
+    };
+
     juce::Image loadImage (const juce::String& path, bool onDemand);
+    juce::Image readImage (const juce::String& path, bool onDemand, juce::int64& hashCode);
+    void decodeQueued();
 
     bool archiveMissing = false;
     std::unique_ptr<kvl::FileSystemProvider> provider;
     juce::StringArray rejectedPaths;
+    std::shared_ptr<DecodeLog> decodeLog = std::make_shared<DecodeLog>();
+
+    std::set<juce::String> handedOut;
+    std::map<juce::String, std::pair<juce::Image, juce::int64>> prefetched; // with their image-cache keys
+    std::mutex queueLock;
+    std::deque<juce::Image> queue; // what the decoder threads have still to decode
+    std::vector<std::thread> decoders;
 
     JUCE_DECLARE_NON_COPYABLE (ImageHandler)
 };
