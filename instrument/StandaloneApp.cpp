@@ -27,11 +27,11 @@ int main (int argc, char* argv[])
         return 1;
     }
 
-    // The artwork decodes on other cores while the processor, the audio device and the editor are built.
-    torvane::utils::assets::prefetchStartImages();
     torvane::installEditor();
     kelvra::StandalonePluginHolder::setPluginFactory ([] { return std::make_unique<PluginProcessor>(); });
     kelvra::StandaloneFilterWindow::setIconFactory ([] { return torvane::createApplicationIcon(); });
+    // The artwork decodes on other cores while the processor and the editor are built.
+    kelvra::PluginStandalone::setOnDisplayFound ([] { torvane::utils::assets::prefetchStartImages(); });
     kelvra::PluginStandalone::setSettingsFolder (torvane::utils::paths::getStandaloneSettingsFile().getParentDirectory());
 
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
