@@ -3,6 +3,7 @@
 #include <KV_Shared_Lib/CPT/kvlCPTFile.h>
 #include <KV_Shared_Lib/CPT/kvlException.h>
 #include <KV_Shared_Lib/CPT/kvlImageDecoder.h>
+#include <KV_Shared_Lib/CPT/kvlInput.h>
 
 #include <algorithm>
 #include <iostream>
@@ -21,6 +22,9 @@ ImageHandler::ImageHandler (juce::String archivePath, juce::File cacheFolder)
     try
     {
         provider = std::make_unique<kvl::CPTFile> (archivePath, cacheFolder);
+        const juce::File archive (archivePath);
+        archiveIdentity = archivePath + ":" + juce::String (archive.getSize()) + ":"
+            + juce::String (archive.getLastModificationTime().toMilliseconds()) + ":";
     }
     catch (const kvl::Exception& e)
     {
@@ -94,19 +98,33 @@ juce::Image ImageHandler::readImage (const juce::String& path, bool onDemand, ju
     if (rejectedPaths.contains (path))
         return {};
 
-    const auto file = getFile (path);
-    if (file == juce::File())
+    if (archiveMissing)
         return {};
 
-    // Cached under the key JUCE's getFromFile uses (the next key for an image decoded on demand), but decoded
+    // Keyed by the archive's identity and the entry (the next key for an image decoded on demand), and decoded
     // without JUCE's PNG loader (a damaged image would crash it).
-    hashCode = file.hashCode64() + (onDemand ? 1 : 0);
+    hashCode = (archiveIdentity + path).hashCode64() + (onDemand ? 1 : 0);
     if (auto cached = juce::ImageCache::getFromHashCode (hashCode); cached.isValid())
         return cached;
 
+    // Read straight from the archive: an image needs no plain-file copy.
     juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
+    try
+    {
+        const std::unique_ptr<kvl::Input> input (provider->IsPathFolder (path) ? nullptr
+                                                                               : provider->CreateInputStreamForPath (path));
+        if (input == nullptr)
+            return {};
+
+        bytes.setSize (input->GetSize());
+        if (input->Read (static_cast<uint8_t*> (bytes.getData()), static_cast<uint32_t> (bytes.getSize())) != bytes.getSize())
+            return {};
+    }
+    catch (const kvl::Exception& e)
+    {
+        std::cerr << "Cannot read " << path << " from the image archive: " << e.message << std::endl;
         return {};
+    }
 
     const auto onDecoded = [log = decodeLog, path] (const juce::String&)
     {

@@ -28,8 +28,8 @@ public:
     bool isArchiveMissing() const noexcept { return archiveMissing; }
     kvl::FileSystemProvider* getProvider() const noexcept { return provider.get(); }
 
-    /** The entry decoded and kept in JUCE's image cache; null when missing or not an image. A damaged image
-        is reported once on standard error and stays null. */
+    /** The entry, read straight from the archive, decoded and kept in JUCE's image cache; null when missing or
+        not an image. A damaged image is reported once on standard error and stays null. */
     juce::Image getImage (const juce::String& path);
 
     /** The same image, decoded the first time it is drawn or its pixels are read (see
@@ -67,6 +67,7 @@ private:
 
     bool archiveMissing = false;
     std::unique_ptr<kvl::FileSystemProvider> provider;
+    juce::String archiveIdentity; // path, size and time: the images' cache keys start with it
     juce::StringArray rejectedPaths;
     std::shared_ptr<DecodeLog> decodeLog = std::make_shared<DecodeLog>();
 
