@@ -7,10 +7,17 @@
 
 #include <algorithm>
 #include <iostream>
+#include <sys/resource.h>
 #include <tuple>
 
 namespace kelvra::gui
 {
+namespace
+{
+    /** Linux gives each thread its own nice value; this one leaves the decoders whatever the others leave. */
+    constexpr int decoderNiceness = 10;
+} // namespace
+
 ImageHandler::ImageHandler (juce::String archivePath, juce::File cacheFolder)
 {
     if (archivePath.isEmpty() || ! juce::File::isAbsolutePath (archivePath) || ! juce::File (archivePath).existsAsFile())
@@ -175,6 +182,10 @@ void ImageHandler::prefetch (const juce::StringArray& paths)
 
 void ImageHandler::decodeQueued()
 {
+    // Behind the message thread on a busy core: what it needs first it decodes itself, and it waits only for
+    // an image already being decoded here.
+    [[maybe_unused]] const auto niced = ::setpriority (PRIO_PROCESS, 0, decoderNiceness);
+
     for (;;)
     {
         juce::Image next;
