@@ -67,9 +67,9 @@ void rememberStartImages()
     auto& images = handler();
     images.dropUnclaimedPrefetches();
 
-    const auto decoded = images.getDecodedPaths().joinIntoString ("\n");
+    const auto drawn = images.getUsedPaths().joinIntoString ("\n");
     const auto file = getStartImagesFile();
-    if (decoded.isNotEmpty() && file.loadFileAsString() != decoded && file.getParentDirectory().createDirectory())
-        file.replaceWithText (decoded);
+    if (drawn.isNotEmpty() && file.loadFileAsString() != drawn && file.getParentDirectory().createDirectory())
+        file.replaceWithText (drawn);
 }
 } // namespace torvane::utils::assets

@@ -222,33 +222,41 @@ namespace
     {
     public:
         OnDemandPixelData (juce::Image::PixelFormat format, int w, int h, juce::MemoryBlock bytesToDecode, juce::String nameToUse,
-                           DecodeListener listener)
+                           UseListener listener)
             : juce::ImagePixelData (format, w, h),
               bytes (std::move (bytesToDecode)),
               name (std::move (nameToUse)),
-              onDecoded (std::move (listener))
+              onFirstUse (std::move (listener))
         {
             userData.set ("originalImageHadAlpha", format == juce::Image::ARGB);
         }
 
         std::unique_ptr<juce::LowLevelGraphicsContext> createLowLevelContext() override
         {
-            return decoded().getPixelData()->createLowLevelContext();
+            return used().getPixelData()->createLowLevelContext();
         }
 
-        Ptr clone() override { return decoded().getPixelData()->clone(); }
+        Ptr clone() override { return used().getPixelData()->clone(); }
 
         std::unique_ptr<juce::ImageType> createType() const override { return std::make_unique<juce::SoftwareImageType>(); }
 
         void initialiseBitmapData (juce::Image::BitmapData& bitmap, int x, int y,
                                    juce::Image::BitmapData::ReadWriteMode mode) override
         {
-            decoded().getPixelData()->initialiseBitmapData (bitmap, x, y, mode);
+            used().getPixelData()->initialiseBitmapData (bitmap, x, y, mode);
         }
 
         void decodeNow() { decoded(); }
 
     private:
+        const juce::Image& used()
+        {
+            const auto& image = decoded();
+            if (! wasUsed.exchange (true) && onFirstUse)
+                onFirstUse (name);
+            return image;
+        }
+
         const juce::Image& decoded()
         {
             // Once decoded the image never changes again, so only the decoding itself is guarded: a thread
@@ -272,22 +280,21 @@ namespace
 
                 bytes.reset();
                 isDecoded.store (true, std::memory_order_release);
-                if (onDecoded)
-                    onDecoded (name);
             }
             return image;
         }
 
         juce::MemoryBlock bytes;
         juce::String name;
-        DecodeListener onDecoded;
+        UseListener onFirstUse;
         juce::Image image;
         std::mutex decoding;
         std::atomic<bool> isDecoded { false };
+        std::atomic<bool> wasUsed { false };
     };
 } // namespace
 
-juce::Image decodeImageOnDemand (juce::MemoryBlock bytes, const juce::String& name, DecodeListener onDecoded)
+juce::Image decodeImageOnDemand (juce::MemoryBlock bytes, const juce::String& name, UseListener onFirstUse)
 {
     if (! looksLikePng (bytes.getData(), bytes.getSize()))
         return decodeImage (bytes.getData(), bytes.getSize(), name);
@@ -302,7 +309,7 @@ juce::Image decodeImageOnDemand (juce::MemoryBlock bytes, const juce::String& na
     }
 
     return juce::Image (juce::ImagePixelData::Ptr (new OnDemandPixelData (
-        hasAlpha ? juce::Image::ARGB : juce::Image::RGB, width, height, std::move (bytes), name, std::move (onDecoded))));
+        hasAlpha ? juce::Image::ARGB : juce::Image::RGB, width, height, std::move (bytes), name, std::move (onFirstUse))));
 }
 
 void decodeNow (const juce::Image& image)

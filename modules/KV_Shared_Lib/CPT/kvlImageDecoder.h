@@ -18,8 +18,9 @@ juce::Image decodeImage (const void* data, size_t numBytes, const juce::String& 
     image is larger than `maximumPixels`. Gives the same pixels as JUCE's loader for a sound PNG. */
 juce::Image decodePng (const void* data, size_t numBytes, juce::String& error);
 
-/** Told the name of an on-demand image once its pixels are decoded, on the thread that decoded them. */
-using DecodeListener = std::function<void (const juce::String& name)>;
+/** Told the name of an on-demand image the first time its pixels are read or drawn (`decodeNow` is no use),
+    on the thread that does so. */
+using UseListener = std::function<void (const juce::String& name)>;
 
 /** An image that holds `bytes` and decodes them the first time its pixels are read or drawn, so artwork that
     is never shown costs its compressed size only. The size and pixel format come from the PNG header, read
@@ -28,7 +29,7 @@ using DecodeListener = std::function<void (const juce::String& name)>;
     are decoded now, as `decodeImage` does. Decoding runs on whichever thread first touches the pixels, or on
     the thread that calls `decodeNow`; a thread that needs the pixels during that decode waits for it. Apart
     from that the image is meant for one thread at a time, as JUCE's own images are. */
-juce::Image decodeImageOnDemand (juce::MemoryBlock bytes, const juce::String& name, DecodeListener onDecoded = {});
+juce::Image decodeImageOnDemand (juce::MemoryBlock bytes, const juce::String& name, UseListener onFirstUse = {});
 
 /** Decodes an image from `decodeImageOnDemand` now, on the calling thread, unless done already; does nothing
     for any other image. */

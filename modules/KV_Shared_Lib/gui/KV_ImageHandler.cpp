@@ -133,12 +133,12 @@ juce::Image ImageHandler::readImage (const juce::String& path, bool onDemand, ju
         return {};
     }
 
-    const auto onDecoded = [log = decodeLog, path] (const juce::String&)
+    const auto onFirstUse = [log = useLog, path] (const juce::String&)
     {
         const std::lock_guard<std::mutex> lock (log->lock);
         log->paths.add (path);
     };
-    auto image = onDemand ? kvl::decodeImageOnDemand (std::move (bytes), path, onDecoded)
+    auto image = onDemand ? kvl::decodeImageOnDemand (std::move (bytes), path, onFirstUse)
                           : kvl::decodeImage (bytes.getData(), bytes.getSize(), path);
     if (image.isNull())
         rejectedPaths.add (path); // reported once
@@ -209,18 +209,17 @@ void ImageHandler::dropUnclaimedPrefetches()
     prefetched.clear();
 }
 
-juce::StringArray ImageHandler::getDecodedPaths() const
+juce::StringArray ImageHandler::getUsedPaths() const
 {
-    juce::StringArray decoded;
+    juce::StringArray used;
     {
-        const std::lock_guard<std::mutex> lock (decodeLog->lock);
-        decoded = decodeLog->paths;
+        const std::lock_guard<std::mutex> lock (useLog->lock);
+        used = useLog->paths;
     }
 
     juce::StringArray paths;
-    for (const auto& path : decoded)
-        if (handedOut.count (path) != 0)
-            paths.addIfNotAlreadyThere (path);
+    for (const auto& path : used)
+        paths.addIfNotAlreadyThere (path);
     return paths;
 }
 } // namespace kelvra::gui

@@ -50,12 +50,12 @@ public:
     /** Forgets the prefetched images no view has asked for, which frees their pixels. */
     void dropUnclaimedPrefetches();
 
-    /** The paths of the images `getImageOnDemand` handed out whose pixels are decoded, in the order their
-        decodes ended. */
-    juce::StringArray getDecodedPaths() const;
+    /** The paths of the images from `getImageOnDemand` whose pixels have been read or drawn, in the order of
+        their first use; a prefetch's own decoding is no use. */
+    juce::StringArray getUsedPaths() const;
 
 private:
-    struct DecodeLog
+    struct UseLog
     {
         mutable std::mutex lock;
         juce::StringArray paths;
@@ -69,7 +69,7 @@ private:
     std::unique_ptr<kvl::FileSystemProvider> provider;
     juce::String archiveIdentity; // path, size and time: the images' cache keys start with it
     juce::StringArray rejectedPaths;
-    std::shared_ptr<DecodeLog> decodeLog = std::make_shared<DecodeLog>();
+    std::shared_ptr<UseLog> useLog = std::make_shared<UseLog>();
 
     std::set<juce::String> handedOut;
     std::map<juce::String, std::pair<juce::Image, juce::int64>> prefetched; // with their image-cache keys

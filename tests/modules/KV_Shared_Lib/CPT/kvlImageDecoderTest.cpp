@@ -244,7 +244,7 @@ TEST (ImageDecoder, OnDemandADamagedHeaderIsNullAndADamagedBodyTransparentReport
     EXPECT_FALSE (report.containsChar ('\n')) << report;
 }
 
-TEST (ImageDecoder, AnImageDecodedOnAnotherThreadIsDecodedOnceWhoeverNeedsItFirst)
+TEST (ImageDecoder, AnImageDecodedOnAnotherThreadIsWholeForItsReaderWhichAloneCountsAsAUse)
 {
     using kelvra::kvl::decodeImageOnDemand;
     const auto png = encode (makeTestImage (juce::Image::ARGB));
@@ -253,24 +253,30 @@ TEST (ImageDecoder, AnImageDecodedOnAnotherThreadIsDecodedOnceWhoeverNeedsItFirs
 
     for (int round = 0; round < 20; ++round)
     {
-        std::atomic<int> decodes { 0 };
-        juce::String decodedName;
+        std::atomic<int> uses { 0 };
+        juce::String usedName;
         const auto image = decodeImageOnDemand (png, "sliders/knob.png",
                                                 [&] (const juce::String& name)
                                                 {
-                                                    decodedName = name;
-                                                    ++decodes;
+                                                    usedName = name;
+                                                    ++uses;
                                                 });
 
-        // The two race for the first decode; the reader must see whole pixels either way.
+        // The two race for the decode; the reader must see whole pixels either way.
         std::thread decoder ([image] { kelvra::kvl::decodeNow (image); });
+        if (round % 2 == 0)
+        {
+            decoder.join();
+            EXPECT_EQ (uses.load(), 0) << "decoding ahead is no use";
+        }
         for (int y = 0; y < image.getHeight(); ++y)
             for (int x = 0; x < image.getWidth(); ++x)
                 ASSERT_EQ (image.getPixelAt (x, y), expected.getPixelAt (x, y)) << x << ", " << y;
-        decoder.join();
+        if (decoder.joinable())
+            decoder.join();
 
-        EXPECT_EQ (decodes.load(), 1);
-        EXPECT_EQ (decodedName, "sliders/knob.png");
+        EXPECT_EQ (uses.load(), 1);
+        EXPECT_EQ (usedName, "sliders/knob.png");
     }
 
     // Images decoded at once have no decode to run.

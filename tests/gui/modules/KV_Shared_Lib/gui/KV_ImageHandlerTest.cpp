@@ -17,10 +17,10 @@ juce::MemoryBlock pngOf (int width, int height, juce::Colour colour)
     return out.getMemoryBlock();
 }
 
-/** The handler's decoded paths, sorted: background decodes end in any order. */
-juce::String decodedPaths (const ImageHandler& handler)
+/** The paths of the images the test has used, sorted. */
+juce::String usedPaths (const ImageHandler& handler)
 {
-    auto paths = handler.getDecodedPaths();
+    auto paths = handler.getUsedPaths();
     paths.sort (false);
     return paths.joinIntoString (" ");
 }
@@ -115,7 +115,7 @@ TEST (ImageHandler, DamagedImagesAreMissingImagesReportedOnce)
     EXPECT_EQ (handler.getImage ("buttons/menu.png").getPixelAt (1, 1), juce::Colours::red);
 }
 
-TEST (ImageHandler, PrefetchedImagesReachTheViewsAndOnlyTheDrawnOnesCountAsDecoded)
+TEST (ImageHandler, PrefetchedImagesReachTheViewsAndOnlyTheDrawnOnesCountAsUsed)
 {
     torvane::test::ScopedTestHome home;
     auto damaged = pngOf (40, 20, juce::Colours::red);
@@ -143,15 +143,15 @@ TEST (ImageHandler, PrefetchedImagesReachTheViewsAndOnlyTheDrawnOnesCountAsDecod
 
     // The menu was never prefetched and is not drawn yet; the knob may be decoded but no view asked for it.
     const auto menu = handler.getImageOnDemand ("buttons/menu.png");
-    EXPECT_EQ (decodedPaths (handler), "backgrounds/main.png");
+    EXPECT_EQ (usedPaths (handler), "backgrounds/main.png");
     EXPECT_EQ (menu.getPixelAt (1, 1), juce::Colours::blue);
-    EXPECT_EQ (decodedPaths (handler), "backgrounds/main.png buttons/menu.png");
+    EXPECT_EQ (usedPaths (handler), "backgrounds/main.png buttons/menu.png");
 
     // Dropped unclaimed, the knob is read again when a view asks after all; prefetching what views hold is a no-op.
     handler.dropUnclaimedPrefetches();
     handler.prefetch ({ "backgrounds/main.png", "buttons/menu.png" });
     const auto knob = handler.getImageOnDemand ("sliders/knob.png");
     EXPECT_EQ (knob.getPixelAt (39, 399), juce::Colours::green);
-    EXPECT_EQ (decodedPaths (handler), "backgrounds/main.png buttons/menu.png sliders/knob.png");
+    EXPECT_EQ (usedPaths (handler), "backgrounds/main.png buttons/menu.png sliders/knob.png");
     EXPECT_FALSE (handler.getImageOnDemand ("buttons/damaged.png").isValid());
 }
