@@ -76,12 +76,15 @@ void LibraryManager::populateVTFromFile()
     libraryFileUnreadable = libraryFileUnreadable || layersUnreadable;
 }
 
-juce::ValueTree LibraryManager::buildLayerLibrary (const juce::ValueTree& library) const
+juce::ValueTree LibraryManager::buildLayerLibrary (const RescanResult& rescan) const
 {
+    jassert (static_cast<size_t> (rescan.library.getNumChildren()) == rescan.patches.size());
+
     juce::ValueTree layers (Ids::layersMetadataId);
-    for (const auto& entry : library)
+    for (int i = 0; i < rescan.library.getNumChildren(); ++i)
     {
-        const auto entries = getLayersMetadataFromFile (entry[vornIds::pathID].toString(), isInstrumentLayer);
+        const auto path = rescan.library.getChild (i)[vornIds::pathID].toString();
+        const auto entries = getLayersMetadata (rescan.patches[static_cast<size_t> (i)], path, isInstrumentLayer);
         for (const auto& layer : entries)
             layers.appendChild (layer.createCopy(), nullptr);
     }
@@ -92,7 +95,7 @@ void LibraryManager::rescanFromPatchFiles (kelvra::TaskProgress* progress, juce:
                                            std::function<bool (juce::File)>& skip)
 {
     auto result = scanPatchDirectories (progress, files, skip);
-    auto layers = buildLayerLibrary (result.library);
+    auto layers = buildLayerLibrary (result);
 
     callOnMessageThread (
         [&]
@@ -116,13 +119,18 @@ juce::ValueTree LibraryManager::getLayersMetadataFromFile (const juce::String& p
     if (xml == nullptr)
         return {};
 
-    const auto patch = juce::ValueTree::fromXml (*xml);
+    return getLayersMetadata (juce::ValueTree::fromXml (*xml), path, acceptLayer);
+}
+
+juce::ValueTree LibraryManager::getLayersMetadata (const juce::ValueTree& patch, const juce::String& path,
+                                                   const std::function<bool (int)>& acceptLayer)
+{
     const auto parameterData = patch.getChildWithName (vornIds::paramDataID);
     const auto metadata = patch.getChildWithName (vornIds::metaDataID);
 
     auto patchName = metadata[vornIds::nameID].toString();
     if (patchName.isEmpty())
-        patchName = file.getFileNameWithoutExtension();
+        patchName = juce::File (path).getFileNameWithoutExtension();
 
     juce::ValueTree layers (Ids::layersMetadataId);
     if (! metadata.isValid() || metadata[vornIds::collectionID].toString().isEmpty())

@@ -71,8 +71,11 @@ protected:
     bool isSelectionProperty (const juce::Identifier& property) const override;
 
 private:
-    /** The layer entries of every patch of `library`, layers 1 and 2 only, in library order. */
-    juce::ValueTree buildLayerLibrary (const juce::ValueTree& library) const;
+    /** The layer entries of every patch of a rescan, layers 1 and 2 only, in library order. */
+    juce::ValueTree buildLayerLibrary (const RescanResult& rescan) const;
+    /** The layer entries of `patch`, read from the file at `path`; see getLayersMetadataFromFile. */
+    static juce::ValueTree getLayersMetadata (const juce::ValueTree& patch, const juce::String& path,
+                                              const std::function<bool (int)>& acceptLayer);
 
     juce::File layerLibraryFile;
 };

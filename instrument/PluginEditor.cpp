@@ -3,6 +3,7 @@
 #include <LayerSynth.h>
 #include <PluginProcessor.h>
 #include <constants/Settings.h>
+#include <gui/utils/Assets.h>
 
 #include <cmath>
 
@@ -99,6 +100,11 @@ void PluginEditor::parentHierarchyChanged()
 
 void PluginEditor::paint (juce::Graphics& g)
 {
+    // Runs after this whole paint, the children's included.
+    if (! painted)
+        juce::MessageManager::callAsync ([] { torvane::utils::assets::rememberStartImages(); });
+    painted = true;
+
     g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
 }
 

@@ -60,6 +60,7 @@ private:
     torvane::panels::PluginPanel content;
     juce::ResizableCornerComponent cornerResizer { this, getConstrainer() };
     torvane::lookandfeel::Global lookAndFeel;
+    bool painted = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
 };

@@ -4,6 +4,7 @@
 #include <PluginProcessor.h>
 #include <gui/AppIcon.h>
 #include <gui/EditorFactory.h>
+#include <gui/utils/Assets.h>
 #include <utils/Paths.h>
 
 #include <KV_Shared_Lib/standalone/KV_PluginStandalone.h>
@@ -29,6 +30,8 @@ int main (int argc, char* argv[])
     torvane::installEditor();
     kelvra::StandalonePluginHolder::setPluginFactory ([] { return std::make_unique<PluginProcessor>(); });
     kelvra::StandaloneFilterWindow::setIconFactory ([] { return torvane::createApplicationIcon(); });
+    // The artwork decodes on other cores while the processor and the editor are built.
+    kelvra::PluginStandalone::setOnDisplayFound ([] { torvane::utils::assets::prefetchStartImages(); });
     kelvra::PluginStandalone::setSettingsFolder (torvane::utils::paths::getStandaloneSettingsFile().getParentDirectory());
 
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;

@@ -67,6 +67,8 @@ private:
     // the owner's own state rather than one of its own behind the buffer.
     std::atomic<bool> enabled { false };
     juce::AbstractFifo fifo { Capacity };
-    std::array<float, Capacity> buffer {};
+    // Left unwritten: only queued slots are ever read, and every X-Mod envelope and LFO of every voice owns a
+    // feed, most never shown, whose untouched pages then take no memory.
+    std::array<float, Capacity> buffer;
 };
 } // namespace torvane::xmod

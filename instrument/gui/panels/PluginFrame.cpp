@@ -36,12 +36,18 @@ PluginFrame::PluginFrame (PluginProcessor& processorToUse, AlertManager& alerts)
         return footer.getTopLevelComponent();
     };
 
-    // The window that holds the device manager is on the desktop once this turn of the message loop ends.
+    // The window that holds the device manager is on the desktop once this turn of the message loop ends; it
+    // opens its devices after its first paint.
     juce::MessageManager::callAsync (
         [safeThis = juce::Component::SafePointer<PluginFrame> (this)]
         {
-            if (safeThis != nullptr)
-                safeThis->warnOnceWithoutAudioDevice();
+            if (auto* host = kelvra::gui::AudioMidiSettingsWindow::findDeviceHost(); host != nullptr && safeThis != nullptr)
+                host->callOnceDevicesTried (
+                    [safeThis]
+                    {
+                        if (safeThis != nullptr)
+                            safeThis->warnOnceWithoutAudioDevice();
+                    });
         });
 }
 

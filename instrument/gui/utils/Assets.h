@@ -3,7 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 /** The editor's skin images and data files, looked up by relative path ("buttons/menu.png") in the
-    installed image archive. Each lookup opens the archive once, at its first call, and keeps it open. */
+    installed image archive, which the first lookup opens and keeps open. Call them on the message thread. */
 namespace torvane::utils::assets
 {
 /** The image at `path`, decoded the first time it is drawn (artwork no view shows stays compressed); null
@@ -12,4 +12,12 @@ juce::Image getImage (const juce::String& path);
 
 /** The data file at `path` as a plain file; empty for a missing archive or an unknown path. */
 juce::File getFile (const juce::String& path);
+
+/** Starts decoding, on background threads, the images the last start drew in its first paint (the default
+    view's large ones on a fresh installation), so they are ready by the time the editor paints. */
+void prefetchStartImages();
+
+/** Notes which images the first paint drew for the next start and frees the prefetched ones it did not
+    draw; once per process, after the editor's first paint. */
+void rememberStartImages();
 } // namespace torvane::utils::assets

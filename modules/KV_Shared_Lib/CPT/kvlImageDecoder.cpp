@@ -2,9 +2,11 @@
 
 #include <png.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <mutex>
 #include <vector>
 
 namespace kelvra::kvl
@@ -219,32 +221,50 @@ namespace
     class OnDemandPixelData final : public juce::ImagePixelData
     {
     public:
-        OnDemandPixelData (juce::Image::PixelFormat format, int w, int h, juce::MemoryBlock bytesToDecode, juce::String nameToUse)
+        OnDemandPixelData (juce::Image::PixelFormat format, int w, int h, juce::MemoryBlock bytesToDecode, juce::String nameToUse,
+                           UseListener listener)
             : juce::ImagePixelData (format, w, h),
               bytes (std::move (bytesToDecode)),
-              name (std::move (nameToUse))
+              name (std::move (nameToUse)),
+              onFirstUse (std::move (listener))
         {
             userData.set ("originalImageHadAlpha", format == juce::Image::ARGB);
         }
 
         std::unique_ptr<juce::LowLevelGraphicsContext> createLowLevelContext() override
         {
-            return decoded().getPixelData()->createLowLevelContext();
+            return used().getPixelData()->createLowLevelContext();
         }
 
-        Ptr clone() override { return decoded().getPixelData()->clone(); }
+        Ptr clone() override { return used().getPixelData()->clone(); }
 
         std::unique_ptr<juce::ImageType> createType() const override { return std::make_unique<juce::SoftwareImageType>(); }
 
         void initialiseBitmapData (juce::Image::BitmapData& bitmap, int x, int y,
                                    juce::Image::BitmapData::ReadWriteMode mode) override
         {
-            decoded().getPixelData()->initialiseBitmapData (bitmap, x, y, mode);
+            used().getPixelData()->initialiseBitmapData (bitmap, x, y, mode);
         }
 
+        void decodeNow() { decoded(); }
+
     private:
+        const juce::Image& used()
+        {
+            const auto& image = decoded();
+            if (! wasUsed.exchange (true) && onFirstUse)
+                onFirstUse (name);
+            return image;
+        }
+
         const juce::Image& decoded()
         {
+            // Once decoded the image never changes again, so only the decoding itself is guarded: a thread
+            // that needs the pixels while another decodes them waits for that decode.
+            if (isDecoded.load (std::memory_order_acquire))
+                return image;
+
+            const std::lock_guard<std::mutex> lock (decoding);
             if (image.isNull())
             {
                 juce::String error;
@@ -259,17 +279,22 @@ namespace
                     image = image.convertedToFormat (pixelFormat);
 
                 bytes.reset();
+                isDecoded.store (true, std::memory_order_release);
             }
             return image;
         }
 
         juce::MemoryBlock bytes;
         juce::String name;
+        UseListener onFirstUse;
         juce::Image image;
+        std::mutex decoding;
+        std::atomic<bool> isDecoded { false };
+        std::atomic<bool> wasUsed { false };
     };
 } // namespace
 
-juce::Image decodeImageOnDemand (juce::MemoryBlock bytes, const juce::String& name)
+juce::Image decodeImageOnDemand (juce::MemoryBlock bytes, const juce::String& name, UseListener onFirstUse)
 {
     if (! looksLikePng (bytes.getData(), bytes.getSize()))
         return decodeImage (bytes.getData(), bytes.getSize(), name);
@@ -283,8 +308,14 @@ juce::Image decodeImageOnDemand (juce::MemoryBlock bytes, const juce::String& na
         return {};
     }
 
-    return juce::Image (juce::ImagePixelData::Ptr (
-        new OnDemandPixelData (hasAlpha ? juce::Image::ARGB : juce::Image::RGB, width, height, std::move (bytes), name)));
+    return juce::Image (juce::ImagePixelData::Ptr (new OnDemandPixelData (
+        hasAlpha ? juce::Image::ARGB : juce::Image::RGB, width, height, std::move (bytes), name, std::move (onFirstUse))));
+}
+
+void decodeNow (const juce::Image& image)
+{
+    if (auto* onDemand = dynamic_cast<OnDemandPixelData*> (image.getPixelData()))
+        onDemand->decodeNow();
 }
 
 juce::Image decodeImage (const void* data, size_t numBytes, const juce::String& name)

@@ -3,6 +3,7 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <functional>
 #include <optional>
 
 namespace kelvra::gui
@@ -25,6 +26,10 @@ public:
     virtual bool hasPotentialFeedbackLoop() const = 0;
     /** The first channel configuration the host was given, if any. */
     virtual std::optional<Channels> getChannelConfiguration() const = 0;
+    /** Opens the devices now if the host has not tried yet (it may wait for its window's first paint). */
+    virtual void openDevices() {}
+    /** Runs `callback` on the message thread once the host has tried to open its devices: at once if it has. */
+    virtual void callOnceDevicesTried (std::function<void()> callback) { callback(); }
 };
 
 /** A top-level window that holds the running audio device host. */

@@ -35,6 +35,13 @@ namespace
         }
         return limits;
     }
+
+    /** The page shows the device manager as it is: a host still waiting to open its devices opens them first. */
+    AudioDeviceHost& withDevicesOpen (AudioDeviceHost& host)
+    {
+        host.openDevices();
+        return host;
+    }
 } // namespace
 
 AudioDeviceHost* AudioMidiSettingsWindow::findDeviceHost()
@@ -56,7 +63,7 @@ int AudioMidiSettingsWindow::channelItemIndex (const juce::var& storedChannel)
 }
 
 AudioMidiSettingsWindow::AudioMidiSettingsWindow (AudioDeviceHost& host, juce::AudioProcessor* processor)
-    : deviceSelector (host.getDeviceManager(), 0, channelLimits (host, processor).inputs, 0,
+    : deviceSelector (withDevicesOpen (host).getDeviceManager(), 0, channelLimits (host, processor).inputs, 0,
                       channelLimits (host, processor).outputs, true, false, true, false),
       deviceHost (host)
 {

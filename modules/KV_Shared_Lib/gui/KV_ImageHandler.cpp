@@ -3,11 +3,21 @@
 #include <KV_Shared_Lib/CPT/kvlCPTFile.h>
 #include <KV_Shared_Lib/CPT/kvlException.h>
 #include <KV_Shared_Lib/CPT/kvlImageDecoder.h>
+#include <KV_Shared_Lib/CPT/kvlInput.h>
 
+#include <algorithm>
 #include <iostream>
+#include <sys/resource.h>
+#include <tuple>
 
 namespace kelvra::gui
 {
+namespace
+{
+    /** Linux gives each thread its own nice value; this one leaves the decoders whatever the others leave. */
+    constexpr int decoderNiceness = 10;
+} // namespace
+
 ImageHandler::ImageHandler (juce::String archivePath, juce::File cacheFolder)
 {
     if (archivePath.isEmpty() || ! juce::File::isAbsolutePath (archivePath) || ! juce::File (archivePath).existsAsFile())
@@ -19,6 +29,9 @@ ImageHandler::ImageHandler (juce::String archivePath, juce::File cacheFolder)
     try
     {
         provider = std::make_unique<kvl::CPTFile> (archivePath, cacheFolder);
+        const juce::File archive (archivePath);
+        archiveIdentity = archivePath + ":" + juce::String (archive.getSize()) + ":"
+            + juce::String (archive.getLastModificationTime().toMilliseconds()) + ":";
     }
     catch (const kvl::Exception& e)
     {
@@ -28,7 +41,15 @@ ImageHandler::ImageHandler (juce::String archivePath, juce::File cacheFolder)
     }
 }
 
-ImageHandler::~ImageHandler() = default;
+ImageHandler::~ImageHandler()
+{
+    {
+        const std::lock_guard<std::mutex> lock (queueLock);
+        queue.clear();
+    }
+    for (auto& decoder : decoders)
+        decoder.join();
+}
 
 juce::File ImageHandler::getFile (const juce::String& path)
 {
@@ -58,32 +79,147 @@ juce::Image ImageHandler::getImageOnDemand (const juce::String& path)
 
 juce::Image ImageHandler::loadImage (const juce::String& path, bool onDemand)
 {
+    juce::int64 hashCode = 0;
+    juce::Image image;
+    if (const auto found = prefetched.find (path); onDemand && found != prefetched.end())
+    {
+        std::tie (image, hashCode) = found->second;
+        prefetched.erase (found);
+    }
+    else
+    {
+        image = readImage (path, onDemand, hashCode);
+    }
+
+    if (image.isValid())
+    {
+        juce::ImageCache::addImageToCache (image, hashCode);
+        if (onDemand)
+            handedOut.insert (path);
+    }
+    return image;
+}
+
+juce::Image ImageHandler::readImage (const juce::String& path, bool onDemand, juce::int64& hashCode)
+{
     if (rejectedPaths.contains (path))
         return {};
 
-    const auto file = getFile (path);
-    if (file == juce::File())
+    if (archiveMissing)
         return {};
 
-    // Cached under the key JUCE's getFromFile uses (the next key for an image decoded on demand), but decoded
+    // Keyed by the archive's identity and the entry (the next key for an image decoded on demand), and decoded
     // without JUCE's PNG loader (a damaged image would crash it).
-    const auto hashCode = file.hashCode64() + (onDemand ? 1 : 0);
+    hashCode = (archiveIdentity + path).hashCode64() + (onDemand ? 1 : 0);
     if (auto cached = juce::ImageCache::getFromHashCode (hashCode); cached.isValid())
         return cached;
 
+    // Read straight from the archive: an image needs no plain-file copy.
     juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
-        return {};
-
-    auto image =
-        onDemand ? kvl::decodeImageOnDemand (std::move (bytes), path) : kvl::decodeImage (bytes.getData(), bytes.getSize(), path);
-    if (image.isNull())
+    try
     {
-        rejectedPaths.add (path); // reported once
+        const std::unique_ptr<kvl::Input> input (provider->IsPathFolder (path) ? nullptr
+                                                                               : provider->CreateInputStreamForPath (path));
+        if (input == nullptr)
+            return {};
+
+        bytes.setSize (input->GetSize());
+        if (input->Read (static_cast<uint8_t*> (bytes.getData()), static_cast<uint32_t> (bytes.getSize())) != bytes.getSize())
+            return {};
+    }
+    catch (const kvl::Exception& e)
+    {
+        std::cerr << "Cannot read " << path << " from the image archive: " << e.message << std::endl;
         return {};
     }
 
-    juce::ImageCache::addImageToCache (image, hashCode);
+    const auto onFirstUse = [log = useLog, path] (const juce::String&)
+    {
+        const std::lock_guard<std::mutex> lock (log->lock);
+        log->paths.add (path);
+    };
+    auto image = onDemand ? kvl::decodeImageOnDemand (std::move (bytes), path, onFirstUse)
+                          : kvl::decodeImage (bytes.getData(), bytes.getSize(), path);
+    if (image.isNull())
+        rejectedPaths.add (path); // reported once
     return image;
+}
+
+void ImageHandler::prefetch (const juce::StringArray& paths)
+{
+    std::vector<juce::Image> images;
+    for (const auto& path : paths)
+    {
+        if (prefetched.count (path) != 0 || handedOut.count (path) != 0)
+            continue;
+
+        juce::int64 hashCode = 0;
+        if (auto image = readImage (path, true, hashCode); image.isValid())
+        {
+            prefetched[path] = { image, hashCode };
+            images.push_back (image);
+        }
+    }
+
+    if (images.empty())
+        return;
+
+    std::sort (images.begin(), images.end(),
+               [] (const juce::Image& a, const juce::Image& b)
+               { return a.getWidth() * a.getHeight() > b.getWidth() * b.getHeight(); });
+    // Threads of an earlier prefetch end once their queue is empty.
+    for (auto& decoder : decoders)
+        decoder.join();
+    decoders.clear();
+
+    queue.assign (images.begin(), images.end());
+
+    // A few threads: the largest images take about as long as all the small ones together.
+    const auto numDecoders = std::clamp (static_cast<int> (std::thread::hardware_concurrency()) - 1, 1, 4);
+    for (int i = 0; i < numDecoders; ++i)
+        decoders.emplace_back ([this] { decodeQueued(); });
+}
+
+void ImageHandler::decodeQueued()
+{
+    // Behind the message thread on a busy core: what it needs first it decodes itself, and it waits only for
+    // an image already being decoded here.
+    [[maybe_unused]] const auto niced = ::setpriority (PRIO_PROCESS, 0, decoderNiceness);
+
+    for (;;)
+    {
+        juce::Image next;
+        {
+            const std::lock_guard<std::mutex> lock (queueLock);
+            if (queue.empty())
+                return;
+            next = std::move (queue.front());
+            queue.pop_front();
+        }
+        kvl::decodeNow (next);
+    }
+}
+
+void ImageHandler::dropUnclaimedPrefetches()
+{
+    {
+        const std::lock_guard<std::mutex> lock (queueLock);
+        queue.clear();
+    }
+    prefetched.clear();
+}
+
+juce::StringArray ImageHandler::getUsedPaths() const
+{
+    juce::StringArray used;
+    {
+        const std::lock_guard<std::mutex> lock (useLog->lock);
+        used = useLog->paths;
+    }
+
+    juce::StringArray paths;
+    for (const auto& path : used)
+        paths.addIfNotAlreadyThere (path);
+    return paths;
 }
 } // namespace kelvra::gui

@@ -4,7 +4,13 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <deque>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
 
 namespace kelvra::gui
 {
@@ -22,8 +28,8 @@ public:
     bool isArchiveMissing() const noexcept { return archiveMissing; }
     kvl::FileSystemProvider* getProvider() const noexcept { return provider.get(); }
 
-    /** The entry decoded and kept in JUCE's image cache; null when missing or not an image. A damaged image
-        is reported once on standard error and stays null. */
+    /** The entry, read straight from the archive, decoded and kept in JUCE's image cache; null when missing or
+        not an image. A damaged image is reported once on standard error and stays null. */
     juce::Image getImage (const juce::String& path);
 
     /** The same image, decoded the first time it is drawn or its pixels are read (see
@@ -35,12 +41,41 @@ public:
     /** The entry's plain-file copy; an empty file when it cannot be had. */
     juce::File getFile (const juce::String& path);
 
+    /** Starts decoding the images at `paths` on background threads, largest first, so that the views asking
+        for them soon after (`getImageOnDemand`) find their pixels ready or in the making. The entries are read
+        here, on the calling thread, which must be the one that asks for images. Unknown, damaged and already
+        handed out paths are skipped. */
+    void prefetch (const juce::StringArray& paths);
+
+    /** Forgets the prefetched images no view has asked for, which frees their pixels. */
+    void dropUnclaimedPrefetches();
+
+    /** The paths of the images from `getImageOnDemand` whose pixels have been read or drawn, in the order of
+        their first use; a prefetch's own decoding is no use. */
+    juce::StringArray getUsedPaths() const;
+
 private:
+    struct UseLog
+    {
+        mutable std::mutex lock;
+        juce::StringArray paths;
+    };
+
     juce::Image loadImage (const juce::String& path, bool onDemand);
+    juce::Image readImage (const juce::String& path, bool onDemand, juce::int64& hashCode);
+    void decodeQueued();
 
     bool archiveMissing = false;
     std::unique_ptr<kvl::FileSystemProvider> provider;
+    juce::String archiveIdentity; // path, size and time: the images' cache keys start with it
     juce::StringArray rejectedPaths;
+    std::shared_ptr<UseLog> useLog = std::make_shared<UseLog>();
+
+    std::set<juce::String> handedOut;
+    std::map<juce::String, std::pair<juce::Image, juce::int64>> prefetched; // with their image-cache keys
+    std::mutex queueLock;
+    std::deque<juce::Image> queue; // what the decoder threads have still to decode
+    std::vector<std::thread> decoders;
 
     JUCE_DECLARE_NON_COPYABLE (ImageHandler)
 };

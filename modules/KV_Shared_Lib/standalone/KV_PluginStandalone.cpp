@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <iostream>
 #include <unistd.h>
+#include <utility>
 
 namespace kelvra
 {
@@ -140,7 +141,8 @@ void StandalonePluginHolder::setPluginFactory (PluginFactory factory)
 StandalonePluginHolder::StandalonePluginHolder (juce::PropertySet* settingsToUse, bool takeOwnershipOfSettings,
                                                 const juce::String& preferredDefaultDeviceName,
                                                 const juce::AudioDeviceManager::AudioDeviceSetup* preferredSetupOptions,
-                                                const juce::Array<PluginInOuts>& channels, bool shouldAutoOpenMidiDevices)
+                                                const juce::Array<PluginInOuts>& channels, bool shouldAutoOpenMidiDevices,
+                                                bool openDevicesNow)
     : settings (settingsToUse, takeOwnershipOfSettings),
       channelConfiguration (channels),
       autoOpenMidiDevices (shouldAutoOpenMidiDevices),
@@ -154,7 +156,7 @@ StandalonePluginHolder::StandalonePluginHolder (juce::PropertySet* settingsToUse
     createPlugin();
 
     const auto inChannels = channelConfiguration.isEmpty() ? getNumInputChannels() : channelConfiguration[0].numIns;
-    init (inChannels > 0, preferredDefaultDeviceName);
+    init (inChannels > 0, preferredDefaultDeviceName, openDevicesNow);
 }
 
 StandalonePluginHolder::~StandalonePluginHolder()
@@ -164,14 +166,16 @@ StandalonePluginHolder::~StandalonePluginHolder()
 
     deletePlugin();
 
-    if (settings != nullptr)
+    // A setup never opened is still the stored one.
+    if (settings != nullptr && devicesTried)
     {
         const auto state = deviceManager.createStateXml();
         settings->setValue (audioSetupKey,
                             state != nullptr ? state->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
                                              : juce::String());
-        settings->setValue (shouldMuteInputKey, static_cast<bool> (shouldMuteInput.getValue()));
     }
+    if (settings != nullptr)
+        settings->setValue (shouldMuteInputKey, static_cast<bool> (shouldMuteInput.getValue()));
 
     deviceManager.removeMidiInputDeviceCallback ({}, &player);
     deviceManager.removeAudioCallback (&maxSizeEnforcer);
@@ -191,17 +195,36 @@ int StandalonePluginHolder::getNumOutputChannels() const
     return processor != nullptr ? processor->getMainBusNumOutputChannels() : 0;
 }
 
-void StandalonePluginHolder::init (bool enableAudioInput, const juce::String& preferredDefaultDeviceName)
+void StandalonePluginHolder::init (bool enableInput, const juce::String& preferredDeviceName, bool openDevicesNow)
 {
     deviceManager.addAudioCallback (&maxSizeEnforcer);
     deviceManager.addMidiInputDeviceCallback ({}, &player);
 
-    std::unique_ptr<juce::XmlElement> savedState;
+    if (settings != nullptr)
+        shouldMuteInput = settings->getBoolValue (shouldMuteInputKey, true);
+
+    enableAudioInput = enableInput;
+    preferredDefaultDeviceName = preferredDeviceName;
+
     if (settings != nullptr)
     {
-        savedState = kelvra::bounded::parseXml (settings->getValue (audioSetupKey));
-        shouldMuteInput = settings->getBoolValue (shouldMuteInputKey, true);
+        juce::MemoryBlock state;
+        if (state.fromBase64Encoding (settings->getValue (filterStateKey)) && state.getSize() > 0 && processor != nullptr)
+            processor->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
     }
+
+    if (openDevicesNow)
+        openDevices();
+}
+
+void StandalonePluginHolder::openDevices()
+{
+    if (std::exchange (devicesTried, true))
+        return;
+
+    std::unique_ptr<juce::XmlElement> savedState;
+    if (settings != nullptr)
+        savedState = kelvra::bounded::parseXml (settings->getValue (audioSetupKey));
 
     const auto numIns = getNumInputChannels();
     auto numOuts = getNumOutputChannels();
@@ -212,13 +235,6 @@ void StandalonePluginHolder::init (bool enableAudioInput, const juce::String& pr
     deviceManager.initialise (enableAudioInput ? numIns : 0, numOuts, savedState.get(), true, preferredDefaultDeviceName,
                               preferredSetup.get());
 
-    if (settings != nullptr)
-    {
-        juce::MemoryBlock state;
-        if (state.fromBase64Encoding (settings->getValue (filterStateKey)) && state.getSize() > 0 && processor != nullptr)
-            processor->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
-    }
-
     player.setProcessor (processor.get());
 
     // JUCE's JACK device carries no MIDI: with a JACK server running, a JACK MIDI port of our own feeds the
@@ -228,6 +244,17 @@ void StandalonePluginHolder::init (bool enableAudioInput, const juce::String& pr
 
     if (autoOpenMidiDevices)
         startTimer (500);
+
+    for (auto& callback : std::exchange (callbacksOnceDevicesTried, {}))
+        callback();
+}
+
+void StandalonePluginHolder::callOnceDevicesTried (std::function<void()> callback)
+{
+    if (devicesTried)
+        callback();
+    else
+        callbacksOnceDevicesTried.push_back (std::move (callback));
 }
 
 void StandalonePluginHolder::createPlugin()
@@ -382,7 +409,14 @@ StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, juce:
 
     pluginHolder =
         std::make_unique<StandalonePluginHolder> (settingsToUse, takeOwnershipOfSettings, preferredDefaultDeviceName,
-                                                  preferredSetupOptions, constrainToConfiguration, autoOpenMidiDevices);
+                                                  preferredSetupOptions, constrainToConfiguration, autoOpenMidiDevices, false);
+    // Opened at the first paint, or after a while without one (a window that is never shown still plays).
+    juce::Timer::callAfterDelay (devicesAtTheLatestMilliseconds,
+                                 [safeThis = juce::Component::SafePointer<StandaloneFilterWindow> (this)]
+                                 {
+                                     if (safeThis != nullptr)
+                                         safeThis->pluginHolder->openDevices();
+                                 });
 
     auto* content = new MainContentComponent (*this);
     decoratorConstrainer.setMainContentComponent (content);
@@ -500,6 +534,20 @@ void StandaloneFilterWindow::fitToScreen()
     // A window that grew on screen moves back into the area.
     if (isOnDesktop())
         setTopLeftPosition (getBounds().constrainedWithin (display->userArea).getPosition());
+}
+
+void StandaloneFilterWindow::paint (juce::Graphics& g)
+{
+    juce::DocumentWindow::paint (g);
+
+    // After this paint has reached the screen.
+    if (! std::exchange (devicesRequested, true))
+        juce::MessageManager::callAsync (
+            [safeThis = juce::Component::SafePointer<StandaloneFilterWindow> (this)]
+            {
+                if (safeThis != nullptr)
+                    safeThis->pluginHolder->openDevices();
+            });
 }
 
 void StandaloneFilterWindow::resized()
@@ -772,6 +820,17 @@ void PluginStandalone::setSettingsFolder (const juce::File& folder)
     settingsFolder() = folder;
 }
 
+std::function<void()>& PluginStandalone::onDisplayFound()
+{
+    static std::function<void()> callback;
+    return callback;
+}
+
+void PluginStandalone::setOnDisplayFound (std::function<void()> callback)
+{
+    onDisplayFound() = std::move (callback);
+}
+
 juce::PropertiesFile::Options PluginStandalone::getSettingsOptions()
 {
     juce::PropertiesFile::Options options;
@@ -800,6 +859,9 @@ void PluginStandalone::initialise (const juce::String&)
         quit();
         return;
     }
+
+    if (onDisplayFound())
+        onDisplayFound()();
 
     // A signal during the start is heard once the message loop runs, when the window exists.
     quitSignals = std::make_unique<QuitSignals> (*this);

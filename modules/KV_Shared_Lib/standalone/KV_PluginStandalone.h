@@ -40,10 +40,18 @@ public:
     StandalonePluginHolder (juce::PropertySet* settingsToUse, bool takeOwnershipOfSettings = true,
                             const juce::String& preferredDefaultDeviceName = {},
                             const juce::AudioDeviceManager::AudioDeviceSetup* preferredSetupOptions = nullptr,
-                            const juce::Array<PluginInOuts>& channels = {}, bool shouldAutoOpenMidiDevices = false);
+                            const juce::Array<PluginInOuts>& channels = {}, bool shouldAutoOpenMidiDevices = false,
+                            bool openDevicesNow = true);
     ~StandalonePluginHolder() override;
 
-    void init (bool enableAudioInput, const juce::String& preferredDefaultDeviceName);
+    /** Opens the devices at once if asked to, else leaves that to `openDevices`. */
+    void init (bool enableAudioInput, const juce::String& preferredDefaultDeviceName, bool openDevicesNow = true);
+
+    /** Opens the audio device of the stored setup (or the default one), hands the device blocks to the processor
+        and opens the JACK MIDI input; only the first call does anything. */
+    void openDevices() override;
+    bool haveDevicesBeenTried() const noexcept { return devicesTried; }
+    void callOnceDevicesTried (std::function<void()> callback) override;
 
     virtual void createPlugin();
     virtual void deletePlugin();
@@ -130,6 +138,10 @@ private:
     std::unique_ptr<StandInBufferSizeDevice> standInDevice;
     std::vector<float*> mutedOutputChannels;
     std::unique_ptr<JackMidiInput> jackMidiInput;
+    bool enableAudioInput = false;
+    juce::String preferredDefaultDeviceName;
+    bool devicesTried = false;
+    std::vector<std::function<void()>> callbacksOnceDevicesTried;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandalonePluginHolder)
 };
@@ -154,6 +166,9 @@ public:
 
     /** Runs once each new peer exists, so every window the window manager sees carries the icon. */
     void parentHierarchyChanged() override;
+    /** The first paint asks the holder to open the devices (a JACK server takes a while to answer): the
+        window is on screen before that. */
+    void paint (juce::Graphics& g) override;
     void resized() override;
     void closeButtonPressed() override;
     virtual StandalonePluginHolder* getPluginHolder() { return pluginHolder.get(); }
@@ -163,6 +178,8 @@ public:
     inline static const juce::String windowYKey { "windowY" };
     /** The stored coordinate that means "no position". */
     static constexpr int noPosition = -100;
+    /** The devices open at the first paint, or this long after the window was made without one. */
+    static constexpr int devicesAtTheLatestMilliseconds = 1000;
 
     /** Where a window of the given size opens: at the stored position pulled into the user area of the
         display it overlaps most, or centred on the main display without one. */
@@ -201,6 +218,7 @@ private:
     std::unique_ptr<StandalonePluginHolder> pluginHolder;
     juce::Image icon;
     bool fitting = false;
+    bool devicesRequested = false;
     DecoratorConstrainer decoratorConstrainer { *this };
     gui::GlobalLookAndFeel lookAndFeel;
 
@@ -280,6 +298,10 @@ public:
         settings folder before the application starts; without one JUCE's default folder is used. */
     static void setSettingsFolder (const juce::File& folder);
 
+    /** Runs once a display is found, before the window is built: the entry point starts decoding the window's
+        artwork there. */
+    static void setOnDisplayFound (std::function<void()> callback);
+
     /** The settings-file options: "Torvane.settings", XML, saved 3 s after a change, in the settings folder. */
     static juce::PropertiesFile::Options getSettingsOptions();
 
@@ -290,6 +312,7 @@ private:
     class QuitSignals;
 
     static juce::File& settingsFolder();
+    static std::function<void()>& onDisplayFound();
 
     std::unique_ptr<SettingsFile> settingsFile;
     std::unique_ptr<StandaloneFilterWindow> mainWindow;

@@ -121,7 +121,7 @@ bool MDL_Manager::namesExistingFile (const juce::String& path)
 MDL_Manager::RescanResult MDL_Manager::scanPatchDirectories (TaskProgress* progress, juce::Array<juce::File>& files,
                                                              std::function<bool (juce::File)>& skip) const
 {
-    RescanResult result { juce::ValueTree (ids::MetadataLibraryID), {}, {}, {} };
+    RescanResult result { juce::ValueTree (ids::MetadataLibraryID), {}, {}, {}, {} };
     if (patchDirectories == nullptr)
         return result;
 
@@ -184,6 +184,7 @@ MDL_Manager::RescanResult MDL_Manager::scanPatchDirectories (TaskProgress* progr
                 continue;
 
             result.library.appendChild (parsePatchMetadata (patch, file.getFullPathName()), nullptr);
+            result.patches.push_back (patch);
         }
     }
 

@@ -142,6 +142,9 @@ protected:
     {
         juce::ValueTree library;
         std::vector<juce::File> invalid, skipped, duplicates;
+        /** Each library entry's patch as read, in the library's order: what else a rescan takes from the
+            files needs no second read. */
+        std::vector<juce::ValueTree> patches;
     };
 
     /** Reads the patch directories into a new library tree, off the live one. */

@@ -43,6 +43,8 @@ kelvra::gui::AlertManager* alertsOf (juce::AudioProcessorEditor* editor)
 // editor opened later in the same run says nothing more.
 TEST (StandaloneWithoutDevice, TheEditorSaysSoOnceHoweverOftenItOpens)
 {
+    // The window opens its devices from its first paint, which a timer of JUCE's runs.
+    const juce::ScopedJuceInitialiser_GUI gui;
     torvane::test::ScopedTestHome home;
     home.setVariable ("JACK_DEFAULT_SERVER", "torvane-tests-none");
     torvane::installEditor();

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 using kelvra::kvl::decodeImage;
 using kelvra::kvl::decodePng;
@@ -240,4 +242,44 @@ TEST (ImageDecoder, OnDemandADamagedHeaderIsNullAndADamagedBodyTransparentReport
     report = juce::String (::testing::internal::GetCapturedStderr()).trimEnd();
     EXPECT_TRUE (report.contains ("buttons/body.png")) << report;
     EXPECT_FALSE (report.containsChar ('\n')) << report;
+}
+
+TEST (ImageDecoder, AnImageDecodedOnAnotherThreadIsWholeForItsReaderWhichAloneCountsAsAUse)
+{
+    using kelvra::kvl::decodeImageOnDemand;
+    const auto png = encode (makeTestImage (juce::Image::ARGB));
+    juce::String error;
+    const auto expected = decodePng (png.getData(), png.getSize(), error);
+
+    for (int round = 0; round < 20; ++round)
+    {
+        std::atomic<int> uses { 0 };
+        juce::String usedName;
+        const auto image = decodeImageOnDemand (png, "sliders/knob.png",
+                                                [&] (const juce::String& name)
+                                                {
+                                                    usedName = name;
+                                                    ++uses;
+                                                });
+
+        // The two race for the decode; the reader must see whole pixels either way.
+        std::thread decoder ([image] { kelvra::kvl::decodeNow (image); });
+        if (round % 2 == 0)
+        {
+            decoder.join();
+            EXPECT_EQ (uses.load(), 0) << "decoding ahead is no use";
+        }
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                ASSERT_EQ (image.getPixelAt (x, y), expected.getPixelAt (x, y)) << x << ", " << y;
+        if (decoder.joinable())
+            decoder.join();
+
+        EXPECT_EQ (uses.load(), 1);
+        EXPECT_EQ (usedName, "sliders/knob.png");
+    }
+
+    // Images decoded at once have no decode to run.
+    kelvra::kvl::decodeNow (expected);
+    kelvra::kvl::decodeNow (juce::Image());
 }

@@ -32,3 +32,34 @@ TEST (Assets, ReadsTheBuildTreesArchive)
     for (const auto* path : { "misc/layer-a.svg", "misc/layer-b.svg" })
         EXPECT_NE (juce::Drawable::createFromImageFile (assets::getFile (path)), nullptr) << path;
 }
+
+TEST (Assets, TheNextStartPrefetchesWhatTheFirstPaintDrew)
+{
+    torvane::test::ScopedTestHome home;
+    const auto list = home.getFolder().getChildFile ("cache/Kelvra/Torvane/start-images.txt");
+
+    // A damaged list is no list: the fresh installation's own is taken, which names the large images.
+    list.create();
+    list.replaceWithText (juce::String::repeatedString ("x\n", 2000));
+    assets::prefetchStartImages();
+
+    const auto background = assets::getImage ("backgrounds/main-extended.png");
+    const auto menu = assets::getImage ("buttons/menu.png");
+    const auto knob = assets::getImage ("sliders/knob-silver.png");
+    ASSERT_TRUE (background.isValid() && menu.isValid() && knob.isValid());
+    background.getPixelAt (0, 0);
+    menu.getPixelAt (0, 0);
+
+    // The knob was prefetched but not drawn, so it is not what a start draws.
+    assets::rememberStartImages();
+    juce::StringArray remembered;
+    list.readLines (remembered);
+    remembered.sort (false);
+    EXPECT_EQ (remembered.joinIntoString (" "), "backgrounds/main-extended.png buttons/menu.png");
+
+    // Once a run: later decodes do not change the list.
+    knob.getPixelAt (0, 0);
+    assets::rememberStartImages();
+    EXPECT_TRUE (list.loadFileAsString().contains ("buttons/menu.png"));
+    EXPECT_FALSE (list.loadFileAsString().contains ("knob"));
+}

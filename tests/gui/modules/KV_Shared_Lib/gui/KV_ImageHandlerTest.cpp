@@ -17,6 +17,14 @@ juce::MemoryBlock pngOf (int width, int height, juce::Colour colour)
     return out.getMemoryBlock();
 }
 
+/** The paths of the images the test has used, sorted. */
+juce::String usedPaths (const ImageHandler& handler)
+{
+    auto paths = handler.getUsedPaths();
+    paths.sort (false);
+    return paths.joinIntoString (" ");
+}
+
 juce::File makeArchive (const juce::File& folder)
 {
     kelvra::kvl::CPTWriter writer;
@@ -105,4 +113,45 @@ TEST (ImageHandler, DamagedImagesAreMissingImagesReportedOnce)
     }
 
     EXPECT_EQ (handler.getImage ("buttons/menu.png").getPixelAt (1, 1), juce::Colours::red);
+}
+
+TEST (ImageHandler, PrefetchedImagesReachTheViewsAndOnlyTheDrawnOnesCountAsUsed)
+{
+    torvane::test::ScopedTestHome home;
+    auto damaged = pngOf (40, 20, juce::Colours::red);
+    static_cast<uint8_t*> (damaged.getData())[24] = 0x48;
+
+    kelvra::kvl::CPTWriter writer;
+    writer.addFile ("backgrounds/main.png", pngOf (300, 200, juce::Colours::red));
+    writer.addFile ("sliders/knob.png", pngOf (40, 400, juce::Colours::green));
+    writer.addFile ("buttons/menu.png", pngOf (40, 20, juce::Colours::blue));
+    writer.addFile ("buttons/damaged.png", damaged);
+    const auto archive = home.getFolder().getChildFile ("data.cpt5");
+    writer.write (archive);
+    ImageHandler handler (archive.getFullPathName(), home.getFolder().getChildFile ("cache"));
+
+    ::testing::internal::CaptureStderr();
+    handler.prefetch ({ "backgrounds/main.png", "sliders/knob.png", "buttons/damaged.png", "buttons/none.png" });
+    const auto report = juce::String (::testing::internal::GetCapturedStderr());
+    EXPECT_TRUE (report.contains ("buttons/damaged.png")) << report;
+
+    // A view gets the prefetched image itself, decoded or in the making, and the cache keeps it.
+    const auto background = handler.getImageOnDemand ("backgrounds/main.png");
+    ASSERT_TRUE (background.isValid());
+    EXPECT_EQ (background.getPixelAt (299, 199), juce::Colours::red);
+    EXPECT_TRUE (handler.getImageOnDemand ("backgrounds/main.png") == background);
+
+    // The menu was never prefetched and is not drawn yet; the knob may be decoded but no view asked for it.
+    const auto menu = handler.getImageOnDemand ("buttons/menu.png");
+    EXPECT_EQ (usedPaths (handler), "backgrounds/main.png");
+    EXPECT_EQ (menu.getPixelAt (1, 1), juce::Colours::blue);
+    EXPECT_EQ (usedPaths (handler), "backgrounds/main.png buttons/menu.png");
+
+    // Dropped unclaimed, the knob is read again when a view asks after all; prefetching what views hold is a no-op.
+    handler.dropUnclaimedPrefetches();
+    handler.prefetch ({ "backgrounds/main.png", "buttons/menu.png" });
+    const auto knob = handler.getImageOnDemand ("sliders/knob.png");
+    EXPECT_EQ (knob.getPixelAt (39, 399), juce::Colours::green);
+    EXPECT_EQ (usedPaths (handler), "backgrounds/main.png buttons/menu.png sliders/knob.png");
+    EXPECT_FALSE (handler.getImageOnDemand ("buttons/damaged.png").isValid());
 }

@@ -1,4 +1,5 @@
 #include <KV_Shared_Lib/standalone/KV_PluginStandalone.h>
+#include <gui/support/FakeAudioDeviceType.h>
 #include <support/AllocationCounter.h>
 #include <support/MessagePump.h>
 #include <support/ScopedTestHome.h>
@@ -449,8 +450,43 @@ TEST_F (StandaloneHolder, TheWindowShowsTheEditorAndStoresItsPositionOnClose)
     }
     EXPECT_EQ (settings.getIntValue ("windowX"), 200);
     EXPECT_EQ (settings.getIntValue ("windowY"), 210);
-    EXPECT_TRUE (settings.containsKey ("audioSetup"));
+    EXPECT_FALSE (settings.containsKey ("audioSetup")) << "never painted, the window never opened a device";
     EXPECT_TRUE (settings.containsKey ("shouldMuteInput"));
+}
+
+TEST_F (StandaloneHolder, TheWindowOpensTheDevicesOnceItHasPainted)
+{
+    kelvra::StandalonePluginHolder::DeviceManager::setDeviceTypeFactory (
+        [] (juce::OwnedArray<juce::AudioIODeviceType>& types)
+        { types.add (new torvane::test::FakeAudioDeviceType ("Fake", { { "Speakers" } })); });
+    const juce::ScopeGuard restoreTypes { [] { kelvra::StandalonePluginHolder::DeviceManager::setDeviceTypeFactory (nullptr); } };
+
+    // Closed before its first paint, a window leaves the stored setup as it was.
+    settings.setValue ("audioSetup", "<DEVICESETUP deviceType=\"Fake\" audioOutputDeviceName=\"Speakers\"/>");
+    {
+        StandaloneFilterWindow window ("Torvane", juce::Colours::black, &settings, false);
+        EXPECT_FALSE (window.getPluginHolder()->haveDevicesBeenTried());
+    }
+    EXPECT_EQ (settings.getValue ("audioSetup"), "<DEVICESETUP deviceType=\"Fake\" audioOutputDeviceName=\"Speakers\"/>");
+
+    StandaloneFilterWindow window ("Torvane", juce::Colours::black, &settings, false);
+    auto* holder = window.getPluginHolder();
+    auto heard = 0;
+    holder->callOnceDevicesTried ([&heard] { ++heard; });
+    EXPECT_EQ (heard, 0);
+    EXPECT_EQ (holder->deviceManager.getCurrentAudioDevice(), nullptr);
+    EXPECT_EQ (recorder (*holder).preparedSizes.size(), 0u);
+
+    window.setVisible (true);
+    ASSERT_TRUE (torvane::test::MessagePump::runUntil ([holder] { return holder->haveDevicesBeenTried(); }));
+    ASSERT_NE (holder->deviceManager.getCurrentAudioDevice(), nullptr);
+    EXPECT_EQ (holder->deviceManager.getCurrentAudioDevice()->getName(), "Speakers");
+    EXPECT_FALSE (recorder (*holder).preparedSizes.empty()) << "the processor plays on the device";
+    EXPECT_EQ (heard, 1);
+
+    // Asked again later, at once.
+    holder->callOnceDevicesTried ([&heard] { ++heard; });
+    EXPECT_EQ (heard, 2);
 }
 
 namespace
