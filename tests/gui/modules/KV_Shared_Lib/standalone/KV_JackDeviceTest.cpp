@@ -215,17 +215,26 @@ protected:
             GTEST_SKIP() << "the JACK server did not start here";
     }
 
-    /** A device of `type` playing into the server's playback ports. */
+    /** A device of `type` playing into the server's playback ports. A client may be refused while other
+        servers on the machine start or stop (they share JACK's registry): a few tries before failing. */
     static std::unique_ptr<juce::AudioIODevice> openDevice (JackDeviceType& type)
     {
-        std::unique_ptr<juce::AudioIODevice> device (type.createDevice ("system", {}));
-        if (device != nullptr)
+        constexpr int tries = 5;
+        juce::BigInteger outputs;
+        outputs.setRange (0, 2, true);
+        juce::String error;
+        for (int attempt = 0; attempt < tries; ++attempt)
         {
-            juce::BigInteger outputs;
-            outputs.setRange (0, 2, true);
-            EXPECT_EQ (device->open ({}, outputs, sampleRate, period), "");
+            std::unique_ptr<juce::AudioIODevice> device (type.createDevice ("system", {}));
+            if (device == nullptr)
+                break;
+            error = device->open ({}, outputs, sampleRate, period);
+            if (error.isEmpty())
+                return device;
+            MessagePump::run (100);
         }
-        return device;
+        ADD_FAILURE() << "the device did not open: " << error;
+        return {};
     }
 
     torvane::test::ScopedTestHome home;
@@ -299,25 +308,30 @@ TEST_F (JackDevice, WhoPlaysIntoTheMidiInputPlaysOnAfterTheDeviceReopens)
     auto device = openDevice (type);
     ASSERT_NE (device, nullptr);
     ASSERT_TRUE (feeder.connectTo (ourClient + ":midi_in"));
+    // JACK shows a connection from the next period on.
+    const auto connected = [&feeder]
+    { return MessagePump::runUntil ([&feeder] { return feeder.isConnected(); }, serverTimeoutMilliseconds); };
+    ASSERT_TRUE (connected());
 
     // Other channels: the same device closes and opens again.
     device->close();
     juce::BigInteger oneOutput;
     oneOutput.setBit (0);
     ASSERT_EQ (device->open ({}, oneOutput, sampleRate, period), "");
-    EXPECT_TRUE (feeder.isConnected());
+    EXPECT_TRUE (connected());
 
     // Another device (the settings dialogue's choice): the old one goes, the new one takes the connection over.
     device.reset();
-    EXPECT_FALSE (feeder.isConnected());
+    EXPECT_TRUE (MessagePump::runUntil ([&feeder] { return ! feeder.isConnected(); }, serverTimeoutMilliseconds));
     device = openDevice (type);
     ASSERT_NE (device, nullptr);
-    EXPECT_TRUE (feeder.isConnected());
+    EXPECT_TRUE (connected());
 
     MidiRecorder recorder (collector);
     device->start (&recorder);
     feeder.play (64, { 0 });
-    EXPECT_TRUE (MessagePump::runUntil ([&] { return ! recorder.notesOf (64).empty(); }, serverTimeoutMilliseconds));
+    EXPECT_TRUE (MessagePump::runUntil ([&] { return ! recorder.notesOf (64).empty(); }, serverTimeoutMilliseconds))
+        << recorder.getBlocks() << " blocks, server " << (server->running() ? "running" : "gone");
     device->stop();
 }
 
