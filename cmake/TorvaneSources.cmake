@@ -38,7 +38,7 @@ target_link_libraries(torvane_engine
 
 if(TORVANE_GUI_SOURCES)
     add_library(torvane_gui STATIC ${TORVANE_GUI_SOURCES})
-    # The stand-alone host's JACK MIDI input talks to JACK directly (JUCE's JACK device carries audio only).
+    # The stand-alone host talks to JACK directly: its JACK device carries audio and MIDI in one client.
     find_package(PkgConfig REQUIRED)
     pkg_check_modules(JACK REQUIRED IMPORTED_TARGET jack)
     target_link_libraries(torvane_gui

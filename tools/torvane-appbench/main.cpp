@@ -8,6 +8,7 @@
 //
 //   start first_s=<x> warm_s=<x>                      start to the first painted window
 //   app state=idle|notesN cpu_pct=<x> wakeups_per_s=<x> rss_mb=<x> jack_shm_mb=<x> threads=<name>:<pct>,...
+//       thread_wakeups_per_s=<name>:<x>,...
 //   engine notesN=<pct> idle=<pct> app_over_engine=<x>
 //
 // CPU is the whole process's time on a core over --seconds (default 10), in percent of one core; wakeups are
@@ -428,31 +429,38 @@ double measureApp (pid_t pid, const std::string& state, double seconds, const ju
     }
 
     std::map<std::string, double> byName;
+    std::map<std::string, long long> switchesByName;
     double cpu = 0.0;
     long long switches = 0;
     for (const auto& [tid, sample] : after)
     {
         const auto old = before.find (tid);
         const auto used = sample.cpuSeconds - (old != before.end() ? old->second.cpuSeconds : 0.0);
+        const auto woken = sample.switches - (old != before.end() ? old->second.switches : 0);
         byName[sample.name] += used;
+        switchesByName[sample.name] += woken;
         cpu += used;
-        switches += sample.switches - (old != before.end() ? old->second.switches : 0);
+        switches += woken;
     }
 
     std::vector<std::pair<std::string, double>> sorted (byName.begin(), byName.end());
     std::sort (sorted.begin(), sorted.end(), [] (const auto& a, const auto& b) { return a.second > b.second; });
-    std::string split;
+    std::string split, wakeupSplit;
     for (const auto& [name, used] : sorted)
         if (used / elapsed >= 0.0005)
         {
             char part[96];
             std::snprintf (part, sizeof (part), "%s%s:%.2f", split.empty() ? "" : ",", name.c_str(), 100.0 * used / elapsed);
             split += part;
+            std::snprintf (part, sizeof (part), "%s%s:%.0f", wakeupSplit.empty() ? "" : ",", name.c_str(),
+                           static_cast<double> (switchesByName[name]) / elapsed);
+            wakeupSplit += part;
         }
 
     const auto percent = 100.0 * cpu / elapsed;
-    std::printf ("app state=%s cpu_pct=%.2f wakeups_per_s=%.0f rss_mb=%.1f jack_shm_mb=%.1f threads=%s\n", state.c_str(), percent,
-                 static_cast<double> (switches) / elapsed, residentMegabytes (pid), jackSharedMegabytes (pid), split.c_str());
+    std::printf ("app state=%s cpu_pct=%.2f wakeups_per_s=%.0f rss_mb=%.1f jack_shm_mb=%.1f threads=%s thread_wakeups_per_s=%s\n",
+                 state.c_str(), percent, static_cast<double> (switches) / elapsed, residentMegabytes (pid),
+                 jackSharedMegabytes (pid), split.c_str(), wakeupSplit.c_str());
     std::fflush (stdout);
     return percent;
 }

@@ -26,13 +26,14 @@ RefreshClock::RefreshClock()
                                                       ::read (fd, &expirations, sizeof (expirations));
                                                   // Late ticks are not caught up: one tick shows the present.
                                                   if (const auto alive = clock.lock(); alive != nullptr && (*alive)->running)
-                                                      (*alive)->tick();
+                                                      (*alive)->timedTick();
                                               });
 }
 
 RefreshClock::~RefreshClock()
 {
     stop();
+    stopFollowingFrames();
     liveness.reset();
 
     if (timerDescriptor >= 0)
@@ -48,15 +49,9 @@ void RefreshClock::start()
         return;
     running = true;
 
-    if (timerDescriptor < 0)
-    {
-        startTimer (intervalMilliseconds);
-        return;
-    }
-
-    constexpr long nanoseconds = intervalMilliseconds * 1000000L;
-    const itimerspec every { { 0, nanoseconds }, { 0, nanoseconds } };
-    ::timerfd_settime (timerDescriptor, 0, &every, nullptr);
+    followFrames();
+    if (frames == nullptr)
+        armTimer (true);
 }
 
 void RefreshClock::stop()
@@ -64,13 +59,90 @@ void RefreshClock::stop()
     if (! running)
         return;
     running = false;
-    stopTimer();
+    armTimer (false);
+    stopFollowingFrames();
+}
 
-    if (timerDescriptor >= 0)
+void RefreshClock::armTimer (bool shouldRun)
+{
+    if (timerDescriptor < 0)
     {
-        const itimerspec disarmed {};
-        ::timerfd_settime (timerDescriptor, 0, &disarmed, nullptr);
+        if (shouldRun)
+            startTimer (intervalMilliseconds);
+        else
+            stopTimer();
+        return;
     }
+
+    constexpr long nanoseconds = intervalMilliseconds * 1000000L;
+    const itimerspec every { { 0, nanoseconds }, { 0, nanoseconds } };
+    const itimerspec disarmed {};
+    ::timerfd_settime (timerDescriptor, 0, shouldRun ? &every : &disarmed, nullptr);
+}
+
+void RefreshClock::timedTick()
+{
+    // A window that came up since the clock started takes the ticks over.
+    followFrames();
+    if (frames != nullptr)
+        armTimer (false);
+    tick();
+}
+
+void RefreshClock::followFrames()
+{
+    if (frames != nullptr || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return;
+
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+    {
+        auto* window = desktop.getComponent (i);
+        if (window == nullptr || window->getPeer() == nullptr)
+            continue;
+
+        frameSource = window;
+        frameSource->addComponentListener (this);
+        frames = std::make_unique<juce::VBlankAttachment> (frameSource, [this] { onFrame(); });
+        return;
+    }
+}
+
+void RefreshClock::stopFollowingFrames()
+{
+    frames.reset();
+    if (frameSource != nullptr)
+        frameSource->removeComponentListener (this);
+    frameSource = nullptr;
+}
+
+void RefreshClock::onFrame()
+{
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+    if (now - lastTickMilliseconds < minimumFrameMilliseconds)
+        return;
+    lastTickMilliseconds = now;
+    tick();
+}
+
+void RefreshClock::componentParentHierarchyChanged (juce::Component& component)
+{
+    // The window left the desktop: its frames stop with its peer, so the clock's own timer takes over.
+    if (&component == frameSource && component.getPeer() == nullptr)
+    {
+        stopFollowingFrames();
+        if (running)
+            armTimer (true);
+    }
+}
+
+void RefreshClock::componentBeingDeleted (juce::Component& component)
+{
+    if (&component != frameSource)
+        return;
+    stopFollowingFrames();
+    if (running)
+        armTimer (true);
 }
 
 void RefreshClock::add (Client& client)

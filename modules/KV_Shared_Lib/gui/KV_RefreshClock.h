@@ -11,13 +11,19 @@ namespace kelvra::gui
     the X-LFO scope, the X-ADSR dot, the keyboard, the value tip, the tempo display) refreshes from its tick,
     so the message thread wakes once a frame however many views are on screen, and nothing else wakes for it.
 
-    The tick comes from a timer descriptor the message thread's event loop watches, which wakes that thread
-    alone; where no descriptor can be had it falls back to a `juce::Timer`. Shared by every editor of the
-    process through `juce::SharedResourcePointer`; it runs only while a client is registered. */
-class RefreshClock : private juce::Timer
+    While a window is on the desktop the tick rides on that window's frame callback (JUCE's window peer runs
+    one at the display's rate for as long as the window exists, and flushes repaints right after it), at most
+    once every `minimumFrameMilliseconds`: a second clock of our own would wake the message thread once more
+    for every frame. Without a window the tick comes from a timer descriptor the message thread's event loop
+    watches, which wakes that thread alone; where no descriptor can be had it falls back to a `juce::Timer`.
+    Shared by every editor of the process through `juce::SharedResourcePointer`; it runs only while a client
+    is registered. */
+class RefreshClock : private juce::Timer, private juce::ComponentListener
 {
 public:
     static constexpr int intervalMilliseconds = 16;
+    /** Frames closer than this to the last tick are skipped: about 60 ticks a second at most on any display. */
+    static constexpr double minimumFrameMilliseconds = 14.0;
 
     class Client
     {
@@ -36,19 +42,32 @@ public:
     bool contains (const Client& client) const;
     int getNumClients() const;
     bool isRunning() const { return running; }
+    /** Whether the ticks come from a window's frames (else from the clock's own timer). */
+    bool isFollowingFrames() const { return frames != nullptr; }
 
     /** One tick, as the clock runs it. */
     void tick();
 
 private:
-    void timerCallback() override { tick(); }
+    void timerCallback() override { timedTick(); }
+    void timedTick();
     void start();
     void stop();
+    void armTimer (bool shouldRun);
+    /** Moves the tick onto the frames of the first window on the desktop, if there is one. */
+    void followFrames();
+    void stopFollowingFrames();
+    void onFrame();
+    void componentParentHierarchyChanged (juce::Component&) override;
+    void componentBeingDeleted (juce::Component&) override;
 
     std::vector<Client*> clients;
     bool ticking = false;
     bool running = false;
     int timerDescriptor = -1;
+    juce::Component* frameSource = nullptr;
+    std::unique_ptr<juce::VBlankAttachment> frames;
+    double lastTickMilliseconds = 0.0;
     /** The event loop may already hold a copy of the descriptor's callback when the clock goes. */
     std::shared_ptr<RefreshClock*> liveness;
 

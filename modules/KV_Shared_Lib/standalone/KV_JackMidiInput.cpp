@@ -9,7 +9,7 @@ namespace
 {
     /** Notes, controllers and the other short messages; system exclusive is left out, since queuing it
         would allocate on JACK's thread and the instrument reads none. */
-    constexpr size_t longestShortMessage = 3;
+    constexpr std::uint32_t longestShortMessage = 3;
 
     void ignoreMessage (const char*)
     {
@@ -48,23 +48,8 @@ namespace
 
         void process (jack_nframes_t numFrames)
         {
-            auto* buffer = jack_port_get_buffer (port, numFrames);
-            const auto count = jack_midi_get_event_count (buffer);
-            if (count == 0)
-                return;
-
-            const auto periodStart = juce::Time::getMillisecondCounterHiRes() * 0.001;
-            const auto sampleRate = static_cast<double> (jack_get_sample_rate (client));
-
-            for (jack_nframes_t i = 0; i < count; ++i)
-            {
-                jack_midi_event_t event;
-                if (jack_midi_event_get (&event, buffer, i) != 0 || event.size == 0 || event.size > longestShortMessage)
-                    continue;
-
-                collector.addMessageToQueue (
-                    juce::MidiMessage (event.buffer, static_cast<int> (event.size), periodStart + event.time / sampleRate));
-            }
+            queuePeriod (jack_port_get_buffer (port, numFrames), numFrames, static_cast<double> (jack_get_sample_rate (client)),
+                         collector);
         }
 
         jack_client_t* client;
@@ -72,6 +57,28 @@ namespace
         juce::MidiMessageCollector& collector;
     };
 } // namespace
+
+void JackMidiInput::queuePeriod (void* portBuffer, std::uint32_t numFrames, double sampleRate,
+                                 juce::MidiMessageCollector& collector)
+{
+    const auto count = jack_midi_get_event_count (portBuffer);
+    if (count == 0 || sampleRate <= 0.0)
+        return;
+
+    // The collector places a message by its time since the block it last gave out: the period that has just
+    // passed ends now.
+    const auto periodStart = juce::Time::getMillisecondCounterHiRes() * 0.001 - numFrames / sampleRate;
+
+    for (jack_nframes_t i = 0; i < count; ++i)
+    {
+        jack_midi_event_t event;
+        if (jack_midi_event_get (&event, portBuffer, i) != 0 || event.size == 0 || event.size > longestShortMessage)
+            continue;
+
+        collector.addMessageToQueue (
+            juce::MidiMessage (event.buffer, static_cast<int> (event.size), periodStart + event.time / sampleRate));
+    }
+}
 
 JackMidiInput::QuietProbe::QuietProbe() : errorCallback (jack_error_callback), infoCallback (jack_info_callback)
 {

@@ -2,6 +2,7 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include <cstdint>
 #include <memory>
 
 namespace kelvra
@@ -21,6 +22,11 @@ public:
 
     /** The full name of the input port ("client:midi_in"). */
     virtual juce::String getPortName() const = 0;
+
+    /** JACK's process thread: queues the short messages of one period's MIDI port buffer in the collector,
+        each at its time within the period that has just passed, so that the next block taken from the
+        collector has them at their frames. System exclusive is left out: queuing it would allocate. */
+    static void queuePeriod (void* portBuffer, std::uint32_t numFrames, double sampleRate, juce::MidiMessageCollector& collector);
 
     /** Keeps libjack quiet while it looks for a server: without one it reports every failed connection,
         which is no error for a program that then plays through ALSA. */

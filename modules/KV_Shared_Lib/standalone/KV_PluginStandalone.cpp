@@ -1,5 +1,6 @@
 #include "KV_PluginStandalone.h"
 
+#include "KV_JackDevice.h"
 #include "KV_JackMidiInput.h"
 
 #include <KV_Shared_Lib/utils/KV_BoundedRead.h>
@@ -32,8 +33,6 @@ namespace
     /** The player's block size when the device announces none: it must prepare the processor with some
         size, and the device's own largest offer is the best guess at what it will deliver. */
     constexpr int fallbackBufferSize = 512;
-
-    const juce::String jackTypeName { "JACK" };
 } // namespace
 
 //======================================================================================================
@@ -89,9 +88,10 @@ void StandalonePluginHolder::DeviceManager::createAudioDeviceTypes (juce::OwnedA
 
     juce::AudioDeviceManager::createAudioDeviceTypes (types);
 
-    for (int i = 0; i < types.size(); ++i)
-        if (types.getUnchecked (i)->getTypeName() == jackTypeName)
-            types.move (i, 0);
+    for (int i = types.size(); --i >= 0;)
+        if (types.getUnchecked (i)->getTypeName() == JackDeviceType::typeName)
+            types.remove (i);
+    types.insert (0, new JackDeviceType (JUCE_JACK_CLIENT_NAME, jackMidiCollector));
 }
 
 //======================================================================================================
@@ -162,6 +162,7 @@ StandalonePluginHolder::StandalonePluginHolder (juce::PropertySet* settingsToUse
 StandalonePluginHolder::~StandalonePluginHolder()
 {
     stopTimer();
+    deviceManager.removeChangeListener (this);
     jackMidiInput.reset();
 
     deletePlugin();
@@ -232,15 +233,15 @@ void StandalonePluginHolder::openDevices()
         numOuts = 1;
 
     const JackMidiInput::QuietProbe quietWhileLookingForJack;
+    deviceManager.setJackMidiCollector (processor != nullptr && processor->acceptsMidi() ? &player.getMidiMessageCollector()
+                                                                                         : nullptr);
     deviceManager.initialise (enableAudioInput ? numIns : 0, numOuts, savedState.get(), true, preferredDefaultDeviceName,
                               preferredSetup.get());
 
     player.setProcessor (processor.get());
 
-    // JUCE's JACK device carries no MIDI: with a JACK server running, a JACK MIDI port of our own feeds the
-    // same collector as the MIDI devices.
-    if (processor != nullptr && processor->acceptsMidi())
-        jackMidiInput = JackMidiInput::open (juce::String (JUCE_JACK_CLIENT_NAME) + " MIDI", player.getMidiMessageCollector());
+    updateJackMidiInput();
+    deviceManager.addChangeListener (this);
 
     if (autoOpenMidiDevices)
         startTimer (500);
@@ -306,6 +307,27 @@ void StandalonePluginHolder::savePluginState()
 void StandalonePluginHolder::valueChanged (juce::Value& value)
 {
     muteInput = static_cast<bool> (value.getValue());
+}
+
+void StandalonePluginHolder::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    updateJackMidiInput();
+}
+
+void StandalonePluginHolder::updateJackMidiInput()
+{
+    if (processor == nullptr || ! processor->acceptsMidi() || JackDeviceType::carriesMidi (deviceManager.getCurrentAudioDevice()))
+    {
+        jackMidiInput.reset();
+        return;
+    }
+
+    if (jackMidiInput == nullptr)
+    {
+        const JackMidiInput::QuietProbe quietWhileLookingForJack;
+        jackMidiInput =
+            JackMidiInput::open (JackDeviceType::midiAliasClientName (JUCE_JACK_CLIENT_NAME), player.getMidiMessageCollector());
+    }
 }
 
 void StandalonePluginHolder::timerCallback()

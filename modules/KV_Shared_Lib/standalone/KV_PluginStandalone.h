@@ -24,7 +24,8 @@ class JackMidiInput;
 class StandalonePluginHolder : public gui::AudioDeviceHost,
                                private juce::AudioIODeviceCallback,
                                private juce::Timer,
-                               private juce::Value::Listener
+                               private juce::Value::Listener,
+                               private juce::ChangeListener
 {
 public:
     struct PluginInOuts
@@ -75,7 +76,8 @@ public:
     inline static const juce::String filterStateKey { "filterState" };
 
     /** Audio device types with JACK ahead of ALSA: a running JACK server is what a Linux musician plays
-        through; with none, JACK lists no device and the first type that has one is taken. */
+        through; with none, JACK lists no device and the first type that has one is taken. JACK is our own
+        type (`JackDeviceType`), which carries the MIDI input in the audio client. */
     class DeviceManager : public juce::AudioDeviceManager
     {
     public:
@@ -84,8 +86,14 @@ public:
         using DeviceTypeFactory = std::function<void (juce::OwnedArray<juce::AudioIODeviceType>&)>;
         static void setDeviceTypeFactory (DeviceTypeFactory factory);
 
+        /** Where the JACK device's MIDI input goes (null: no MIDI port); set before the types are made. */
+        void setJackMidiCollector (juce::MidiMessageCollector* collector) { jackMidiCollector = collector; }
+
     protected:
         void createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types) override;
+
+    private:
+        juce::MidiMessageCollector* jackMidiCollector = nullptr;
     };
 
     /** Cuts each device block into pieces no longer than the buffer size the device announced at its
@@ -128,6 +136,10 @@ private:
     void audioDeviceStopped() override;
     void valueChanged (juce::Value& value) override;
     void timerCallback() override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    /** A JACK MIDI client of its own while JACK MIDI does not come with the audio device (ALSA chosen while a
+        JACK server runs), so `<client> MIDI:midi_in` is there whichever device plays. */
+    void updateJackMidiInput();
 
     int getNumInputChannels() const;
     int getNumOutputChannels() const;

@@ -1,0 +1,354 @@
+#include <KV_Shared_Lib/standalone/KV_JackDevice.h>
+#include <KV_Shared_Lib/standalone/KV_JackMidiInput.h>
+#include <support/MessagePump.h>
+#include <support/ScopedTestHome.h>
+
+#include <gtest/gtest.h>
+
+#include <jack/jack.h>
+#include <jack/midiport.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using kelvra::JackDeviceType;
+using torvane::test::MessagePump;
+
+namespace
+{
+constexpr int sampleRate = 48000;
+constexpr int period = 256;
+constexpr int serverTimeoutMilliseconds = 20000;
+const juce::String ourClient { "TorvaneJackTest" };
+
+/** A JACK server of the test's own (dummy driver), ended with the test. */
+class DummyServer
+{
+public:
+    explicit DummyServer (const juce::String& name)
+    {
+        const auto jackd = juce::File ("/usr/bin/jackd");
+        if (! jackd.existsAsFile())
+            return;
+
+        pid = ::fork();
+        if (pid == 0)
+        {
+            const auto devNull = ::open ("/dev/null", O_WRONLY);
+            ::dup2 (devNull, STDOUT_FILENO);
+            ::dup2 (devNull, STDERR_FILENO);
+            const auto rate = juce::String (sampleRate), frames = juce::String (period);
+            ::execl (jackd.getFullPathName().toRawUTF8(), "jackd", "--no-realtime", "--name", name.toRawUTF8(), "-d", "dummy",
+                     "-r", rate.toRawUTF8(), "-p", frames.toRawUTF8(), static_cast<char*> (nullptr));
+            ::_exit (127);
+        }
+    }
+
+    ~DummyServer()
+    {
+        if (pid <= 0)
+            return;
+        ::kill (pid, SIGTERM);
+        ::waitpid (pid, nullptr, 0);
+    }
+
+    bool started() const { return pid > 0; }
+
+    /** False once the server has ended (it could not start here). */
+    bool running()
+    {
+        if (pid > 0 && ::waitpid (pid, nullptr, WNOHANG) == pid)
+            pid = -1;
+        return pid > 0;
+    }
+
+private:
+    pid_t pid = -1;
+};
+
+/** A client of the test's own that plays note-ons into a port at given frames of one period. */
+class Feeder
+{
+public:
+    Feeder()
+    {
+        client = jack_client_open ("feeder", JackNoStartServer, nullptr);
+        if (client == nullptr)
+            return;
+        out = jack_port_register (client, "midi_out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        jack_set_process_callback (client, process, this);
+        jack_activate (client);
+    }
+
+    ~Feeder()
+    {
+        if (client == nullptr)
+            return;
+        jack_deactivate (client);
+        jack_client_close (client);
+    }
+
+    bool connectTo (const juce::String& port) const { return jack_connect (client, jack_port_name (out), port.toRawUTF8()) == 0; }
+    bool isConnected() const { return jack_port_connected (out) > 0; }
+
+    /** The next period carries a note-on of `note` at each of `frames`. */
+    void play (int note, std::vector<jack_nframes_t> frames)
+    {
+        const std::scoped_lock lock (mutex);
+        pendingNote = note;
+        pendingFrames = std::move (frames);
+    }
+
+    jack_client_t* client = nullptr;
+
+private:
+    static int process (jack_nframes_t numFrames, void* self)
+    {
+        auto& feeder = *static_cast<Feeder*> (self);
+        auto* buffer = jack_port_get_buffer (feeder.out, numFrames);
+        jack_midi_clear_buffer (buffer);
+
+        const std::scoped_lock lock (feeder.mutex);
+        for (const auto frame : feeder.pendingFrames)
+        {
+            const jack_midi_data_t noteOn[] { 0x90, static_cast<jack_midi_data_t> (feeder.pendingNote), 100 };
+            jack_midi_event_write (buffer, frame, noteOn, sizeof (noteOn));
+        }
+        feeder.pendingFrames.clear();
+        return 0;
+    }
+
+    jack_port_t* out = nullptr;
+    std::mutex mutex;
+    int pendingNote = 0;
+    std::vector<jack_nframes_t> pendingFrames;
+};
+
+/** Takes each block's messages from the collector, as the processor player does, and keeps the note-ons. */
+class MidiRecorder : public juce::AudioIODeviceCallback
+{
+public:
+    explicit MidiRecorder (juce::MidiMessageCollector& collectorToUse) : collector (collectorToUse) {}
+
+    void audioDeviceAboutToStart (juce::AudioIODevice* device) override { collector.reset (device->getCurrentSampleRate()); }
+    void audioDeviceStopped() override {}
+
+    void audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs, int numOutputs, int numSamples,
+                                           const juce::AudioIODeviceCallbackContext&) override
+    {
+        juce::MidiBuffer block;
+        collector.removeNextBlockOfMessages (block, numSamples);
+
+        const std::scoped_lock lock (mutex);
+        ++blocks;
+        channelsSeen = numOutputs;
+        for (int i = 0; i < numOutputs; ++i)
+            juce::FloatVectorOperations::fill (outputs[i], 0.25f, numSamples);
+        for (const auto metadata : block)
+            if (const auto message = metadata.getMessage(); message.isNoteOn())
+                heard.push_back ({ message.getNoteNumber(), metadata.samplePosition, blocks });
+    }
+
+    struct Note
+    {
+        int number, position, block;
+    };
+
+    std::vector<Note> notesOf (int number)
+    {
+        const std::scoped_lock lock (mutex);
+        std::vector<Note> found;
+        for (const auto& note : heard)
+            if (note.number == number)
+                found.push_back (note);
+        return found;
+    }
+
+    int getBlocks()
+    {
+        const std::scoped_lock lock (mutex);
+        return blocks;
+    }
+
+    int getChannelsSeen()
+    {
+        const std::scoped_lock lock (mutex);
+        return channelsSeen;
+    }
+
+private:
+    juce::MidiMessageCollector& collector;
+    std::mutex mutex;
+    std::vector<Note> heard;
+    int blocks = 0;
+    int channelsSeen = 0;
+};
+
+class JackDevice : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const auto serverName = "torvane-jack-device-" + std::to_string (::getpid());
+        home.setVariable ("JACK_DEFAULT_SERVER", serverName);
+        server = std::make_unique<DummyServer> (serverName);
+        if (! server->started())
+            GTEST_SKIP() << "jackd is not installed";
+
+        const kelvra::JackMidiInput::QuietProbe quiet;
+        const auto up = MessagePump::runUntil (
+            []
+            {
+                if (auto* probe = jack_client_open ("probe", JackNoStartServer, nullptr))
+                {
+                    jack_client_close (probe);
+                    return true;
+                }
+                return false;
+            },
+            serverTimeoutMilliseconds);
+        if (! up || ! server->running())
+            GTEST_SKIP() << "the JACK server did not start here";
+    }
+
+    /** A device of `type` playing into the server's playback ports. A client may be refused while other
+        servers on the machine start or stop (they share JACK's registry): a few tries before failing. */
+    static std::unique_ptr<juce::AudioIODevice> openDevice (JackDeviceType& type)
+    {
+        constexpr int tries = 5;
+        juce::BigInteger outputs;
+        outputs.setRange (0, 2, true);
+        juce::String error;
+        for (int attempt = 0; attempt < tries; ++attempt)
+        {
+            std::unique_ptr<juce::AudioIODevice> device (type.createDevice ("system", {}));
+            if (device == nullptr)
+                break;
+            error = device->open ({}, outputs, sampleRate, period);
+            if (error.isEmpty())
+                return device;
+            MessagePump::run (100);
+        }
+        ADD_FAILURE() << "the device did not open: " << error;
+        return {};
+    }
+
+    torvane::test::ScopedTestHome home;
+    std::unique_ptr<DummyServer> server;
+    juce::MidiMessageCollector collector;
+};
+} // namespace
+
+TEST_F (JackDevice, OneClientCarriesTheAudioAndTheMidiInput)
+{
+    JackDeviceType type (ourClient, &collector);
+    type.scanForDevices();
+    EXPECT_TRUE (type.getDeviceNames (false).contains ("system"));
+    EXPECT_TRUE (type.getDeviceNames (true).contains ("system"));
+
+    auto device = openDevice (type);
+    ASSERT_NE (device, nullptr);
+    EXPECT_TRUE (JackDeviceType::carriesMidi (device.get()));
+    EXPECT_EQ (device->getCurrentSampleRate(), sampleRate);
+    EXPECT_EQ (device->getCurrentBufferSizeSamples(), period);
+
+    // Our own client is never offered as a device, and it is the one client of ours: audio and MIDI together.
+    type.scanForDevices();
+    EXPECT_FALSE (type.getDeviceNames (false).contains (ourClient));
+    Feeder feeder;
+    ASSERT_NE (feeder.client, nullptr);
+    const auto ports = [&feeder] (const juce::String& pattern)
+    {
+        juce::StringArray names;
+        if (const auto** found = jack_get_ports (feeder.client, pattern.toRawUTF8(), nullptr, 0))
+        {
+            for (int i = 0; found[i] != nullptr; ++i)
+                names.add (found[i]);
+            jack_free (found);
+        }
+        return names;
+    };
+    EXPECT_EQ (ports ("^" + ourClient + ":").joinIntoString (" "),
+               ourClient + ":out_1 " + ourClient + ":out_2 " + ourClient + ":midi_in");
+    EXPECT_TRUE (ports ("^" + ourClient + " MIDI:").isEmpty());
+
+    // The name the separate MIDI client had still reaches the port.
+    ASSERT_TRUE (feeder.connectTo (ourClient + " MIDI:midi_in"));
+
+    MidiRecorder recorder (collector);
+    device->start (&recorder);
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return recorder.getBlocks() > 2; }, serverTimeoutMilliseconds));
+    EXPECT_EQ (recorder.getChannelsSeen(), 2);
+
+    // Two notes in one period land in one block, in order and apart: queued in the same callback that takes
+    // the block, they are not pushed to its end as a message from another client's callback would be.
+    feeder.play (60, { 20, 200 });
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return recorder.notesOf (60).size() == 2; }, serverTimeoutMilliseconds));
+    const auto notes = recorder.notesOf (60);
+    EXPECT_EQ (notes[0].block, notes[1].block);
+    EXPECT_LT (notes[0].position + 60, notes[1].position) << notes[0].position << " " << notes[1].position;
+
+    device->stop();
+    const auto blocksAfterStop = recorder.getBlocks();
+    MessagePump::run (50);
+    EXPECT_EQ (recorder.getBlocks(), blocksAfterStop);
+}
+
+TEST_F (JackDevice, WhoPlaysIntoTheMidiInputPlaysOnAfterTheDeviceReopens)
+{
+    JackDeviceType type (ourClient, &collector);
+    type.scanForDevices();
+    Feeder feeder;
+    ASSERT_NE (feeder.client, nullptr);
+
+    auto device = openDevice (type);
+    ASSERT_NE (device, nullptr);
+    ASSERT_TRUE (feeder.connectTo (ourClient + ":midi_in"));
+    // JACK shows a connection from the next period on.
+    const auto connected = [&feeder]
+    { return MessagePump::runUntil ([&feeder] { return feeder.isConnected(); }, serverTimeoutMilliseconds); };
+    ASSERT_TRUE (connected());
+
+    // Other channels: the same device closes and opens again.
+    device->close();
+    juce::BigInteger oneOutput;
+    oneOutput.setBit (0);
+    ASSERT_EQ (device->open ({}, oneOutput, sampleRate, period), "");
+    EXPECT_TRUE (connected());
+
+    // Another device (the settings dialogue's choice): the old one goes, the new one takes the connection over.
+    device.reset();
+    EXPECT_TRUE (MessagePump::runUntil ([&feeder] { return ! feeder.isConnected(); }, serverTimeoutMilliseconds));
+    device = openDevice (type);
+    ASSERT_NE (device, nullptr);
+    EXPECT_TRUE (connected());
+
+    MidiRecorder recorder (collector);
+    device->start (&recorder);
+    feeder.play (64, { 0 });
+    EXPECT_TRUE (MessagePump::runUntil ([&] { return ! recorder.notesOf (64).empty(); }, serverTimeoutMilliseconds))
+        << recorder.getBlocks() << " blocks, server " << (server->running() ? "running" : "gone");
+    device->stop();
+}
+
+TEST_F (JackDevice, WithoutACollectorThereIsNoMidiPort)
+{
+    JackDeviceType type (ourClient, nullptr);
+    type.scanForDevices();
+    auto device = openDevice (type);
+    ASSERT_NE (device, nullptr);
+    EXPECT_TRUE (device->isOpen());
+    EXPECT_FALSE (JackDeviceType::carriesMidi (device.get()));
+
+    Feeder feeder;
+    ASSERT_NE (feeder.client, nullptr);
+    EXPECT_EQ (jack_port_by_name (feeder.client, (ourClient + ":midi_in").toRawUTF8()), nullptr);
+    EXPECT_NE (jack_port_by_name (feeder.client, (ourClient + ":out_1").toRawUTF8()), nullptr);
+
+    // A name that is no client makes no device.
+    EXPECT_EQ (std::unique_ptr<juce::AudioIODevice> (type.createDevice ("nobody", "nobody")), nullptr);
+}
