@@ -498,7 +498,9 @@ click_and_wait 522 1218 1 150 540 400 120 "the new collection in the list"
 click_canvas 1112 1202
 type_and_wait "Journeyed" 1010 1190 200 40 "the typed type tag"
 click_and_wait 1380 1218 1 1000 540 410 80 "the new type tag in the list"
-click_canvas 2342 1324
+# The save button opens the chooser; a click a loaded machine drops is given again (the chooser opens over
+# the middle of the screen, away from the button).
+click_until 2342 1324 "the file chooser 'Save Patch'" find_window "Save Patch"
 answer_chooser "Save Patch" "$user_patches/Journey Squelch.xml"
 saved="$user_patches/Journey Squelch.xml"
 wait_for "the saved patch file" test -s "$saved"
@@ -554,7 +556,7 @@ wait_shown "the delete question"
 click_canvas 1186 950
 wait_for "the deleted patch to leave the user folder" test ! -e "$renamed"
 click_and_wait 212 444 1 1780 460 820 80 "the import panel"
-click_canvas 2110 1224
+click_until 2110 1224 "the file chooser 'Import a collection'" find_window "Import a collection"
 answer_chooser "Import a collection" "$export_file"
 wait_for "the imported patch file" test -s "$renamed"
 click_until 1300 950 "the imported patch in the library" files has "$md_library" path "$renamed"
