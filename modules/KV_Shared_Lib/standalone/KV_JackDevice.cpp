@@ -75,6 +75,7 @@ public:
 
         if (collector != nullptr)
         {
+            JackMidiInput::reserve (*collector);
             midiPort = registerPort (midiPortName, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput);
             if (midiPort != nullptr)
             {

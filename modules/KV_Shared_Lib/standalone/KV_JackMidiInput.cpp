@@ -92,8 +92,17 @@ JackMidiInput::QuietProbe::~QuietProbe()
     jack_set_info_function (infoCallback);
 }
 
+void JackMidiInput::reserve (juce::MidiMessageCollector& collector)
+{
+    // A short message takes its bytes, a 4-byte time and a 2-byte size in the collector's buffer.
+    constexpr std::size_t denselyPlayedPeriod = 1024 * (4 + 2 + 3);
+    collector.ensureStorageAllocated (denselyPlayedPeriod);
+}
+
 std::unique_ptr<JackMidiInput> JackMidiInput::open (const juce::String& clientName, juce::MidiMessageCollector& collector)
 {
+    reserve (collector);
+
     jack_status_t status {};
     auto* client = jack_client_open (clientName.toRawUTF8(), JackNoStartServer, &status);
     if (client == nullptr)

@@ -28,6 +28,11 @@ public:
         collector has them at their frames. System exclusive is left out: queuing it would allocate. */
     static void queuePeriod (void* portBuffer, std::uint32_t numFrames, double sampleRate, juce::MidiMessageCollector& collector);
 
+    /** Message thread, before JACK's process thread queues into the collector: room for a dense period
+        (about a thousand short messages), so queuing never grows the collector's buffer on that thread. Its
+        block hand-over and resets keep the room. */
+    static void reserve (juce::MidiMessageCollector& collector);
+
     /** Keeps libjack quiet while it looks for a server: without one it reports every failed connection,
         which is no error for a program that then plays through ALSA. */
     class QuietProbe

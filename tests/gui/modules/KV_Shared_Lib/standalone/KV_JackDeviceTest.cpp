@@ -1,5 +1,6 @@
 #include <KV_Shared_Lib/standalone/KV_JackDevice.h>
 #include <KV_Shared_Lib/standalone/KV_JackMidiInput.h>
+#include <support/AllocationCounter.h>
 #include <support/MessagePump.h>
 #include <support/ScopedTestHome.h>
 
@@ -8,9 +9,11 @@
 #include <jack/jack.h>
 #include <jack/midiport.h>
 
+#include <atomic>
 #include <csignal>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -140,6 +143,21 @@ public:
     void audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs, int numOutputs, int numSamples,
                                            const juce::AudioIODeviceCallbackContext&) override
     {
+        // What the audio thread allocated since the last callback ended: the device's own work around the
+        // callbacks, the MIDI queued into the collector among it (this callback's own allocations are not).
+        if (counter.has_value())
+            allocationsOutside.fetch_add (counter->getCount() - countAtEnd);
+        else
+            counter.emplace();
+
+        record (outputs, numOutputs, numSamples);
+        countAtEnd = counter->getCount();
+    }
+
+    std::size_t getAllocationsOutside() const { return allocationsOutside.load(); }
+
+    void record (float* const* outputs, int numOutputs, int numSamples)
+    {
         juce::MidiBuffer block;
         collector.removeNextBlockOfMessages (block, numSamples);
 
@@ -182,6 +200,9 @@ public:
 
 private:
     juce::MidiMessageCollector& collector;
+    std::optional<torvane::test::ScopedAllocationCounter> counter;
+    std::size_t countAtEnd = 0;
+    std::atomic<std::size_t> allocationsOutside { 0 };
     std::mutex mutex;
     std::vector<Note> heard;
     int blocks = 0;
@@ -351,4 +372,36 @@ TEST_F (JackDevice, WithoutACollectorThereIsNoMidiPort)
 
     // A name that is no client makes no device.
     EXPECT_EQ (std::unique_ptr<juce::AudioIODevice> (type.createDevice ("nobody", "nobody")), nullptr);
+}
+
+TEST_F (JackDevice, AMidiBurstIsQueuedWithoutAllocatingOnTheAudioThread)
+{
+    if (! torvane::test::ScopedAllocationCounter::countsCAllocations())
+        GTEST_SKIP() << "the collector's buffer allocates with the C functions, not counted here";
+
+    JackDeviceType type (ourClient, &collector);
+    type.scanForDevices();
+    auto device = openDevice (type);
+    ASSERT_NE (device, nullptr);
+
+    Feeder feeder;
+    ASSERT_NE (feeder.client, nullptr);
+    ASSERT_TRUE (feeder.connectTo (ourClient + ":midi_in"));
+
+    MidiRecorder recorder (collector);
+    device->start (&recorder);
+    ASSERT_TRUE (
+        MessagePump::runUntil ([&] { return recorder.getBlocks() > 2 && feeder.isConnected(); }, serverTimeoutMilliseconds));
+
+    // Far more messages in one period than anyone plays: the collector's buffer was made room for when the
+    // device opened, so queuing them grows nothing on JACK's thread.
+    constexpr int burst = 600;
+    std::vector<jack_nframes_t> frames;
+    for (int i = 0; i < burst; ++i)
+        frames.push_back (static_cast<jack_nframes_t> (i * period / burst));
+    feeder.play (64, frames);
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return recorder.notesOf (64).size() == burst; }, serverTimeoutMilliseconds));
+    device->stop();
+
+    EXPECT_EQ (recorder.getAllocationsOutside(), 0u);
 }
