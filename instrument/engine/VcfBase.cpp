@@ -11,58 +11,11 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__) || defined(_M_X64)
-    #include <emmintrin.h>
-#endif
-
 namespace torvane::dsp
 {
 namespace
 {
     constexpr float semitonesPerOctave = 12.0f;
-
-    /** kelvra::Maths::fastPow2 of each value, four at a time in vector lanes with its very operations where
-        all four lie well inside its exact range (the smoothed modulation stops at 16 octaves), else one by one. */
-    void powersOfTwo (const float* in, float* out, int count) noexcept
-    {
-        int i = 0;
-#if defined(__SSE2__) || defined(_M_X64)
-        constexpr float safeRange = 100.0f; // whole parts well inside -125 .. 127, where the power's bits are built
-
-        for (; i + 4 <= count; i += 4)
-        {
-            const auto y = _mm_loadu_ps (in + i);
-            const auto inside = _mm_cmplt_ps (_mm_andnot_ps (_mm_set1_ps (-0.0f), y), _mm_set1_ps (safeRange));
-
-            if (_mm_movemask_ps (inside) != 0xF)
-            {
-                for (int j = i; j < i + 4; ++j)
-                    out[j] = kelvra::Maths::fastPow2 (in[j]);
-
-                continue;
-            }
-
-            const auto whole = _mm_cvttps_epi32 (y);
-            const auto part = _mm_sub_ps (y, _mm_cvtepi32_ps (whole));
-            const auto ln2 = _mm_set1_pd (0.6931471805599453);
-            const auto low = _mm_cvtpd_ps (_mm_mul_pd (_mm_cvtps_pd (part), ln2));
-            const auto high = _mm_cvtpd_ps (_mm_mul_pd (_mm_cvtps_pd (_mm_movehl_ps (part, part)), ln2));
-            const auto x = _mm_movelh_ps (low, high);
-            const auto one = _mm_set1_ps (1.0f);
-
-            auto t = _mm_add_ps (one, _mm_div_ps (x, _mm_set1_ps (5.0f)));
-            t = _mm_add_ps (one, _mm_mul_ps (_mm_mul_ps (x, _mm_set1_ps (0.25f)), t));
-            t = _mm_add_ps (one, _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (0.333f), x), t));
-            t = _mm_add_ps (one, _mm_mul_ps (_mm_mul_ps (x, _mm_set1_ps (0.5f)), t));
-            t = _mm_add_ps (one, _mm_mul_ps (x, t));
-
-            const auto scale = _mm_castsi128_ps (_mm_slli_epi32 (_mm_add_epi32 (whole, _mm_set1_epi32 (127)), 23));
-            _mm_storeu_ps (out + i, _mm_mul_ps (t, scale));
-        }
-#endif
-        for (; i < count; ++i)
-            out[i] = kelvra::Maths::fastPow2 (in[i]);
-    }
 } // namespace
 
 VcfBase::VcfBase (const Constants& constantsToUse, AnalogEnvelope& envelopeToUse)
@@ -196,7 +149,7 @@ float VcfBase::modulationPowerOf (float smoothed, float target) noexcept
         next = modulationSmoothing * next + (1.0f - modulationSmoothing) * target;
     }
 
-    powersOfTwo (aheadInputs, aheadPowers, powersAhead);
+    kelvra::Maths::fastPow2Each (aheadInputs, aheadPowers, powersAhead);
 
     aheadCount = powersAhead;
     aheadNext = 1;

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__) || defined(_M_X64)
+    #include <emmintrin.h>
+#endif
+
 namespace kelvra
 {
 namespace
@@ -80,5 +84,46 @@ float Maths::fastLog (float y) noexcept
 
     const auto polynomial = (((-0.056570851 * m + 0.44717955) * m - 1.4699568) * m + 2.8212026) * m - 1.7417939;
     return static_cast<float> (exponent * 0.6931471806 + polynomial);
+}
+
+void Maths::fastPow2Each (const float* in, float* out, int count) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    constexpr float safeRange = 100.0f; // whole parts well inside -125 .. 127, where the power's bits are built
+
+    for (; i + 4 <= count; i += 4)
+    {
+        const auto y = _mm_loadu_ps (in + i);
+        const auto inside = _mm_cmplt_ps (_mm_andnot_ps (_mm_set1_ps (-0.0f), y), _mm_set1_ps (safeRange));
+
+        if (_mm_movemask_ps (inside) != 0xF)
+        {
+            for (int j = i; j < i + 4; ++j)
+                out[j] = fastPow2 (in[j]);
+
+            continue;
+        }
+
+        const auto whole = _mm_cvttps_epi32 (y);
+        const auto part = _mm_sub_ps (y, _mm_cvtepi32_ps (whole));
+        const auto ln2 = _mm_set1_pd (0.6931471805599453);
+        const auto low = _mm_cvtpd_ps (_mm_mul_pd (_mm_cvtps_pd (part), ln2));
+        const auto high = _mm_cvtpd_ps (_mm_mul_pd (_mm_cvtps_pd (_mm_movehl_ps (part, part)), ln2));
+        const auto x = _mm_movelh_ps (low, high);
+        const auto one = _mm_set1_ps (1.0f);
+
+        auto t = _mm_add_ps (one, _mm_div_ps (x, _mm_set1_ps (5.0f)));
+        t = _mm_add_ps (one, _mm_mul_ps (_mm_mul_ps (x, _mm_set1_ps (0.25f)), t));
+        t = _mm_add_ps (one, _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (0.333f), x), t));
+        t = _mm_add_ps (one, _mm_mul_ps (_mm_mul_ps (x, _mm_set1_ps (0.5f)), t));
+        t = _mm_add_ps (one, _mm_mul_ps (x, t));
+
+        const auto scale = _mm_castsi128_ps (_mm_slli_epi32 (_mm_add_epi32 (whole, _mm_set1_epi32 (127)), 23));
+        _mm_storeu_ps (out + i, _mm_mul_ps (t, scale));
+    }
+#endif
+    for (; i < count; ++i)
+        out[i] = fastPow2 (in[i]);
 }
 } // namespace kelvra

@@ -26,6 +26,11 @@ public:
         the filters and oscillators take it per sample. */
     static float fastPow2 (float y) noexcept;
 
+    /** fastPow2 of each of count values into out, the same bits, four at a time in vector lanes with its
+        very operations where all four lie well inside its exact range, else one by one: for a run of
+        powers each of which would otherwise wait on the one before. */
+    static void fastPow2Each (const float* in, float* out, int count) noexcept;
+
     /** Natural logarithm from the float's binary exponent and a fourth-order polynomial of its
         mantissa, evaluated in double and rounded to float. Meant for positive, normal y. */
     static float fastLog (float y) noexcept;

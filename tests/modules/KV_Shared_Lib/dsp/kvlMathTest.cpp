@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
 
 using kelvra::Maths;
 
@@ -72,4 +75,25 @@ TEST (kvlMath, FastLogFollowsTheNaturalLogarithm)
 {
     for (auto y : { 0.001f, 0.5f, 1.0f, 1.5f, 2.0f, 10.0f, 1250.0f, 1280000.0f })
         EXPECT_NEAR (Maths::fastLog (y), std::log (y), 1.0e-4f) << y;
+}
+
+TEST (kvlMath, FastPow2EachGivesFastPow2sBitsForEveryValue)
+{
+    // Runs of four inside the vector path's range, runs straddling its edge and the power's own edges, and a
+    // tail shorter than a vector.
+    std::vector<float> in;
+    for (float y = -130.0f; y <= 130.0f; y += 0.37f)
+        in.push_back (y);
+    for (const auto y : { 99.99f, 100.0f, -100.0f, 127.5f, -126.5f, 1024.0f, -1024.0f, 0.0f, -0.0f,
+                          std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN() })
+        in.push_back (y);
+
+    std::vector<float> out (in.size());
+    Maths::fastPow2Each (in.data(), out.data(), static_cast<int> (in.size()));
+
+    for (size_t i = 0; i < in.size(); ++i)
+    {
+        const auto expected = Maths::fastPow2 (in[i]);
+        EXPECT_EQ (std::memcmp (&expected, &out[i], sizeof (float)), 0) << in[i];
+    }
 }
