@@ -80,6 +80,21 @@ struct EffectRestTest : ::testing::Test
     FxTestKit kit;
 };
 
+/** A chorus and its twin, prepared and switched on alike: one is let rest, the other always processes. */
+struct SwitchedOnChoruses
+{
+    explicit SwitchedOnChoruses (FxTestKit& kit) : chorus (kit.parameters), twin (kit.parameters)
+    {
+        for (auto* unit : { &chorus, &twin })
+        {
+            unit->prepare (kit.spec());
+            unit->setSwitch (true);
+        }
+    }
+
+    dsp::Chorus chorus, twin;
+};
+
 TEST_F (EffectRestTest, AChorusRestsOnceItsRingIsSilentAndWakesAsIfItNeverSlept)
 {
     for (const auto mode : { 1.0f, 2.0f, 4.0f })
@@ -90,13 +105,9 @@ TEST_F (EffectRestTest, AChorusRestsOnceItsRingIsSilentAndWakesAsIfItNeverSlept)
         kit.set ("ChorusMix", 0.7f);
         kit.settle();
 
-        dsp::Chorus chorus (kit.parameters), twin (kit.parameters);
-
-        for (auto* unit : { &chorus, &twin })
-        {
-            unit->prepare (kit.spec());
-            unit->setSwitch (true);
-        }
+        SwitchedOnChoruses pair (kit);
+        auto& chorus = pair.chorus;
+        auto& twin = pair.twin;
 
         expectRestingChangesNothing (
             { kit.sampleRate, static_cast<int> (kit.sampleRate * 1.5) },
@@ -117,13 +128,9 @@ TEST_F (EffectRestTest, AChorusSwitchedOnInSilenceRestsOnceItsMixHasFadedIn)
     kit.set ("ChorusMix", 0.6f);
     kit.settle();
 
-    dsp::Chorus chorus (kit.parameters), twin (kit.parameters);
-
-    for (auto* unit : { &chorus, &twin })
-    {
-        unit->prepare (kit.spec());
-        unit->setSwitch (true);
-    }
+    SwitchedOnChoruses pair (kit);
+    auto& chorus = pair.chorus;
+    auto& twin = pair.twin;
 
     expectRestingChangesNothing (
         { kit.sampleRate, static_cast<int> (kit.sampleRate * 0.2), true },
@@ -142,13 +149,9 @@ TEST_F (EffectRestTest, ASleepingLayerSkipsItsChorusAndWakesItWhereItWouldHaveBe
     kit.set ("ChorusMix", 0.5f);
     kit.settle();
 
-    dsp::Chorus chorus (kit.parameters), twin (kit.parameters);
-
-    for (auto* unit : { &chorus, &twin })
-    {
-        unit->prepare (kit.spec());
-        unit->setSwitch (true);
-    }
+    SwitchedOnChoruses pair (kit);
+    auto& chorus = pair.chorus;
+    auto& twin = pair.twin;
 
     expectRestingChangesNothing (
         { kit.sampleRate, static_cast<int> (kit.sampleRate * 2) },
