@@ -82,7 +82,7 @@ void LayerEffects::process (juce::AudioBuffer<float>& buffer, int numSamples)
 
 bool LayerEffects::isResting()
 {
-    if (! delay.isIdle() || ! reverb.isResting())
+    if (! delay.isResting() || ! reverb.isResting())
         return false;
 
     for (const auto type : { Slot1Type, Slot2Type })
@@ -99,6 +99,7 @@ void LayerEffects::skip (int numSamples)
         if (auto* unit = getSlotEffect (static_cast<int> (value (type))))
             unit->skipSilence (numSamples);
 
+    delay.skip (numSamples);
     reverb.skip (numSamples);
 }
 } // namespace torvane::synth

@@ -152,8 +152,52 @@ void Delay::process (juce::AudioBuffer<float>& layer, int startSample, int numSa
         juce::FloatVectorOperations::clear (outputs[c], numSamples);
     }
 
+    activeLines = channels;
+
+    if (restsOn (layer, startSample, numSamples))
+    {
+        skip (numSamples);
+        return;
+    }
+
     InterpDelay::renderLines (lines.data(), channels, inputs, outputs, numSamples);
 
     addWet (layer, startSample, numSamples);
+}
+
+bool Delay::linesSilent() const noexcept
+{
+    for (int c = 0; c < activeLines; ++c)
+        if (! lines[static_cast<size_t> (c)].isSilent())
+            return false;
+
+    return true;
+}
+
+bool Delay::restsOn (const juce::AudioBuffer<float>& layer, int startSample, int numSamples) const noexcept
+{
+    if (gain.isSmoothing() || ! linesSilent())
+        return false;
+
+    // Positive zeros only: the wet silence added to them leaves every bit as it is.
+    return isPositiveSilence (juce::dsp::AudioBlock<const float> (layer)
+                                  .getSubsetChannelBlock (0, static_cast<size_t> (activeLines))
+                                  .getSubBlock (static_cast<size_t> (startSample), static_cast<size_t> (numSamples)));
+}
+
+bool Delay::isResting() const noexcept
+{
+    return isIdle() || (! gain.isSmoothing() && linesSilent());
+}
+
+void Delay::skip (int numSamples) noexcept
+{
+    if (isIdle())
+        return;
+
+    numSamples = juce::jmin (numSamples, buffer.getNumSamples());
+
+    for (int c = 0; c < activeLines; ++c)
+        lines[static_cast<size_t> (c)].skipSilence (numSamples);
 }
 } // namespace torvane::dsp

@@ -37,6 +37,12 @@ public:
     /** One sub-block of the layer's buffer, with the layer's switch value: the echoes are added to it. */
     void process (juce::AudioBuffer<float>& layer, int startSample, int numSamples, float switchValue);
 
+    /** Switched off and faded, or on with nothing but silence in its lines: a block of silence through it
+        changes no sample and no state but the heads'. While the layer sleeps, skip keeps the heads going. */
+    bool isResting() const noexcept;
+    /** numSamples of silence on a resting delay, advanced as process would advance it. */
+    void skip (int numSamples) noexcept;
+
     const InterpDelay& getLine (int index) const noexcept { return lines[static_cast<size_t> (index)]; }
     const kelvra::vusk::mppi::TimeUnit& getTimeBase() const noexcept { return timeBase; }
 
@@ -44,6 +50,9 @@ private:
     void setTime (int line, float value);
     void feedbackChanged (float value);
     void crossfeedChanged (bool on);
+    bool linesSilent() const noexcept;
+    /** A block of positive zeros into silent lines whose gain holds: it would add silence and keep them silent. */
+    bool restsOn (const juce::AudioBuffer<float>& layer, int startSample, int numSamples) const noexcept;
 
     DawSyncHandler& tempoHandler;
     std::vector<InterpDelay> lines;
@@ -58,5 +67,7 @@ private:
     Parameter<bool> sync;
     Parameter<bool> crossfeed;
     float lineSampleRate = 44100.0f;
+    /** The lines the last block ran: a mono layer leaves the second one still. */
+    int activeLines = numLines;
 };
 } // namespace torvane::dsp

@@ -37,7 +37,7 @@ bool MasterFxBase::beginWet (const juce::dsp::AudioBlock<float>& block)
     return true;
 }
 
-bool MasterFxBase::isPositiveSilence (const juce::dsp::AudioBlock<float>& block) noexcept
+bool isPositiveSilence (const juce::dsp::AudioBlock<const float>& block) noexcept
 {
     std::uint32_t bits = 0;
 

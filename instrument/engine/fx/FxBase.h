@@ -6,6 +6,9 @@
 
 namespace torvane::dsp
 {
+/** Whether every sample of the block is a positive zero: silence that adding silence leaves as it is. */
+bool isPositiveSilence (const juce::dsp::AudioBlock<const float>& block) noexcept;
+
 /** Base of the six effects of the two assignable slots. The layer sets the switch every block; the
     bypass mixer ramps between dry and wet over 50 ms, and once a switched-off effect has settled on the
     dry signal it does no work at all, so its input passes untouched. */
@@ -40,8 +43,6 @@ protected:
     /** True when the effect must process this block; the block is then kept as the dry signal. False when
         it is bypassed and settled, and the block must pass untouched. */
     bool beginWet (const juce::dsp::AudioBlock<float>& block);
-    /** Whether every sample of the block is a positive zero. */
-    static bool isPositiveSilence (const juce::dsp::AudioBlock<float>& block) noexcept;
     /** Mixes the processed block with the kept dry signal. */
     void endWet (juce::dsp::AudioBlock<float>& block);
     /** A level callback: follows the mix while switched on. */

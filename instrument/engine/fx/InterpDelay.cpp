@@ -116,6 +116,9 @@ void InterpDelay::clear() noexcept
     lfoPhase = 0.0;
     // The feedback path's filters and last output would otherwise write the old echo back in.
     lastOutput = lowPassState = highPassX = highPassY = 0.0;
+    loudest = 0.0;
+    quietRun = bufferSize;
+    silent = true;
 }
 
 double InterpDelay::currentDelay() const noexcept
@@ -126,8 +129,8 @@ double InterpDelay::currentDelay() const noexcept
 
 InterpDelay::Head InterpDelay::loadHead() const noexcept
 {
-    return { readPosition, readIncrement, lfoPhase,     lastOutput, lowPassState,
-             highPassX,    highPassY,     glideCounter, writeIndex, history };
+    return { readPosition, readIncrement, lfoPhase,     lastOutput, lowPassState, highPassX,
+             highPassY,    loudest,       glideCounter, writeIndex, history };
 }
 
 void InterpDelay::storeHead (const Head& head) noexcept
@@ -139,9 +142,27 @@ void InterpDelay::storeHead (const Head& head) noexcept
     lowPassState = head.lowPassState;
     highPassX = head.highPassX;
     highPassY = head.highPassY;
+    loudest = head.loudest;
     glideCounter = head.glideCounter;
     writeIndex = head.writeIndex;
     history = head.history;
+}
+
+inline void InterpDelay::moveHead (Head& h) const noexcept
+{
+    if (h.lfoPhase >= sineSize)
+        h.lfoPhase -= sineSize;
+
+    const auto stepSize = (modulationFrequency * modulationFrequencyScale + modulationScale) * modulationDepth
+            * sine[static_cast<size_t> (h.lfoPhase)]
+        + h.readIncrement;
+    h.lfoPhase += lfoPhaseIncrement;
+    h.readPosition += stepSize;
+
+    if (h.glideCounter >= glideLength)
+        h.readIncrement = 1.0;
+    else
+        h.glideCounter += 1.0f;
 }
 
 inline void InterpDelay::step (Head& h, bool ownCross, double otherCross, const float* input, float* output) noexcept
@@ -171,19 +192,7 @@ inline void InterpDelay::step (Head& h, bool ownCross, double otherCross, const 
     const auto a2 = y2 - y0;
     h.lastOutput = ((a0 * f + a1) * f + a2) * f + y1;
 
-    if (h.lfoPhase >= sineSize)
-        h.lfoPhase -= sineSize;
-
-    const auto stepSize = (modulationFrequency * modulationFrequencyScale + modulationScale) * modulationDepth
-            * sine[static_cast<size_t> (h.lfoPhase)]
-        + h.readIncrement;
-    h.lfoPhase += lfoPhaseIncrement;
-    h.readPosition += stepSize;
-
-    if (h.glideCounter >= glideLength)
-        h.readIncrement = 1.0;
-    else
-        h.glideCounter += 1.0f;
+    moveHead (h);
 
     const auto x = *input - h.lastOutput * feedback - (ownCross ? h.lastOutput : otherCross) * crossfeed;
     h.lowPassState = x * dampingInput + dampingState * h.lowPassState;
@@ -194,10 +203,54 @@ inline void InterpDelay::step (Head& h, bool ownCross, double otherCross, const 
 
     buffer[static_cast<size_t> (h.writeIndex)] = y;
     ++h.writeIndex;
+    h.loudest = std::max (h.loudest, std::abs (y));
 
     h.history.wrote();
 
     *output = static_cast<float> (h.lastOutput * outputGain + *output);
+}
+
+void InterpDelay::finishBlock (int numSamples) noexcept
+{
+    if (loudest != 0.0)
+        silent = false;
+
+    quietRun = loudest < restLimit ? std::min (bufferSize, quietRun + numSamples) : 0;
+    loudest = 0.0;
+
+    if (silent || quietRun < bufferSize)
+        return;
+
+    for (const auto value : { lastOutput, lowPassState, highPassX, highPassY })
+        if (std::abs (value) >= restLimit)
+            return;
+
+    lastOutput = lowPassState = highPassX = highPassY = 0.0;
+    history.clear();
+    silent = true;
+}
+
+void InterpDelay::skipSilence (int numSamples) noexcept
+{
+    auto head = loadHead();
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (head.readPosition >= bufferSize)
+            head.readPosition -= bufferSize;
+
+        if (head.writeIndex >= bufferSize)
+            head.writeIndex -= bufferSize;
+
+        moveHead (head);
+        ++head.writeIndex;
+    }
+
+    storeHead (head);
+    // The slots passed hold what they held before and are not written: they must read as silence, as the
+    // zeros a rendered block would have written there do. Everything the line held since its last clear
+    // is silence too, so forgetting it changes no read.
+    history.clear();
 }
 
 void InterpDelay::render (const float* input, float* output) noexcept
@@ -221,6 +274,7 @@ void InterpDelay::renderLines (InterpDelay* lines, int numLines, const float* co
             lines[0].step (head, true, 0.0, inputs[0] + i, outputs[0] + i);
 
         lines[0].storeHead (head);
+        lines[0].finishBlock (numSamples);
         return;
     }
 
@@ -237,6 +291,8 @@ void InterpDelay::renderLines (InterpDelay* lines, int numLines, const float* co
 
         lines[0].storeHead (head0);
         lines[1].storeHead (head1);
+        lines[0].finishBlock (numSamples);
+        lines[1].finishBlock (numSamples);
         return;
     }
 
@@ -252,4 +308,7 @@ void InterpDelay::renderLines (InterpDelay* lines, int numLines, const float* co
             line.storeHead (head);
         }
     }
+
+    for (int c = 0; c < numLines; ++c)
+        lines[c].finishBlock (numSamples);
 }

@@ -20,6 +20,10 @@ struct InterpDelay
     static constexpr double modulationFrequencyScale = 1.0 / 70.0;
     static constexpr double maximumFeedback = 0.97;
     static constexpr int prefetchDistance = 64;
+    /** Quieter than this (200 dB down) in every slot of the line for a whole ring, and in the feedback
+        path's filters, the echo counts as silence: the high-pass at 0 integrates its rounding into a
+        constant that would otherwise circle in the line for ever. */
+    static constexpr double restLimit = 1.0e-10;
 
     InterpDelay();
 
@@ -48,6 +52,13 @@ struct InterpDelay
 
     double currentDelay() const noexcept;
 
+    /** The line reads nothing but silence and its filters are empty: silence in writes silence and
+        reads silence, and only the head moves. */
+    bool isSilent() const noexcept { return silent; }
+    /** numSamples of silence on a silent line: the head moves as numSamples rendered samples would move
+        it. Nothing is written; what the line held reads as silence, as it did. */
+    void skipSilence (int numSamples) noexcept;
+
     double sampleRate = 44100.0;
     double dampingMinimum = 0.0, dampingMaximum = 1.0;
     std::array<double, bufferSize> buffer {};
@@ -75,12 +86,17 @@ struct InterpDelay
     bool pingPong = false;
     double highPassY = 0.0, highPassX = 0.0;
     double highPassB0 = 1.0, highPassB1 = -1.0, highPassA1 = 1.0;
+    /** The loudest write of the block so far. */
+    double loudest = 0.0;
+    /** Writes in a row below restLimit, counted a block at a time up to the ring's length. */
+    int quietRun = bufferSize;
+    bool silent = true;
 
 private:
     /** What a sample changes, held in locals through a block. */
     struct Head
     {
-        double readPosition, readIncrement, lfoPhase, lastOutput, lowPassState, highPassX, highPassY;
+        double readPosition, readIncrement, lfoPhase, lastOutput, lowPassState, highPassX, highPassY, loudest;
         float glideCounter;
         int writeIndex;
         torvane::dsp::RingHistory history;
@@ -94,4 +110,9 @@ private:
     /** One sample of the line with the head's state; the cross-feed reads the line's own latest output or
         the given one. Reads what was not written since the last clear as silence. */
     void step (Head& head, bool ownCross, double otherCross, const float* input, float* output) noexcept;
+    /** What a sample moves besides the line and its filters: the read head, its glide and its LFO. */
+    void moveHead (Head& head) const noexcept;
+    /** After a block: counts its quiet writes, and once the whole line and the filters are below
+        restLimit, empties them so the line is silent. */
+    void finishBlock (int numSamples) noexcept;
 };

@@ -10,8 +10,6 @@
 
 #include <KV_Shared_Lib/parameters/KV_ProcessorParameterBase.h>
 
-#include <cstdint>
-#include <cstring>
 
 namespace torvane::dsp
 {
@@ -113,23 +111,8 @@ bool Reverb::restsOn (const juce::AudioBuffer<float>& layer, int startSample, in
         return false;
 
     // Positive zeros only: the wet silence added to them leaves every bit as it is.
-    for (int c = 0; c < layer.getNumChannels(); ++c)
-    {
-        const auto* samples = layer.getReadPointer (c, startSample);
-        std::uint32_t bits = 0;
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            std::uint32_t sampleBits = 0;
-            std::memcpy (&sampleBits, samples + i, sizeof (sampleBits));
-            bits |= sampleBits;
-        }
-
-        if (bits != 0)
-            return false;
-    }
-
-    return true;
+    return isPositiveSilence (juce::dsp::AudioBlock<const float> (layer).getSubBlock (static_cast<size_t> (startSample),
+                                                                                      static_cast<size_t> (numSamples)));
 }
 
 bool Reverb::isResting() const noexcept

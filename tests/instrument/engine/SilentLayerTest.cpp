@@ -162,6 +162,21 @@ namespace
                   p.set (ids::fx::ReverbEnableB, 1.0f);
               },
               script(), false },
+            { "delayTail",
+              [] (InstrumentPlayer& p)
+              {
+                  // An echo rests once its line has held nothing audible for a whole ring (2^18 samples).
+                  p.set (ids::fx::DelayEnableA, 1.0f);
+                  p.set (ids::fx::DelayEnableB, 1.0f);
+                  p.set (ids::delay::Level, 0.5f);
+                  p.set (ids::delay::TimeLeft, 0.05f);
+                  p.set (ids::delay::TimeRight, 0.07f);
+                  p.set (ids::delay::ModDepth, 0.6f);
+              },
+              { { {}, 24000 },
+                { [] (InstrumentPlayer& p) { chord (p, true); }, 24000 },
+                { [] (InstrumentPlayer& p) { chord (p, false); }, 408000 },
+                { [] (InstrumentPlayer& p) { chord (p, true); }, 24000 } } },
             { "chordsAndArp",
               [] (InstrumentPlayer& p)
               {

@@ -1,6 +1,8 @@
 #include "FxTestKit.h"
 
+#include <constants/ParameterIds.h>
 #include <engine/fx/Chorus.h>
+#include <engine/fx/Delay.h>
 #include <engine/fx/Reverb.h>
 #include <support/SignalMeasure.h>
 
@@ -198,6 +200,58 @@ TEST_F (EffectRestTest, AReverbRestsOnceItsTailHasDiedAndWakesAsIfItNeverSlept)
                     (isTwin ? twin : reverb).process (buffer, 0, blockSize, 1.0f);
             },
             [&] { return reverb.isResting(); });
+    }
+}
+
+TEST_F (EffectRestTest, ADelayRestsOnceItsEchoesHaveDiedAndWakesAsIfItNeverSlept)
+{
+    namespace ids = parameter::ids::delay;
+
+    struct Setting
+    {
+        const char* name;
+        float feedback, highPass;
+        bool crossfeed;
+    };
+
+    // The high-pass at 0 passes the rounding of its sums as a constant, which must still count as silence.
+    for (const auto& setting : { Setting { "feedback, no high-pass", 0.3f, 0.0f, false },
+                                 Setting { "ping-pong through the high-pass", 0.4f, 0.4f, true } })
+    {
+        kit.set (ids::Level, 0.8f);
+        kit.set (ids::Feedback, setting.feedback);
+        kit.set (ids::HighPassFilter, setting.highPass);
+        kit.set (ids::Crossfeed, setting.crossfeed ? 1.0f : 0.0f);
+        kit.set (ids::TimeLeft, 0.05f);
+        kit.set (ids::TimeRight, 0.08f);
+        kit.set (ids::ModDepth, 0.7f);
+        kit.set (ids::ModFrequency, 0.4f);
+        kit.settle();
+
+        dsp::Delay delay (kit.parameters, kit.dawSyncHandler), twin (kit.parameters, kit.dawSyncHandler);
+
+        for (auto* unit : { &delay, &twin })
+            unit->prepare (kit.spec());
+
+        for (const auto sleeperSkips : { false, true })
+        {
+            SCOPED_TRACE (std::string (setting.name)
+                          + (sleeperSkips ? ", the layer skips the resting delay" : ", the delay rests within its own process"));
+
+            for (auto* unit : { &delay, &twin })
+                unit->reset();
+
+            expectRestingChangesNothing (
+                { kit.sampleRate, static_cast<int> (kit.sampleRate * 16) },
+                [&] (juce::AudioBuffer<float>& buffer, bool isTwin)
+                {
+                    if (sleeperSkips && ! isTwin && delay.isResting() && buffer.getMagnitude (0, blockSize) == 0.0f)
+                        delay.skip (blockSize);
+                    else
+                        (isTwin ? twin : delay).process (buffer, 0, blockSize, 1.0f);
+                },
+                [&] { return delay.isResting(); });
+        }
     }
 }
 } // namespace torvane::test
