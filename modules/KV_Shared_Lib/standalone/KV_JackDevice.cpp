@@ -97,7 +97,8 @@ public:
     {
         cancelPendingUpdate();
         close();
-        if (client != nullptr)
+        // A client whose server went away is left as it is: libjack's close of it touches what the server took down.
+        if (client != nullptr && ! serverGone)
             jack_client_close (client);
     }
 
@@ -108,14 +109,14 @@ public:
 
     juce::Array<double> getAvailableSampleRates() override
     {
-        if (client == nullptr)
+        if (client == nullptr || serverGone)
             return {};
         return { static_cast<double> (jack_get_sample_rate (client)) };
     }
 
     juce::Array<int> getAvailableBufferSizes() override
     {
-        if (client == nullptr)
+        if (client == nullptr || serverGone)
             return {};
         return { static_cast<int> (jack_get_buffer_size (client)) };
     }
@@ -236,6 +237,8 @@ private:
     int latencyOf (const std::vector<jack_port_t*>& ports, jack_latency_callback_mode_t mode) const
     {
         jack_nframes_t latency = 0;
+        if (serverGone)
+            return 0;
         for (auto* port : ports)
         {
             jack_latency_range_t range {};

@@ -3,6 +3,8 @@
 #include <jack/jack.h>
 #include <jack/midiport.h>
 
+#include <atomic>
+
 namespace kelvra
 {
 namespace
@@ -26,6 +28,11 @@ namespace
 
         ~JackMidiClient() override
         {
+            // A client whose server went away is left as it is: libjack's close of it touches what the server
+            // took down.
+            if (serverGone)
+                return;
+
             jack_deactivate (client);
             jack_client_close (client);
         }
@@ -33,17 +40,26 @@ namespace
         bool start()
         {
             port = jack_port_register (client, portName, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-            return port != nullptr && jack_set_process_callback (client, processCallback, this) == 0
-                && jack_activate (client) == 0;
+            if (port == nullptr || jack_set_process_callback (client, processCallback, this) != 0)
+                return false;
+
+            jack_on_info_shutdown (client, shutdownCallback, this);
+            return jack_activate (client) == 0;
         }
 
         juce::String getPortName() const override { return jack_port_name (port); }
+        bool hasLostServer() const noexcept override { return serverGone; }
 
     private:
         static int processCallback (jack_nframes_t numFrames, void* self)
         {
             static_cast<JackMidiClient*> (self)->process (numFrames);
             return 0;
+        }
+
+        static void shutdownCallback (jack_status_t, const char*, void* self)
+        {
+            static_cast<JackMidiClient*> (self)->serverGone = true;
         }
 
         void process (jack_nframes_t numFrames)
@@ -55,6 +71,7 @@ namespace
         jack_client_t* client;
         jack_port_t* port = nullptr;
         juce::MidiMessageCollector& collector;
+        std::atomic<bool> serverGone { false };
     };
 } // namespace
 

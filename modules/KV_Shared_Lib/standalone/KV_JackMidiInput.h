@@ -22,6 +22,8 @@ public:
 
     /** The full name of the input port ("client:midi_in"). */
     virtual juce::String getPortName() const = 0;
+    /** Whether the server went away; the client then hears nothing more. */
+    virtual bool hasLostServer() const noexcept = 0;
 
     /** JACK's process thread: queues the short messages of one period's MIDI port buffer in the collector,
         each at its time within the period that has just passed, so that the next block taken from the

@@ -405,3 +405,56 @@ TEST_F (JackDevice, AMidiBurstIsQueuedWithoutAllocatingOnTheAudioThread)
 
     EXPECT_EQ (recorder.getAllocationsOutside(), 0u);
 }
+
+TEST_F (JackDevice, WhenTheServerGoesTheDeviceSaysSoAndClosesCleanly)
+{
+    struct ListListener : juce::AudioIODeviceType::Listener
+    {
+        void audioDeviceListChanged() override { ++changes; }
+        int changes = 0;
+    } listener;
+
+    JackDeviceType type (ourClient, &collector);
+    type.addListener (&listener);
+    type.scanForDevices();
+    auto device = openDevice (type);
+    ASSERT_NE (device, nullptr);
+
+    MidiRecorder recorder (collector);
+    device->start (&recorder);
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return recorder.getBlocks() > 2; }, serverTimeoutMilliseconds));
+
+    // The server ends while a callback runs: the device manager hears of it on the message thread and finds
+    // no JACK device left to fall back on.
+    server.reset();
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return listener.changes > 0; }, serverTimeoutMilliseconds));
+    EXPECT_TRUE (type.getDeviceNames (false).isEmpty());
+    EXPECT_EQ (device->getCurrentSampleRate(), 0.0);
+    EXPECT_EQ (device->getCurrentBufferSizeSamples(), 0);
+
+    const auto blocks = recorder.getBlocks();
+    MessagePump::run (50);
+    EXPECT_EQ (recorder.getBlocks(), blocks);
+
+    // Closing, opening again and going talk to no server and do not wait on one.
+    device->close();
+    EXPECT_FALSE (device->isOpen());
+    juce::BigInteger outputs;
+    outputs.setRange (0, 2, true);
+    EXPECT_EQ (device->open ({}, outputs, sampleRate, period), "No JACK server is running");
+    device.reset();
+    type.removeListener (&listener);
+}
+
+TEST_F (JackDevice, AMidiClientOfItsOwnOutlivesItsServer)
+{
+    // The client the stand-alone opens beside an ALSA device while a JACK server runs.
+    auto input = kelvra::JackMidiInput::open (ourClient + " MIDI", collector);
+    ASSERT_NE (input, nullptr);
+    EXPECT_EQ (input->getPortName(), ourClient + " MIDI:midi_in");
+    EXPECT_FALSE (input->hasLostServer());
+
+    server.reset();
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return input->hasLostServer(); }, serverTimeoutMilliseconds));
+    input.reset();
+}
