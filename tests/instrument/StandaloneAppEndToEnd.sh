@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The stand-alone application on a real audio server: a JACK server with its dummy driver, the application
 # on it, two notes played into its JACK MIDI input and its output ports recorded; each note must sound at
-# its pitch, and SIGTERM must end the application cleanly with its settings file written.
+# its pitch; the application must outlive the server, and SIGTERM must then end it cleanly with its settings
+# file written.
 #
 #   StandaloneAppEndToEnd.sh APPLICATION PROBE
 #
@@ -118,6 +119,12 @@ awk -v heard="$frequencies" 'BEGIN {
         if (ratio < 0.9856 || ratio > 1.0146) exit 1
     }
 }' || fail "the notes sounded at $frequencies Hz, not 440 and 220 Hz"
+
+# The server goes away under the playing application: it must carry on without it, and still end cleanly.
+stop "$jackd_pid"
+jackd_pid=""
+sleep 2
+kill -0 "$app_pid" 2> /dev/null || fail "the application ended when the JACK server went away"
 
 kill -TERM "$app_pid"
 for _ in $(seq 1 300); do
