@@ -91,6 +91,11 @@ void VcfBase::prepare (float newSampleRate, int newMaxBlockSize)
 
 float VcfBase::modulationSum (int sample, float env) noexcept
 {
+    // Where the sum holds, the poly-mod terms below are zeros (their shares are 0 and their buffers finite)
+    // and the wheel's is off: the sum is the envelope's term added to 0, as the full path adds it.
+    if (sumHolds)
+        return 0.0f + env * envelopeShare;
+
     float sum = 0.0f;
 
     if (polyModSource != nullptr)
