@@ -91,11 +91,6 @@ void VcfBase::prepare (float newSampleRate, int newMaxBlockSize)
 
 float VcfBase::modulationSum (int sample, float env) noexcept
 {
-    // Where the sum holds, the poly-mod terms below are zeros (their shares are 0 and their buffers finite)
-    // and the wheel's is off: the sum is the envelope's term added to 0, as the full path adds it.
-    if (sumHolds)
-        return 0.0f + env * envelopeShare;
-
     float sum = 0.0f;
 
     if (polyModSource != nullptr)
@@ -110,27 +105,6 @@ float VcfBase::modulationSum (int sample, float env) noexcept
         sum += wheelMod->nextTerm (WheelMod::filterDepth, sample);
 
     return sum;
-}
-
-void VcfBase::advanceCutoff (int sample, float baseTarget, float maximumCutoff) noexcept
-{
-    const auto env = envelope.processSample();
-    envelopeBuffer[static_cast<size_t> (sample)] = env;
-
-    const auto target = juce::jlimit (-modulationLimit, modulationLimit, modulationSum (sample, env) * constants.modulationScale);
-    smoothedModulation = modulationSmoothing * smoothedModulation + (1.0f - modulationSmoothing) * target;
-
-    if (! kelvra::approximatelyEqual (baseTarget, smoothedBaseCutoff))
-        smoothedBaseCutoff += (baseTarget - smoothedBaseCutoff) * baseCutoffCoefficient;
-
-    // A held envelope settles the smoothed sum on one value; its power need not be taken again.
-    if (smoothedModulation != modulationPowerInput)
-    {
-        modulationPowerInput = smoothedModulation;
-        modulationPower = modulationPowerOf (smoothedModulation, target);
-    }
-
-    cutoff = std::min (maximumCutoff, modulationPower * std::max (constants.cutoffFloor, smoothedBaseCutoff * keyFactor));
 }
 
 float VcfBase::modulationPowerOf (float smoothed, float target) noexcept
