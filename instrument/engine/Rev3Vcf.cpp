@@ -134,7 +134,7 @@ void Rev3Vcf::updateGains (int numSets) noexcept
         const auto ratio = _mm_div_ps (_mm_mul_ps (_mm_loadu_ps (stageFrequencyFactors.data()), _mm_set1_ps (cutoffValue)),
                                        _mm_set1_ps (oversampledRate));
         const auto argument =
-            _mm_mul_ps (_mm_set1_ps (juce::MathConstants<float>::pi), _mm_min_ps (_mm_set1_ps (maximumStageFrequency), ratio));
+            _mm_mul_ps (_mm_set1_ps (juce::MathConstants<float>::pi), _mm_min_ps (ratio, _mm_set1_ps (maximumStageFrequency)));
         _mm_storeu_ps (a.data(), prewarp::fastGain (argument));
 #else
         for (size_t stage = 0; stage < a.size(); ++stage)
