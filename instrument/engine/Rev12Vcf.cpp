@@ -1,6 +1,7 @@
 #include "Rev12Vcf.h"
 
 #include "FastTanh.h"
+#include "PrewarpGain.h"
 
 #include <KV_Shared_Lib/core/KV_ApproximatelyEqual.h>
 #include <KV_Shared_Lib/dsp/kvlMath.h>
@@ -73,7 +74,8 @@ void Rev12Vcf::prepareLadder()
 {
     oversampledPeriod = 1.0f / (oversamplingFactor * sampleRate);
     coefficients.assign (static_cast<size_t> (maxBlockSize), {});
-    cachedCutoff = -1.0f;
+    gains.assign (static_cast<size_t> (maxBlockSize), 0.0f);
+    fastGains = juce::MathConstants<float>::twoPi * maximumCutoff * oversampledPeriod <= prewarp::fastLimit;
     cachedIndex = 0;
     cachedK = -1.0f;
 
@@ -136,18 +138,28 @@ void Rev12Vcf::updateCoefficients (lanes::Rev12Coefficients& c) noexcept
     const auto inputShaping = 0.6f + 0.4f * (2.0f * r - 1.0f) * (2.0f * r - 1.0f);
     c.outputGain = 1.0f - 0.5f * r;
 
-    if (cutoff != cachedCutoff)
-    {
-        cachedCutoff = cutoff;
-        const auto t = std::tan (juce::MathConstants<float>::twoPi * cutoff * oversampledPeriod);
-        cachedG = t / (1.0f + t);
-    }
-
-    c.g = cachedG;
     c.k = k;
-    c.h = (std::max (4.0f * c.g, minimumLadderGain) + 1.0f) * std::max (k / maximumResonance, minimumFeedbackShare)
-        + feedbackOffset;
     c.inputGain = inputShaping * inputLevel * currentQCompGain;
+}
+
+void Rev12Vcf::updateGains (int numSets) noexcept
+{
+    // gains holds each set's prewarp argument; every set's gain is taken side by side.
+    auto* values = gains.data();
+
+    if (fastGains)
+        prewarp::fastGains (values, values, numSets);
+    else
+        for (int n = 0; n < numSets; ++n)
+            values[n] = prewarp::exactGain (values[n]);
+
+    for (int n = 0; n < numSets; ++n)
+    {
+        auto& c = coefficients[static_cast<size_t> (n)];
+        c.g = values[n];
+        c.h = (std::max (4.0f * c.g, minimumLadderGain) + 1.0f) * std::max (c.k / maximumResonance, minimumFeedbackShare)
+            + feedbackOffset;
+    }
 }
 
 bool Rev12Vcf::beginBlock (float* mix, int startSample, int numSamples) noexcept
@@ -165,6 +177,7 @@ bool Rev12Vcf::beginBlock (float* mix, int startSample, int numSamples) noexcept
     const auto inputsHold = beginCutoffBlock();
     auto previousModulation = std::numeric_limits<float>::quiet_NaN();
     auto previousBaseCutoff = previousModulation, previousDrive = previousModulation;
+    int numSets = 0;
 
     for (int n = 0; n < numSamples; ++n)
     {
@@ -172,6 +185,8 @@ bool Rev12Vcf::beginBlock (float* mix, int startSample, int numSamples) noexcept
         cutoffIndex = std::max (1ul, static_cast<unsigned long> (cutoff));
         currentQCompGain = qCompGain.getNextValue();
         updateCoefficients (coefficients[static_cast<size_t> (n)]);
+        gains[static_cast<size_t> (n)] = juce::MathConstants<float>::twoPi * cutoff * oversampledPeriod;
+        ++numSets;
 
         // Once nothing moves from one sample to the next, the rest of the block repeats this one.
         if (inputsHold && cutoffPathSettled (previousModulation, previousBaseCutoff) && smoothedDrive == previousDrive
@@ -187,6 +202,7 @@ bool Rev12Vcf::beginBlock (float* mix, int startSample, int numSamples) noexcept
         previousDrive = smoothedDrive;
     }
 
+    updateGains (numSets);
     return true;
 }
 

@@ -56,13 +56,18 @@ public:
 private:
     void prepareLadder() override;
     void zeroLadder() noexcept override;
+    /** One base sample's set but for its ladder gain and feedback, which updateGains fills in. */
     void updateCoefficients (lanes::Rev12Coefficients& c) noexcept;
+    /** The ladder gain and feedback of the block's first numSets sets, from the prewarp arguments in gains. */
+    void updateGains (int numSets) noexcept;
 
     Rev12VcfEnv filterEnvelope;
 
     float oversampledPeriod = 1.0f / (4.0f * 44100.0f);
     lanes::Rev12State ladder;
     std::vector<lanes::Rev12Coefficients> coefficients;
+    std::vector<float> gains; // per base sample: the prewarp argument, then the ladder gain
+    bool fastGains = true; // every argument this rate can give is within the fast gain's range
     float* blockSamples = nullptr; // the block beginBlock was given, filtered in place
     int heldFrom = std::numeric_limits<int>::max(); // the base sample whose coefficients the rest repeat
     float resonanceControl = 0.0f;
@@ -71,7 +76,6 @@ private:
     float driveCoefficient = 1.0f;
 
     // The last inputs of the costly coefficient terms; a term is recomputed only when its input moved.
-    float cachedCutoff = -1.0f, cachedG = 0.0f;
     unsigned long cachedIndex = 0;
     float cachedDriveTable = 0.0f, cachedBias = 0.0f, cachedAsymmetry = 0.0f;
     float cachedK = -1.0f, cachedDriveDip = 1.0f;

@@ -1,6 +1,7 @@
 #include "Rev3Vcf.h"
 
 #include "FastTanh.h"
+#include "PrewarpGain.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,7 +74,7 @@ void Rev3Vcf::prepareLadder()
 {
     halfSampleRate = 0.5f * sampleRate;
     coefficients.assign (static_cast<size_t> (maxBlockSize), {});
-    cachedCutoff = -1.0f;
+    cutoffs.assign (static_cast<size_t> (maxBlockSize), 0.0f);
     cachedIndex = 0;
     clearState();
 }
@@ -90,19 +91,6 @@ void Rev3Vcf::zeroLadder() noexcept
 
 void Rev3Vcf::updateCoefficients (lanes::Rev3Coefficients& c) noexcept
 {
-    if (cutoff != cachedCutoff)
-    {
-        cachedCutoff = cutoff;
-        const auto oversampledRate = static_cast<float> (oversamplingFactor) * sampleRate;
-
-        for (size_t stage = 0; stage < cachedA.size(); ++stage)
-        {
-            const auto t = std::tan (juce::MathConstants<float>::pi
-                                     * std::min (maximumStageFrequency, stageFrequencyFactors[stage] * cutoff / oversampledRate));
-            cachedA[stage] = t / (1.0f + t);
-        }
-    }
-
     const auto indexMoved = cutoffIndex != cachedIndex;
 
     if (indexMoved)
@@ -114,8 +102,6 @@ void Rev3Vcf::updateCoefficients (lanes::Rev3Coefficients& c) noexcept
         cachedAsymmetry = asymmetryTable() (cutoffIndex);
         cachedInverseDrive = 1.0f / cachedDrive;
     }
-
-    c.a = cachedA;
 
     const auto b = cachedFeedback * resonance;
 
@@ -134,6 +120,31 @@ void Rev3Vcf::updateCoefficients (lanes::Rev3Coefficients& c) noexcept
     c.inputGainDrive = cachedInputGainDrive;
 }
 
+void Rev3Vcf::updateGains (int numSets) noexcept
+{
+    // Every stage's argument stays at or below pi / 8, within the fast gain's range at any rate.
+    const auto oversampledRate = static_cast<float> (oversamplingFactor) * sampleRate;
+
+    for (int n = 0; n < numSets; ++n)
+    {
+        const auto cutoffValue = cutoffs[static_cast<size_t> (n)];
+        auto& a = coefficients[static_cast<size_t> (n)].a;
+#if TORVANE_PREWARP_SSE2
+        // The four stages side by side, each with the scalar path's operations.
+        const auto ratio = _mm_div_ps (_mm_mul_ps (_mm_loadu_ps (stageFrequencyFactors.data()), _mm_set1_ps (cutoffValue)),
+                                       _mm_set1_ps (oversampledRate));
+        const auto argument =
+            _mm_mul_ps (_mm_set1_ps (juce::MathConstants<float>::pi), _mm_min_ps (ratio, _mm_set1_ps (maximumStageFrequency)));
+        _mm_storeu_ps (a.data(), prewarp::fastGain (argument));
+#else
+        for (size_t stage = 0; stage < a.size(); ++stage)
+            a[stage] = prewarp::fastGain (
+                juce::MathConstants<float>::pi
+                * std::min (maximumStageFrequency, stageFrequencyFactors[stage] * cutoffValue / oversampledRate));
+#endif
+    }
+}
+
 bool Rev3Vcf::beginBlock (float* mix, int startSample, int numSamples) noexcept
 {
     blockSamples = nullptr;
@@ -149,6 +160,7 @@ bool Rev3Vcf::beginBlock (float* mix, int startSample, int numSamples) noexcept
     const auto inputsHold = beginCutoffBlock();
     auto previousModulation = std::numeric_limits<float>::quiet_NaN();
     auto previousBaseCutoff = previousModulation;
+    int numSets = 0;
 
     for (int n = 0; n < numSamples; ++n)
     {
@@ -156,6 +168,8 @@ bool Rev3Vcf::beginBlock (float* mix, int startSample, int numSamples) noexcept
         cutoffIndex = static_cast<unsigned long> (juce::jlimit (1.0f, maximumCutoffIndex, cutoff));
         currentQCompGain = qCompGain.getNextValue();
         updateCoefficients (coefficients[static_cast<size_t> (n)]);
+        cutoffs[static_cast<size_t> (n)] = cutoff;
+        ++numSets;
 
         // Once nothing moves from one sample to the next, the rest of the block repeats this one.
         if (inputsHold && cutoffPathSettled (previousModulation, previousBaseCutoff))
@@ -169,6 +183,7 @@ bool Rev3Vcf::beginBlock (float* mix, int startSample, int numSamples) noexcept
         previousBaseCutoff = smoothedBaseCutoff;
     }
 
+    updateGains (numSets);
     return true;
 }
 

@@ -57,20 +57,22 @@ private:
     /** Also zeroes the ladder and DC blocker and marks the model cleared. */
     void prepareLadder() override;
     void zeroLadder() noexcept override;
+    /** One base sample's set but for its stage gains, which updateGains fills in. */
     void updateCoefficients (lanes::Rev3Coefficients& c) noexcept;
+    /** The stage gains of the block's first numSets sets, from the cutoffs of their samples. */
+    void updateGains (int numSets) noexcept;
 
     Rev3VcfEnv filterEnvelope;
 
     float halfSampleRate = 22050.0f;
     lanes::Rev3State ladder;
     std::vector<lanes::Rev3Coefficients> coefficients;
+    std::vector<float> cutoffs; // per base sample
     float* blockSamples = nullptr; // the block beginBlock was given, filtered in place
     int heldFrom = std::numeric_limits<int>::max(); // the base sample whose coefficients the rest repeat
     float resonance = 0.0f;
 
     // The last inputs of the costly coefficient terms; a term is recomputed only when its input moved.
-    float cachedCutoff = -1.0f;
-    std::array<float, 4> cachedA {};
     unsigned long cachedIndex = 0;
     float cachedFeedback = 0.0f, cachedCompensation = 0.0f, cachedDrive = 1.0f, cachedAsymmetry = 0.0f;
     float cachedInverseDrive = 1.0f, cachedB = 0.0f, cachedK = 0.0f, cachedInputGainDrive = 1.0f;

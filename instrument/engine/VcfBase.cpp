@@ -107,27 +107,6 @@ float VcfBase::modulationSum (int sample, float env) noexcept
     return sum;
 }
 
-void VcfBase::advanceCutoff (int sample, float baseTarget, float maximumCutoff) noexcept
-{
-    const auto env = envelope.processSample();
-    envelopeBuffer[static_cast<size_t> (sample)] = env;
-
-    const auto target = juce::jlimit (-modulationLimit, modulationLimit, modulationSum (sample, env) * constants.modulationScale);
-    smoothedModulation = modulationSmoothing * smoothedModulation + (1.0f - modulationSmoothing) * target;
-
-    if (! kelvra::approximatelyEqual (baseTarget, smoothedBaseCutoff))
-        smoothedBaseCutoff += (baseTarget - smoothedBaseCutoff) * baseCutoffCoefficient;
-
-    // A held envelope settles the smoothed sum on one value; its power need not be taken again.
-    if (smoothedModulation != modulationPowerInput)
-    {
-        modulationPowerInput = smoothedModulation;
-        modulationPower = modulationPowerOf (smoothedModulation, target);
-    }
-
-    cutoff = std::min (maximumCutoff, modulationPower * std::max (constants.cutoffFloor, smoothedBaseCutoff * keyFactor));
-}
-
 float VcfBase::modulationPowerOf (float smoothed, float target) noexcept
 {
     // A power taken ahead is the power of the very value it was taken of, whatever the path to it.

@@ -4,6 +4,9 @@
 #include "Oversampler.h"
 #include <dsp/ControlLaws.h>
 
+#include <KV_Shared_Lib/core/KV_ApproximatelyEqual.h>
+
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -122,7 +125,8 @@ protected:
         maxBlockSize samples and its caches. */
     virtual void prepareLadder() = 0;
 
-    /** Envelope step, modulation sum and cutoff smoothing of one base sample; sets the cutoff. */
+    /** Envelope step, modulation sum and cutoff smoothing of one base sample; sets the cutoff. Inline:
+        the models' per-sample loops keep its state in registers. */
     void advanceCutoff (int sample, float baseTarget, float maximumCutoff) noexcept;
 
     /** Fixes the block's factors of the modulation sum (vintage spread, poly-mod switch and amounts,
@@ -192,6 +196,7 @@ protected:
     bool cleared = false;
 
 private:
+    /** The modulation sum with every term, for a block whose sum does not hold. */
     float modulationSum (int sample, float env) noexcept;
     /** 2^smoothedModulation. Where the modulation sum holds (a still envelope, no per-sample term), the
         smoothed values the next samples will take are known: their powers are taken side by side, ahead,
@@ -207,4 +212,30 @@ private:
     // The modulation sum's factors for the block, from beginCutoffBlock.
     float polyEnvelopeShare = 0.0f, polyOscillatorShare = 0.0f, envelopeShare = 0.0f;
 };
+
+inline void VcfBase::advanceCutoff (int sample, float baseTarget, float maximumCutoff) noexcept
+{
+    const auto env = envelope.processSample();
+    envelopeBuffer[static_cast<size_t> (sample)] = env;
+
+    // Where the sum holds, the poly-mod terms are zeros (their shares are 0 and their buffers finite) and
+    // the wheel's is off: the sum is the envelope's term added to 0, as the full sum adds it.
+    const auto sum = sumHolds ? 0.0f + env * envelopeShare : modulationSum (sample, env);
+    const auto target = juce::jlimit (-modulationLimit, modulationLimit, sum * constants.modulationScale);
+    smoothedModulation = modulationSmoothing * smoothedModulation + (1.0f - modulationSmoothing) * target;
+
+    if (! kelvra::approximatelyEqual (baseTarget, smoothedBaseCutoff))
+        smoothedBaseCutoff += (baseTarget - smoothedBaseCutoff) * baseCutoffCoefficient;
+
+    // A held envelope settles the smoothed sum on one value; its power need not be taken again.
+    if (smoothedModulation != modulationPowerInput)
+    {
+        modulationPowerInput = smoothedModulation;
+        modulationPower = aheadNext < aheadCount && aheadInputs[aheadNext] == smoothedModulation
+            ? aheadPowers[aheadNext++]
+            : modulationPowerOf (smoothedModulation, target);
+    }
+
+    cutoff = std::min (maximumCutoff, modulationPower * std::max (constants.cutoffFloor, smoothedBaseCutoff * keyFactor));
+}
 } // namespace torvane::dsp

@@ -1,5 +1,6 @@
 #include <engine/FilterLanes.h>
 #include <engine/PolyModSource.h>
+#include <engine/PrewarpGain.h>
 #include <engine/Rev12Vcf.h>
 #include <engine/Rev3Vcf.h>
 
@@ -456,6 +457,117 @@ namespace
             ReferenceLadders rev3Reference;
             const auto& c3 = rev3.coefficients[0];
             EXPECT_LT (worstDifference (rev3, [&] (float x) { return rev3Reference.rev3 (c3, x, 0.9993); }), rev3Tolerance);
+        }
+    }
+
+    //==================================================================================================
+    TEST (FilterLanes, TheFastPrewarpGainIsTheTangentsToAFewRoundings)
+    {
+        // Every argument the models give (Rev3 up to pi / 8, Rev1/2 up to 0.71 at 44.1 kHz) and on to the
+        // fast range's end, densely, with the edges and the reflection point; the vector lanes give the
+        // scalar path's bits.
+        std::vector<float> arguments {
+            0.0f, 1.0e-7f, 1.0e-4f, 0.78539816f, std::nextafter (0.78539816f, 1.0f), prewarp::fastLimit
+        };
+
+        for (int i = 1; i < 200000; ++i)
+            arguments.push_back (prewarp::fastLimit * static_cast<float> (i) / 200000.0f);
+
+        std::vector<float> gains (arguments.size());
+        prewarp::fastGains (arguments.data(), gains.data(), static_cast<int> (arguments.size()));
+        double worst = 0.0;
+
+        for (size_t i = 0; i < arguments.size(); ++i)
+        {
+            const auto x = static_cast<double> (arguments[i]);
+            const auto exact = std::tan (x) / (1.0 + std::tan (x));
+            const auto scalar = prewarp::fastGain (arguments[i]);
+            ASSERT_TRUE (sameBits (scalar, gains[i])) << "argument " << x;
+
+            if (x > 0.0)
+                worst = std::max (worst, std::abs (scalar / exact - 1.0));
+            else
+                EXPECT_EQ (scalar, 0.0f);
+        }
+
+        // Two or three float roundings (about 2e-7 here).
+        EXPECT_LT (worst, 3.0e-7);
+    }
+
+    /** A second of a loud, bright note through one voice's ladder while its cutoff sweeps from 40 Hz to
+        18 kHz and back six times (as a fast X-Mod LFO moves it), once on the gains of setGains (cutoff, c,
+        gain) with the fast gain and once with std::tan's; returns the largest difference over the peak. */
+    template <typename VoiceType, typename SetGains>
+    double sweptDifference (SetGains&& setGains)
+    {
+        constexpr int rate = 48000;
+        VoiceType fast, exact;
+        double worst = 0.0, peak = 0.0;
+
+        for (int block = 0; block < rate / baseSamples; ++block)
+        {
+            for (int n = 0; n < baseSamples; ++n)
+            {
+                const auto t = block * baseSamples + n;
+                const auto sweep =
+                    0.5f - 0.5f * std::cos (6.0f * juce::MathConstants<float>::twoPi * static_cast<float> (t) / rate);
+                const auto cutoff = 40.0f * std::pow (450.0f, sweep);
+                fast.samples[(size_t) n] = exact.samples[(size_t) n] = 0.8f * (2.0f * std::fmod (t * 110.0f / rate, 1.0f) - 1.0f)
+                    + 0.2f * std::sin (0.0432f * static_cast<float> (t));
+                setGains (cutoff, fast.coefficients[(size_t) n], [] (float x) { return prewarp::fastGain (x); });
+                setGains (cutoff, exact.coefficients[(size_t) n], prewarp::exactGain);
+            }
+
+            lanes::processScalar (fast.run(), baseSamples, 0.9993f);
+            lanes::processScalar (exact.run(), baseSamples, 0.9993f);
+
+            for (size_t n = 0; n < exact.samples.size(); ++n)
+            {
+                worst = std::max (worst, (double) std::abs (exact.samples[n] - fast.samples[n]));
+                peak = std::max (peak, (double) std::abs (exact.samples[n]));
+            }
+        }
+
+        return worst / peak;
+    }
+
+    TEST (FilterLanes, LaddersOnTheFastPrewarpGainSoundAsOnTheTangent)
+    {
+        // The Rev1/2 and Rev3 models' own arguments at 48 kHz, resonance from none to self-oscillation:
+        // about 1e-6 of the peak (-120 dB) below it, 3.4e-5 (-89 dB) for a self-oscillating ladder.
+        constexpr float oversampledRate = 4.0f * 48000.0f;
+
+        for (const auto k : { 0.0f, 1.2f, 2.1f })
+        {
+            SCOPED_TRACE ("k " + std::to_string (k));
+
+            const auto rev12 = sweptDifference<Rev12Voice> (
+                [k] (float cutoff, lanes::Rev12Coefficients& c, auto gainOf)
+                {
+                    c.inputGain = 0.1664f;
+                    c.drive = 0.3f;
+                    c.inverseDrive = 1.0f / c.drive;
+                    c.k = k;
+                    c.g = gainOf (juce::MathConstants<float>::twoPi * cutoff / oversampledRate);
+                    c.h = (std::max (4.0f * c.g, 0.15f) + 1.0f) * std::max (k / 2.1f, 0.1f) + 0.9f;
+                    c.bias = 0.26f;
+                    c.outputGain = 0.75f;
+                });
+            EXPECT_LT (rev12, 1.0e-4);
+
+            const auto rev3 = sweptDifference<Rev3Voice> (
+                [k] (float cutoff, lanes::Rev3Coefficients& c, auto gainOf)
+                {
+                    for (size_t stage = 0; stage < c.a.size(); ++stage)
+                        c.a[stage] =
+                            gainOf (juce::MathConstants<float>::pi
+                                    * std::min (0.125f, Rev3Vcf::stageFrequencyFactors[stage] * cutoff / oversampledRate));
+                    c.k = 5.0f * k / 2.1f * 0.9f;
+                    c.inputGainLevel = -0.138f;
+                    c.inputGainDrive = 1.556f / (1.0f - 0.9f * k / 2.1f * 0.159f);
+                    c.inverseDrive = 1.0f / 1.556f;
+                });
+            EXPECT_LT (rev3, 1.0e-4);
         }
     }
 } // namespace
