@@ -14,8 +14,8 @@ namespace
 {
     constexpr std::int64_t nanosecondsPerSecond = 1000000000;
     constexpr std::int64_t intervalNanoseconds = RefreshClock::intervalMilliseconds * std::int64_t { 1000000 };
-    /** One frame to flush what was asked for, one more for a paint JUCE refused while the window's last image was
-    still on its way to the X server. */
+    /** One frame to flush what was asked for, one more for a paint JUCE refused while the window's last image
+        was still on its way to the X server. */
     constexpr int framesPerRequest = 2;
 
     std::int64_t monotonicNanoseconds()
@@ -25,8 +25,8 @@ namespace
         return static_cast<std::int64_t> (now.tv_sec) * nanosecondsPerSecond + now.tv_nsec;
     }
 
-    /** The desktop's displays, whose refresh rate each JUCE window peer reads when it is made or configured. The
-    desktop owns them as a mutable object and hands them out read-only. */
+    /** The desktop's displays, whose refresh rate each JUCE window peer reads when it is made or configured.
+        The desktop owns them as a mutable object and hands them out read-only. */
     juce::Array<juce::Displays::Display>& desktopDisplays()
     {
         return const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays()).displays;
