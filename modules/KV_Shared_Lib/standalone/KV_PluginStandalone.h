@@ -2,6 +2,7 @@
 
 #include <KV_Shared_Lib/gui/KV_AudioDeviceHost.h>
 #include <KV_Shared_Lib/gui/KV_GlobalLookAndFeel.h>
+#include <KV_Shared_Lib/gui/KV_RefreshClock.h>
 #include <KV_Shared_Lib/utils/KV_SettingsFile.h>
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -160,8 +161,10 @@ private:
 
 //======================================================================================================
 /** The application's only top-level window: owns the holder and a content component that shows the
-    processor's editor, keeps its position in the settings and follows the editor's size. */
-class StandaloneFilterWindow : public juce::DocumentWindow, public gui::AudioDeviceHostWindow
+    processor's editor, keeps its position in the settings and follows the editor's size. Its windows'
+    repaints are paced by the refresh clock, from before the window's peer exists (the first base), since a peer
+    reads its frame rate when it is made. */
+class StandaloneFilterWindow : private gui::ScopedWindowPacing, public juce::DocumentWindow, public gui::AudioDeviceHostWindow
 {
 public:
     StandaloneFilterWindow (const juce::String& title, juce::Colour backgroundColour, juce::PropertySet* settingsToUse,
