@@ -4,6 +4,7 @@
 #include <gui/utils/Assets.h>
 
 #include <iostream>
+#include <utility>
 
 namespace torvane::components
 {
@@ -54,13 +55,19 @@ bool KeyboardKey::loadAssets (const juce::ValueTree& keyboardLayout)
     }
 
     hitArea.clear();
-    if (! assetImages[0].isValid())
-        return false;
+    hitAreaFound = false;
+    return assetImages[0].isValid();
+}
 
-    assetImages[0].createSolidAreaMask (hitArea, solidAlpha);
-    // The pictures are drawn from the keyboard's top, so only the left offset applies.
-    hitArea.offsetAll (assetBounds[0].getX(), 0);
-    return true;
+const juce::RectangleList<int>& KeyboardKey::getHitArea() const
+{
+    if (! std::exchange (hitAreaFound, true) && assetImages[0].isValid())
+    {
+        assetImages[0].createSolidAreaMask (hitArea, solidAlpha);
+        // The pictures are drawn from the keyboard's top, so only the left offset applies.
+        hitArea.offsetAll (assetBounds[0].getX(), 0);
+    }
+    return hitArea;
 }
 
 int KeyboardKey::getAssetIndex() const
@@ -134,7 +141,7 @@ bool Keyboard::isNoteOn (int note) const
 int Keyboard::getNoteAt (juce::Point<int> position) const
 {
     for (const auto* key : keys)
-        for (const auto& rectangle : key->hitArea)
+        for (const auto& rectangle : key->getHitArea())
             if (rectangle.contains (position))
                 return key->note;
     return -1;

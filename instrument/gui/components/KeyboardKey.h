@@ -31,9 +31,13 @@ public:
     KeyboardKey (Keyboard& owner, int note, int keyNumber);
     ~KeyboardKey() override;
 
-    /** Reads the key's pictures from its element of the layout file and builds the hit area from
-        picture 0; returns false when the key is left without one. */
+    /** Reads the key's pictures from its element of the layout file; returns false when the key is left
+        without picture 0, which gives the hit area. */
     bool loadAssets (const juce::ValueTree& layout);
+
+    /** The solid pixels of picture 0, in the keyboard: found at the first question, so that building the
+        keyboard decodes no picture (the first paint has them decoded on other threads by then). */
+    const juce::RectangleList<int>& getHitArea() const;
 
     void paint (juce::Graphics& g) override;
 
@@ -41,7 +45,6 @@ public:
     int getAssetIndex() const;
 
     Keyboard& keyboard;
-    juce::RectangleList<int> hitArea;
     std::array<juce::Image, maxAssets> assetImages;
     std::array<juce::Rectangle<int>, maxAssets> assetBounds;
     const int note;
@@ -52,6 +55,9 @@ public:
     const bool isBlack;
 
 private:
+    mutable juce::RectangleList<int> hitArea;
+    mutable bool hitAreaFound = false;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeyboardKey)
 };
 } // namespace torvane::components

@@ -50,7 +50,7 @@ namespace
         juce::Point<float> on (int note)
         {
             auto* key = keyboard.keys[note - keys::firstNote];
-            const auto area = key->hitArea.getBounds();
+            const auto area = key->getHitArea().getBounds();
             // Low on the key: white keys are wide there, black keys end above it.
             const auto y = keys::isBlack (note) ? area.getY() + area.getHeight() / 2 : area.getBottom() - 20;
             for (int x = area.getX(); x < area.getRight(); ++x)
@@ -108,7 +108,7 @@ namespace
         for (auto* key : own.keys)
         {
             whiteKeys += key->isBlack ? 0 : 1;
-            EXPECT_FALSE (key->hitArea.isEmpty()) << key->note;
+            EXPECT_FALSE (key->getHitArea().isEmpty()) << key->note;
             EXPECT_EQ (key->getBounds(), own.getLocalBounds());
             EXPECT_EQ (key->keyNumber, key->note - 35);
         }
