@@ -43,6 +43,7 @@ ImageHandler::ImageHandler (juce::String archivePath, juce::File cacheFolder)
 
 ImageHandler::~ImageHandler()
 {
+    finishReading();
     {
         const std::lock_guard<std::mutex> lock (queueLock);
         queue.clear();
@@ -53,6 +54,7 @@ ImageHandler::~ImageHandler()
 
 juce::File ImageHandler::getFile (const juce::String& path)
 {
+    finishReading();
     if (archiveMissing)
         return {};
 
@@ -79,6 +81,7 @@ juce::Image ImageHandler::getImageOnDemand (const juce::String& path)
 
 juce::Image ImageHandler::loadImage (const juce::String& path, bool onDemand)
 {
+    finishReading();
     juce::int64 hashCode = 0;
     juce::Image image;
     if (const auto found = prefetched.find (path); onDemand && found != prefetched.end())
@@ -147,6 +150,23 @@ juce::Image ImageHandler::readImage (const juce::String& path, bool onDemand, ju
 
 void ImageHandler::prefetch (const juce::StringArray& paths)
 {
+    finishReading();
+    // Threads of an earlier prefetch end once their queue is empty.
+    for (auto& decoder : decoders)
+        decoder.join();
+    decoders.clear();
+
+    reader = std::thread ([this, paths] { readPrefetches (paths); });
+}
+
+void ImageHandler::finishReading()
+{
+    if (reader.joinable())
+        reader.join();
+}
+
+void ImageHandler::readPrefetches (const juce::StringArray& paths)
+{
     std::vector<juce::Image> images;
     for (const auto& path : paths)
     {
@@ -167,11 +187,6 @@ void ImageHandler::prefetch (const juce::StringArray& paths)
     std::sort (images.begin(), images.end(),
                [] (const juce::Image& a, const juce::Image& b)
                { return a.getWidth() * a.getHeight() > b.getWidth() * b.getHeight(); });
-    // Threads of an earlier prefetch end once their queue is empty.
-    for (auto& decoder : decoders)
-        decoder.join();
-    decoders.clear();
-
     queue.assign (images.begin(), images.end());
 
     // A few threads: the largest images take about as long as all the small ones together.
@@ -202,6 +217,7 @@ void ImageHandler::decodeQueued()
 
 void ImageHandler::dropUnclaimedPrefetches()
 {
+    finishReading();
     {
         const std::lock_guard<std::mutex> lock (queueLock);
         queue.clear();

@@ -26,6 +26,7 @@ public:
     ~ImageHandler();
 
     bool isArchiveMissing() const noexcept { return archiveMissing; }
+    /** The archive reader; not for use while a prefetch reads from it. */
     kvl::FileSystemProvider* getProvider() const noexcept { return provider.get(); }
 
     /** The entry, read straight from the archive, decoded and kept in JUCE's image cache; null when missing or
@@ -43,8 +44,9 @@ public:
 
     /** Starts decoding the images at `paths` on background threads, largest first, so that the views asking
         for them soon after (`getImageOnDemand`) find their pixels ready or in the making. The entries are read
-        here, on the calling thread, which must be the one that asks for images. Unknown, damaged and already
-        handed out paths are skipped. */
+        from the archive on a thread of their own too; the calling thread, which must be the one that asks
+        for images, waits for that reading only if it asks for anything before it has ended. Unknown, damaged
+        and already handed out paths are skipped. */
     void prefetch (const juce::StringArray& paths);
 
     /** Forgets the prefetched images no view has asked for, which frees their pixels. */
@@ -63,7 +65,10 @@ private:
 
     juce::Image loadImage (const juce::String& path, bool onDemand);
     juce::Image readImage (const juce::String& path, bool onDemand, juce::int64& hashCode);
+    void readPrefetches (const juce::StringArray& paths);
     void decodeQueued();
+    /** Waits for a prefetch's reading: until it ends, the archive and the lists are the reader's. */
+    void finishReading();
 
     bool archiveMissing = false;
     std::unique_ptr<kvl::FileSystemProvider> provider;
@@ -76,6 +81,7 @@ private:
     std::mutex queueLock;
     std::deque<juce::Image> queue; // what the decoder threads have still to decode
     std::vector<std::thread> decoders;
+    std::thread reader;
 
     JUCE_DECLARE_NON_COPYABLE (ImageHandler)
 };

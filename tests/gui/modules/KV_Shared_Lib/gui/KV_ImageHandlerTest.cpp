@@ -132,11 +132,11 @@ TEST (ImageHandler, PrefetchedImagesReachTheViewsAndOnlyTheDrawnOnesCountAsUsed)
 
     ::testing::internal::CaptureStderr();
     handler.prefetch ({ "backgrounds/main.png", "sliders/knob.png", "buttons/damaged.png", "buttons/none.png" });
+    // A view gets the prefetched image itself, decoded or in the making, and the cache keeps it; asking waits
+    // for the prefetch's reading, which has reported the damaged entry by then.
+    const auto background = handler.getImageOnDemand ("backgrounds/main.png");
     const auto report = juce::String (::testing::internal::GetCapturedStderr());
     EXPECT_TRUE (report.contains ("buttons/damaged.png")) << report;
-
-    // A view gets the prefetched image itself, decoded or in the making, and the cache keeps it.
-    const auto background = handler.getImageOnDemand ("backgrounds/main.png");
     ASSERT_TRUE (background.isValid());
     EXPECT_EQ (background.getPixelAt (299, 199), juce::Colours::red);
     EXPECT_TRUE (handler.getImageOnDemand ("backgrounds/main.png") == background);
