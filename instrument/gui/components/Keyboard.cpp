@@ -46,7 +46,7 @@ bool KeyboardKey::loadAssets (const juce::ValueTree& keyboardLayout)
 
     for (int k = 0; k < numAssets; ++k)
     {
-        assetImages[static_cast<size_t> (k)] = utils::assets::getImage (layout::getAssetPath (note, k));
+        assetPaths[static_cast<size_t> (k)] = layout::getAssetPath (note, k);
         const auto asset = element.getChildWithName (Identifiers::Asset.toString() + juce::String (k));
         assetBounds[static_cast<size_t> (k)] = { static_cast<int> (asset.getProperty (Identifiers::AssetXPosition, 0)),
                                                  static_cast<int> (asset.getProperty (Identifiers::AssetYPosition, 0)),
@@ -54,9 +54,20 @@ bool KeyboardKey::loadAssets (const juce::ValueTree& keyboardLayout)
                                                  static_cast<int> (asset.getProperty (Identifiers::AssetHeight, 0)) };
     }
 
+    for (auto k = static_cast<size_t> (numAssets); k < maxAssets; ++k)
+        assetPaths[k] = {};
+    assetImages = {};
+    assetsRead = {};
     hitArea.clear();
     hitAreaFound = false;
-    return assetImages[0].isValid();
+    return getAssetImage (0).isValid();
+}
+
+const juce::Image& KeyboardKey::getAssetImage (size_t index)
+{
+    if (! std::exchange (assetsRead[index], true))
+        assetImages[index] = utils::assets::getImage (assetPaths[index]);
+    return assetImages[index];
 }
 
 const juce::RectangleList<int>& KeyboardKey::getHitArea() const
@@ -89,8 +100,10 @@ int KeyboardKey::getAssetIndex() const
 void KeyboardKey::paint (juce::Graphics& g)
 {
     const auto index = static_cast<size_t> (getAssetIndex());
-    if (index < assetImages.size() && assetImages[index].isValid())
-        g.drawImageAt (assetImages[index], assetBounds[index].getX(), assetBounds[index].getY());
+    if (index >= maxAssets)
+        return;
+    if (const auto& image = getAssetImage (index); image.isValid())
+        g.drawImageAt (image, assetBounds[index].getX(), assetBounds[index].getY());
 }
 
 //======================================================================================================

@@ -44,8 +44,12 @@ public:
     /** Which picture shows now: from the key's own note and, for white keys, its neighbours'. */
     int getAssetIndex() const;
 
+    /** Picture `index`, read from the archive the first time it is asked for: most keys never show most of
+        theirs (those for pressed neighbours), and reading them all was a tenth of building the editor. */
+    const juce::Image& getAssetImage (size_t index);
+
     Keyboard& keyboard;
-    std::array<juce::Image, maxAssets> assetImages;
+    std::array<juce::String, maxAssets> assetPaths;
     std::array<juce::Rectangle<int>, maxAssets> assetBounds;
     const int note;
     const int keyNumber;
@@ -55,6 +59,8 @@ public:
     const bool isBlack;
 
 private:
+    std::array<juce::Image, maxAssets> assetImages;
+    std::array<bool, maxAssets> assetsRead {};
     mutable juce::RectangleList<int> hitArea;
     mutable bool hitAreaFound = false;
 

@@ -195,6 +195,13 @@ namespace
         EXPECT_EQ (c.getAssetIndex(), 1); // upper neighbour down
         EXPECT_EQ (e.getAssetIndex(), 4); // lower neighbour down
         EXPECT_EQ (keyboard.keys[0]->getAssetIndex(), 0);
+        // The pressed pictures are read when first asked for: each is there, and is not the resting one.
+        for (auto* key : { &d, &c, &e })
+        {
+            const auto index = static_cast<size_t> (key->getAssetIndex());
+            ASSERT_TRUE (key->getAssetImage (index).isValid()) << key->note;
+            EXPECT_FALSE (key->getAssetImage (index) == key->getAssetImage (0)) << key->note;
+        }
 
         state.processNextMidiEvent (juce::MidiMessage::noteOff (3, 62));
         ASSERT_TRUE (MessagePump::runUntil ([&] { return ! d.isDown; }, 500));
