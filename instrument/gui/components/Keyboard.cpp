@@ -17,8 +17,8 @@ namespace
 
     juce::ValueTree readLayout()
     {
-        const auto file = utils::assets::getFile (Keyboard::configPath);
-        if (auto xml = juce::parseXML (file))
+        const auto data = utils::assets::readData (Keyboard::configPath);
+        if (auto xml = juce::parseXML (data.toString()))
             return juce::ValueTree::fromXml (*xml);
         return {};
     }

@@ -118,6 +118,30 @@ juce::Image ImageHandler::readImage (const juce::String& path, bool onDemand, ju
         return cached;
 
     // Read straight from the archive: an image needs no plain-file copy.
+    auto bytes = readEntry (path);
+    if (bytes.isEmpty())
+        return {};
+
+    const auto onFirstUse = [log = useLog, path] (const juce::String&)
+    {
+        const std::lock_guard<std::mutex> lock (log->lock);
+        log->paths.add (path);
+    };
+    auto image = onDemand ? kvl::decodeImageOnDemand (std::move (bytes), path, onFirstUse)
+                          : kvl::decodeImage (bytes.getData(), bytes.getSize(), path);
+    if (image.isNull())
+        rejectedPaths.add (path); // reported once
+    return image;
+}
+
+juce::MemoryBlock ImageHandler::readData (const juce::String& path)
+{
+    finishReading();
+    return archiveMissing ? juce::MemoryBlock() : readEntry (path);
+}
+
+juce::MemoryBlock ImageHandler::readEntry (const juce::String& path)
+{
     juce::MemoryBlock bytes;
     try
     {
@@ -135,17 +159,7 @@ juce::Image ImageHandler::readImage (const juce::String& path, bool onDemand, ju
         std::cerr << "Cannot read " << path << " from the image archive: " << e.message << std::endl;
         return {};
     }
-
-    const auto onFirstUse = [log = useLog, path] (const juce::String&)
-    {
-        const std::lock_guard<std::mutex> lock (log->lock);
-        log->paths.add (path);
-    };
-    auto image = onDemand ? kvl::decodeImageOnDemand (std::move (bytes), path, onFirstUse)
-                          : kvl::decodeImage (bytes.getData(), bytes.getSize(), path);
-    if (image.isNull())
-        rejectedPaths.add (path); // reported once
-    return image;
+    return bytes;
 }
 
 void ImageHandler::prefetch (const juce::StringArray& paths)

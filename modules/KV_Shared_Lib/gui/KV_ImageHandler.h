@@ -39,8 +39,12 @@ public:
         `getImage`'s. */
     juce::Image getImageOnDemand (const juce::String& path);
 
-    /** The entry's plain-file copy; an empty file when it cannot be had. */
+    /** The entry's plain-file copy; an empty file when it cannot be had. The first copy asked for in a run
+        reads the whole archive (the copies' folder is named by its contents). */
     juce::File getFile (const juce::String& path);
+
+    /** The entry's bytes, read straight from the archive; empty when missing, a folder or unreadable. */
+    juce::MemoryBlock readData (const juce::String& path);
 
     /** Starts decoding the images at `paths` on background threads, largest first, so that the views asking
         for them soon after (`getImageOnDemand`) find their pixels ready or in the making. The entries are read
@@ -65,6 +69,7 @@ private:
 
     juce::Image loadImage (const juce::String& path, bool onDemand);
     juce::Image readImage (const juce::String& path, bool onDemand, juce::int64& hashCode);
+    juce::MemoryBlock readEntry (const juce::String& path);
     void readPrefetches (const juce::StringArray& paths);
     void decodeQueued();
     /** Waits for a prefetch's reading: until it ends, the archive and the lists are the reader's. */

@@ -50,9 +50,14 @@ TEST (ImageHandler, ReadsImagesAndFilesFromTheArchive)
     EXPECT_EQ (image.getPixelAt (5, 5), juce::Colours::red);
     EXPECT_TRUE (handler.getImage ("buttons/menu.png") == image); // served from JUCE's image cache
 
+    // The bytes come without a plain-file copy; the copy, asked for after, holds the same.
+    EXPECT_EQ (handler.readData ("keyboard/config.xml").toString(), "<keyboard/>");
+    EXPECT_FALSE (home.getFolder().getChildFile ("cache").exists());
     EXPECT_EQ (handler.getFile ("keyboard/config.xml").loadFileAsString(), "<keyboard/>");
     EXPECT_FALSE (handler.getImage ("buttons/none.png").isValid());
     EXPECT_EQ (handler.getFile ("buttons/none.png"), juce::File());
+    EXPECT_TRUE (handler.readData ("buttons/none.png").isEmpty());
+    EXPECT_TRUE (handler.readData ("buttons").isEmpty()) << "a folder";
 }
 
 TEST (ImageHandler, AMissingArchiveGivesNullImagesAndEmptyFiles)
@@ -66,6 +71,7 @@ TEST (ImageHandler, AMissingArchiveGivesNullImagesAndEmptyFiles)
         EXPECT_EQ (handler.getProvider(), nullptr);
         EXPECT_FALSE (handler.getImage ("buttons/menu.png").isValid());
         EXPECT_EQ (handler.getFile ("keyboard/config.xml"), juce::File());
+        EXPECT_TRUE (handler.readData ("keyboard/config.xml").isEmpty());
     }
 }
 
