@@ -22,8 +22,8 @@ namespace
 
     std::unique_ptr<juce::Drawable> loadIcon (const char* path, juce::Colour colour)
     {
-        const auto file = utils::assets::getFile (path);
-        auto icon = file.existsAsFile() ? juce::Drawable::createFromImageFile (file) : nullptr;
+        const auto data = utils::assets::readData (path);
+        auto icon = data.isEmpty() ? nullptr : juce::Drawable::createFromImageData (data.getData(), data.getSize());
         if (icon != nullptr)
             icon->replaceColour (juce::Colours::black, colour);
         return icon;

@@ -37,8 +37,8 @@ namespace
 
     std::unique_ptr<juce::Drawable> loadIcon (const char* path)
     {
-        const auto file = utils::assets::getFile (path);
-        return file.existsAsFile() ? juce::Drawable::createFromImageFile (file) : nullptr;
+        const auto data = utils::assets::readData (path);
+        return data.isEmpty() ? nullptr : juce::Drawable::createFromImageData (data.getData(), data.getSize());
     }
 
     int sourceIdOfMark (const juce::ValueTree& marked, int layer)

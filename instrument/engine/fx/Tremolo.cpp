@@ -7,6 +7,7 @@
 #include <utils/Ranges.h>
 
 #include <cmath>
+#include <memory>
 
 namespace torvane::dsp
 {
@@ -16,6 +17,19 @@ namespace
 {
     using TremoloRate = utils::RangeBaseHz<Tremolo::Range, Tremolo::TremoloBeatDivisions>;
     constexpr float secondsPerMinute = 60.0f;
+
+    /** Every tremolo reads the same tables (the noise has a fixed seed): made once, 2 MB, instead of once
+        per layer at construction. */
+    const kelvra::Wavetables& sharedTables()
+    {
+        static const auto tables = []
+        {
+            auto made = std::make_unique<kelvra::Wavetables>();
+            made->generateAll();
+            return made;
+        }();
+        return *tables;
+    }
 } // namespace
 
 //======================================================================================================
@@ -68,8 +82,7 @@ Tremolo::Tremolo (Parameters& parameters, DawSyncHandler& tempoSource)
       depth (bind<float> (parameters, ids::Depth)),
       phaseOffset (bind<float> (parameters, ids::Phase))
 {
-    tables.generateAll();
-    lfo.tables = &tables;
+    lfo.tables = &sharedTables();
     lfo.slews.resize (static_cast<size_t> (lfo.channelCount));
     TremoloRate::beatDivisions();
     tempoHandler.addListener (this);
@@ -113,6 +126,7 @@ void Tremolo::prepare (const juce::dsp::ProcessSpec& spec)
     for (auto& slew : lfo.slews)
         slew.coefficient = coefficient;
 
+    const auto& tables = sharedTables();
     lfo.sine = tables.getSine();
     lfo.square = tables.getBipolarSquare();
     lfo.triangle = tables.getTriangle();

@@ -94,7 +94,6 @@ private:
     void derivePeriod() noexcept;
 
     DawSyncHandler& tempoHandler;
-    kelvra::Wavetables tables;
     MultiChannelLFO lfo;
     float lastRate = 0.0f;
     bool lastSync = false;

@@ -4,6 +4,7 @@
 #include <gui/utils/Assets.h>
 
 #include <iostream>
+#include <utility>
 
 namespace torvane::components
 {
@@ -16,8 +17,8 @@ namespace
 
     juce::ValueTree readLayout()
     {
-        const auto file = utils::assets::getFile (Keyboard::configPath);
-        if (auto xml = juce::parseXML (file))
+        const auto data = utils::assets::readData (Keyboard::configPath);
+        if (auto xml = juce::parseXML (data.toString()))
             return juce::ValueTree::fromXml (*xml);
         return {};
     }
@@ -45,7 +46,7 @@ bool KeyboardKey::loadAssets (const juce::ValueTree& keyboardLayout)
 
     for (int k = 0; k < numAssets; ++k)
     {
-        assetImages[static_cast<size_t> (k)] = utils::assets::getImage (layout::getAssetPath (note, k));
+        assetPaths[static_cast<size_t> (k)] = layout::getAssetPath (note, k);
         const auto asset = element.getChildWithName (Identifiers::Asset.toString() + juce::String (k));
         assetBounds[static_cast<size_t> (k)] = { static_cast<int> (asset.getProperty (Identifiers::AssetXPosition, 0)),
                                                  static_cast<int> (asset.getProperty (Identifiers::AssetYPosition, 0)),
@@ -53,14 +54,31 @@ bool KeyboardKey::loadAssets (const juce::ValueTree& keyboardLayout)
                                                  static_cast<int> (asset.getProperty (Identifiers::AssetHeight, 0)) };
     }
 
+    for (auto k = static_cast<size_t> (numAssets); k < maxAssets; ++k)
+        assetPaths[k] = {};
+    assetImages = {};
+    assetsRead = {};
     hitArea.clear();
-    if (! assetImages[0].isValid())
-        return false;
+    hitAreaFound = false;
+    return getAssetImage (0).isValid();
+}
 
-    assetImages[0].createSolidAreaMask (hitArea, solidAlpha);
-    // The pictures are drawn from the keyboard's top, so only the left offset applies.
-    hitArea.offsetAll (assetBounds[0].getX(), 0);
-    return true;
+const juce::Image& KeyboardKey::getAssetImage (size_t index)
+{
+    if (! std::exchange (assetsRead[index], true))
+        assetImages[index] = utils::assets::getImage (assetPaths[index]);
+    return assetImages[index];
+}
+
+const juce::RectangleList<int>& KeyboardKey::getHitArea() const
+{
+    if (! std::exchange (hitAreaFound, true) && assetImages[0].isValid())
+    {
+        assetImages[0].createSolidAreaMask (hitArea, solidAlpha);
+        // The pictures are drawn from the keyboard's top, so only the left offset applies.
+        hitArea.offsetAll (assetBounds[0].getX(), 0);
+    }
+    return hitArea;
 }
 
 int KeyboardKey::getAssetIndex() const
@@ -82,8 +100,10 @@ int KeyboardKey::getAssetIndex() const
 void KeyboardKey::paint (juce::Graphics& g)
 {
     const auto index = static_cast<size_t> (getAssetIndex());
-    if (index < assetImages.size() && assetImages[index].isValid())
-        g.drawImageAt (assetImages[index], assetBounds[index].getX(), assetBounds[index].getY());
+    if (index >= maxAssets)
+        return;
+    if (const auto& image = getAssetImage (index); image.isValid())
+        g.drawImageAt (image, assetBounds[index].getX(), assetBounds[index].getY());
 }
 
 //======================================================================================================
@@ -134,7 +154,7 @@ bool Keyboard::isNoteOn (int note) const
 int Keyboard::getNoteAt (juce::Point<int> position) const
 {
     for (const auto* key : keys)
-        for (const auto& rectangle : key->hitArea)
+        for (const auto& rectangle : key->getHitArea())
             if (rectangle.contains (position))
                 return key->note;
     return -1;

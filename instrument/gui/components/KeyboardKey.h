@@ -31,18 +31,25 @@ public:
     KeyboardKey (Keyboard& owner, int note, int keyNumber);
     ~KeyboardKey() override;
 
-    /** Reads the key's pictures from its element of the layout file and builds the hit area from
-        picture 0; returns false when the key is left without one. */
+    /** Reads the key's pictures from its element of the layout file; returns false when the key is left
+        without picture 0, which gives the hit area. */
     bool loadAssets (const juce::ValueTree& layout);
+
+    /** The solid pixels of picture 0, in the keyboard: found at the first question, so that building the
+        keyboard decodes no picture (the first paint has them decoded on other threads by then). */
+    const juce::RectangleList<int>& getHitArea() const;
 
     void paint (juce::Graphics& g) override;
 
     /** Which picture shows now: from the key's own note and, for white keys, its neighbours'. */
     int getAssetIndex() const;
 
+    /** Picture `index`, read from the archive the first time it is asked for: most keys never show most of
+        theirs (those for pressed neighbours), and reading them all was a tenth of building the editor. */
+    const juce::Image& getAssetImage (size_t index);
+
     Keyboard& keyboard;
-    juce::RectangleList<int> hitArea;
-    std::array<juce::Image, maxAssets> assetImages;
+    std::array<juce::String, maxAssets> assetPaths;
     std::array<juce::Rectangle<int>, maxAssets> assetBounds;
     const int note;
     const int keyNumber;
@@ -52,6 +59,11 @@ public:
     const bool isBlack;
 
 private:
+    std::array<juce::Image, maxAssets> assetImages;
+    std::array<bool, maxAssets> assetsRead {};
+    mutable juce::RectangleList<int> hitArea;
+    mutable bool hitAreaFound = false;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeyboardKey)
 };
 } // namespace torvane::components

@@ -63,8 +63,20 @@ LineRenderer::LookAndFeelMethods& LineRenderer::methods()
 
 void LineRenderer::paint (juce::Graphics& g)
 {
+    updateLineImage();
     if (! fillPath.isEmpty())
         methods().paintLineRenderer (g, *this);
+}
+
+void LineRenderer::updateLineImage()
+{
+    if (! lineImageStale || getWidth() <= 0 || getHeight() <= 0)
+        return;
+
+    lineImageStale = false;
+    lineImage = juce::Image (juce::Image::ARGB, getWidth(), getHeight(), true);
+    juce::Graphics g (lineImage);
+    lookAndFeel.LookAndFeelMethods::drawLineRendererLine (g, *this);
 }
 
 void LineRenderer::resized()
@@ -113,13 +125,7 @@ void LineRenderer::refreshPath()
         fillPath.closeSubPath();
     }
 
-    if (getWidth() > 0 && getHeight() > 0)
-    {
-        lineImage = juce::Image (juce::Image::ARGB, getWidth(), getHeight(), true);
-        juce::Graphics g (lineImage);
-        lookAndFeel.LookAndFeelMethods::drawLineRendererLine (g, *this);
-    }
-
+    lineImageStale = true;
     repaint();
     sendChangeMessage();
 }

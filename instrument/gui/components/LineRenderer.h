@@ -5,8 +5,9 @@
 namespace torvane::components
 {
 /** A series of values drawn as a line over a filled area, with an optional marker dot. Line and fill are
-    drawn once into a cached image whenever the values or the size change, so the owner's frequent dot moves
-    cost one image blit and a small circle. The owner keeps `values` alive (at least `numValues` floats,
+    drawn into a cached image at the first paint after the values or the size change, so the owner's
+    frequent dot moves cost one image blit and a small circle, and a layout that moves the curve several
+    times before it is shown draws it once. The owner keeps `values` alive (at least `numValues` floats,
     at least one) whenever `refreshPath` runs. */
 class LineRenderer : public juce::Component,
                      public juce::ComponentListener,
@@ -44,7 +45,7 @@ public:
     void resized() override;
     void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;
 
-    /** Rebuilds the paths and the cached image from `values`; sends a change message. */
+    /** Rebuilds the paths from `values` and marks the cached image for the next paint; sends a change message. */
     void refreshPath();
 
     /** Whether a dot is drawn at `dotPosition`. */
@@ -67,6 +68,10 @@ public:
 private:
     /** The renderer's look and feel when it draws renderers, else its own. */
     LookAndFeelMethods& methods();
+    /** Draws the paths into `lineImage` if they changed since it was drawn (not at a zero size). */
+    void updateLineImage();
+
+    bool lineImageStale = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LineRenderer)
 };

@@ -45,6 +45,11 @@ juce::File getFile (const juce::String& path)
     return handler().getFile (path);
 }
 
+juce::MemoryBlock readData (const juce::String& path)
+{
+    return handler().readData (path);
+}
+
 void prefetchStartImages()
 {
     juce::StringArray paths;

@@ -13,6 +13,10 @@ juce::Image getImage (const juce::String& path);
 /** The data file at `path` as a plain file; empty for a missing archive or an unknown path. */
 juce::File getFile (const juce::String& path);
 
+/** The bytes of the data file at `path`, read from the archive without a plain-file copy; empty for a
+    missing archive or an unknown path. */
+juce::MemoryBlock readData (const juce::String& path);
+
 /** Starts decoding, on background threads, the images the last start drew in its first paint (the default
     view's large ones on a fresh installation), so they are ready by the time the editor paints. */
 void prefetchStartImages();

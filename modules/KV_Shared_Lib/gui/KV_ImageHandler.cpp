@@ -43,6 +43,7 @@ ImageHandler::ImageHandler (juce::String archivePath, juce::File cacheFolder)
 
 ImageHandler::~ImageHandler()
 {
+    finishReading();
     {
         const std::lock_guard<std::mutex> lock (queueLock);
         queue.clear();
@@ -53,6 +54,7 @@ ImageHandler::~ImageHandler()
 
 juce::File ImageHandler::getFile (const juce::String& path)
 {
+    finishReading();
     if (archiveMissing)
         return {};
 
@@ -79,6 +81,7 @@ juce::Image ImageHandler::getImageOnDemand (const juce::String& path)
 
 juce::Image ImageHandler::loadImage (const juce::String& path, bool onDemand)
 {
+    finishReading();
     juce::int64 hashCode = 0;
     juce::Image image;
     if (const auto found = prefetched.find (path); onDemand && found != prefetched.end())
@@ -115,6 +118,30 @@ juce::Image ImageHandler::readImage (const juce::String& path, bool onDemand, ju
         return cached;
 
     // Read straight from the archive: an image needs no plain-file copy.
+    auto bytes = readEntry (path);
+    if (bytes.isEmpty())
+        return {};
+
+    const auto onFirstUse = [log = useLog, path] (const juce::String&)
+    {
+        const std::lock_guard<std::mutex> lock (log->lock);
+        log->paths.add (path);
+    };
+    auto image = onDemand ? kvl::decodeImageOnDemand (std::move (bytes), path, onFirstUse)
+                          : kvl::decodeImage (bytes.getData(), bytes.getSize(), path);
+    if (image.isNull())
+        rejectedPaths.add (path); // reported once
+    return image;
+}
+
+juce::MemoryBlock ImageHandler::readData (const juce::String& path)
+{
+    finishReading();
+    return archiveMissing ? juce::MemoryBlock() : readEntry (path);
+}
+
+juce::MemoryBlock ImageHandler::readEntry (const juce::String& path)
+{
     juce::MemoryBlock bytes;
     try
     {
@@ -132,20 +159,27 @@ juce::Image ImageHandler::readImage (const juce::String& path, bool onDemand, ju
         std::cerr << "Cannot read " << path << " from the image archive: " << e.message << std::endl;
         return {};
     }
-
-    const auto onFirstUse = [log = useLog, path] (const juce::String&)
-    {
-        const std::lock_guard<std::mutex> lock (log->lock);
-        log->paths.add (path);
-    };
-    auto image = onDemand ? kvl::decodeImageOnDemand (std::move (bytes), path, onFirstUse)
-                          : kvl::decodeImage (bytes.getData(), bytes.getSize(), path);
-    if (image.isNull())
-        rejectedPaths.add (path); // reported once
-    return image;
+    return bytes;
 }
 
 void ImageHandler::prefetch (const juce::StringArray& paths)
+{
+    finishReading();
+    // Threads of an earlier prefetch end once their queue is empty.
+    for (auto& decoder : decoders)
+        decoder.join();
+    decoders.clear();
+
+    reader = std::thread ([this, paths] { readPrefetches (paths); });
+}
+
+void ImageHandler::finishReading()
+{
+    if (reader.joinable())
+        reader.join();
+}
+
+void ImageHandler::readPrefetches (const juce::StringArray& paths)
 {
     std::vector<juce::Image> images;
     for (const auto& path : paths)
@@ -167,11 +201,6 @@ void ImageHandler::prefetch (const juce::StringArray& paths)
     std::sort (images.begin(), images.end(),
                [] (const juce::Image& a, const juce::Image& b)
                { return a.getWidth() * a.getHeight() > b.getWidth() * b.getHeight(); });
-    // Threads of an earlier prefetch end once their queue is empty.
-    for (auto& decoder : decoders)
-        decoder.join();
-    decoders.clear();
-
     queue.assign (images.begin(), images.end());
 
     // A few threads: the largest images take about as long as all the small ones together.
@@ -202,6 +231,7 @@ void ImageHandler::decodeQueued()
 
 void ImageHandler::dropUnclaimedPrefetches()
 {
+    finishReading();
     {
         const std::lock_guard<std::mutex> lock (queueLock);
         queue.clear();

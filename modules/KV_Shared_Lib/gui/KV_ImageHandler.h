@@ -26,6 +26,7 @@ public:
     ~ImageHandler();
 
     bool isArchiveMissing() const noexcept { return archiveMissing; }
+    /** The archive reader; not for use while a prefetch reads from it. */
     kvl::FileSystemProvider* getProvider() const noexcept { return provider.get(); }
 
     /** The entry, read straight from the archive, decoded and kept in JUCE's image cache; null when missing or
@@ -38,13 +39,18 @@ public:
         `getImage`'s. */
     juce::Image getImageOnDemand (const juce::String& path);
 
-    /** The entry's plain-file copy; an empty file when it cannot be had. */
+    /** The entry's plain-file copy; an empty file when it cannot be had. The first copy asked for in a run
+        reads the whole archive (the copies' folder is named by its contents). */
     juce::File getFile (const juce::String& path);
+
+    /** The entry's bytes, read straight from the archive; empty when missing, a folder or unreadable. */
+    juce::MemoryBlock readData (const juce::String& path);
 
     /** Starts decoding the images at `paths` on background threads, largest first, so that the views asking
         for them soon after (`getImageOnDemand`) find their pixels ready or in the making. The entries are read
-        here, on the calling thread, which must be the one that asks for images. Unknown, damaged and already
-        handed out paths are skipped. */
+        from the archive on a thread of their own too; the calling thread, which must be the one that asks
+        for images, waits for that reading only if it asks for anything before it has ended. Unknown, damaged
+        and already handed out paths are skipped. */
     void prefetch (const juce::StringArray& paths);
 
     /** Forgets the prefetched images no view has asked for, which frees their pixels. */
@@ -63,7 +69,11 @@ private:
 
     juce::Image loadImage (const juce::String& path, bool onDemand);
     juce::Image readImage (const juce::String& path, bool onDemand, juce::int64& hashCode);
+    juce::MemoryBlock readEntry (const juce::String& path);
+    void readPrefetches (const juce::StringArray& paths);
     void decodeQueued();
+    /** Waits for a prefetch's reading: until it ends, the archive and the lists are the reader's. */
+    void finishReading();
 
     bool archiveMissing = false;
     std::unique_ptr<kvl::FileSystemProvider> provider;
@@ -76,6 +86,7 @@ private:
     std::mutex queueLock;
     std::deque<juce::Image> queue; // what the decoder threads have still to decode
     std::vector<std::thread> decoders;
+    std::thread reader;
 
     JUCE_DECLARE_NON_COPYABLE (ImageHandler)
 };

@@ -32,13 +32,12 @@ public:
 
     void paint (juce::Graphics& g) override
     {
-        if (! shadowImage.isValid() || g.getClipBounds().isEmpty())
+        if (! shadowImage.isValid() || ! g.getClipBounds().intersects (shadowImage.getBounds()))
             return;
 
-        // Scaled to fit, so the shadow follows the frame even before the next rebuild.
-        const auto transform = shadowImage.getWidth() > 0 && shadowImage.getHeight() > 0
-            ? juce::AffineTransform::scale (static_cast<float> (getWidth()) / static_cast<float> (shadowImage.getWidth()),
-                                            static_cast<float> (getHeight()) / static_cast<float> (shadowImage.getHeight()))
+        // Scaled to the width, so the shadow follows the frame even before the next rebuild.
+        const auto transform = shadowImage.getWidth() > 0
+            ? juce::AffineTransform::scale (static_cast<float> (getWidth()) / static_cast<float> (shadowImage.getWidth()), 1.0f)
             : juce::AffineTransform();
         g.drawImageTransformed (shadowImage, transform);
     }
@@ -62,15 +61,19 @@ public:
             return;
         }
 
-        shadowImage = juce::Image (juce::Image::ARGB, w, h, true);
+        // Only the band the shadow reaches: drawn over the whole frame, an image of its size cost a full
+        // frame's pixels in memory and in every paint (scaled, on the default scale).
+        const auto shadowBottom = header.getBottom() + shadowOffset + shadowRadius;
+        shadowImage = juce::Image (juce::Image::ARGB, w, juce::jmin (h, shadowBottom), true);
         juce::Graphics g (shadowImage);
-        juce::DropShadow (shadowColour, shadowRadius, { 0, 5 })
+        juce::DropShadow (shadowColour, shadowRadius, { 0, shadowOffset })
             .drawForRectangle (g, { -10, 0, header.getWidth() + 20, header.getHeight() });
     }
 
     Header header;
     Footer footer;
     int shadowRadius = 35;
+    static constexpr int shadowOffset = 5;
     juce::Colour shadowColour { juce::Colours::black };
     juce::Image shadowImage;
 

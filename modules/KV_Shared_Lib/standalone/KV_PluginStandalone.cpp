@@ -2,6 +2,7 @@
 
 #include "KV_JackDevice.h"
 #include "KV_JackMidiInput.h"
+#include "KV_SharedPages.h"
 
 #include <KV_Shared_Lib/utils/KV_BoundedRead.h>
 
@@ -241,6 +242,7 @@ void StandalonePluginHolder::openDevices()
     player.setProcessor (processor.get());
 
     updateJackMidiInput();
+    releaseJackTables();
     deviceManager.addChangeListener (this);
 
     if (autoOpenMidiDevices)
@@ -312,6 +314,14 @@ void StandalonePluginHolder::valueChanged (juce::Value& value)
 void StandalonePluginHolder::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     updateJackMidiInput();
+    releaseJackTables();
+}
+
+void StandalonePluginHolder::releaseJackTables()
+{
+    // The small control blocks stay locked: JACK's thread reads them every period.
+    constexpr std::size_t smallestTable = 1 << 20;
+    releaseSharedPages ("/dev/shm/jack-", smallestTable);
 }
 
 void StandalonePluginHolder::updateJackMidiInput()

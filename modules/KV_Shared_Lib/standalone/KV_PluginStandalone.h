@@ -141,6 +141,9 @@ private:
     /** A JACK MIDI client of its own while JACK MIDI does not come with the audio device (ALSA chosen while a
         JACK server runs), so `<client> MIDI:midi_in` is there whichever device plays. */
     void updateJackMidiInput();
+    /** Drops the pages of JACK's shared tables that libjack locked into this process (see
+        `releaseSharedPages`); the clients just opened mapped them again. */
+    static void releaseJackTables();
 
     int getNumInputChannels() const;
     int getNumOutputChannels() const;

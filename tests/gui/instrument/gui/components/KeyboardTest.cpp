@@ -50,7 +50,7 @@ namespace
         juce::Point<float> on (int note)
         {
             auto* key = keyboard.keys[note - keys::firstNote];
-            const auto area = key->hitArea.getBounds();
+            const auto area = key->getHitArea().getBounds();
             // Low on the key: white keys are wide there, black keys end above it.
             const auto y = keys::isBlack (note) ? area.getY() + area.getHeight() / 2 : area.getBottom() - 20;
             for (int x = area.getX(); x < area.getRight(); ++x)
@@ -108,7 +108,7 @@ namespace
         for (auto* key : own.keys)
         {
             whiteKeys += key->isBlack ? 0 : 1;
-            EXPECT_FALSE (key->hitArea.isEmpty()) << key->note;
+            EXPECT_FALSE (key->getHitArea().isEmpty()) << key->note;
             EXPECT_EQ (key->getBounds(), own.getLocalBounds());
             EXPECT_EQ (key->keyNumber, key->note - 35);
         }
@@ -195,6 +195,13 @@ namespace
         EXPECT_EQ (c.getAssetIndex(), 1); // upper neighbour down
         EXPECT_EQ (e.getAssetIndex(), 4); // lower neighbour down
         EXPECT_EQ (keyboard.keys[0]->getAssetIndex(), 0);
+        // The pressed pictures are read when first asked for: each is there, and is not the resting one.
+        for (auto* key : { &d, &c, &e })
+        {
+            const auto index = static_cast<size_t> (key->getAssetIndex());
+            ASSERT_TRUE (key->getAssetImage (index).isValid()) << key->note;
+            EXPECT_FALSE (key->getAssetImage (index) == key->getAssetImage (0)) << key->note;
+        }
 
         state.processNextMidiEvent (juce::MidiMessage::noteOff (3, 62));
         ASSERT_TRUE (MessagePump::runUntil ([&] { return ! d.isDown; }, 500));

@@ -4,6 +4,7 @@
 
 #include <gui/support/Rendering.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace torvane::test
@@ -86,13 +87,27 @@ namespace
     TEST_F (LineRendererTest, AZeroSizedRendererKeepsItsImageButRebuildsThePath)
     {
         show (std::vector<float> (16, 0.5f), 200, 120);
+        EXPECT_FALSE (renderer.lineImage.isValid()) << "drawn at the first paint";
+        render();
         const auto image = renderer.lineImage;
         ASSERT_TRUE (image.isValid());
 
         renderer.setSize (0, 120);
+        render();
 
         EXPECT_EQ (renderer.lineImage, image);
         EXPECT_FLOAT_EQ (renderer.drawArea.getWidth(), 0.0f);
+    }
+
+    TEST_F (LineRendererTest, APaintAfterARefreshShowsTheNewValues)
+    {
+        // 200 x 120 leaves a 72-point high area from y = 24: 0.25 lies at y = 78, 0.75 at y = 42.
+        show (std::vector<float> (16, 0.25f), 200, 120);
+        EXPECT_EQ (countDrawn (render(), { 0, 34, 200, 12 }), 0);
+
+        std::fill (values.begin(), values.end(), 0.75f);
+        renderer.refreshPath();
+        EXPECT_GT (countDrawn (render(), { 0, 34, 200, 12 }), 0) << "the old curve's image was drawn";
     }
 
     TEST_F (LineRendererTest, NothingIsDrawnBeforeTheFirstRefresh)

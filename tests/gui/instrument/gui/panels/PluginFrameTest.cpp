@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace ids = torvane::parameter::ids;
 
 using torvane::components::PluginFrame;
@@ -50,8 +52,21 @@ TEST_F (PluginFrameTest, LaysTheBarsOverTheCanvasWhateverItsHeight)
         frame.setSize (2600, c.height);
         EXPECT_EQ (frame.header.getBounds(), c.header) << c.height;
         EXPECT_EQ (frame.footer.getBounds(), c.footer) << c.height;
-        EXPECT_EQ (frame.shadowImage.getBounds(), frame.getLocalBounds()) << "the shadow follows the size";
+        // The shadow's band: as wide as the frame, to where the shadow under the header ends.
+        EXPECT_EQ (frame.shadowImage.getBounds(), frame.getLocalBounds().withHeight (std::min (c.height, 72 + 5 + 35)))
+            << c.height;
     }
+}
+
+TEST_F (PluginFrameTest, TheShadowBandHoldsTheWholeShadow)
+{
+    frame.setSize (2600, 1223);
+    const auto& band = frame.shadowImage;
+    ASSERT_EQ (band.getHeight(), 72 + 5 + 35);
+
+    EXPECT_GT (band.getPixelAt (1300, 80).getAlpha(), 0) << "the shadow under the header";
+    for (int x = 0; x < band.getWidth(); x += 100)
+        ASSERT_EQ (band.getPixelAt (x, band.getHeight() - 1).getAlpha(), 0) << "cut off at " << x;
 }
 
 TEST_F (PluginFrameTest, TakesClicksOnlyOverTheBarsUnlessAnAlertIsOpen)

@@ -50,9 +50,14 @@ TEST (ImageHandler, ReadsImagesAndFilesFromTheArchive)
     EXPECT_EQ (image.getPixelAt (5, 5), juce::Colours::red);
     EXPECT_TRUE (handler.getImage ("buttons/menu.png") == image); // served from JUCE's image cache
 
+    // The bytes come without a plain-file copy; the copy, asked for after, holds the same.
+    EXPECT_EQ (handler.readData ("keyboard/config.xml").toString(), "<keyboard/>");
+    EXPECT_FALSE (home.getFolder().getChildFile ("cache").exists());
     EXPECT_EQ (handler.getFile ("keyboard/config.xml").loadFileAsString(), "<keyboard/>");
     EXPECT_FALSE (handler.getImage ("buttons/none.png").isValid());
     EXPECT_EQ (handler.getFile ("buttons/none.png"), juce::File());
+    EXPECT_TRUE (handler.readData ("buttons/none.png").isEmpty());
+    EXPECT_TRUE (handler.readData ("buttons").isEmpty()) << "a folder";
 }
 
 TEST (ImageHandler, AMissingArchiveGivesNullImagesAndEmptyFiles)
@@ -66,6 +71,7 @@ TEST (ImageHandler, AMissingArchiveGivesNullImagesAndEmptyFiles)
         EXPECT_EQ (handler.getProvider(), nullptr);
         EXPECT_FALSE (handler.getImage ("buttons/menu.png").isValid());
         EXPECT_EQ (handler.getFile ("keyboard/config.xml"), juce::File());
+        EXPECT_TRUE (handler.readData ("keyboard/config.xml").isEmpty());
     }
 }
 
@@ -132,11 +138,11 @@ TEST (ImageHandler, PrefetchedImagesReachTheViewsAndOnlyTheDrawnOnesCountAsUsed)
 
     ::testing::internal::CaptureStderr();
     handler.prefetch ({ "backgrounds/main.png", "sliders/knob.png", "buttons/damaged.png", "buttons/none.png" });
+    // A view gets the prefetched image itself, decoded or in the making, and the cache keeps it; asking waits
+    // for the prefetch's reading, which has reported the damaged entry by then.
+    const auto background = handler.getImageOnDemand ("backgrounds/main.png");
     const auto report = juce::String (::testing::internal::GetCapturedStderr());
     EXPECT_TRUE (report.contains ("buttons/damaged.png")) << report;
-
-    // A view gets the prefetched image itself, decoded or in the making, and the cache keeps it.
-    const auto background = handler.getImageOnDemand ("backgrounds/main.png");
     ASSERT_TRUE (background.isValid());
     EXPECT_EQ (background.getPixelAt (299, 199), juce::Colours::red);
     EXPECT_TRUE (handler.getImageOnDemand ("backgrounds/main.png") == background);
