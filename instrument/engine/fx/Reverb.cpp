@@ -10,7 +10,6 @@
 
 #include <KV_Shared_Lib/parameters/KV_ProcessorParameterBase.h>
 
-
 namespace torvane::dsp
 {
 namespace ids = parameter::ids::reverb;
