@@ -109,10 +109,7 @@ float VcfBase::modulationSum (int sample, float env) noexcept
 
 float VcfBase::modulationPowerOf (float smoothed, float target) noexcept
 {
-    // A power taken ahead is the power of the very value it was taken of, whatever the path to it.
-    if (aheadNext < aheadCount && aheadInputs[aheadNext] == smoothed)
-        return aheadPowers[aheadNext++];
-
+    // No power taken ahead is of this value (advanceCutoff looked): the ones left are dropped.
     aheadNext = aheadCount = 0;
 
     if (! (sumHolds && envelope.isStationary()))

@@ -198,9 +198,10 @@ protected:
 private:
     /** The modulation sum with every term, for a block whose sum does not hold. */
     float modulationSum (int sample, float env) noexcept;
-    /** 2^smoothedModulation. Where the modulation sum holds (a still envelope, no per-sample term), the
-        smoothed values the next samples will take are known: their powers are taken side by side, ahead,
-        where each would otherwise wait on the one before, and used wherever the value they were taken of comes. */
+    /** 2^smoothedModulation, where no power taken ahead is of it. Where the modulation sum holds (a still
+        envelope, no per-sample term), the smoothed values the next samples will take are known: their powers
+        are taken side by side, ahead, where each would otherwise wait on the one before, and advanceCutoff
+        uses each wherever the value it was taken of comes (a power of the very value, whatever the path). */
     float modulationPowerOf (float smoothed, float target) noexcept;
 
     static constexpr int powersAhead = 32;

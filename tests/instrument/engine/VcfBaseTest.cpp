@@ -33,6 +33,30 @@ float controlForCutoff (float hertz)
     return 1.0f + std::log2 (hertz / Model::constants.cutoffScale) / Model::constants.cutoffExponent;
 }
 
+/** The highest cutoff a model reaches at a rate. */
+template <typename Model>
+float cutoffCeiling (float rate)
+{
+    return std::is_same_v<Model, Rev12Vcf> ? 20000.0f : rate / 2.0f;
+}
+
+/** A poly-mod source whose envelope and oscillator 2 give constant values for a block. */
+struct ConstantPolyMod
+{
+    ConstantPolyMod (float envelopeValue, float oscillator2Value, float envelopeAmount, float oscillator2Amount)
+        : envelope (blockSize, envelopeValue),
+          oscillator2 (blockSize, oscillator2Value)
+    {
+        source.envelopeBuffer = envelope.data();
+        source.oscillator2Buffer = oscillator2.data();
+        source.filterEnvelopeAmount = envelopeAmount;
+        source.oscillator2Amount = oscillator2Amount;
+    }
+
+    std::vector<float> envelope, oscillator2;
+    torvane::dsp::PolyModSource source;
+};
+
 template <typename Model>
 struct Bench
 {
@@ -146,21 +170,14 @@ TYPED_TEST (FilterModel, ModulationExponentStopsAtSixteenOctaves)
     Bench<TypeParam> bench (rate, 0.0f);
     bench.model.setEnvelopeAmount (1.0f);
 
-    torvane::dsp::PolyModSource polyMod;
     // 1.9 from the poly-mod envelope and 1.1 from oscillator 2: past 16 / S for both models.
-    std::vector<float> envelope (blockSize, 1.0f), oscillator2 (blockSize, 2.0f);
-    polyMod.envelopeBuffer = envelope.data();
-    polyMod.oscillator2Buffer = oscillator2.data();
-    polyMod.filterEnvelopeAmount = 1.0f;
-    polyMod.oscillator2Amount = 1.0f;
-    polyMod.filter = true;
-    bench.model.setPolyModSource (&polyMod);
+    ConstantPolyMod polyMod (1.0f, 2.0f, 1.0f, 1.0f);
+    polyMod.source.filter = true;
+    bench.model.setPolyModSource (&polyMod.source);
 
     bench.run (std::vector<float> (4800, 0.0f));
     EXPECT_NEAR (bench.model.getSmoothedModulation(), VcfBase::modulationLimit, 1e-3f);
-
-    const auto ceiling = std::is_same_v<TypeParam, Rev12Vcf> ? 20000.0f : rate / 2.0f;
-    EXPECT_FLOAT_EQ (bench.model.getCutoff(), ceiling);
+    EXPECT_FLOAT_EQ (bench.model.getCutoff(), cutoffCeiling<TypeParam> (rate));
 }
 
 /* While the modulation sum holds, the powers of the smoothed modulation are taken ahead of the samples that
@@ -172,15 +189,10 @@ TYPED_TEST (FilterModel, EverySampleCutoffIsThePowerOfItsOwnSmoothedModulation)
     Bench<TypeParam> bench (rate, 0.6f);
     bench.model.setEnvelopeAmount (1.0f);
 
-    torvane::dsp::PolyModSource polyMod;
-    std::vector<float> envelope (blockSize, 1.0f), oscillator2 (blockSize, 0.5f);
-    polyMod.envelopeBuffer = envelope.data();
-    polyMod.oscillator2Buffer = oscillator2.data();
-    polyMod.filterEnvelopeAmount = 0.7f;
-    polyMod.oscillator2Amount = 0.3f;
-    bench.model.setPolyModSource (&polyMod);
+    ConstantPolyMod polyMod (1.0f, 0.5f, 0.7f, 0.3f);
+    bench.model.setPolyModSource (&polyMod.source);
 
-    const auto ceiling = std::is_same_v<TypeParam, Rev12Vcf> ? 20000.0f : rate / 2.0f;
+    const auto ceiling = cutoffCeiling<TypeParam> (rate);
     std::mt19937 random (7);
     std::uniform_int_distribution<int> lengths (1, blockSize), coin (0, 3);
     std::uniform_real_distribution<float> swing (-8.0f, 8.0f);
@@ -191,9 +203,9 @@ TYPED_TEST (FilterModel, EverySampleCutoffIsThePowerOfItsOwnSmoothedModulation)
     {
         // Mostly held: the smoothed sum then glides towards the idle envelope's 0, a sample at a time, from
         // either side and from several octaves away.
-        polyMod.filter = coin (random) == 0;
-        std::fill (oscillator2.begin(), oscillator2.end(), swing (random));
-        held += polyMod.filter ? 0 : 1;
+        polyMod.source.filter = coin (random) == 0;
+        std::fill (polyMod.oscillator2.begin(), polyMod.oscillator2.end(), swing (random));
+        held += polyMod.source.filter ? 0 : 1;
 
         for (int i = 0, n = lengths (random); i < n; ++i)
         {

@@ -75,6 +75,34 @@ namespace
 
         EXPECT_GT (restedBlocks, 10) << "the effect came to rest in the silence";
     }
+
+    /** An effect beside the dry signal (delay or reverb) and its twin, through the scene twice: resting
+        within its own process, and skipped by a sleeping layer while it rests. */
+    template <typename Effect>
+    void expectAuxRestingChangesNothing (const juce::dsp::ProcessSpec& spec, const Scene& scene, Effect& effect, Effect& twin)
+    {
+        for (auto* unit : { &effect, &twin })
+            unit->prepare (spec);
+
+        for (const auto sleeperSkips : { false, true })
+        {
+            SCOPED_TRACE (sleeperSkips ? "the layer skips the resting effect" : "the effect rests within its own process");
+
+            for (auto* unit : { &effect, &twin })
+                unit->reset();
+
+            expectRestingChangesNothing (
+                scene,
+                [&] (juce::AudioBuffer<float>& buffer, bool isTwin)
+                {
+                    if (sleeperSkips && ! isTwin && effect.isResting() && buffer.getMagnitude (0, blockSize) == 0.0f)
+                        effect.skip (blockSize);
+                    else
+                        (isTwin ? twin : effect).process (buffer, 0, blockSize, 1.0f);
+                },
+                [&] { return effect.isResting(); });
+        }
+    }
 } // namespace
 
 struct EffectRestTest : ::testing::Test
@@ -179,28 +207,7 @@ TEST_F (EffectRestTest, AReverbRestsOnceItsTailHasDiedAndWakesAsIfItNeverSlept)
     kit.settle();
 
     dsp::Reverb reverb (kit.parameters, kit.instanceSettings), twin (kit.parameters, kit.instanceSettings);
-
-    for (auto* unit : { &reverb, &twin })
-        unit->prepare (kit.spec());
-
-    for (const auto sleeperSkips : { false, true })
-    {
-        SCOPED_TRACE (sleeperSkips ? "the layer skips the resting reverb" : "the reverb rests within its own process");
-
-        for (auto* unit : { &reverb, &twin })
-            unit->reset();
-
-        expectRestingChangesNothing (
-            { kit.sampleRate, static_cast<int> (kit.sampleRate * 8) },
-            [&] (juce::AudioBuffer<float>& buffer, bool isTwin)
-            {
-                if (sleeperSkips && ! isTwin && reverb.isResting() && buffer.getMagnitude (0, blockSize) == 0.0f)
-                    reverb.skip (blockSize);
-                else
-                    (isTwin ? twin : reverb).process (buffer, 0, blockSize, 1.0f);
-            },
-            [&] { return reverb.isResting(); });
-    }
+    expectAuxRestingChangesNothing (kit.spec(), { kit.sampleRate, static_cast<int> (kit.sampleRate * 8) }, reverb, twin);
 }
 
 TEST_F (EffectRestTest, ADelayRestsOnceItsEchoesHaveDiedAndWakesAsIfItNeverSlept)
@@ -228,30 +235,9 @@ TEST_F (EffectRestTest, ADelayRestsOnceItsEchoesHaveDiedAndWakesAsIfItNeverSlept
         kit.set (ids::ModFrequency, 0.4f);
         kit.settle();
 
+        SCOPED_TRACE (setting.name);
         dsp::Delay delay (kit.parameters, kit.dawSyncHandler), twin (kit.parameters, kit.dawSyncHandler);
-
-        for (auto* unit : { &delay, &twin })
-            unit->prepare (kit.spec());
-
-        for (const auto sleeperSkips : { false, true })
-        {
-            SCOPED_TRACE (std::string (setting.name)
-                          + (sleeperSkips ? ", the layer skips the resting delay" : ", the delay rests within its own process"));
-
-            for (auto* unit : { &delay, &twin })
-                unit->reset();
-
-            expectRestingChangesNothing (
-                { kit.sampleRate, static_cast<int> (kit.sampleRate * 16) },
-                [&] (juce::AudioBuffer<float>& buffer, bool isTwin)
-                {
-                    if (sleeperSkips && ! isTwin && delay.isResting() && buffer.getMagnitude (0, blockSize) == 0.0f)
-                        delay.skip (blockSize);
-                    else
-                        (isTwin ? twin : delay).process (buffer, 0, blockSize, 1.0f);
-                },
-                [&] { return delay.isResting(); });
-        }
+        expectAuxRestingChangesNothing (kit.spec(), { kit.sampleRate, static_cast<int> (kit.sampleRate * 16) }, delay, twin);
     }
 }
 } // namespace torvane::test
