@@ -102,8 +102,7 @@ float XmoddedParameterBase::modulatedValue (const juce::NormalisableRange<float>
                                             float adsr) noexcept
 {
     // convertFrom0to1's steps, with the range looked up once by a caller that converts many values.
-    return range.snapToLegalValue (
-        range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, juce::jlimit (0.0f, 1.0f, base + lfo + adsr))));
+    return range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, base + lfo + adsr)));
 }
 
 void XmoddedParameterBase::tickSingleValue (int numSamples, bool modulate)
