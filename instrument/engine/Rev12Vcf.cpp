@@ -98,50 +98,6 @@ void Rev12Vcf::zeroLadder() noexcept
     ladder = {};
 }
 
-void Rev12Vcf::updateCoefficients (lanes::Rev12Coefficients& c) noexcept
-{
-    const auto k = resonanceRamp.getNextValue();
-
-    if (k != cachedK)
-    {
-        cachedK = k;
-        cachedDriveDip =
-            1.0f - 0.5f * kelvra::Maths::intPow (k / maximumResonance, static_cast<std::uint32_t> (driveDipExponent));
-    }
-
-    if (cutoffIndex != cachedIndex)
-    {
-        cachedIndex = cutoffIndex;
-        cachedDriveTable = driveTable() (cutoffIndex);
-        cachedBias = biasTable() (cutoffIndex);
-        cachedAsymmetry = asymmetryTable() (cutoffIndex);
-    }
-
-    const auto driveTarget = cachedDriveDip * cachedDriveTable;
-
-    if (! kelvra::approximatelyEqual (driveTarget, smoothedDrive))
-        smoothedDrive += (driveTarget - smoothedDrive) * driveCoefficient;
-
-    if (smoothedDrive != cachedDrive)
-    {
-        cachedDrive = smoothedDrive;
-        cachedInverseDrive = smoothedDrive > 0.0f ? 1.0f / smoothedDrive : 0.0f;
-    }
-
-    c.drive = smoothedDrive;
-    c.inverseDrive = cachedInverseDrive;
-    c.bias = cachedBias;
-    c.asymmetryUp = 1.0f + cachedAsymmetry;
-    c.asymmetryDown = 1.0f - cachedAsymmetry;
-
-    const auto r = resonanceControl;
-    const auto inputShaping = 0.6f + 0.4f * (2.0f * r - 1.0f) * (2.0f * r - 1.0f);
-    c.outputGain = 1.0f - 0.5f * r;
-
-    c.k = k;
-    c.inputGain = inputShaping * inputLevel * currentQCompGain;
-}
-
 void Rev12Vcf::updateGains (int numSets) noexcept
 {
     // gains holds each set's prewarp argument; every set's gain is taken side by side.
@@ -175,32 +131,96 @@ bool Rev12Vcf::beginBlock (float* mix, int startSample, int numSamples) noexcept
     blockSamples = mix + startSample;
 
     const auto inputsHold = beginCutoffBlock();
-    auto previousModulation = std::numeric_limits<float>::quiet_NaN();
-    auto previousBaseCutoff = previousModulation, previousDrive = previousModulation;
-    int numSets = 0;
 
-    for (int n = 0; n < numSamples; ++n)
-    {
-        advanceCutoff (startSample + n, baseTarget, maximumCutoff);
-        cutoffIndex = std::max (1ul, static_cast<unsigned long> (cutoff));
-        currentQCompGain = qCompGain.getNextValue();
-        updateCoefficients (coefficients[static_cast<size_t> (n)]);
-        gains[static_cast<size_t> (n)] = juce::MathConstants<float>::twoPi * cutoff * oversampledPeriod;
-        ++numSets;
+    // What the resonance control gives holds for the block; the ramp and the Q compensation mostly do too.
+    const auto r = resonanceControl;
+    const auto inputShapingLevel = (0.6f + 0.4f * (2.0f * r - 1.0f) * (2.0f * r - 1.0f)) * inputLevel;
+    const auto outputGain = 1.0f - 0.5f * r;
+    const auto rampMoves = resonanceRamp.isSmoothing();
+    const auto qCompMoves = qCompGain.isSmoothing();
+    auto qComp = qCompMoves ? currentQCompGain : qCompGain.getNextValue();
+    auto k = resonanceRamp.getTargetValue();
 
-        // Once nothing moves from one sample to the next, the rest of the block repeats this one.
-        if (inputsHold && cutoffPathSettled (previousModulation, previousBaseCutoff) && smoothedDrive == previousDrive
-            && ! resonanceRamp.isSmoothing())
+    // The costly terms' last inputs, in locals for the loop.
+    auto index = cutoffIndex, lastIndex = cachedIndex;
+    auto driveScale = cachedDriveTable, bias = cachedBias, asymmetry = cachedAsymmetry;
+    auto lastK = cachedK, driveDip = cachedDriveDip;
+    auto drive = smoothedDrive, lastDrive = cachedDrive, inverseDrive = cachedInverseDrive;
+    auto previousDrive = std::numeric_limits<float>::quiet_NaN();
+    const auto period = oversampledPeriod, coefficient = driveCoefficient;
+    auto* sets = coefficients.data();
+    auto* arguments = gains.data();
+
+    const auto settledAt = runCutoffPath (
+        startSample, numSamples, baseTarget, maximumCutoff, inputsHold,
+        [&] (int n, float sampleCutoff) noexcept
         {
-            heldFrom = n;
-            repeatEnvelopeSample (startSample + n, startSample + numSamples);
-            break;
-        }
+            index = std::max (1ul, static_cast<unsigned long> (sampleCutoff));
 
-        previousModulation = smoothedModulation;
-        previousBaseCutoff = smoothedBaseCutoff;
-        previousDrive = smoothedDrive;
-    }
+            if (qCompMoves)
+                qComp = qCompGain.getNextValue();
+
+            if (rampMoves)
+                k = resonanceRamp.getNextValue();
+
+            if (k != lastK)
+            {
+                lastK = k;
+                driveDip =
+                    1.0f - 0.5f * kelvra::Maths::intPow (k / maximumResonance, static_cast<std::uint32_t> (driveDipExponent));
+            }
+
+            if (index != lastIndex)
+            {
+                lastIndex = index;
+                driveScale = driveTable() (index);
+                bias = biasTable() (index);
+                asymmetry = asymmetryTable() (index);
+            }
+
+            const auto driveTarget = driveDip * driveScale;
+
+            if (! kelvra::approximatelyEqual (driveTarget, drive))
+                drive += (driveTarget - drive) * coefficient;
+
+            if (drive != lastDrive)
+            {
+                lastDrive = drive;
+                inverseDrive = drive > 0.0f ? 1.0f / drive : 0.0f;
+            }
+
+            auto& c = sets[n];
+            c.drive = drive;
+            c.inverseDrive = inverseDrive;
+            c.bias = bias;
+            c.asymmetryUp = 1.0f + asymmetry;
+            c.asymmetryDown = 1.0f - asymmetry;
+            c.outputGain = outputGain;
+            c.k = k;
+            c.inputGain = inputShapingLevel * qComp;
+            arguments[n] = juce::MathConstants<float>::twoPi * sampleCutoff * period;
+
+            const auto still = drive == previousDrive && ! resonanceRamp.isSmoothing();
+            previousDrive = drive;
+            return still;
+        });
+
+    cutoffIndex = index;
+    cachedIndex = lastIndex;
+    cachedDriveTable = driveScale;
+    cachedBias = bias;
+    cachedAsymmetry = asymmetry;
+    cachedK = lastK;
+    cachedDriveDip = driveDip;
+    smoothedDrive = drive;
+    cachedDrive = lastDrive;
+    cachedInverseDrive = inverseDrive;
+    currentQCompGain = qComp;
+
+    const auto numSets = settledAt < numSamples ? settledAt + 1 : numSamples;
+
+    if (settledAt < numSamples)
+        heldFrom = settledAt;
 
     updateGains (numSets);
     return true;

@@ -56,8 +56,6 @@ public:
 private:
     void prepareLadder() override;
     void zeroLadder() noexcept override;
-    /** One base sample's set but for its ladder gain and feedback, which updateGains fills in. */
-    void updateCoefficients (lanes::Rev12Coefficients& c) noexcept;
     /** The ladder gain and feedback of the block's first numSets sets, from the prewarp arguments in gains. */
     void updateGains (int numSets) noexcept;
 

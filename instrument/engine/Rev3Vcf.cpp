@@ -89,37 +89,6 @@ void Rev3Vcf::zeroLadder() noexcept
     ladder = {};
 }
 
-void Rev3Vcf::updateCoefficients (lanes::Rev3Coefficients& c) noexcept
-{
-    const auto indexMoved = cutoffIndex != cachedIndex;
-
-    if (indexMoved)
-    {
-        cachedIndex = cutoffIndex;
-        cachedFeedback = feedbackTable() (cutoffIndex);
-        cachedCompensation = compensationTable() (cutoffIndex);
-        cachedDrive = driveTable() (cutoffIndex);
-        cachedAsymmetry = asymmetryTable() (cutoffIndex);
-        cachedInverseDrive = 1.0f / cachedDrive;
-    }
-
-    const auto b = cachedFeedback * resonance;
-
-    if (indexMoved || b != cachedB)
-    {
-        cachedB = b;
-        cachedK = feedbackRange.convertFrom0to1 (b);
-        cachedInputGainDrive = cachedDrive * (1.0f / (1.0f - b * cachedCompensation));
-    }
-
-    c.k = cachedK;
-    c.inverseDrive = cachedInverseDrive;
-    c.asymmetryUp = 1.0f + cachedAsymmetry;
-    c.asymmetryDown = 1.0f - cachedAsymmetry;
-    c.inputGainLevel = inputLevel * currentQCompGain;
-    c.inputGainDrive = cachedInputGainDrive;
-}
-
 void Rev3Vcf::updateGains (int numSets) noexcept
 {
     // Every stage's argument stays at or below pi / 8, within the fast gain's range at any rate.
@@ -158,30 +127,75 @@ bool Rev3Vcf::beginBlock (float* mix, int startSample, int numSamples) noexcept
     blockSamples = mix + startSample;
 
     const auto inputsHold = beginCutoffBlock();
-    auto previousModulation = std::numeric_limits<float>::quiet_NaN();
-    auto previousBaseCutoff = previousModulation;
-    int numSets = 0;
+    const auto qCompMoves = qCompGain.isSmoothing();
+    auto qComp = qCompMoves ? currentQCompGain : qCompGain.getNextValue();
 
-    for (int n = 0; n < numSamples; ++n)
-    {
-        advanceCutoff (startSample + n, baseTarget, halfSampleRate);
-        cutoffIndex = static_cast<unsigned long> (juce::jlimit (1.0f, maximumCutoffIndex, cutoff));
-        currentQCompGain = qCompGain.getNextValue();
-        updateCoefficients (coefficients[static_cast<size_t> (n)]);
-        cutoffs[static_cast<size_t> (n)] = cutoff;
-        ++numSets;
+    // The costly terms' last inputs, in locals for the loop.
+    auto index = cutoffIndex, lastIndex = cachedIndex;
+    auto feedback = cachedFeedback, compensation = cachedCompensation, drive = cachedDrive;
+    auto asymmetry = cachedAsymmetry, inverseDrive = cachedInverseDrive;
+    auto lastB = cachedB, k = cachedK, inputGainDrive = cachedInputGainDrive;
+    const auto curved = resonance;
+    auto* sets = coefficients.data();
+    auto* sampleCutoffs = cutoffs.data();
 
-        // Once nothing moves from one sample to the next, the rest of the block repeats this one.
-        if (inputsHold && cutoffPathSettled (previousModulation, previousBaseCutoff))
-        {
-            heldFrom = n;
-            repeatEnvelopeSample (startSample + n, startSample + numSamples);
-            break;
-        }
+    const auto settledAt =
+        runCutoffPath (startSample, numSamples, baseTarget, halfSampleRate, inputsHold,
+                       [&] (int n, float sampleCutoff) noexcept
+                       {
+                           index = static_cast<unsigned long> (juce::jlimit (1.0f, maximumCutoffIndex, sampleCutoff));
 
-        previousModulation = smoothedModulation;
-        previousBaseCutoff = smoothedBaseCutoff;
-    }
+                           if (qCompMoves)
+                               qComp = qCompGain.getNextValue();
+
+                           const auto indexMoved = index != lastIndex;
+
+                           if (indexMoved)
+                           {
+                               lastIndex = index;
+                               feedback = feedbackTable() (index);
+                               compensation = compensationTable() (index);
+                               drive = driveTable() (index);
+                               asymmetry = asymmetryTable() (index);
+                               inverseDrive = 1.0f / drive;
+                           }
+
+                           const auto b = feedback * curved;
+
+                           if (indexMoved || b != lastB)
+                           {
+                               lastB = b;
+                               k = feedbackRange.convertFrom0to1 (b);
+                               inputGainDrive = drive * (1.0f / (1.0f - b * compensation));
+                           }
+
+                           auto& c = sets[n];
+                           c.k = k;
+                           c.inverseDrive = inverseDrive;
+                           c.asymmetryUp = 1.0f + asymmetry;
+                           c.asymmetryDown = 1.0f - asymmetry;
+                           c.inputGainLevel = inputLevel * qComp;
+                           c.inputGainDrive = inputGainDrive;
+                           sampleCutoffs[n] = sampleCutoff;
+                           return true;
+                       });
+
+    cutoffIndex = index;
+    cachedIndex = lastIndex;
+    cachedFeedback = feedback;
+    cachedCompensation = compensation;
+    cachedDrive = drive;
+    cachedAsymmetry = asymmetry;
+    cachedInverseDrive = inverseDrive;
+    cachedB = lastB;
+    cachedK = k;
+    cachedInputGainDrive = inputGainDrive;
+    currentQCompGain = qComp;
+
+    const auto numSets = settledAt < numSamples ? settledAt + 1 : numSamples;
+
+    if (settledAt < numSamples)
+        heldFrom = settledAt;
 
     updateGains (numSets);
     return true;

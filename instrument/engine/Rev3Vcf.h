@@ -57,8 +57,6 @@ private:
     /** Also zeroes the ladder and DC blocker and marks the model cleared. */
     void prepareLadder() override;
     void zeroLadder() noexcept override;
-    /** One base sample's set but for its stage gains, which updateGains fills in. */
-    void updateCoefficients (lanes::Rev3Coefficients& c) noexcept;
     /** The stage gains of the block's first numSets sets, from the cutoffs of their samples. */
     void updateGains (int numSets) noexcept;
 

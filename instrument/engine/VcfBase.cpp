@@ -107,16 +107,16 @@ float VcfBase::modulationSum (int sample, float env) noexcept
     return sum;
 }
 
-float VcfBase::modulationPowerOf (float smoothed, float target) noexcept
+float VcfBase::modulationPowerOf (float smoothed, float target, bool envelopeStill) noexcept
 {
-    // No power taken ahead is of this value (advanceCutoff looked): the ones left are dropped.
+    // No power taken ahead is of this value (runCutoffPath looked): the ones left are dropped.
     aheadNext = aheadCount = 0;
 
-    if (! (sumHolds && envelope.isStationary()))
+    if (! (sumHolds && envelopeStill))
         return kelvra::Maths::fastPow2 (smoothed);
 
     // The sum holds, so the next samples take the target again: the smoothed values follow one another
-    // as advanceCutoff steps them.
+    // as runCutoffPath steps them.
     auto next = smoothed;
 
     for (int i = 0; i < powersAhead; ++i)
@@ -151,15 +151,24 @@ bool VcfBase::beginCutoffBlock() noexcept
     return sumHolds;
 }
 
-bool VcfBase::cutoffPathSettled (float previousModulation, float previousBaseCutoff) const noexcept
+int VcfBase::stepEnvelope (int startSample, int numSamples) noexcept
 {
-    return smoothedModulation == previousModulation && smoothedBaseCutoff == previousBaseCutoff && envelope.isStationary()
-        && ! qCompGain.isSmoothing();
-}
+    auto* env = envelopeBuffer.get() + startSample;
 
-void VcfBase::repeatEnvelopeSample (int sample, int endSample) noexcept
-{
-    std::fill (envelopeBuffer.get() + sample + 1, envelopeBuffer.get() + endSample, envelopeBuffer[static_cast<size_t> (sample)]);
+    for (int n = 0; n < numSamples; ++n)
+    {
+        env[n] = envelope.processSample();
+
+        // Idle (its output 0) or at its sustain exactly: every further step returns this value and
+        // changes nothing.
+        if (envelope.isStationary())
+        {
+            std::fill (env + n + 1, env + numSamples, env[n]);
+            return n;
+        }
+    }
+
+    return numSamples;
 }
 
 void VcfBase::prepareSkipSample() noexcept

@@ -125,20 +125,21 @@ protected:
         maxBlockSize samples and its caches. */
     virtual void prepareLadder() = 0;
 
-    /** Envelope step, modulation sum and cutoff smoothing of one base sample; sets the cutoff. Inline:
-        the models' per-sample loops keep its state in registers. */
-    void advanceCutoff (int sample, float baseTarget, float maximumCutoff) noexcept;
-
     /** Fixes the block's factors of the modulation sum (vintage spread, poly-mod switch and amounts,
         envelope amount), which hold for the whole block, and returns true when no per-sample term reaches
         the cutoff path this block: no poly-mod into the filter and no wheel modulation of it. */
     bool beginCutoffBlock() noexcept;
-    /** With inputs that hold: true when the last sample left the cutoff path where the one before left it
-        (smoothed modulation and base cutoff as given) with the envelope and Q compensation still, so
-        every further sample of the block repeats it. */
-    bool cutoffPathSettled (float previousModulation, float previousBaseCutoff) const noexcept;
-    /** Fills the rest of the block's envelope buffer, from sample on, with that sample's value. */
-    void repeatEnvelopeSample (int sample, int endSample) noexcept;
+
+    /** The block's cutoff path: the envelope's steps into its buffer, then for each base sample the
+        modulation sum, its smoothing and power and the base cutoff's smoothing, giving the sample's cutoff
+        to step (n, cutoff), the model's part, which returns whether its own terms stood still. With inputs
+        that hold, once a sample leaves everything where the one before left it (the envelope and Q
+        compensation still, the model's terms too) every further sample would repeat it: the path stops
+        and returns that sample, else numSamples. The state is held in locals for the loop, so the model's
+        stores into its coefficient arrays do not make the compiler reload it. */
+    template <typename ModelStep>
+    int runCutoffPath (int startSample, int numSamples, float baseTarget, float maximumCutoff, bool inputsHold,
+                       ModelStep&& step) noexcept;
 
     /** Applies the Q-compensation target for this render call and returns the gain of its samples. */
     float updateQCompGain (float resonance) noexcept;
@@ -200,9 +201,12 @@ private:
     float modulationSum (int sample, float env) noexcept;
     /** 2^smoothedModulation, where no power taken ahead is of it. Where the modulation sum holds (a still
         envelope, no per-sample term), the smoothed values the next samples will take are known: their powers
-        are taken side by side, ahead, where each would otherwise wait on the one before, and advanceCutoff
+        are taken side by side, ahead, where each would otherwise wait on the one before, and runCutoffPath
         uses each wherever the value it was taken of comes (a power of the very value, whatever the path). */
-    float modulationPowerOf (float smoothed, float target) noexcept;
+    float modulationPowerOf (float smoothed, float target, bool envelopeStill) noexcept;
+    /** The envelope's steps of the block into its buffer; returns the first sample after whose step it is
+        stationary (numSamples if none). Further steps would change nothing, so the rest repeat its value. */
+    int stepEnvelope (int startSample, int numSamples) noexcept;
 
     static constexpr int powersAhead = 32;
     float aheadInputs[powersAhead] {}, aheadPowers[powersAhead] {};
@@ -214,29 +218,69 @@ private:
     float polyEnvelopeShare = 0.0f, polyOscillatorShare = 0.0f, envelopeShare = 0.0f;
 };
 
-inline void VcfBase::advanceCutoff (int sample, float baseTarget, float maximumCutoff) noexcept
+template <typename ModelStep>
+int VcfBase::runCutoffPath (int startSample, int numSamples, float baseTarget, float maximumCutoff, bool inputsHold,
+                            ModelStep&& step) noexcept
 {
-    const auto env = envelope.processSample();
-    envelopeBuffer[static_cast<size_t> (sample)] = env;
+    const auto stillFrom = stepEnvelope (startSample, numSamples);
+    const auto* env = envelopeBuffer.get() + startSample;
 
-    // Where the sum holds, the poly-mod terms are zeros (their shares are 0 and their buffers finite) and
-    // the wheel's is off: the sum is the envelope's term added to 0, as the full sum adds it.
-    const auto sum = sumHolds ? 0.0f + env * envelopeShare : modulationSum (sample, env);
-    const auto target = juce::jlimit (-modulationLimit, modulationLimit, sum * constants.modulationScale);
-    smoothedModulation = modulationSmoothing * smoothedModulation + (1.0f - modulationSmoothing) * target;
+    auto smoothed = smoothedModulation, powerInput = modulationPowerInput, power = modulationPower;
+    auto base = smoothedBaseCutoff;
+    // Once within rounding of its target, which holds for the block, the base cutoff stops.
+    auto baseArrived = false;
+    auto keyedBase = std::max (constants.cutoffFloor, base * keyFactor);
+    auto sampleCutoff = cutoff;
+    auto previousModulation = std::numeric_limits<float>::quiet_NaN(), previousBase = previousModulation;
+    int settledAt = numSamples;
 
-    if (! kelvra::approximatelyEqual (baseTarget, smoothedBaseCutoff))
-        smoothedBaseCutoff += (baseTarget - smoothedBaseCutoff) * baseCutoffCoefficient;
-
-    // A held envelope settles the smoothed sum on one value; its power need not be taken again.
-    if (smoothedModulation != modulationPowerInput)
+    for (int n = 0; n < numSamples; ++n)
     {
-        modulationPowerInput = smoothedModulation;
-        modulationPower = aheadNext < aheadCount && aheadInputs[aheadNext] == smoothedModulation
-            ? aheadPowers[aheadNext++]
-            : modulationPowerOf (smoothedModulation, target);
+        // Where the sum holds, the poly-mod terms are zeros (their shares are 0 and their buffers finite) and
+        // the wheel's is off: the sum is the envelope's term added to 0, as the full sum adds it.
+        const auto sum = sumHolds ? 0.0f + env[n] * envelopeShare : modulationSum (startSample + n, env[n]);
+        const auto target = juce::jlimit (-modulationLimit, modulationLimit, sum * constants.modulationScale);
+        smoothed = modulationSmoothing * smoothed + (1.0f - modulationSmoothing) * target;
+
+        if (! baseArrived)
+        {
+            baseArrived = kelvra::approximatelyEqual (baseTarget, base);
+
+            if (! baseArrived)
+            {
+                base += (baseTarget - base) * baseCutoffCoefficient;
+                keyedBase = std::max (constants.cutoffFloor, base * keyFactor);
+            }
+        }
+
+        // A held envelope settles the smoothed sum on one value; its power need not be taken again.
+        if (smoothed != powerInput)
+        {
+            powerInput = smoothed;
+            power = aheadNext < aheadCount && aheadInputs[aheadNext] == smoothed
+                ? aheadPowers[aheadNext++]
+                : modulationPowerOf (smoothed, target, n >= stillFrom);
+        }
+
+        sampleCutoff = std::min (maximumCutoff, power * keyedBase);
+        const bool modelStill = step (n, sampleCutoff);
+
+        if (inputsHold && modelStill && smoothed == previousModulation && base == previousBase && n >= stillFrom
+            && ! qCompGain.isSmoothing())
+        {
+            settledAt = n;
+            break;
+        }
+
+        previousModulation = smoothed;
+        previousBase = base;
     }
 
-    cutoff = std::min (maximumCutoff, modulationPower * std::max (constants.cutoffFloor, smoothedBaseCutoff * keyFactor));
+    smoothedModulation = smoothed;
+    modulationPowerInput = powerInput;
+    modulationPower = power;
+    smoothedBaseCutoff = base;
+    cutoff = sampleCutoff;
+    return settledAt;
 }
 } // namespace torvane::dsp
