@@ -48,7 +48,13 @@ namespace
         return curve;
     }
 
-    constexpr float driveDipExponent = 12.0f;
+    /** x^12 with intPow's products in its order, inline for the ramp's every sample. */
+    inline float twelfthPower (float x) noexcept
+    {
+        const auto cube = x * x * x;
+        const auto sixth = cube * cube;
+        return sixth * sixth;
+    }
     constexpr float minimumLadderGain = 0.15f;
     constexpr float minimumFeedbackShare = 0.1f;
     constexpr float feedbackOffset = 0.9f;
@@ -145,65 +151,60 @@ bool Rev12Vcf::beginBlock (float* mix, int startSample, int numSamples) noexcept
     auto index = cutoffIndex, lastIndex = cachedIndex;
     auto driveScale = cachedDriveTable, bias = cachedBias, asymmetry = cachedAsymmetry;
     auto lastK = cachedK, driveDip = cachedDriveDip;
-    auto drive = smoothedDrive, lastDrive = cachedDrive, inverseDrive = cachedInverseDrive;
+    auto drive = smoothedDrive, inverseDrive = cachedInverseDrive;
     auto previousDrive = std::numeric_limits<float>::quiet_NaN();
     const auto period = oversampledPeriod, coefficient = driveCoefficient;
     auto* sets = coefficients.data();
     auto* arguments = gains.data();
 
-    const auto settledAt = runCutoffPath (
-        startSample, numSamples, baseTarget, maximumCutoff, inputsHold,
-        [&] (int n, float sampleCutoff) noexcept
-        {
-            index = std::max (1ul, static_cast<unsigned long> (sampleCutoff));
+    const auto settledAt = runCutoffPath (startSample, numSamples, baseTarget, maximumCutoff, inputsHold,
+                                          [&] (int n, float sampleCutoff) noexcept
+                                          {
+                                              index = std::max (1ul, static_cast<unsigned long> (sampleCutoff));
 
-            if (qCompMoves)
-                qComp = qCompGain.getNextValue();
+                                              if (qCompMoves)
+                                                  qComp = qCompGain.getNextValue();
 
-            if (rampMoves)
-                k = resonanceRamp.getNextValue();
+                                              if (rampMoves)
+                                                  k = resonanceRamp.getNextValue();
 
-            if (k != lastK)
-            {
-                lastK = k;
-                driveDip =
-                    1.0f - 0.5f * kelvra::Maths::intPow (k / maximumResonance, static_cast<std::uint32_t> (driveDipExponent));
-            }
+                                              if (k != lastK)
+                                              {
+                                                  lastK = k;
+                                                  driveDip = 1.0f - 0.5f * twelfthPower (k / maximumResonance);
+                                              }
 
-            if (index != lastIndex)
-            {
-                lastIndex = index;
-                driveScale = driveTable() (index);
-                bias = biasTable() (index);
-                asymmetry = asymmetryTable() (index);
-            }
+                                              if (index != lastIndex)
+                                              {
+                                                  lastIndex = index;
+                                                  driveScale = driveTable() (index);
+                                                  bias = biasTable() (index);
+                                                  asymmetry = asymmetryTable() (index);
+                                              }
 
-            const auto driveTarget = driveDip * driveScale;
+                                              const auto driveTarget = driveDip * driveScale;
 
-            if (! kelvra::approximatelyEqual (driveTarget, drive))
-                drive += (driveTarget - drive) * coefficient;
+                                              if (! kelvra::approximatelyEqual (driveTarget, drive))
+                                                  drive += (driveTarget - drive) * coefficient;
 
-            if (drive != lastDrive)
-            {
-                lastDrive = drive;
-                inverseDrive = drive > 0.0f ? 1.0f / drive : 0.0f;
-            }
+                                              // Taken every sample: a division costs less than the branch on whether the drive moved.
+                                              inverseDrive = drive > 0.0f ? 1.0f / drive : 0.0f;
 
-            auto& c = sets[n];
-            c.drive = drive;
-            c.inverseDrive = inverseDrive;
-            c.bias = bias;
-            c.asymmetryUp = 1.0f + asymmetry;
-            c.asymmetryDown = 1.0f - asymmetry;
-            c.outputGain = outputGain;
-            c.k = k;
-            c.inputGain = inputShapingLevel * qComp;
-            arguments[n] = juce::MathConstants<float>::twoPi * sampleCutoff * period;
+                                              auto& c = sets[n];
+                                              c.drive = drive;
+                                              c.inverseDrive = inverseDrive;
+                                              c.bias = bias;
+                                              c.asymmetryUp = 1.0f + asymmetry;
+                                              c.asymmetryDown = 1.0f - asymmetry;
+                                              c.outputGain = outputGain;
+                                              c.k = k;
+                                              c.inputGain = inputShapingLevel * qComp;
+                                              arguments[n] = juce::MathConstants<float>::twoPi * sampleCutoff * period;
 
-            const auto still = drive == previousDrive && ! resonanceRamp.isSmoothing();
-            previousDrive = drive;
-            return still;
-        });
+                                              const auto still = drive == previousDrive && ! resonanceRamp.isSmoothing();
+                                              previousDrive = drive;
+                                              return still;
+                                          });
 
     cutoffIndex = index;
     cachedIndex = lastIndex;
@@ -213,7 +214,6 @@ bool Rev12Vcf::beginBlock (float* mix, int startSample, int numSamples) noexcept
     cachedK = lastK;
     cachedDriveDip = driveDip;
     smoothedDrive = drive;
-    cachedDrive = lastDrive;
     cachedInverseDrive = inverseDrive;
     currentQCompGain = qComp;
 

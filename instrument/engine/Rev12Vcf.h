@@ -77,6 +77,6 @@ private:
     unsigned long cachedIndex = 0;
     float cachedDriveTable = 0.0f, cachedBias = 0.0f, cachedAsymmetry = 0.0f;
     float cachedK = -1.0f, cachedDriveDip = 1.0f;
-    float cachedDrive = 0.0f, cachedInverseDrive = 0.0f;
+    float cachedInverseDrive = 0.0f;
 };
 } // namespace torvane::dsp
