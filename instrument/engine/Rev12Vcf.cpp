@@ -41,6 +41,31 @@ namespace
         return table;
     }
 
+    /** The character tables at one whole-hertz cutoff index, with the asymmetry's two factors. */
+    struct Character
+    {
+        float drive, bias, asymmetryUp, asymmetryDown;
+    };
+
+    /** The character at every index the cutoff can take, side by side: one read per sample where each
+        table's lookup would interpolate on its own. Each entry is the tables' very value at its index. */
+    const std::vector<Character>& characterAt()
+    {
+        static const std::vector<Character> table = []
+        {
+            std::vector<Character> values (FrequencyLookup::maximumPosition + 1);
+
+            for (FrequencyLookup::Position i = 0; i < values.size(); ++i)
+            {
+                const auto asymmetry = asymmetryTable() (i);
+                values[i] = { driveTable() (i), biasTable() (i), 1.0f + asymmetry, 1.0f - asymmetry };
+            }
+
+            return values;
+        }();
+        return table;
+    }
+
     const LookupTable<float, float>& resonanceCurve()
     {
         static const LookupTable<float, float> curve ({ 0.0f, 0.9592f, 1.76f, 2.056f, 2.1252f, 2.1f, 2.1f },
@@ -65,9 +90,7 @@ const VcfBase::Constants Rev12Vcf::constants { rev12CutoffLaw.topHz, rev12Cutoff
 Rev12Vcf::Rev12Vcf() : VcfBase (constants, filterEnvelope)
 {
     // Build the shared tables with the first model, not on the audio thread.
-    driveTable();
-    biasTable();
-    asymmetryTable();
+    characterAt();
     resonanceCurve();
 }
 
@@ -82,7 +105,6 @@ void Rev12Vcf::prepareLadder()
     coefficients.assign (static_cast<size_t> (maxBlockSize), {});
     gains.assign (static_cast<size_t> (maxBlockSize), 0.0f);
     fastGains = juce::MathConstants<float>::twoPi * maximumCutoff * oversampledPeriod <= prewarp::fastLimit;
-    cachedIndex = 0;
     cachedK = -1.0f;
 
     const auto target = resonanceRamp.getTargetValue();
@@ -148,8 +170,8 @@ bool Rev12Vcf::beginBlock (float* mix, int startSample, int numSamples) noexcept
     auto k = resonanceRamp.getTargetValue();
 
     // The costly terms' last inputs, in locals for the loop.
-    auto index = cutoffIndex, lastIndex = cachedIndex;
-    auto driveScale = cachedDriveTable, bias = cachedBias, asymmetry = cachedAsymmetry;
+    auto index = cutoffIndex;
+    const auto* character = characterAt().data();
     auto lastK = cachedK, driveDip = cachedDriveDip;
     auto drive = smoothedDrive, inverseDrive = cachedInverseDrive;
     auto previousDrive = std::numeric_limits<float>::quiet_NaN();
@@ -174,15 +196,9 @@ bool Rev12Vcf::beginBlock (float* mix, int startSample, int numSamples) noexcept
                                                   driveDip = 1.0f - 0.5f * twelfthPower (k / maximumResonance);
                                               }
 
-                                              if (index != lastIndex)
-                                              {
-                                                  lastIndex = index;
-                                                  driveScale = driveTable() (index);
-                                                  bias = biasTable() (index);
-                                                  asymmetry = asymmetryTable() (index);
-                                              }
+                                              const auto& at = character[std::min (index, FrequencyLookup::maximumPosition)];
 
-                                              const auto driveTarget = driveDip * driveScale;
+                                              const auto driveTarget = driveDip * at.drive;
 
                                               if (! kelvra::approximatelyEqual (driveTarget, drive))
                                                   drive += (driveTarget - drive) * coefficient;
@@ -193,9 +209,9 @@ bool Rev12Vcf::beginBlock (float* mix, int startSample, int numSamples) noexcept
                                               auto& c = sets[n];
                                               c.drive = drive;
                                               c.inverseDrive = inverseDrive;
-                                              c.bias = bias;
-                                              c.asymmetryUp = 1.0f + asymmetry;
-                                              c.asymmetryDown = 1.0f - asymmetry;
+                                              c.bias = at.bias;
+                                              c.asymmetryUp = at.asymmetryUp;
+                                              c.asymmetryDown = at.asymmetryDown;
                                               c.outputGain = outputGain;
                                               c.k = k;
                                               c.inputGain = inputShapingLevel * qComp;
@@ -207,10 +223,6 @@ bool Rev12Vcf::beginBlock (float* mix, int startSample, int numSamples) noexcept
                                           });
 
     cutoffIndex = index;
-    cachedIndex = lastIndex;
-    cachedDriveTable = driveScale;
-    cachedBias = bias;
-    cachedAsymmetry = asymmetry;
     cachedK = lastK;
     cachedDriveDip = driveDip;
     smoothedDrive = drive;

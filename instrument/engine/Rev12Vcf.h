@@ -74,8 +74,6 @@ private:
     float driveCoefficient = 1.0f;
 
     // The last inputs of the costly coefficient terms; a term is recomputed only when its input moved.
-    unsigned long cachedIndex = 0;
-    float cachedDriveTable = 0.0f, cachedBias = 0.0f, cachedAsymmetry = 0.0f;
     float cachedK = -1.0f, cachedDriveDip = 1.0f;
     float cachedInverseDrive = 0.0f;
 };
