@@ -42,6 +42,34 @@ namespace
         return table;
     }
 
+    /** The character tables at one whole-hertz cutoff index, with the drive's inverse and the asymmetry's
+        two factors. */
+    struct Character
+    {
+        float feedback, compensation, drive, inverseDrive, asymmetryUp, asymmetryDown;
+    };
+
+    /** The character at every index the cutoff can take, side by side: one read per sample where each
+        table's lookup would interpolate on its own. Each entry is the tables' very value at its index. */
+    const std::vector<Character>& characterAt()
+    {
+        static const std::vector<Character> table = []
+        {
+            std::vector<Character> values (FrequencyLookup::maximumPosition + 1);
+
+            for (FrequencyLookup::Position i = 0; i < values.size(); ++i)
+            {
+                const auto drive = driveTable() (i);
+                const auto asymmetry = asymmetryTable() (i);
+                values[i] = { feedbackTable() (i), compensationTable() (i), drive,
+                              1.0f / drive,        1.0f + asymmetry,        1.0f - asymmetry };
+            }
+
+            return values;
+        }();
+        return table;
+    }
+
     const LookupTable<float, float>& resonanceCurve()
     {
         static const LookupTable<float, float> curve ({ 0.0f, 0.29f, 0.609f, 0.82f, 0.93f, 1.0f, 1.0f },
@@ -58,10 +86,7 @@ const VcfBase::Constants Rev3Vcf::constants { rev3CutoffLaw.topHz, rev3CutoffLaw
 
 Rev3Vcf::Rev3Vcf() : VcfBase (constants, filterEnvelope)
 {
-    compensationTable();
-    feedbackTable();
-    asymmetryTable();
-    driveTable();
+    characterAt();
     resonanceCurve();
 }
 
@@ -75,7 +100,6 @@ void Rev3Vcf::prepareLadder()
     halfSampleRate = 0.5f * sampleRate;
     coefficients.assign (static_cast<size_t> (maxBlockSize), {});
     cutoffs.assign (static_cast<size_t> (maxBlockSize), 0.0f);
-    cachedIndex = 0;
     clearState();
 }
 
@@ -130,11 +154,8 @@ bool Rev3Vcf::beginBlock (float* mix, int startSample, int numSamples) noexcept
     const auto qCompMoves = qCompGain.isSmoothing();
     auto qComp = qCompMoves ? currentQCompGain : qCompGain.getNextValue();
 
-    // The costly terms' last inputs, in locals for the loop.
-    auto index = cutoffIndex, lastIndex = cachedIndex;
-    auto feedback = cachedFeedback, compensation = cachedCompensation, drive = cachedDrive;
-    auto asymmetry = cachedAsymmetry, inverseDrive = cachedInverseDrive;
-    auto lastB = cachedB, k = cachedK, inputGainDrive = cachedInputGainDrive;
+    auto index = cutoffIndex;
+    const auto* character = characterAt().data();
     const auto curved = resonance;
     auto* sets = coefficients.data();
     auto* sampleCutoffs = cutoffs.data();
@@ -148,48 +169,23 @@ bool Rev3Vcf::beginBlock (float* mix, int startSample, int numSamples) noexcept
                            if (qCompMoves)
                                qComp = qCompGain.getNextValue();
 
-                           const auto indexMoved = index != lastIndex;
-
-                           if (indexMoved)
-                           {
-                               lastIndex = index;
-                               feedback = feedbackTable() (index);
-                               compensation = compensationTable() (index);
-                               drive = driveTable() (index);
-                               asymmetry = asymmetryTable() (index);
-                               inverseDrive = 1.0f / drive;
-                           }
-
-                           const auto b = feedback * curved;
-
-                           if (indexMoved || b != lastB)
-                           {
-                               lastB = b;
-                               k = feedbackRange.convertFrom0to1 (b);
-                               inputGainDrive = drive * (1.0f / (1.0f - b * compensation));
-                           }
+                           // Every term is taken each sample: the arithmetic costs less than the branches
+                           // on a moved index, which the predictor misses.
+                           const auto& at = character[std::min (index, FrequencyLookup::maximumPosition)];
+                           const auto b = at.feedback * curved;
 
                            auto& c = sets[n];
-                           c.k = k;
-                           c.inverseDrive = inverseDrive;
-                           c.asymmetryUp = 1.0f + asymmetry;
-                           c.asymmetryDown = 1.0f - asymmetry;
+                           c.k = feedbackRange.convertFrom0to1 (b);
+                           c.inverseDrive = at.inverseDrive;
+                           c.asymmetryUp = at.asymmetryUp;
+                           c.asymmetryDown = at.asymmetryDown;
                            c.inputGainLevel = inputLevel * qComp;
-                           c.inputGainDrive = inputGainDrive;
+                           c.inputGainDrive = at.drive * (1.0f / (1.0f - b * at.compensation));
                            sampleCutoffs[n] = sampleCutoff;
                            return true;
                        });
 
     cutoffIndex = index;
-    cachedIndex = lastIndex;
-    cachedFeedback = feedback;
-    cachedCompensation = compensation;
-    cachedDrive = drive;
-    cachedAsymmetry = asymmetry;
-    cachedInverseDrive = inverseDrive;
-    cachedB = lastB;
-    cachedK = k;
-    cachedInputGainDrive = inputGainDrive;
     currentQCompGain = qComp;
 
     const auto numSets = settledAt < numSamples ? settledAt + 1 : numSamples;

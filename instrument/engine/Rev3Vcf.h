@@ -70,10 +70,6 @@ private:
     int heldFrom = std::numeric_limits<int>::max(); // the base sample whose coefficients the rest repeat
     float resonance = 0.0f;
 
-    // The last inputs of the costly coefficient terms; a term is recomputed only when its input moved.
-    unsigned long cachedIndex = 0;
-    float cachedFeedback = 0.0f, cachedCompensation = 0.0f, cachedDrive = 1.0f, cachedAsymmetry = 0.0f;
-    float cachedInverseDrive = 1.0f, cachedB = 0.0f, cachedK = 0.0f, cachedInputGainDrive = 1.0f;
     juce::NormalisableRange<float> feedbackRange { 0.0f, maximumFeedback, 0.0f, 1.0f };
 };
 } // namespace torvane::dsp
