@@ -80,6 +80,8 @@ void VcfBase::prepare (float newSampleRate, int newMaxBlockSize)
     oversampler.prepare (oversamplingFactor, static_cast<unsigned long> (maxBlockSize));
     envelope.prepare (sampleRate);
     envelopeBuffer = std::make_unique<float[]> (static_cast<size_t> (maxBlockSize));
+    modulationValues = std::make_unique<float[]> (static_cast<size_t> (maxBlockSize));
+    modulationPowers = std::make_unique<float[]> (static_cast<size_t> (maxBlockSize));
     smoothedBaseCutoff = 0.0f;
     baseCutoffCoefficient = 1.0f / std::floor (sampleRate * cutoffSmoothingTime);
 
@@ -107,29 +109,52 @@ float VcfBase::modulationSum (int sample, float env) noexcept
     return sum;
 }
 
-float VcfBase::modulationPowerOf (float smoothed, float target, bool envelopeStill) noexcept
+int VcfBase::smoothModulation (int startSample, int numSamples, int envelopeStillFrom) noexcept
 {
-    // No power taken ahead is of this value (runCutoffPath looked): the ones left are dropped.
-    aheadNext = aheadCount = 0;
+    const auto* env = envelopeBuffer.get() + startSample;
+    auto* values = modulationValues.get();
+    auto smoothed = smoothedModulation;
+    int count = numSamples;
 
-    if (! (sumHolds && envelopeStill))
-        return kelvra::Maths::fastPow2 (smoothed);
-
-    // The sum holds, so the next samples take the target again: the smoothed values follow one another
-    // as runCutoffPath steps them.
-    auto next = smoothed;
-
-    for (int i = 0; i < powersAhead; ++i)
+    const auto smoothTowards = [this, &smoothed] (float sum) noexcept
     {
-        aheadInputs[i] = next;
-        next = modulationSmoothing * next + (1.0f - modulationSmoothing) * target;
+        const auto target = juce::jlimit (-modulationLimit, modulationLimit, sum * constants.modulationScale);
+        smoothed = modulationSmoothing * smoothed + (1.0f - modulationSmoothing) * target;
+        return smoothed;
+    };
+
+    if (sumHolds)
+    {
+        for (int n = 0; n < numSamples; ++n)
+        {
+            // The poly-mod terms are zeros here (their shares are 0 and their buffers finite) and the wheel's
+            // is off: the sum is the envelope's term added to 0, as the full sum adds it.
+            values[n] = smoothTowards (0.0f + env[n] * envelopeShare);
+
+            // From here the target holds: the smoothing has settled on its value for good.
+            if (n > 0 && n >= envelopeStillFrom && values[n] == values[n - 1])
+            {
+                count = n + 1;
+                break;
+            }
+        }
+    }
+    else
+    {
+        for (int n = 0; n < numSamples; ++n)
+            values[n] = smoothTowards (modulationSum (startSample + n, env[n]));
     }
 
-    kelvra::Maths::fastPow2Each (aheadInputs, aheadPowers, powersAhead);
+    // A value that repeats the last one whose power was taken keeps that power; the rest are taken side by
+    // side, each with the scalar power's operations.
+    auto* powers = modulationPowers.get();
+    int first = 0;
 
-    aheadCount = powersAhead;
-    aheadNext = 1;
-    return aheadPowers[0];
+    for (; first < count && values[first] == modulationPowerInput; ++first)
+        powers[first] = modulationPower;
+
+    kelvra::Maths::fastPow2Each (values + first, powers + first, count - first);
+    return count - 1;
 }
 
 bool VcfBase::beginCutoffBlock() noexcept

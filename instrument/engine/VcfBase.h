@@ -174,7 +174,7 @@ protected:
     float keyboardAmount = 0.0f;
     int keyNote = 60;
     float smoothedModulation = 0.0f;
-    float modulationPowerInput = 0.0f, modulationPower = 1.0f; // 2^smoothedModulation
+    float modulationPowerInput = 0.0f, modulationPower = 1.0f; // the last smoothed value's power, 2^smoothedModulation
     // The base target's power for the last control it was taken of: the control moves far less often
     // than the sub-blocks that ask for it.
     mutable float baseTargetControl = std::numeric_limits<float>::quiet_NaN(), baseTarget = 0.0f;
@@ -199,18 +199,16 @@ protected:
 private:
     /** The modulation sum with every term, for a block whose sum does not hold. */
     float modulationSum (int sample, float env) noexcept;
-    /** 2^smoothedModulation, where no power taken ahead is of it. Where the modulation sum holds (a still
-        envelope, no per-sample term), the smoothed values the next samples will take are known: their powers
-        are taken side by side, ahead, where each would otherwise wait on the one before, and runCutoffPath
-        uses each wherever the value it was taken of comes (a power of the very value, whatever the path). */
-    float modulationPowerOf (float smoothed, float target, bool envelopeStill) noexcept;
     /** The envelope's steps of the block into its buffer; returns the first sample after whose step it is
         stationary (numSamples if none). Further steps would change nothing, so the rest repeat its value. */
     int stepEnvelope (int startSample, int numSamples) noexcept;
+    /** The smoothed modulation of each of the block's samples and its power of two, each taken side by side
+        with the others, into modulationValues and modulationPowers. With the sum holding, once the envelope
+        is still and a sample repeats the one before, every later one repeats it too: the values stop there,
+        and the sample they stop at (numSamples - 1 if none) is returned. */
+    int smoothModulation (int startSample, int numSamples, int envelopeStillFrom) noexcept;
 
-    static constexpr int powersAhead = 32;
-    float aheadInputs[powersAhead] {}, aheadPowers[powersAhead] {};
-    int aheadNext = 0, aheadCount = 0;
+    std::unique_ptr<float[]> modulationValues, modulationPowers;
     // Set by beginCutoffBlock: no per-sample term reaches the sum this block.
     bool sumHolds = false;
 
@@ -223,24 +221,21 @@ int VcfBase::runCutoffPath (int startSample, int numSamples, float baseTarget, f
                             ModelStep&& step) noexcept
 {
     const auto stillFrom = stepEnvelope (startSample, numSamples);
-    const auto* env = envelopeBuffer.get() + startSample;
+    const auto lastMoving = smoothModulation (startSample, numSamples, stillFrom);
+    const auto* values = modulationValues.get();
+    const auto* powers = modulationPowers.get();
 
-    auto smoothed = smoothedModulation, powerInput = modulationPowerInput, power = modulationPower;
     auto base = smoothedBaseCutoff;
     // Once within rounding of its target, which holds for the block, the base cutoff stops.
     auto baseArrived = false;
     auto keyedBase = std::max (constants.cutoffFloor, base * keyFactor);
     auto sampleCutoff = cutoff;
     auto previousModulation = std::numeric_limits<float>::quiet_NaN(), previousBase = previousModulation;
-    int settledAt = numSamples;
+    int last = numSamples - 1, settledAt = numSamples;
 
     for (int n = 0; n < numSamples; ++n)
     {
-        // Where the sum holds, the poly-mod terms are zeros (their shares are 0 and their buffers finite) and
-        // the wheel's is off: the sum is the envelope's term added to 0, as the full sum adds it.
-        const auto sum = sumHolds ? 0.0f + env[n] * envelopeShare : modulationSum (startSample + n, env[n]);
-        const auto target = juce::jlimit (-modulationLimit, modulationLimit, sum * constants.modulationScale);
-        smoothed = modulationSmoothing * smoothed + (1.0f - modulationSmoothing) * target;
+        const auto m = std::min (n, lastMoving);
 
         if (! baseArrived)
         {
@@ -253,32 +248,23 @@ int VcfBase::runCutoffPath (int startSample, int numSamples, float baseTarget, f
             }
         }
 
-        // A held envelope settles the smoothed sum on one value; its power need not be taken again.
-        if (smoothed != powerInput)
-        {
-            powerInput = smoothed;
-            power = aheadNext < aheadCount && aheadInputs[aheadNext] == smoothed
-                ? aheadPowers[aheadNext++]
-                : modulationPowerOf (smoothed, target, n >= stillFrom);
-        }
-
-        sampleCutoff = std::min (maximumCutoff, power * keyedBase);
+        sampleCutoff = std::min (maximumCutoff, powers[m] * keyedBase);
         const bool modelStill = step (n, sampleCutoff);
 
-        if (inputsHold && modelStill && smoothed == previousModulation && base == previousBase && n >= stillFrom
+        if (inputsHold && modelStill && values[m] == previousModulation && base == previousBase && n >= stillFrom
             && ! qCompGain.isSmoothing())
         {
-            settledAt = n;
+            last = settledAt = n;
             break;
         }
 
-        previousModulation = smoothed;
+        previousModulation = values[m];
         previousBase = base;
     }
 
-    smoothedModulation = smoothed;
-    modulationPowerInput = powerInput;
-    modulationPower = power;
+    const auto m = std::min (last, lastMoving);
+    smoothedModulation = modulationPowerInput = values[m];
+    modulationPower = powers[m];
     smoothedBaseCutoff = base;
     cutoff = sampleCutoff;
     return settledAt;
