@@ -175,7 +175,7 @@ bool Rev3Vcf::beginBlock (float* mix, int startSample, int numSamples) noexcept
                            const auto b = at.feedback * curved;
 
                            auto& c = sets[n];
-                           c.k = feedbackRange.convertFrom0to1 (b);
+                           c.k = 0.0f + maximumFeedback * juce::jlimit (0.0f, 1.0f, b); // 0 to maximumFeedback, linear
                            c.inverseDrive = at.inverseDrive;
                            c.asymmetryUp = at.asymmetryUp;
                            c.asymmetryDown = at.asymmetryDown;

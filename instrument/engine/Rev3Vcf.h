@@ -69,7 +69,5 @@ private:
     float* blockSamples = nullptr; // the block beginBlock was given, filtered in place
     int heldFrom = std::numeric_limits<int>::max(); // the base sample whose coefficients the rest repeat
     float resonance = 0.0f;
-
-    juce::NormalisableRange<float> feedbackRange { 0.0f, maximumFeedback, 0.0f, 1.0f };
 };
 } // namespace torvane::dsp
