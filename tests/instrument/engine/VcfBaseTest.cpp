@@ -14,7 +14,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <random>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace
@@ -180,9 +183,9 @@ TYPED_TEST (FilterModel, ModulationExponentStopsAtSixteenOctaves)
     EXPECT_FLOAT_EQ (bench.model.getCutoff(), cutoffCeiling<TypeParam> (rate));
 }
 
-/* While the modulation sum holds, the powers of the smoothed modulation are taken ahead of the samples that
-   use them; every sample's cutoff must still be 2^smoothed times the base to the bit, through blocks of any
-   length and a sum that switches between holding and moving per sample. */
+/* The powers of a block's smoothed modulation are taken side by side before the samples that use them, and
+   a value that repeats keeps the power last taken; every sample's cutoff must still be 2^smoothed times the
+   base to the bit, through blocks of any length and a sum that switches between holding and moving. */
 TYPED_TEST (FilterModel, EverySampleCutoffIsThePowerOfItsOwnSmoothedModulation)
 {
     const auto rate = 48000.0f;
@@ -221,6 +224,96 @@ TYPED_TEST (FilterModel, EverySampleCutoffIsThePowerOfItsOwnSmoothedModulation)
     }
 
     EXPECT_GT (held, 200) << "the sum held in most blocks";
+}
+
+/* A block steps its envelope and smooths its modulation ahead of the per-sample coefficients, stops both
+   where they settle and stops the coefficients where everything settles. Each sample must still get the
+   very coefficients (and envelope value) it gets when it comes alone, as a block of one at its place. */
+TYPED_TEST (FilterModel, ABlockGivesEachSampleTheCoefficientsItGetsAlone)
+{
+    struct Case
+    {
+        const char* name;
+        bool polyMod; // a per-sample term in the sum
+        bool controlsMove; // cutoff and envelope amount moved every block, as X-Mod moves them
+        float resonanceSwing; // resonance moved every fourth block (the Rev1/2 model ramps it)
+        float envelopeAmount, decay;
+    };
+
+    const Case cases[] = {
+        { "envelope into its sustain, controls moving", false, true, 0.0f, 0.5f, 0.1f },
+        { "held controls, settling", false, false, 0.0f, 0.5f, 0.1f },
+        // The sum's clamp holds the smoothed value while the envelope falls from its peak, until the sum
+        // comes back into range within a block.
+        { "decay out of the clamped sum", false, false, 0.0f, 4.0f, 0.3f },
+        { "poly-mod moving the sum", true, true, 0.0f, 0.5f, 0.1f },
+        { "resonance moving", false, true, 0.3f, 0.5f, 0.1f },
+    };
+    const int lengths[] = { 32, 7, 1, 19, 32, 2, 32, 13 };
+    using Coefficients = std::remove_reference_t<decltype (std::declval<TypeParam&>().getLadderRun().coefficientsAt (0))>;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Bench<TypeParam> whole (48000.0f, 0.4f, 0.5f), alone (48000.0f, 0.4f, 0.5f);
+        ConstantPolyMod polyMod (0.8f, 0.0f, 0.6f, 0.5f);
+        polyMod.source.filter = c.polyMod;
+        std::mt19937 random (3);
+        std::uniform_real_distribution<float> swing (-1.0f, 1.0f);
+        float mix[blockSize] {};
+
+        for (auto* bench : { &whole, &alone })
+        {
+            auto& envelope = bench->model.getEnvelope();
+            envelope.setSustain (0.3f);
+            envelope.setAttack (0.0f, true);
+            envelope.setDecay (c.decay, true);
+            envelope.startAttack();
+            bench->model.setEnvelopeAmount (c.envelopeAmount);
+            bench->model.setPolyModSource (&polyMod.source);
+        }
+
+        for (int block = 0; block < 400; ++block)
+        {
+            const auto length = lengths[block % std::size (lengths)];
+            const auto phase = static_cast<float> (block);
+
+            for (auto* bench : { &whole, &alone })
+            {
+                if (c.controlsMove)
+                {
+                    bench->model.setCutoffControl (0.45f + 0.3f * std::sin (0.37f * phase));
+                    bench->model.setEnvelopeAmount (c.envelopeAmount + 0.4f * std::cos (0.23f * phase));
+                }
+
+                if (block % 4 == 0)
+                    bench->model.setResonanceControl (0.5f + c.resonanceSwing * std::sin (phase));
+            }
+
+            for (auto& value : polyMod.oscillator2)
+                value = swing (random);
+
+            ASSERT_TRUE (whole.model.beginBlock (mix, 0, length));
+            const auto run = whole.model.getLadderRun();
+
+            for (int i = 0; i < length; ++i)
+            {
+                ASSERT_TRUE (alone.model.beginBlock (mix, i, 1));
+                const auto& expected = alone.model.getLadderRun().coefficientsAt (0);
+                ASSERT_EQ (std::memcmp (&run.coefficientsAt (i), &expected, sizeof (Coefficients)), 0)
+                    << "block " << block << " sample " << i;
+                ASSERT_EQ (whole.model.getEnvelopeBuffer()[i], alone.model.getEnvelopeBuffer()[i])
+                    << "block " << block << " sample " << i;
+                alone.model.endBlock();
+            }
+
+            whole.model.endBlock();
+            ASSERT_EQ (whole.model.getSmoothedModulation(), alone.model.getSmoothedModulation()) << "block " << block;
+            ASSERT_EQ (whole.model.getCutoff(), alone.model.getCutoff()) << "block " << block;
+        }
+
+        EXPECT_TRUE (whole.model.getEnvelope().isStationary()) << "the envelope reached its sustain";
+    }
 }
 
 TYPED_TEST (FilterModel, IdleModelKeepsCutoffSmoothingAndClearsOnlyBelowItsResonanceThreshold)
