@@ -2,9 +2,121 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#if defined(__SSE2__) || defined(_M_X64)
+    #include <emmintrin.h>
+    #define TORVANE_CHORUS_SSE2 1
+#else
+    #define TORVANE_CHORUS_SSE2 0
+#endif
 
 namespace
 {
+/** Four high-passes side by side (the two inputs' and the two outputs'), each lane with HighPass::process's
+    operations, roundings and double sums. */
+template <typename HighPass>
+struct HighPassQuad
+{
+    explicit HighPassQuad (HighPass* const (&sources)[4]) noexcept : filters (sources)
+    {
+#if TORVANE_CHORUS_SSE2
+        const auto gather = [&] (auto member)
+        { return _mm_setr_ps (sources[0]->*member, sources[1]->*member, sources[2]->*member, sources[3]->*member); };
+        y1 = gather (&HighPass::y1);
+        y2 = gather (&HighPass::y2);
+        a1 = gather (&HighPass::a1);
+        b0 = gather (&HighPass::b0);
+        const auto a2 = gather (&HighPass::a2);
+        a2Low = _mm_cvtps_pd (a2);
+        a2High = _mm_cvtps_pd (_mm_movehl_ps (a2, a2));
+#endif
+    }
+
+    ~HighPassQuad()
+    {
+#if TORVANE_CHORUS_SSE2
+        alignas (16) float first[4], second[4];
+        _mm_store_ps (first, y1);
+        _mm_store_ps (second, y2);
+
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            filters[lane]->y1 = first[lane];
+            filters[lane]->y2 = second[lane];
+        }
+#endif
+    }
+
+    HighPassQuad (const HighPassQuad&) = delete;
+    HighPassQuad& operator= (const HighPassQuad&) = delete;
+
+    void process (float x0, float x1, float x2, float x3, float (&y)[4]) noexcept
+    {
+#if TORVANE_CHORUS_SSE2
+        const auto x = _mm_setr_ps (x0, x1, x2, x3);
+        const auto feedback = _mm_mul_ps (a1, y1);
+        const auto input = _mm_mul_ps (b0, x);
+        const auto sum = [] (__m128 f, __m128d a2, __m128 older, __m128 in)
+        { return _mm_add_pd (_mm_sub_pd (_mm_cvtps_pd (f), _mm_mul_pd (a2, _mm_cvtps_pd (older))), _mm_cvtps_pd (in)); };
+        const auto low = sum (feedback, a2Low, y2, input);
+        const auto high = sum (_mm_movehl_ps (feedback, feedback), a2High, _mm_movehl_ps (y2, y2), _mm_movehl_ps (input, input));
+        const auto next = _mm_movelh_ps (_mm_cvtpd_ps (low), _mm_cvtpd_ps (high));
+        const auto flush = _mm_set1_ps (ChorusIntReference::stateFlush);
+        const auto result =
+            _mm_sub_ps (_mm_add_ps (_mm_add_ps (_mm_sub_ps (next, _mm_mul_ps (_mm_set1_ps (2.0f), y1)), y2), flush), flush);
+        y2 = y1;
+        y1 = next;
+        _mm_storeu_ps (y, result);
+#else
+        y[0] = filters[0]->process (x0);
+        y[1] = filters[1]->process (x1);
+        y[2] = filters[2]->process (x2);
+        y[3] = filters[3]->process (x3);
+#endif
+    }
+
+private:
+    HighPass* const (&filters)[4];
+#if TORVANE_CHORUS_SSE2
+    __m128 y1, y2, a1, b0;
+    __m128d a2Low, a2High;
+#endif
+};
+
+/** readTap's interpolation of the taps, times the gain, with its operations: four taps side by side in
+    vector lanes, two (too few to pay for the lanes' shuffles) one by one. */
+template <int taps>
+[[gnu::always_inline]] inline void interpolateTaps (const float (&y)[4][4], const float (&t)[4], float gain,
+                                                    float (&wet)[4]) noexcept
+{
+#if TORVANE_CHORUS_SSE2
+    if constexpr (taps == 4)
+    {
+        // Built from the scalars rather than loaded, so no load waits on the four stores before it.
+        const auto row = [&y] (int c) { return _mm_setr_ps (y[c][0], y[c][1], y[c][2], y[c][3]); };
+        const auto y0 = row (0), y1 = row (1), y2 = row (2), y3 = row (3);
+        const auto fraction = _mm_setr_ps (t[0], t[1], t[2], t[3]);
+        const auto c1 = _mm_mul_ps (_mm_set1_ps (0.5f), _mm_sub_ps (y2, y0));
+        const auto c3 = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (1.5f), _mm_sub_ps (y1, y2)),
+                                    _mm_mul_ps (_mm_set1_ps (0.5f), _mm_sub_ps (y3, y0)));
+        const auto c2 = _mm_add_ps (_mm_sub_ps (c1, c3), _mm_sub_ps (y0, y1));
+        const auto value = _mm_add_ps (
+            y1, _mm_mul_ps (fraction, _mm_add_ps (c1, _mm_mul_ps (fraction, _mm_add_ps (c2, _mm_mul_ps (fraction, c3))))));
+        _mm_storeu_ps (wet, _mm_mul_ps (value, _mm_set1_ps (gain)));
+        return;
+    }
+#endif
+
+    for (int tap = 0; tap < taps; ++tap)
+    {
+        const auto c1 = 0.5f * (y[2][tap] - y[0][tap]);
+        const auto c3 = 1.5f * (y[1][tap] - y[2][tap]) + 0.5f * (y[3][tap] - y[0][tap]);
+        const auto c2 = c1 - c3 + (y[0][tap] - y[1][tap]);
+        wet[tap] = (y[1][tap] + t[tap] * (c1 + t[tap] * (c2 + t[tap] * c3))) * gain;
+    }
+}
+
 constexpr float twoPi = 6.2831853f;
 constexpr float pi = 3.1415927f;
 constexpr int ringChannels = 2;
@@ -297,10 +409,188 @@ inline float ChorusIntReference::readTap (int channel, std::uint64_t position, b
     return y1 + t * (c1 + t * (c2 + t * c3));
 }
 
+bool ChorusIntReference::tapsReadBehind (long n) const noexcept
+{
+    const auto taps = mode == 1 ? 2 : numTaps;
+    auto lowest = std::numeric_limits<double>::infinity(), highest = -lowest;
+
+    for (int tap = 0; tap < taps; ++tap)
+    {
+        const auto start = static_cast<double> (accumulators[tap]);
+        const auto end = start + static_cast<double> (slopes[tap]) * static_cast<double> (2 * n);
+        lowest = std::min ({ lowest, start, end });
+        highest = std::max ({ highest, start, end });
+
+        // The smoothed taps follow the accumulators from where they are.
+        if (mode == 4)
+        {
+            lowest = std::min (lowest, static_cast<double> (smoothers[tap].state));
+            highest = std::max (highest, static_cast<double> (smoothers[tap].state));
+        }
+    }
+
+    // A read spans four frames; the margins cover the smoother's rounding.
+    constexpr double margin = 2.0 * fixedOne;
+    return lowest >= margin && highest + margin + fixedOne * static_cast<double> (4 + 2 * n) < fixedOne * ringFrames;
+}
+
+template <int layout, bool smoothed, bool settled>
+void ChorusIntReference::processFused (const float* in, float* out, long n) noexcept
+{
+    constexpr int taps = layout == 0 ? 2 : numTaps;
+    const auto firstFrame = writeIndex;
+
+    // The reads' checks look at the history as the whole block leaves it, as ProcessBlock's do.
+    writeIndex = static_cast<std::uint16_t> (firstFrame - 2 * n);
+    history.wrote (static_cast<int> (2 * n));
+
+    auto lowLeft = lowPassLeft, lowRight = lowPassRight;
+    std::uint64_t accumulator[numTaps];
+    Smoother smoother[numTaps];
+    std::int64_t slope[numTaps];
+
+    for (int tap = 0; tap < numTaps; ++tap)
+    {
+        accumulator[tap] = accumulators[tap];
+        smoother[tap] = smoothers[tap];
+        slope[tap] = slopes[tap];
+    }
+
+    auto* const frames = ring.get();
+    auto index = firstFrame;
+    auto gain = wetGain;
+    // Each tap's four neighbours and fraction; the lanes of taps not in use hold silence.
+    float points[4][numTaps] {}, fractions[numTaps] {};
+
+    {
+        HighPass* const highPasses[4] = { &inputHighPassLeft, &inputHighPassRight, &outputHighPassA, &outputHighPassB };
+        HighPassQuad<HighPass> quad (highPasses);
+
+        for (long k = 0; k < n; ++k)
+        {
+            for (int j = 0; j < 2; ++j)
+            {
+                const auto m = 2 * k + j;
+
+                // The taps read frames written before this step's, and are interpolated side by side.
+                const auto framePosition = static_cast<std::uint64_t> (static_cast<std::uint16_t> (firstFrame - m)) << 16;
+
+                for (int tap = 0; tap < taps; ++tap)
+                {
+                    const auto channel = (tap == T1R || tap == T2R) ? ringRight : ringLeft;
+                    auto offset = accumulator[tap];
+
+                    if constexpr (smoothed)
+                    {
+                        smoother[tap].state +=
+                            (static_cast<float> (accumulator[tap]) - smoother[tap].state) * smoother[tap].coefficient;
+                        offset = static_cast<std::uint64_t> (smoother[tap].state + 0.5f);
+                    }
+
+                    const auto position = framePosition + offset;
+                    const auto frame = static_cast<std::uint16_t> (position >> 16);
+                    fractions[tap] = static_cast<float> (position & 0xFFFF) * static_cast<float> (1.0 / fixedOne);
+
+                    for (int c = 0; c < 4; ++c)
+                    {
+                        const auto f = static_cast<std::uint16_t> (frame + c);
+                        points[c][tap] = settled || holds (f) ? frames[static_cast<size_t> (f) * ringChannels + channel] : 0.0f;
+                    }
+
+                    accumulator[tap] = static_cast<std::uint64_t> (static_cast<std::int64_t> (accumulator[tap]) + slope[tap]);
+                }
+
+                float wet[numTaps];
+                interpolateTaps<taps> (points, fractions, gain, wet);
+
+                const auto inLeft = in[2 * m];
+                const auto inRight = in[2 * m + 1];
+                const auto dryLeft = (inLeft + blend * lowLeft.process (inLeft)) * dryGain;
+                const auto dryRight = (inRight + blend * lowRight.process (inRight)) * dryGain;
+
+                // Lanes: the ring's left and right, then the outputs' A and B.
+                float filtered[4];
+
+                if constexpr (layout == 0)
+                    quad.process (inLeft, inRight, wet[T1L], wet[T1R], filtered);
+                else if constexpr (layout == 1)
+                    quad.process (inLeft, inRight, wet[T2R], wet[T1R], filtered);
+                else
+                    quad.process (inLeft, inRight, wet[T1L], wet[T1R], filtered);
+
+                auto* frame = frames + static_cast<size_t> (index) * ringChannels;
+                frame[ringLeft] = filtered[0];
+                frame[ringRight] = filtered[1];
+                --index;
+
+                float left, right;
+
+                if constexpr (layout == 0)
+                {
+                    left = dryLeft + wet[T1R] - crossGain * filtered[2];
+                    right = dryRight + wet[T1L] - crossGain * filtered[3];
+                }
+                else if constexpr (layout == 1)
+                {
+                    left = dryLeft + wet[T1R] + wet[T1L] - filtered[2];
+                    right = dryRight + wet[T2R] + wet[T2L] - filtered[3];
+                }
+                else
+                {
+                    left = dryLeft + wet[T1R] + wet[T2R] - filtered[2];
+                    right = dryRight + wet[T1L] + wet[T2L] - filtered[3];
+                }
+
+                out[2 * m] = left;
+                out[2 * m + 1] = right;
+            }
+
+            dryGain += dryStep;
+            blend += blendStep;
+            gain += wetStep;
+        }
+    }
+
+    lowPassLeft = lowLeft;
+    lowPassRight = lowRight;
+
+    for (int tap = 0; tap < taps; ++tap)
+    {
+        accumulators[tap] = accumulator[tap];
+        smoothers[tap] = smoother[tap];
+    }
+
+    wetGain += wetStep * static_cast<float> (n);
+    turnTriangles();
+}
+
 void ChorusIntReference::ProcessBlock (const float* in, float* out, long n)
 {
     if (mode > 24)
         return;
+
+    if (tapsReadBehind (n))
+    {
+        // Settled as the block will leave the history: a read of this block's frames needs no check.
+        auto after = history;
+        after.wrote (static_cast<int> (2 * n));
+        const auto settled = after.isSettled();
+        const auto run = [&] (auto kernel) { (this->*kernel) (in, out, n); };
+
+        if (mode == 1)
+            run (settled ? &ChorusIntReference::processFused<0, false, true>
+                         : &ChorusIntReference::processFused<0, false, false>);
+        else if (mode == 3)
+            run (settled ? &ChorusIntReference::processFused<1, false, true>
+                         : &ChorusIntReference::processFused<1, false, false>);
+        else if (mode == 4)
+            run (settled ? &ChorusIntReference::processFused<2, true, true> : &ChorusIntReference::processFused<2, true, false>);
+        else
+            run (settled ? &ChorusIntReference::processFused<2, false, true>
+                         : &ChorusIntReference::processFused<2, false, false>);
+
+        return;
+    }
 
     const auto firstFrame = writeIndex;
 

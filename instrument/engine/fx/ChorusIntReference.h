@@ -110,6 +110,13 @@ private:
     };
 
     void ProcessBlock (const float* in, float* out, long n);
+    /** Whether every tap of the next n layer samples reads at least a few frames behind the frame written
+        at its step and within the ring, so the block may write and read a step at a time. */
+    bool tapsReadBehind (long n) const noexcept;
+    /** ProcessBlock in one pass over the block: each step writes its frames, reads the taps and shapes the
+        output, so the input's and the output's filter chains overlap. Same operations, same samples. */
+    template <int layout, bool smoothed, bool settled>
+    void processFused (const float* in, float* out, long n) noexcept;
     /** The triangles turn at block ends only. */
     void turnTriangles() noexcept;
     /** Whether the frames written since firstFrame (2n of them, downwards) are silence. */

@@ -5,6 +5,7 @@
 #include <constants/ParameterIds.h>
 
 #include <cmath>
+#include <type_traits>
 
 namespace torvane::dsp
 {
@@ -113,23 +114,54 @@ void Distortion::process (const juce::dsp::ProcessContextReplacing<float>& conte
         engineA.processBlock (block.getChannelPointer (0), curve, driveBuffer.getReadPointer (0), block.getChannelPointer (0),
                               numSamples);
 
-    for (size_t c = 0; c < channels; ++c)
+    // The tone stages of two channels at a time, in locals: the writes into the samples could otherwise change
+    // them for all the compiler knows, and each stage's state would go to memory and back every sample.
+    const auto shapeTone = [&] (size_t first, auto channelCount)
     {
-        auto* data = block.getChannelPointer (c);
-        auto& stages = toneStages[c];
+        constexpr size_t count = decltype (channelCount)::value;
+        constexpr size_t numStages = toneStagesPerChannel;
+        float* data[count];
+        float coefficient[count][numStages], state[count][numStages];
+
+        for (size_t c = 0; c < count; ++c)
+        {
+            data[c] = block.getChannelPointer (first + c);
+
+            for (size_t k = 0; k < numStages; ++k)
+            {
+                coefficient[c][k] = toneStages[first + c][k].coefficient;
+                state[c][k] = toneStages[first + c][k].state;
+            }
+        }
 
         for (int i = 0; i < numSamples; ++i)
         {
-            auto x = data[i];
-
-            for (auto& stage : stages)
+            for (size_t c = 0; c < count; ++c)
             {
-                x = stage.coefficient * x + (1.0f - stage.coefficient) * stage.state;
-                stage.state = x;
-            }
+                auto x = data[c][i];
 
-            data[i] = x;
+                for (size_t k = 0; k < numStages; ++k)
+                {
+                    x = coefficient[c][k] * x + (1.0f - coefficient[c][k]) * state[c][k];
+                    state[c][k] = x;
+                }
+
+                data[c][i] = x;
+            }
         }
+
+        for (size_t c = 0; c < count; ++c)
+            for (size_t k = 0; k < numStages; ++k)
+                toneStages[first + c][k].state = state[c][k];
+    };
+
+    // Every channel's stages were sized in prepare.
+    for (size_t first = 0; first < channels; first += 2)
+    {
+        if (first + 1 < channels)
+            shapeTone (first, std::integral_constant<size_t, 2>());
+        else
+            shapeTone (first, std::integral_constant<size_t, 1>());
     }
 
     endWet (block);

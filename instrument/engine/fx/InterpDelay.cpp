@@ -165,6 +165,7 @@ inline void InterpDelay::moveHead (Head& h) const noexcept
         h.glideCounter += 1.0f;
 }
 
+template <bool knownSettled>
 inline void InterpDelay::step (Head& h, bool ownCross, double otherCross, const float* input, float* output) noexcept
 {
     if (h.readPosition >= bufferSize)
@@ -180,7 +181,7 @@ inline void InterpDelay::step (Head& h, bool ownCross, double otherCross, const 
     const auto i3 = (i + 2) & (bufferSize - 1);
     // The head reads on through the line a sample at a time, a long way behind the writes: fetch ahead.
     __builtin_prefetch (buffer.data() + ((i + prefetchDistance) & (bufferSize - 1)));
-    const auto settled = h.history.isSettled();
+    const auto settled = knownSettled || h.history.isSettled();
     const auto tap = [&] (int index)
     { return settled || h.history.holds (index, h.writeIndex) ? buffer[static_cast<size_t> (index)] : 0.0; };
     const auto y0 = tap (i0);
@@ -205,7 +206,8 @@ inline void InterpDelay::step (Head& h, bool ownCross, double otherCross, const 
     ++h.writeIndex;
     h.loudest = std::max (h.loudest, std::abs (y));
 
-    h.history.wrote();
+    if constexpr (! knownSettled)
+        h.history.wrote();
 
     *output = static_cast<float> (h.lastOutput * outputGain + *output);
 }
@@ -258,6 +260,29 @@ void InterpDelay::render (const float* input, float* output) noexcept
     renderLines (this, 1, &input, &output, 1);
 }
 
+template <bool settled>
+void InterpDelay::renderHeads (InterpDelay& first, Head& firstHead, bool firstOwn, InterpDelay* second, Head* secondHead,
+                               bool secondOwn, const float* const* inputs, float* const* outputs, int numSamples) noexcept
+{
+    if (second == nullptr)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            first.step<settled> (firstHead, firstOwn, 0.0, inputs[0] + i, outputs[0] + i);
+
+        return;
+    }
+
+    // Each line's cross-feed reads the other's output of the sample before, which the heads hold.
+    auto& head0 = firstHead;
+    auto& head1 = *secondHead;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        first.step<settled> (head0, firstOwn, head1.lastOutput, inputs[0] + i, outputs[0] + i);
+        second->step<settled> (head1, secondOwn, head0.lastOutput, inputs[1] + i, outputs[1] + i);
+    }
+}
+
 void InterpDelay::renderLines (InterpDelay* lines, int numLines, const float* const* inputs, float* const* outputs,
                                int numSamples) noexcept
 {
@@ -270,8 +295,10 @@ void InterpDelay::renderLines (InterpDelay* lines, int numLines, const float* co
     {
         auto head = lines[0].loadHead();
 
-        for (int i = 0; i < numSamples; ++i)
-            lines[0].step (head, true, 0.0, inputs[0] + i, outputs[0] + i);
+        if (head.history.isSettled())
+            renderHeads<true> (lines[0], head, true, nullptr, nullptr, false, inputs, outputs, numSamples);
+        else
+            renderHeads<false> (lines[0], head, true, nullptr, nullptr, false, inputs, outputs, numSamples);
 
         lines[0].storeHead (head);
         lines[0].finishBlock (numSamples);
@@ -283,11 +310,10 @@ void InterpDelay::renderLines (InterpDelay* lines, int numLines, const float* co
         const auto own0 = crossesTo (0, 0), own1 = crossesTo (1, 1);
         auto head0 = lines[0].loadHead(), head1 = lines[1].loadHead();
 
-        for (int i = 0; i < numSamples; ++i)
-        {
-            lines[0].step (head0, own0, head1.lastOutput, inputs[0] + i, outputs[0] + i);
-            lines[1].step (head1, own1, head0.lastOutput, inputs[1] + i, outputs[1] + i);
-        }
+        if (head0.history.isSettled() && head1.history.isSettled())
+            renderHeads<true> (lines[0], head0, own0, lines + 1, &head1, own1, inputs, outputs, numSamples);
+        else
+            renderHeads<false> (lines[0], head0, own0, lines + 1, &head1, own1, inputs, outputs, numSamples);
 
         lines[0].storeHead (head0);
         lines[1].storeHead (head1);
@@ -304,7 +330,7 @@ void InterpDelay::renderLines (InterpDelay* lines, int numLines, const float* co
             auto& line = lines[c];
             auto head = line.loadHead();
             const auto own = line.crossSource == &line.lastOutput;
-            line.step (head, own, own ? 0.0 : *line.crossSource, inputs[c] + i, outputs[c] + i);
+            line.step<false> (head, own, own ? 0.0 : *line.crossSource, inputs[c] + i, outputs[c] + i);
             line.storeHead (head);
         }
     }

@@ -108,8 +108,14 @@ private:
     Head loadHead() const noexcept;
     void storeHead (const Head& head) noexcept;
     /** One sample of the line with the head's state; the cross-feed reads the line's own latest output or
-        the given one. Reads what was not written since the last clear as silence. */
+        the given one. Reads what was not written since the last clear as silence; a line settled (written
+        all round since the clear) stays so and reads without the check. */
+    template <bool settled>
     void step (Head& head, bool ownCross, double otherCross, const float* input, float* output) noexcept;
+    /** The samples of one or two lines (the second may be null), with their states in locals. */
+    template <bool settled>
+    static void renderHeads (InterpDelay& first, Head& firstHead, bool firstOwn, InterpDelay* second, Head* secondHead,
+                             bool secondOwn, const float* const* inputs, float* const* outputs, int numSamples) noexcept;
     /** What a sample moves besides the line and its filters: the read head, its glide and its LFO. */
     void moveHead (Head& head) const noexcept;
     /** After a block: counts its quiet writes, and once the whole line and the filters are below

@@ -164,37 +164,25 @@ namespace
             }
         }
 
-        __m128 process (__m128 w) noexcept
+        /** Both passes of stage k on input w. */
+        [[gnu::always_inline]] void stage (int k, __m128 w) noexcept
         {
-            for (int k = 0; k < 4; ++k)
+            for (int pass = 0; pass < 2; ++pass)
             {
-                for (int pass = 0; pass < 2; ++pass)
-                {
-                    low[k] = _mm_add_ps (low[k], _mm_mul_ps (f, band[k]));
-                    high[k] = _mm_sub_ps (_mm_sub_ps (w, low[k]), band[k]);
-                    band[k] = _mm_add_ps (band[k], _mm_mul_ps (f, high[k]));
-                }
-
-                w = low[k];
+                low[k] = _mm_add_ps (low[k], _mm_mul_ps (f, band[k]));
+                high[k] = _mm_sub_ps (_mm_sub_ps (w, low[k]), band[k]);
+                band[k] = _mm_add_ps (band[k], _mm_mul_ps (f, high[k]));
             }
-
-            return w;
         }
 
-        /** process in the lanes the mask leaves free; the lanes it selects keep their states. */
-        __m128 processKeeping (__m128 w, __m128 keep) noexcept
+        /** stage in the lanes the mask leaves free; the lanes it selects keep their states. */
+        void stageKeeping (int k, __m128 w, __m128 keep) noexcept
         {
-            const auto before = *this;
-            const auto y = process (w);
-
-            for (int k = 0; k < 4; ++k)
-            {
-                low[k] = _mm_or_ps (_mm_and_ps (keep, before.low[k]), _mm_andnot_ps (keep, low[k]));
-                high[k] = _mm_or_ps (_mm_and_ps (keep, before.high[k]), _mm_andnot_ps (keep, high[k]));
-                band[k] = _mm_or_ps (_mm_and_ps (keep, before.band[k]), _mm_andnot_ps (keep, band[k]));
-            }
-
-            return y;
+            const auto oldLow = low[k], oldHigh = high[k], oldBand = band[k];
+            stage (k, w);
+            low[k] = _mm_or_ps (_mm_and_ps (keep, oldLow), _mm_andnot_ps (keep, low[k]));
+            high[k] = _mm_or_ps (_mm_and_ps (keep, oldHigh), _mm_andnot_ps (keep, high[k]));
+            band[k] = _mm_or_ps (_mm_and_ps (keep, oldBand), _mm_andnot_ps (keep, band[k]));
         }
     };
 
@@ -227,33 +215,43 @@ namespace
     }
 
     /** The pair's oversampled samples with the curve fixed, so that it is inlined. The second filters
-        (lanes 2 and 3) run `lag` oversampled samples behind the first (lanes 0 and 1): each vector step takes
-        the first filters' next input and the second filters' shaped input from `lag` steps before, so both
-        filters and both channels share every operation while the chains of successive steps still overlap.
-        The block's first steps run the first filters only and its last steps the second ones only. */
+        (lanes 2 and 3) take the first filters' (lanes 0 and 1) shaped output `lag` steps after it comes, so
+        both filters and both channels share every operation. Within each filter the stages are skewed: in
+        step t stage k works on oversampled sample t - k (the second filters' on t - lag - 3 - k), taking
+        the previous step's output of stage k - 1, so the four stages' chains are independent of each other
+        within a step and only each stage's own chain runs from step to step. Each stage does the same
+        operations on each sample as Filter::process. Stages with no sample in a step (at the block's ends)
+        keep their states. */
     template <int curve>
     void runPair (LaneFilters& filters, int factor, const float* leftDrive, const float* rightDrive, float* leftSamples,
                   float* rightSamples, int numSamples) noexcept
     {
         constexpr int lag = 4;
+        constexpr int stages = Ostmere::Distortion::numFilterStages;
+        // The second filters' first stage works on sample t - secondDelay.
+        constexpr int secondDelay = lag + stages - 1;
         const auto gain = static_cast<float> (factor);
         const auto firstLanes = _mm_castsi128_ps (_mm_setr_epi32 (-1, -1, 0, 0));
         const auto secondLanes = _mm_castsi128_ps (_mm_setr_epi32 (0, 0, -1, -1));
         __m128 shaped[lag];
         alignas (16) float y[4];
         const auto total = factor * numSamples;
+        const auto steps = total + secondDelay + stages - 1;
 
-        // Where step t stands in its group of `factor` steps, and the sample it belongs to, counted as t moves
-        // rather than divided out; the second filters' output lags `lag` steps behind.
+        for (auto& value : shaped)
+            value = _mm_setzero_ps();
+
+        // Where sample t stands in its group of `factor` samples, and the layer sample it belongs to, counted as
+        // t moves rather than divided out; the same for the samples leaving the second filters.
         int inPhase = 0, inSample = 0, outPhase = 0, outSample = 0;
 
-        for (int t = 0; t < total + lag; ++t)
+        for (int t = 0; t < steps; ++t)
         {
-            auto w = t >= lag ? shaped[t % lag] : _mm_setzero_ps();
-            const auto takesInput = t < total && inPhase == 0;
+            // The second filters' input: the first filters' output shaped `lag` steps ago.
+            auto w = shaped[t % lag];
 
             // Zero-stuffed: the driven sample, scaled by the factor, then zeros.
-            if (takesInput)
+            if (t < total && inPhase == 0)
             {
                 const auto i = inSample;
                 const auto leftIn = (leftDrive[i] * Ostmere::Distortion::maximumDriveGain + 1.0f) * leftSamples[i];
@@ -267,20 +265,35 @@ namespace
                 ++inSample;
             }
 
-            if (t < lag && t >= total)
-                continue; // a block shorter than the lag: neither filter has a sample for this step
+            // Last stage first, so that each stage takes the output its predecessor gave in the step before.
+            if (t >= secondDelay + stages - 1 && t < total)
+            {
+                for (int k = stages - 1; k > 0; --k)
+                    filters.stage (k, filters.low[k - 1]);
 
-            __m128 out;
-
-            if (t < lag)
-                out = filters.processKeeping (w, secondLanes);
-            else if (t >= total)
-                out = filters.processKeeping (w, firstLanes);
+                filters.stage (0, w);
+            }
             else
-                out = filters.process (w);
+            {
+                for (int k = stages - 1; k >= 0; --k)
+                {
+                    const auto firstWorks = t - k >= 0 && t - k < total;
+                    const auto secondWorks = t - secondDelay - k >= 0 && t - secondDelay - k < total;
+                    const auto input = k > 0 ? filters.low[k - 1] : w;
 
-            // The second filters' output for the oversampled sample `lag` steps back: its first of each group is kept.
-            if (t >= lag)
+                    if (firstWorks && secondWorks)
+                        filters.stage (k, input);
+                    else if (firstWorks)
+                        filters.stageKeeping (k, input, secondLanes);
+                    else if (secondWorks)
+                        filters.stageKeeping (k, input, firstLanes);
+                }
+            }
+
+            const auto out = filters.low[stages - 1];
+
+            // The second filters' output for sample t - secondDelay - 3: its first of each group is kept.
+            if (const auto sample = t - secondDelay - (stages - 1); sample >= 0 && sample < total)
             {
                 if (outPhase == 0)
                 {

@@ -22,6 +22,7 @@ public:
     static constexpr int defaultCapacity = 16384;
     static constexpr float filterCutoff = 17500.0f;
     static constexpr float maximumDriveGain = 59.0f;
+    static constexpr int numFilterStages = 4;
 
     explicit Distortion (int configuredFactor = defaultFactor, int capacity = defaultCapacity);
 
@@ -47,7 +48,7 @@ private:
     /** Four Chamberlin state-variable low-passes in series, each run twice per step. */
     struct Filter
     {
-        static constexpr int numStages = 4;
+        static constexpr int numStages = numFilterStages;
 
         float step = 0.0f;
         float f = 0.0f;

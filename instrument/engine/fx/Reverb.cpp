@@ -46,8 +46,8 @@ Reverb::Reverb (Parameters& parametersToUse, InstanceSettings& instanceSettings)
       filter (bind<float> (parametersToUse, ids::Filter)),
       levelParameter (bind<float> (parametersToUse, ids::Level))
 {
-    engine.setSampleRate (44100.0f);
-
+    // The rings are built in prepare, once the rate is known: until then the engine holds none and
+    // processes nothing.
     const auto& names = utils::mappings::fx::ReverbPresets;
 
     for (int i = 0; i < numPresets && i < names.size(); ++i)
