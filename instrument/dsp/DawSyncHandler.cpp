@@ -69,14 +69,6 @@ DawSyncHandler::~DawSyncHandler()
     delete snapshot.load();
 }
 
-double DawSyncHandler::sanitiseTempo (double bpm, double fallback) noexcept
-{
-    if (! std::isfinite (bpm) || bpm <= 0.0)
-        return fallback;
-
-    return std::clamp (bpm, MinTempo, MaxTempo);
-}
-
 bool DawSyncHandler::setTempo (double bpm) noexcept
 {
     const auto current = getTempo();

@@ -2,7 +2,9 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <mutex>
 #include <vector>
 
@@ -96,8 +98,15 @@ public:
     /** One notification pass over the listeners registered when it starts. */
     void triggerNotification();
 
-    /** Clamps a tempo into the sane range; a non-finite or non-positive tempo gives fallback. */
-    static double sanitiseTempo (double bpm, double fallback) noexcept;
+    /** Clamps a tempo into the sane range; a non-finite or non-positive tempo gives fallback. Inline:
+        every X-Mod modulator follows its tempo record with it once per sub-block. */
+    static double sanitiseTempo (double bpm, double fallback) noexcept
+    {
+        if (! std::isfinite (bpm) || bpm <= 0.0)
+            return fallback;
+
+        return std::clamp (bpm, MinTempo, MaxTempo);
+    }
 
 private:
     using Snapshot = std::vector<Listener*>;

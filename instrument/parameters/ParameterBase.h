@@ -60,6 +60,11 @@ public:
     ParameterChangeQueue* getOwner() const noexcept { return owner; }
     size_t getIndex() const noexcept { return index; }
 
+    /** Counts every change of the current value's bits in `counter` (null: none), which its owner
+        keeps as long as this parameter ticks: modulators that read the value through
+        getCurrentValueAddress learn from it that they must read it again. Audio thread. */
+    void countChangesIn (std::uint32_t* counter) noexcept { changeCounter = counter; }
+
     bool isXmodSubParameter() const noexcept { return xmodSubParameter; }
     void setXmodSubParameter (bool isSubParameter) noexcept { xmodSubParameter = isSubParameter; }
 
@@ -67,12 +72,16 @@ protected:
     /** Sets the current and engine values and publishes them to other threads; audio thread, from tick. */
     void setCurrentValue (float value) noexcept
     {
+        if (changeCounter != nullptr && ! sameBits (value, currentValue))
+            ++*changeCounter;
+
         currentValue = engineValue = value;
         publishedValue.store (value, std::memory_order_relaxed);
     }
 
     float sampleRate = 0.0f;
     float currentValue = 0.0f;
+    std::uint32_t* changeCounter = nullptr;
     std::atomic<float> pendingValue { 0.0f };
     float engineValue = 0.0f;
     std::atomic<float> publishedValue { 0.0f };

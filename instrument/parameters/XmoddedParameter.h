@@ -13,6 +13,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 namespace torvane
@@ -105,15 +106,17 @@ protected:
     /** One sub-block of a modulator: advances it numSamples samples and returns its last sample. 0 and
         nothing advanced when there is none. */
     template <class Modulator>
-    static float runFor (Modulator* modulator, int numSamples)
+    static float runFor (Modulator* modulator, int numSamples, std::uint32_t inletsGeneration = 0)
     {
         if (modulator == nullptr)
             return 0.0f;
 
-        modulator->updateParameters();
-        modulator->skip (numSamples - 1);
-        return modulator->processSample();
+        return modulator->run (numSamples, inletsGeneration);
     }
+
+    /** A count that moves whenever a sub-parameter value the modulators read changes: modulators that
+        read their inlets at the same count skip reading them again. */
+    std::uint32_t getInletsGeneration() const noexcept { return inletsGeneration; }
 
 private:
     XmoddedParameterBase (const juce::String& id, const juce::String& name, const juce::NormalisableRange<float>& range,
@@ -127,6 +130,10 @@ protected:
 
 private:
     void switchActivity (float amount, int& amountWasZero, std::atomic<bool>& active);
+    void watchInlets (const juce::Array<juce::AudioProcessorParameter*>& subParameters);
+
+    // Counted up by the sub-parameters; 0 would read as unknown, so it starts at 1.
+    std::uint32_t inletsGeneration = 1;
 
     std::shared_ptr<ParameterSetLink> parameterSetLink;
 };

@@ -36,6 +36,7 @@ namespace
 void XmoddedParameterBase::connectLfo (const juce::Array<juce::AudioProcessorParameter*>& lfoParameters)
 {
     connectInlets (xlfos, lfoParameters);
+    watchInlets (lfoParameters);
 
     auto* amount = lfoParameters.size() > xmod::Xlfo::Amount ? lfoParameters.getUnchecked (xmod::Xlfo::Amount) : nullptr;
 
@@ -48,6 +49,7 @@ void XmoddedParameterBase::connectLfo (const juce::Array<juce::AudioProcessorPar
 void XmoddedParameterBase::connectAdsr (const juce::Array<juce::AudioProcessorParameter*>& adsrParameters)
 {
     connectInlets (xadsrs, adsrParameters);
+    watchInlets (adsrParameters);
 
     auto* amount = adsrParameters.size() > xmod::Xadsr::Amount ? adsrParameters.getUnchecked (xmod::Xadsr::Amount) : nullptr;
 
@@ -55,6 +57,15 @@ void XmoddedParameterBase::connectAdsr (const juce::Array<juce::AudioProcessorPa
         xadsrAmountListener.attachToValueTreeParameter (ranged, [this] (float value) { switchXadsrActivity (value); });
 
     xadsrAmount = dynamic_cast<ParameterFloat*> (amount);
+}
+
+void XmoddedParameterBase::watchInlets (const juce::Array<juce::AudioProcessorParameter*>& subParameters)
+{
+    // Every value a modulator may read through connectInlets counts its changes here. Connecting
+    // makes the modulators read again anyway.
+    for (auto* subParameter : subParameters)
+        if (auto* base = dynamic_cast<ParameterBase*> (subParameter))
+            base->countChangesIn (&inletsGeneration);
 }
 
 void XmoddedParameterBase::connectToSynthVoices (const juce::Synthesiser& synthesiser)
@@ -161,15 +172,17 @@ void XmoddedParameterPoly::storeVoiceValues (int numSamples, float base)
             xadsr->prefetch();
     }
 
+    const auto generation = getInletsGeneration();
+
     // Under Phase Lock every slot shares X-LFO 0, which runs while any voice sounds.
-    const auto sharedLfo = locked && lfoOn && soundingVoices > 0 ? runFor (xlfos[0], numSamples) : 0.0f;
+    const auto sharedLfo = locked && lfoOn && soundingVoices > 0 ? runFor (xlfos[0], numSamples, generation) : 0.0f;
     const auto& range = getNormalisableRange();
 
     for (int slot = 0; slot < numVoiceSlots; ++slot)
     {
         const auto sounding = voiceSounding[static_cast<size_t> (slot)];
-        const auto lfo = locked ? sharedLfo : (lfoOn && sounding ? runFor (xlfos[slot], numSamples) : 0.0f);
-        const auto adsr = adsrOn && sounding ? runFor (xadsrs[slot], numSamples) : 0.0f;
+        const auto lfo = locked ? sharedLfo : (lfoOn && sounding ? runFor (xlfos[slot], numSamples, generation) : 0.0f);
+        const auto adsr = adsrOn && sounding ? runFor (xadsrs[slot], numSamples, generation) : 0.0f;
 
         voiceValues[static_cast<size_t> (slot)].store (modulatedValue (range, base, lfo, adsr), std::memory_order_relaxed);
     }

@@ -2,14 +2,17 @@
 
 #include <juce_core/juce_core.h>
 
-#include <array>
 #include <atomic>
+#include <memory>
 
 namespace torvane::xmod
 {
 /** Values written on the audio thread for an editor display: a lock-free single-producer
     single-consumer queue that the producer fills only while the display has switched it on. A value
-    that finds the queue full is dropped. A queue of Capacity slots holds Capacity - 1 values. */
+    that finds the queue full is dropped. A queue of Capacity slots holds Capacity - 1 values. The
+    slots are allocated the first time the display switches the feed on (on its thread), so the
+    feed's owner stays small: every X-Mod modulator of every voice owns one, most never shown, and
+    slots held inside them would spread their state a page or more apart. */
 template <int Capacity>
 class DisplayFeed
 {
@@ -23,7 +26,7 @@ public:
         const auto scope = fifo.write (1);
 
         if (scope.blockSize1 > 0)
-            buffer[static_cast<size_t> (scope.startIndex1)] = value;
+            buffer[scope.startIndex1] = value;
     }
 
     /** Consumer (message thread): starts or stops following. Both ways the queue is emptied from
@@ -33,6 +36,9 @@ public:
     {
         if (! shouldBeEnabled)
             enabled.store (false, std::memory_order_release);
+        else if (buffer == nullptr)
+            // Left unwritten: only queued slots are ever read. Published by the switch's release below.
+            buffer.reset (new float[static_cast<size_t> (Capacity)]);
 
         discardAll();
 
@@ -48,10 +54,10 @@ public:
         const auto scope = fifo.read (juce::jmin (maxValues, fifo.getNumReady()));
 
         for (int i = 0; i < scope.blockSize1; ++i)
-            dest[i] = buffer[static_cast<size_t> (scope.startIndex1 + i)];
+            dest[i] = buffer[scope.startIndex1 + i];
 
         for (int i = 0; i < scope.blockSize2; ++i)
-            dest[scope.blockSize1 + i] = buffer[static_cast<size_t> (scope.startIndex2 + i)];
+            dest[scope.blockSize1 + i] = buffer[scope.startIndex2 + i];
 
         return scope.blockSize1 + scope.blockSize2;
     }
@@ -67,8 +73,7 @@ private:
     // the owner's own state rather than one of its own behind the buffer.
     std::atomic<bool> enabled { false };
     juce::AbstractFifo fifo { Capacity };
-    // Left unwritten: only queued slots are ever read, and every X-Mod envelope and LFO of every voice owns a
-    // feed, most never shown, whose untouched pages then take no memory.
-    std::array<float, Capacity> buffer;
+    // Null until first switched on; the producer writes it only while on.
+    std::unique_ptr<float[]> buffer;
 };
 } // namespace torvane::xmod

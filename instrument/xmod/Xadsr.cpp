@@ -34,6 +34,7 @@ void Xadsr::connect (Inlets inlet, const float* value) noexcept
         inlets[static_cast<size_t> (inlet)] = value;
 
     connected = std::none_of (inlets.begin(), inlets.end(), [] (const float* v) { return v == nullptr; });
+    inletsReadAt = 0;
 }
 
 void Xadsr::timeInfoChanged (torvane::dsp::DawSyncHandler::TimeInfo info)
@@ -48,7 +49,7 @@ void Xadsr::noteOn (float velocity)
     envelope.noteOn();
 }
 
-void Xadsr::updateParameters()
+void Xadsr::updateParameters (std::uint32_t inletsGeneration)
 {
     // Until connected the envelope keeps its defaults and Amount stays 0.
     if (! isConnected())
@@ -62,6 +63,21 @@ void Xadsr::updateParameters()
         tempoChanged = true;
     }
 
+    // Inlets as they were at the last reading, with the tempo as it was, would change nothing but the
+    // sustain: the envelope's own target moves at the end of the decay, so it is compared again below.
+    const auto unchanged = inletsGeneration != 0 && inletsGeneration == inletsReadAt && ! tempoChanged;
+    inletsReadAt = inletsGeneration;
+
+    if (! unchanged)
+        readInlets();
+
+    // The envelope takes a sustain equal to its target as no change; that case, the usual one, needs no call.
+    if (const auto sustain = *inlets[Sustain]; sustain != envelope.getSustainTarget())
+        envelope.setSustain (sustain);
+}
+
+void Xadsr::readInlets()
+{
     envelope.setLoop (*inlets[Loop] != 0.0f);
 
     const auto newSync = *inlets[Sync] != 0.0f;
@@ -72,9 +88,6 @@ void Xadsr::updateParameters()
     velocityAmount = *inlets[Velocity];
 
     updateTimeParameters();
-    // The envelope takes a sustain equal to its target as no change; that case, the usual one, needs no call.
-    if (const auto sustain = *inlets[Sustain]; sustain != envelope.getSustainTarget())
-        envelope.setSustain (sustain);
 
     envelope.setAttackCurve (*inlets[AttackCurve] * CurveScale);
     envelope.setDecayCurve (*inlets[DecayCurve] * CurveScale);
@@ -120,6 +133,13 @@ void Xadsr::updateTimeParameters()
 
     syncChanged = false;
     tempoChanged = false;
+}
+
+float Xadsr::run (int numSamples, std::uint32_t inletsGeneration)
+{
+    updateParameters (inletsGeneration);
+    envelope.skip (numSamples - 1);
+    return processSample();
 }
 
 float Xadsr::processSample()

@@ -8,6 +8,7 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <cstdint>
 
 namespace torvane::xmod
 {
@@ -50,20 +51,22 @@ public:
     bool isConnected() const noexcept { return connected; }
 
     /** Once per sub-block before producing a value. */
-    void updateParameters();
+    void updateParameters() { updateParameters (0); }
+    /** The same, where inletsGeneration is a count that moves whenever an inlet's value changes (0: unknown):
+        inlets read at the same count hold what was read then, and only the sustain is looked at again. */
+    void updateParameters (std::uint32_t inletsGeneration);
     void updateTimeParameters();
     void skip (int numSamples) { envelope.skip (numSamples); }
     float processSample();
+    /** One sub-block: updateParameters, then numSamples - 1 samples skipped and the last one's value. */
+    float run (int numSamples, std::uint32_t inletsGeneration = 0);
 
     void noteOn (float velocity);
     void noteOff() { envelope.noteOff(); }
     void reset() { envelope.reset(); }
     void prepare (float sampleRate) { envelope.setSampleRate (sampleRate); }
-    /** Asks the cache for what a sub-block touches: the state up to the head of the envelope's feed. */
-    void prefetch() const noexcept
-    {
-        prefetchLines (this, reinterpret_cast<const char*> (&envelope.getElapsedFeed()) + feedHeadBytes);
-    }
+    /** Asks the cache for what a sub-block touches: the whole state (the feed's slots lie elsewhere). */
+    void prefetch() const noexcept { prefetchLines (this, this + 1); }
 
     void timeInfoChanged (torvane::dsp::DawSyncHandler::TimeInfo info) override;
 
@@ -73,8 +76,11 @@ public:
     float getTempo() const noexcept { return tempo; }
 
 private:
+    void readInlets();
+
     std::array<const float*, NumInlets> inlets {};
     bool connected = false; // kept by connect(), read every sub-block
+    std::uint32_t inletsReadAt = 0;
     bool syncChanged = false;
     bool tempoChanged = false;
     float lastDelay = -1.0f;
@@ -87,7 +93,6 @@ private:
     float noteVelocity = 0.0f;
     float tempo = static_cast<float> (torvane::dsp::DawSyncHandler::DefaultTempo);
     torvane::dsp::DawSyncHandler& dawSyncHandler;
-    // Last: the envelope ends in its display feed's buffer, which would part the fields above from the inlets.
     DADSR envelope;
 
     JUCE_DECLARE_NON_COPYABLE (Xadsr)

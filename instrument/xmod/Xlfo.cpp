@@ -73,6 +73,7 @@ void Xlfo::connect (Inlets inlet, const float* value) noexcept
         inlets[static_cast<size_t> (inlet)] = value;
 
     connected = std::none_of (inlets.begin(), inlets.end(), [] (const float* v) { return v == nullptr; });
+    inletsReadAt = 0;
 }
 
 void Xlfo::timeInfoChanged (torvane::dsp::DawSyncHandler::TimeInfo info)
@@ -138,41 +139,17 @@ void Xlfo::updateIntro (float intro)
     }
 }
 
-void Xlfo::updateParameters()
+void Xlfo::updateParameters (std::uint32_t inletsGeneration)
 {
     // The record the handler stored in us is the one to follow, also if it arrived between our
     // construction and our registration.
     tempo = static_cast<float> (torvane::dsp::DawSyncHandler::sanitiseTempo (Listener::getTempo(), tempo));
 
-    if (isConnected())
+    // Inlets and tempo as they were at the last reading would change nothing.
+    if (isConnected() && (inletsGeneration == 0 || inletsGeneration != inletsReadAt || tempo != lastTimeInputs.tempo))
     {
-        retrigger = *inlets[Retrigger] != 0.0f;
-        sync = *inlets[Sync] != 0.0f;
-        amount = *inlets[Amount];
-
-        // The lengths are worked out again only when what they depend on moved.
-        const TimeInputs inputs { *inlets[Rate], *inlets[Intro], tempo, sync };
-        const auto timesMoved = ! (inputs == lastTimeInputs);
-        lastTimeInputs = inputs;
-
-        if (timesMoved)
-            updatePeriod (inputs.rate);
-
-        const auto newShape = static_cast<int> (*inlets[Shape]);
-        if (newShape != shape)
-            applyShape (newShape);
-
-        if (timesMoved)
-            updateIntro (inputs.intro);
-
-        if (*inlets[SampleAndHold] != module.snhRatio)
-        {
-            module.snhRatio = *inlets[SampleAndHold];
-            module.update_snh();
-        }
-
-        noise = *inlets[Noise];
-        phase = *inlets[Phase];
+        readInlets();
+        inletsReadAt = inletsGeneration;
     }
 
     if (restartPending)
@@ -186,6 +163,37 @@ void Xlfo::updateParameters()
     }
 }
 
+void Xlfo::readInlets()
+{
+    retrigger = *inlets[Retrigger] != 0.0f;
+    sync = *inlets[Sync] != 0.0f;
+    amount = *inlets[Amount];
+
+    // The lengths are worked out again only when what they depend on moved.
+    const TimeInputs inputs { *inlets[Rate], *inlets[Intro], tempo, sync };
+    const auto timesMoved = ! (inputs == lastTimeInputs);
+    lastTimeInputs = inputs;
+
+    if (timesMoved)
+        updatePeriod (inputs.rate);
+
+    const auto newShape = static_cast<int> (*inlets[Shape]);
+    if (newShape != shape)
+        applyShape (newShape);
+
+    if (timesMoved)
+        updateIntro (inputs.intro);
+
+    if (*inlets[SampleAndHold] != module.snhRatio)
+    {
+        module.snhRatio = *inlets[SampleAndHold];
+        module.update_snh();
+    }
+
+    noise = *inlets[Noise];
+    phase = *inlets[Phase];
+}
+
 void Xlfo::skip (int numSamples)
 {
     if (numSamples <= 0)
@@ -195,6 +203,13 @@ void Xlfo::skip (int numSamples)
         introGain = std::min (1.0, introGain * power (introFactor, numSamples));
 
     module.tick (numSamples);
+}
+
+float Xlfo::run (int numSamples, std::uint32_t inletsGeneration)
+{
+    updateParameters (inletsGeneration);
+    skip (numSamples - 1);
+    return processSample();
 }
 
 float Xlfo::processSample()

@@ -9,6 +9,7 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <cstdint>
 
 namespace torvane::xmod
 {
@@ -66,16 +67,21 @@ public:
     bool isConnected() const noexcept { return connected; }
 
     /** Once per sub-block before producing a value. */
-    void updateParameters();
+    void updateParameters() { updateParameters (0); }
+    /** The same, where inletsGeneration is a count that moves whenever an inlet's value changes (0: unknown):
+        inlets read at the same count hold what was read then, and are not read again. */
+    void updateParameters (std::uint32_t inletsGeneration);
     /** Advances numSamples samples without producing a value. */
     void skip (int numSamples);
     /** One output sample in -1..1. */
     float processSample();
+    /** One sub-block: updateParameters, then numSamples - 1 samples skipped and the last one's value. */
+    float run (int numSamples, std::uint32_t inletsGeneration = 0);
     /** A note start: restart the fade (and the phase with Retrigger) at the next sub-block. */
     void noteOn() noexcept { restartPending = true; }
     void prepare (float sampleRate);
-    /** Asks the cache for what a sub-block touches: the state up to the head of the scope feed. */
-    void prefetch() const noexcept { prefetchLines (this, reinterpret_cast<const char*> (&scopeFeed) + feedHeadBytes); }
+    /** Asks the cache for what a sub-block touches: the whole state (the feed's slots lie elsewhere). */
+    void prefetch() const noexcept { prefetchLines (this, this + 1); }
 
     void timeInfoChanged (torvane::dsp::DawSyncHandler::TimeInfo info) override;
 
@@ -89,6 +95,7 @@ public:
     const kelvra::vusk::dsp::LfoModule& getModule() const noexcept { return module; }
 
 private:
+    void readInlets();
     void applyShape (int newShape);
     void updateIntroFactor() noexcept;
     void updatePeriod (float rate);
@@ -109,6 +116,7 @@ private:
 
     std::array<const float*, NumInlets> inlets {};
     bool connected = false; // kept by connect(), read every sub-block
+    std::uint32_t inletsReadAt = 0;
     TimeInputs lastTimeInputs;
     bool retrigger = false;
     bool sync = false;

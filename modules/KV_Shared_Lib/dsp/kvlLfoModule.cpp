@@ -17,20 +17,23 @@ LfoModule::~LfoModule()
 
 void LfoModule::construct (int newType)
 {
+    phaseAccumulator = nullptr;
+    phaseShape = NumTypes;
+
     switch (newType)
     {
-        case Triangle: current = new (storage) LfoOscTriangle(); break;
-        case Square: current = new (storage) LfoOscSquare(); break;
-        case Saw: current = new (storage) LfoOscSaw(); break;
-        case HalfCos: current = new (storage) LfoOscHalfCos(); break;
+        case Triangle: constructPhaseShape<LfoOscTriangle> (Triangle); break;
+        case Square: constructPhaseShape<LfoOscSquare> (Square); break;
+        case Saw: constructPhaseShape<LfoOscSaw> (Saw); break;
+        case HalfCos: constructPhaseShape<LfoOscHalfCos> (HalfCos); break;
         case NoiseWhite: current = new (storage) LfoOscNoiseWhite(); break;
         case NoiseBrown: current = new (storage) LfoOscNoiseBrown(); break;
         case NoiseRed: current = new (storage) LfoOscNoiseRed(); break;
-        case UnipolarSqr: current = new (storage) LfoOscUnipolarSqr(); break;
+        case UnipolarSqr: constructPhaseShape<LfoOscUnipolarSqr> (UnipolarSqr); break;
         case NPhase: current = new (storage) LfoOscNPhase(); break;
         case Chaosin: current = new (storage) LfoOscChaosin(); break;
         case Sin:
-        default: current = new (storage) LfoOscSin(); break;
+        default: constructPhaseShape<LfoOscSin> (Sin); break;
     }
 }
 
@@ -110,7 +113,10 @@ double LfoModule::boundaryTolerance() const noexcept
 
 void LfoModule::advance (long numSamples)
 {
-    osc()->do_tick (numSamples);
+    if (phaseAccumulator != nullptr)
+        phaseAccumulator->tick (numSamples);
+    else
+        osc()->do_tick (numSamples);
 
     if (! snhOn)
         return;
@@ -124,7 +130,7 @@ void LfoModule::advance (long numSamples)
     }
 }
 
-void LfoModule::tick (long numSamples)
+void LfoModule::tickGeneral (long numSamples)
 {
     auto toBoundary = numSamples;
 

@@ -65,10 +65,17 @@ public:
     void update_snh();
     /** Replaces the oscillator, continuing from the same point in the cycle. */
     void set_type (int type);
-    void tick (long numSamples);
+    void tick (long numSamples)
+    {
+        // The common case inline: a phase shape without sample and hold only moves its phase.
+        if (phaseAccumulator != nullptr && ! snhOn)
+            phaseAccumulator->tick (numSamples);
+        else
+            tickGeneral (numSamples);
+    }
 
     /** The module's output: the held value while sample and hold runs, else the oscillator's. */
-    float get_value() const { return snhOn ? heldValue : osc()->do_get_val(); }
+    float get_value() const { return snhOn ? heldValue : oscillatorValue(); }
 
     /** Restarts the cycle at a phase; the held value follows the oscillator at once. */
     void restart_at_phase (double phase);
@@ -91,6 +98,32 @@ public:
     bool snhOn = false;
 
 private:
+    /** The oscillator's value now; a phase shape's is taken here, without a virtual call. */
+    float oscillatorValue() const noexcept
+    {
+        switch (phaseShape)
+        {
+            case Sin: return lfo::SineShape::valueAt (phaseAccumulator->phase);
+            case Triangle: return lfo::TriangleShape::valueAt (phaseAccumulator->phase);
+            case Square: return lfo::SquareShape::valueAt (phaseAccumulator->phase);
+            case Saw: return lfo::SawShape::valueAt (phaseAccumulator->phase);
+            case HalfCos: return lfo::HalfCosShape::valueAt (phaseAccumulator->phase);
+            case UnipolarSqr: return lfo::UnipolarSquareShape::valueAt (phaseAccumulator->phase);
+            default: return osc()->do_get_val();
+        }
+    }
+
+    template <class Oscillator>
+    void constructPhaseShape (WfType shape)
+    {
+        auto* oscillator = new (storage) Oscillator();
+        current = oscillator;
+        phaseAccumulator = &oscillator->accumulator;
+        phaseShape = shape;
+    }
+
+    /** Any oscillator, with or without sample and hold. */
+    void tickGeneral (long numSamples);
     void construct (int newType);
     void destroy();
     void advance (long numSamples);
@@ -107,6 +140,10 @@ private:
 
     alignas (storageAlign) std::byte storage[storageSize];
     LfoOscInterface* current = nullptr;
+    /** The current oscillator's accumulator when it is a phase shape, else null. */
+    lfo::PhaseAccumulator* phaseAccumulator = nullptr;
+    /** Which phase shape the oscillator is, NumTypes for the others. */
+    int phaseShape = NumTypes;
 
     LfoModule (const LfoModule&) = delete;
     LfoModule& operator= (const LfoModule&) = delete;

@@ -5,9 +5,9 @@
 
 namespace kelvra::vusk::dsp
 {
-/** The deterministic waveforms: a phase accumulator and a function of the phase. */
-template <typename Shape>
-class LfoOscPhaseShape : public LfoOscInterface
+/** The deterministic waveforms: a phase accumulator and a function of the phase. The module ticks
+    the accumulator and evaluates the shape directly, without the interface's calls. */
+class LfoOscPhase : public LfoOscInterface
 {
 public:
     void do_set_sample_freq (float sampleFreq) override { accumulator.setSampleFreq (sampleFreq); }
@@ -16,12 +16,17 @@ public:
     void do_set_variation (int, float) override {}
     bool do_is_using_variation (int) const override { return false; }
     void do_tick (long numSamples) override { accumulator.tick (numSamples); }
-    float do_get_val() const override { return Shape::valueAt (accumulator.phase); }
     double do_get_phase() const override { return accumulator.phase; }
     void do_clear_buffers() override {}
 
-private:
     lfo::PhaseAccumulator accumulator;
+};
+
+template <typename Shape>
+class LfoOscPhaseShape : public LfoOscPhase
+{
+public:
+    float do_get_val() const override { return Shape::valueAt (accumulator.phase); }
 };
 
 namespace lfo

@@ -408,4 +408,85 @@ TEST (XmoddedParameterRunTimeTest, LastVoiceFollowsTheNotesAndTheDisplaysFollowI
     EXPECT_EQ (poly.soundingVoices, 0);
     EXPECT_EQ (poly.lastVoice.load(), 2);
 }
+
+//======================================================================================================
+// A sounding slot's modulators read their sub-parameters again only when one of them changed: every
+// change, of any sub-parameter or of the tempo, must still reach the slot that is already running.
+TEST (XmoddedParameterRunTimeTest, ARunningSlotFollowsEverySubParameterAndTempoChange)
+{
+    using Probe = float (*) (const xmod::Xlfo&, const xmod::Xadsr&);
+
+    struct Case
+    {
+        const char* name;
+        bool lfo;
+        int inlet;
+        float value;
+        Probe probe;
+    };
+
+    const Case cases[] = {
+        { "lfo rate", true, xmod::Xlfo::Rate, 0.9f, [] (const xmod::Xlfo& l, const xmod::Xadsr&) { return l.getPeriod(); } },
+        { "lfo sync", true, xmod::Xlfo::Sync, 1.0f, [] (const xmod::Xlfo& l, const xmod::Xadsr&) { return l.getPeriod(); } },
+        { "lfo intro", true, xmod::Xlfo::Intro, 0.7f, [] (const xmod::Xlfo& l, const xmod::Xadsr&) { return l.getIntroTime(); } },
+        { "lfo shape", true, xmod::Xlfo::Shape, 2.0f,
+          [] (const xmod::Xlfo& l, const xmod::Xadsr&) { return static_cast<float> (l.getShape()); } },
+        { "lfo hold", true, xmod::Xlfo::SampleAndHold, 0.5f,
+          [] (const xmod::Xlfo& l, const xmod::Xadsr&) { return l.getModule().snhRatio; } },
+        { "adsr delay", false, xmod::Xadsr::Delay, 0.6f,
+          [] (const xmod::Xlfo&, const xmod::Xadsr& a) { return static_cast<float> (a.getEnvelope().getDelayLength()); } },
+        { "adsr attack", false, xmod::Xadsr::Attack, 0.6f,
+          [] (const xmod::Xlfo&, const xmod::Xadsr& a) { return a.getEnvelope().getAttackIncrement(); } },
+        { "adsr decay", false, xmod::Xadsr::Decay, 0.6f,
+          [] (const xmod::Xlfo&, const xmod::Xadsr& a) { return static_cast<float> (a.getEnvelope().getDecayLength()); } },
+        { "adsr sync", false, xmod::Xadsr::Sync, 1.0f,
+          [] (const xmod::Xlfo&, const xmod::Xadsr& a) { return static_cast<float> (a.getEnvelope().getDecayLength()); } },
+        { "adsr sustain", false, xmod::Xadsr::Sustain, 0.3f,
+          [] (const xmod::Xlfo&, const xmod::Xadsr& a) { return a.getEnvelope().getSustainTarget(); } },
+        { "adsr loop", false, xmod::Xadsr::Loop, 1.0f,
+          [] (const xmod::Xlfo&, const xmod::Xadsr& a) { return a.getEnvelope().isLooping() ? 1.0f : 0.0f; } },
+        { "adsr attack curve", false, xmod::Xadsr::AttackCurve, 0.5f,
+          [] (const xmod::Xlfo&, const xmod::Xadsr& a) { return a.getEnvelope().getAttackCurve(); } },
+        { "adsr decay curve", false, xmod::Xadsr::DecayCurve, 0.5f,
+          [] (const xmod::Xlfo&, const xmod::Xadsr& a) { return a.getEnvelope().getDecayCurve(); } },
+        { "adsr release curve", false, xmod::Xadsr::ReleaseCurve, 0.5f,
+          [] (const xmod::Xlfo&, const xmod::Xadsr& a) { return a.getEnvelope().getReleaseCurve(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        PolyFixture fixture (false);
+        auto& poly = fixture.poly;
+        fixture.harness.synthB.startSlot (3);
+        fixture.harness.processSubBlocks (settleSubBlocks);
+
+        const auto& xlfo = *poly.xlfos[3];
+        const auto& xadsr = *poly.xadsrs[3];
+        const auto before = c.probe (xlfo, xadsr);
+
+        if (c.lfo)
+            fixture.harness.setXlfo (fixture.id, c.inlet, c.value);
+        else
+            fixture.harness.setXadsr (fixture.id, c.inlet, c.value);
+
+        fixture.harness.processSubBlocks (2);
+        EXPECT_NE (c.probe (xlfo, xadsr), before) << c.name;
+    }
+
+    // The tempo moves synced lengths without any sub-parameter moving.
+    PolyFixture fixture (false);
+    fixture.harness.setXlfo (fixture.id, xmod::Xlfo::Sync, 1.0f);
+    fixture.harness.setXadsr (fixture.id, xmod::Xadsr::Sync, 1.0f);
+    fixture.harness.synthB.startSlot (3);
+    fixture.harness.processSubBlocks (settleSubBlocks);
+
+    const auto period = fixture.poly.xlfos[3]->getPeriod();
+    const auto decay = fixture.poly.xadsrs[3]->getEnvelope().getDecayLength();
+    fixture.harness.dawSyncHandler.setTempo (fixture.harness.dawSyncHandler.getTempo() * 2.0);
+    fixture.harness.dawSyncHandler.triggerNotification();
+    fixture.harness.processSubBlocks (2);
+
+    EXPECT_FLOAT_EQ (fixture.poly.xlfos[3]->getPeriod(), period / 2.0f);
+    EXPECT_NEAR (fixture.poly.xadsrs[3]->getEnvelope().getDecayLength(), decay / 2, 1);
+}
 } // namespace torvane
