@@ -162,8 +162,18 @@ void DawSyncHandler::addListener (Listener* listener)
     if (alreadyThere)
         return;
 
-    auto next = std::make_unique<Snapshot> (*current);
-    next->push_back (listener);
+    auto next = std::make_unique<Snapshot>();
+    if (current->storage != nullptr && current->count < current->storage->size())
+    {
+        next->storage = current->storage;
+    }
+    else
+    {
+        next->storage = std::make_shared<std::vector<Listener*>> (std::max<std::size_t> (16, 2 * current->count));
+        std::copy (current->begin(), current->end(), next->storage->begin());
+    }
+    (*next->storage)[current->count] = listener;
+    next->count = current->count + 1;
     publish (lock, next.release());
 }
 
@@ -179,9 +189,9 @@ void DawSyncHandler::removeListener (Listener* listener)
     listener->registrationCount.fetch_sub (1);
 
     auto next = std::make_unique<Snapshot>();
-    next->reserve (current->size() - 1);
-    next->insert (next->end(), current->begin(), found);
-    next->insert (next->end(), found + 1, current->end());
+    next->storage = std::make_shared<std::vector<Listener*>> (current->begin(), found);
+    next->storage->insert (next->storage->end(), found + 1, current->end());
+    next->count = current->count - 1;
 
     // Passes of this thread (we are inside a callback) must not call the removed listener again.
     for (auto* pass = innermostPass; pass != nullptr; pass = pass->outer)

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -109,7 +111,18 @@ public:
     }
 
 private:
-    using Snapshot = std::vector<Listener*>;
+    /** The list a pass walks: the first `count` slots of `storage`. While listeners are only added, the
+        snapshots share one storage: an addition fills the slot after the newest list's end, which no pass
+        reads, and publishes a longer snapshot, so building a list of n listeners copies O(n), not O(n^2). */
+    struct Snapshot
+    {
+        std::shared_ptr<std::vector<Listener*>> storage;
+        std::size_t count = 0;
+
+        Listener* const* begin() const noexcept { return storage != nullptr ? storage->data() : nullptr; }
+        Listener* const* end() const noexcept { return begin() + count; }
+        std::size_t size() const noexcept { return count; }
+    };
     struct Pass;
     class ReadScope;
 

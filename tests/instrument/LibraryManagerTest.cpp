@@ -202,3 +202,35 @@ TEST_F (LayerLibraryTest, LoadingTheLibrariesDropsTheLayersOfDeletedPatches)
     EXPECT_EQ (KV_GzipHandler::getValueTreeFromFile (patchLibraryFile).getNumChildren(), 1);
     EXPECT_EQ (KV_GzipHandler::getValueTreeFromFile (layerLibraryFile).getNumChildren(), 2);
 }
+
+TEST_F (LayerLibraryTest, ARescanListsWhatReadingEachPatchWholeGives)
+{
+    // A rescan reads the patches without their parameter values; the lists must not tell.
+    auto crafted = torvane::test::makePatch ("Crafted", "Mine");
+    crafted.getChildWithName (vornIds::metaDataID).setProperty (vornIds::notesID, "<PARAM id=\"x\"/> stays text", nullptr);
+    auto layer = crafted.getChildWithName (vornIds::paramDataID).getChild (2);
+    layer.setProperty (LayerIds::layerCategoryId, "Lead/>", nullptr);
+    layer.appendChild (juce::ValueTree ("PARAMS").setProperty ("id", "kept", nullptr), nullptr);
+    writePatch ("Crafted", crafted);
+    directories = { juce::File (TORVANE_FACTORY_PATCHES_DIR), folder };
+
+    rescan();
+
+    ASSERT_EQ (library.mdLib.getNumChildren(), 101);
+    for (const auto& entry : library.mdLib)
+    {
+        const auto path = entry[vornIds::pathID].toString();
+        const auto whole = juce::ValueTree::fromXml (*library.getPatchFromFile (juce::File (path)));
+        EXPECT_TRUE (entry.isEquivalentTo (kelvra::vorn::MDL_Manager::parsePatchMetadata (whole, path))) << path;
+
+        const auto layers = library.getLayersMetadataFromFile (path, [] (int id) { return id == 1 || id == 2; });
+        ASSERT_EQ (layers.getNumChildren(), 2) << path;
+        for (const auto& expected : layers)
+        {
+            auto listed = library.layersMetadata.getChildWithProperty (LayerIds::layerPathId, path);
+            if (listed[LayerIds::layerId] != expected[LayerIds::layerId])
+                listed = listed.getSibling (1);
+            EXPECT_TRUE (listed.isEquivalentTo (expected)) << path;
+        }
+    }
+}

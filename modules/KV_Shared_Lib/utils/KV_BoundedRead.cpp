@@ -698,6 +698,64 @@ std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file, FileKind 
     return readXmlFile (file, kind, status);
 }
 
+std::string removeEmptyElements (const char* data, std::size_t size, const char* tag)
+{
+    const auto tagLength = std::strlen (tag);
+    std::string kept;
+    std::size_t copied = 0;
+    std::size_t position = 0;
+
+    while (position < size)
+    {
+        const auto* next = static_cast<const char*> (std::memchr (data + position, '<', size - position));
+        if (next == nullptr)
+            break;
+
+        const auto start = static_cast<std::size_t> (next - data);
+        if (startsWith (data, size, start, "<!--"))
+            position = skipPast (data, size, start + 4, "-->");
+        else if (startsWith (data, size, start, "<![CDATA["))
+            position = skipPast (data, size, start + 9, "]]>");
+        else if (startsWith (data, size, start, "<?"))
+            position = skipPast (data, size, start + 2, "?>");
+        else if (startsWith (data, size, start, "</"))
+            position = skipPast (data, size, start + 2, ">");
+        else
+        {
+            position = start + 1;
+            bool selfClosing = false;
+            if (! skipStartTag (data, size, position, selfClosing))
+                break;
+
+            const auto named = startsWith (data, size, start + 1, tag) && ! isNameByte (data[start + 1 + tagLength]);
+            if (named && selfClosing)
+            {
+                kept.append (data + copied, start - copied);
+                copied = position;
+            }
+        }
+    }
+
+    if (copied < size)
+        kept.append (data + copied, size - copied);
+    return kept;
+}
+
+std::unique_ptr<juce::XmlElement> readXmlFileWithout (const juce::File& file, FileKind kind, const char* emptyTag)
+{
+    ReadStatus status;
+    const auto content = readRegularFile (file, limitsOf (kind).fileBytes, status);
+    if (! content.has_value())
+        return nullptr;
+
+    const auto* data = static_cast<const char*> (content->getData());
+    if (! isSafeXml (data, content->getSize()))
+        return nullptr;
+
+    const auto rest = removeEmptyElements (data, content->getSize(), emptyTag);
+    return parseXml (rest.data(), rest.size());
+}
+
 juce::ValueTree parseValueTree (const void* data, std::size_t size, std::size_t maximumNodes, bool& damaged)
 {
     damaged = false;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace kelvra::bounded
 {
@@ -73,6 +74,14 @@ std::unique_ptr<juce::XmlElement> parseXmlBlock (const void* data, std::size_t s
 /** The XML document of a file of the given kind, or null (with the reason in `status`). */
 std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file, FileKind kind, ReadStatus& status);
 std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file, FileKind kind);
+
+/** As `readXmlFile`, without the empty elements (`<tag .../>`) named `emptyTag`, wherever they stand outside
+    comments and character data. The whole text is checked as `parseXml` checks it; only the rest is parsed,
+    which is far cheaper where those elements are most of a document and the reader does not need them. */
+std::unique_ptr<juce::XmlElement> readXmlFileWithout (const juce::File& file, FileKind kind, const char* emptyTag);
+
+/** The text without the empty elements named `tag`; for text that `isSafeXml` accepted. */
+std::string removeEmptyElements (const char* data, std::size_t size, const char* tag);
 
 /** JUCE's binary value-tree form (`ValueTree::writeToStream`) read with every count checked against the
     bytes left, at most `maximumDepth` levels and `maximumNodes` nodes. An invalid tree when anything does not

@@ -6,6 +6,7 @@
 
 #include <KV_Shared_Lib/core/KV_ListenerListCall.h>
 #include <KV_Shared_Lib/utils/KV_AtomicFileWrite.h>
+#include <KV_Shared_Lib/utils/KV_BoundedRead.h>
 #include <KV_Shared_Lib/utils/KV_GzipHandler.h>
 #include <KV_Shared_Lib/utils/KV_Trash.h>
 
@@ -20,6 +21,8 @@ namespace
     const juce::Identifier patchRootID { "patch" };
     const juce::Identifier collectionNameID { "name" };
     const juce::Identifier collectionInstrumentID { "instrument" };
+    /** A parameter value's element in a patch (the parameter state's own tag). */
+    const char* const parameterTag = "PARAM";
 
     juce::ValueTree findEntry (const juce::ValueTree& library, const juce::Identifier& key, const juce::var& value)
     {
@@ -159,7 +162,7 @@ MDL_Manager::RescanResult MDL_Manager::scanPatchDirectories (TaskProgress* progr
                 continue;
             }
 
-            const auto xml = getPatchFromFile (file);
+            const auto xml = getPatchOutlineFromFile (file);
             if (xml == nullptr || ! xml->hasTagName (patchRootID.toString()))
                 continue;
 
@@ -532,6 +535,16 @@ std::unique_ptr<juce::XmlElement> MDL_Manager::getPatchFromFile (juce::File file
 
     // Bounded: a pipe or device is never opened, a hostile document never reaches JUCE's parser.
     return kelvra::bounded::readXmlFile (file, kelvra::bounded::FileKind::patch);
+}
+
+std::unique_ptr<juce::XmlElement> MDL_Manager::getPatchOutlineFromFile (juce::File file) const
+{
+    if (patchFileFormat == 1)
+        return getPatchFromFile (file);
+
+    // The parameter values are nearly all of a patch's text and of its parsing, and a rescan (which a fresh
+    // installation's first start waits for) never reads them.
+    return kelvra::bounded::readXmlFileWithout (file, kelvra::bounded::FileKind::patch, parameterTag);
 }
 
 bool MDL_Manager::writePatchToFile (juce::ValueTree patch, juce::File file) const

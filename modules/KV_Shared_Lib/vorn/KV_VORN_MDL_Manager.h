@@ -92,6 +92,10 @@ public:
     //==================================================================================================
     /** The patch file's root element; null when it cannot be read or parsed. */
     std::unique_ptr<juce::XmlElement> getPatchFromFile (juce::File file) const;
+    /** The patch without its parameter values (each layer's and the patch's attributes and metadata stay):
+        all that the library lists. Null where `getPatchFromFile` would give null, but for a file that only a
+        parameter value's element would make JUCE's parser refuse. */
+    std::unique_ptr<juce::XmlElement> getPatchOutlineFromFile (juce::File file) const;
     /** Writes a patch, replacing any previous file only once the new one is complete; false on failure. */
     bool writePatchToFile (juce::ValueTree patch, juce::File file) const;
     /** The file a patch of that name has in `folder`: the name plus the patch extension, whole (a name
@@ -142,8 +146,8 @@ protected:
     {
         juce::ValueTree library;
         std::vector<juce::File> invalid, skipped, duplicates;
-        /** Each library entry's patch as read, in the library's order: what else a rescan takes from the
-            files needs no second read. */
+        /** Each library entry's patch as read without its parameter values (`getPatchOutlineFromFile`), in
+            the library's order: what else a rescan takes from the files needs no second read. */
         std::vector<juce::ValueTree> patches;
     };
 

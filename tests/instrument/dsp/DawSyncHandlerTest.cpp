@@ -193,6 +193,70 @@ TEST_F (DawSyncHandlerTest, PendingNotificationIsDeliveredOnce)
     EXPECT_FALSE (handler.isNotificationPending());
 }
 
+TEST (DawSyncHandlerLongLists, APassWalksTheListItStartedWithWhileTheListGrowsAndShrinks)
+{
+    struct LoggingListener : DawSyncHandler::Listener
+    {
+        void timeInfoChanged (DawSyncHandler::TimeInfo) override
+        {
+            log->push_back (id);
+            if (onCall)
+                onCall();
+        }
+
+        int id = 0;
+        std::vector<int>* log = nullptr;
+        std::function<void()> onCall;
+    };
+
+    // Enough listeners that the list outgrows its first storage before the pass and again inside it.
+    constexpr int before = 20, added = 30;
+    std::vector<int> log;
+    std::vector<std::unique_ptr<LoggingListener>> listeners;
+    for (int i = 0; i < before + added; ++i)
+    {
+        listeners.push_back (std::make_unique<LoggingListener>());
+        listeners.back()->id = i;
+        listeners.back()->log = &log;
+    }
+
+    DawSyncHandler handler;
+    for (int i = 0; i < before; ++i)
+        handler.addListener (listeners[static_cast<size_t> (i)].get());
+
+    // The first listener removes the last and one in the middle, then adds the rest, one of them removed again.
+    listeners[0]->onCall = [&]
+    {
+        handler.removeListener (listeners[before - 1].get());
+        handler.removeListener (listeners[5].get());
+        for (int i = before; i < before + added; ++i)
+            handler.addListener (listeners[static_cast<size_t> (i)].get());
+        handler.removeListener (listeners[before + 3].get());
+        handler.addListener (listeners[5].get());
+    };
+    handler.triggerNotification();
+
+    std::vector<int> expected;
+    for (int i = 0; i < before - 1; ++i)
+        if (i != 5)
+            expected.push_back (i);
+    EXPECT_EQ (log, expected);
+
+    listeners[0]->onCall = nullptr;
+    log.clear();
+    handler.triggerNotification();
+    expected.clear();
+    for (int i = 0; i < before + added; ++i)
+        if (i != 5 && i != before - 1 && i != before + 3)
+            expected.push_back (i);
+    expected.push_back (5);
+    EXPECT_EQ (log, expected);
+    EXPECT_EQ (handler.getNumListeners(), static_cast<int> (expected.size()));
+
+    for (auto& listener : listeners)
+        handler.removeListener (listener.get());
+}
+
 TEST (DawSyncHandlerState, KeysAreTheStoredNames)
 {
     EXPECT_EQ (DawSyncHandler::StateNode.toString(), "dawSyncHandler");

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,6 +77,7 @@ TEST_F (BoundedReadTest, EveryCraftedXmlFileIsRefused)
     ASSERT_GE (files.size(), 10);
     for (const auto& file : files)
     {
+        EXPECT_EQ (bounded::readXmlFileWithout (file, FileKind::patch, "PARAM"), nullptr) << file.getFileName();
         ReadStatus status;
         EXPECT_EQ (bounded::readXmlFile (file, FileKind::patch, status), nullptr) << file.getFileName();
         EXPECT_EQ (status, ReadStatus::damaged) << file.getFileName();
@@ -99,6 +102,29 @@ TEST_F (BoundedReadTest, XmlIsAcceptedUpToItsDepthCapWithCommentsDeclarationAndR
     // 30,000 levels overflowed JUCE's recursive parser.
     const auto deep = nestedXml (30000);
     EXPECT_EQ (bounded::parseXml (deep.data(), deep.size()), nullptr);
+}
+
+TEST (BoundedXmlOutline, OnlyEmptyElementsOfTheTagAreRemoved)
+{
+    struct Case
+    {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "<p><PARAM id=\"a\" value=\"1\"/><x/><PARAM\tid='b'/></p>", "<p><x/></p>" },
+        { "<p><PARAM id=\"a/>b\" value=\"&lt;PARAM/&gt;\"/></p>", "<p></p>" },
+        { "<p><l id=\"1\"><PARAM id=\"a\"/></l></p>", "<p><l id=\"1\"></l></p>" },
+        // Another name that starts the same, an element with content, comments and character data stay.
+        { "<p><PARAMS/><PARAM>1</PARAM></p>", "<p><PARAMS/><PARAM>1</PARAM></p>" },
+        { "<p><!-- <PARAM/> --><![CDATA[<PARAM/>]]></p>", "<p><!-- <PARAM/> --><![CDATA[<PARAM/>]]></p>" },
+        { "<?xml version=\"1.0\"?><PARAM/>", "<?xml version=\"1.0\"?>" },
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (bounded::isSafeXml (c.text, std::strlen (c.text))) << c.text;
+        EXPECT_EQ (bounded::removeEmptyElements (c.text, std::strlen (c.text), "PARAM"), c.expected) << c.text;
+    }
 }
 
 TEST_F (BoundedReadTest, EveryCraftedHostStateIsRefused)
