@@ -28,9 +28,12 @@ Distortion::Distortion (int configuredFactorToUse, int capacityToUse)
 
 void Distortion::Filter::tune (int oversamplingFactor, double sampleRate) noexcept
 {
-    step = static_cast<float> ((pi / 2.0f)
-                               / static_cast<double> (static_cast<float> (oversamplingFactor) * static_cast<float> (sampleRate)));
-    f = 2.0f * std::sin (filterCutoff * step);
+    const auto rate = static_cast<float> (oversamplingFactor) * static_cast<float> (sampleRate);
+    step = static_cast<float> ((pi / 2.0f) / static_cast<double> (rate));
+
+    // Damped at 1, the double-stepped stage is stable only while f stays below sqrt 5 - 1, which 17.5 kHz
+    // breaks at an oversampled rate below about 43.8 kHz (an 8 kHz session): there it takes 0.4 of that rate.
+    f = 2.0f * std::sin (std::min (filterCutoff, maximumTuning * rate) * step);
 }
 
 void Distortion::Filter::clear() noexcept

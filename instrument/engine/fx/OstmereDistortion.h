@@ -21,6 +21,8 @@ public:
     static constexpr int defaultFactor = 4;
     static constexpr int defaultCapacity = 16384;
     static constexpr float filterCutoff = 17500.0f;
+    /** The highest tuning as a share of the oversampled rate, where the filters stay stable. */
+    static constexpr float maximumTuning = 0.4f;
     static constexpr float maximumDriveGain = 59.0f;
     static constexpr int numFilterStages = 4;
 

@@ -74,6 +74,41 @@ TEST (DistortionPairTest, APairGivesEachChannelsSamplesExactly)
     }
 }
 
+/* The tone filters are tuned to 17.5 kHz; at a low sample rate that tuning made them unstable and the output
+   grew without bound. Every curve at every rate must stay finite and bounded. */
+TEST (DistortionRateTest, LowSampleRatesStayFiniteAndBounded)
+{
+    using Ostmere::Distortion;
+
+    for (const auto rate : { 8000.0, 11025.0, 16000.0, 22050.0, 48000.0 })
+        for (const auto curve : { Distortion::Soft, Distortion::Hard, Distortion::Exponential, Distortion::Harmonic })
+        {
+            SCOPED_TRACE ("rate " + std::to_string (rate) + ", curve " + std::to_string (curve));
+            Distortion engine;
+            engine.prepare (rate);
+            std::mt19937 random (7);
+            std::uniform_real_distribution<float> unit (-1.0f, 1.0f);
+            std::vector<float> samples (256), drive (256, 1.0f);
+            float peak = 0.0f;
+
+            for (int block = 0; block < static_cast<int> (rate) / 256; ++block)
+            {
+                for (auto& sample : samples)
+                    sample = unit (random);
+
+                engine.processBlock (samples.data(), curve, drive.data(), samples.data(), 256);
+
+                for (const auto sample : samples)
+                {
+                    ASSERT_TRUE (std::isfinite (sample)) << "block " << block;
+                    peak = std::max (peak, std::abs (sample));
+                }
+            }
+
+            EXPECT_LT (peak, 8.0f);
+        }
+}
+
 struct DistortionTest : ::testing::Test
 {
     FxTestKit kit;
