@@ -24,6 +24,19 @@ public:
     /** The table at a cutoff index (hertz). */
     float operator() (Position index) const noexcept { return transform.processSample (static_cast<float> (index)); }
 
+    /** entryAt (index) for every index 0..maximumPosition, side by side: a model's tables read once per
+        sample where each would interpolate on its own. */
+    template <typename Entry, typename EntryAt>
+    static std::vector<Entry> atEveryPosition (EntryAt&& entryAt)
+    {
+        std::vector<Entry> entries (maximumPosition + 1);
+
+        for (Position i = 0; i <= maximumPosition; ++i)
+            entries[i] = entryAt (i);
+
+        return entries;
+    }
+
     /** The breakpoint function itself: exact at a breakpoint, linear between breakpoints. */
     float evaluateBreakpoints (float input) const noexcept;
 

@@ -47,22 +47,15 @@ namespace
         float drive, bias, asymmetryUp, asymmetryDown;
     };
 
-    /** The character at every index the cutoff can take, side by side: one read per sample where each
-        table's lookup would interpolate on its own. Each entry is the tables' very value at its index. */
+    /** The character at every index the cutoff can take; each entry the tables' very value at its index. */
     const std::vector<Character>& characterAt()
     {
-        static const std::vector<Character> table = []
-        {
-            std::vector<Character> values (FrequencyLookup::maximumPosition + 1);
-
-            for (FrequencyLookup::Position i = 0; i < values.size(); ++i)
+        static const auto table = FrequencyLookup::atEveryPosition<Character> (
+            [] (FrequencyLookup::Position i)
             {
                 const auto asymmetry = asymmetryTable() (i);
-                values[i] = { driveTable() (i), biasTable() (i), 1.0f + asymmetry, 1.0f - asymmetry };
-            }
-
-            return values;
-        }();
+                return Character { driveTable() (i), biasTable() (i), 1.0f + asymmetry, 1.0f - asymmetry };
+            });
         return table;
     }
 
@@ -173,7 +166,7 @@ bool Rev12Vcf::beginBlock (float* mix, int startSample, int numSamples) noexcept
     auto index = cutoffIndex;
     const auto* character = characterAt().data();
     auto lastK = cachedK, driveDip = cachedDriveDip;
-    auto drive = smoothedDrive, inverseDrive = cachedInverseDrive;
+    auto drive = smoothedDrive;
     auto previousDrive = std::numeric_limits<float>::quiet_NaN();
     const auto period = oversampledPeriod, coefficient = driveCoefficient;
     auto* sets = coefficients.data();
@@ -204,7 +197,7 @@ bool Rev12Vcf::beginBlock (float* mix, int startSample, int numSamples) noexcept
                                                   drive += (driveTarget - drive) * coefficient;
 
                                               // Taken every sample: a division costs less than the branch on whether the drive moved.
-                                              inverseDrive = drive > 0.0f ? 1.0f / drive : 0.0f;
+                                              const auto inverseDrive = drive > 0.0f ? 1.0f / drive : 0.0f;
 
                                               auto& c = sets[n];
                                               c.drive = drive;
@@ -226,7 +219,6 @@ bool Rev12Vcf::beginBlock (float* mix, int startSample, int numSamples) noexcept
     cachedK = lastK;
     cachedDriveDip = driveDip;
     smoothedDrive = drive;
-    cachedInverseDrive = inverseDrive;
     currentQCompGain = qComp;
 
     const auto numSets = settledAt < numSamples ? settledAt + 1 : numSamples;

@@ -75,6 +75,5 @@ private:
 
     // The last inputs of the costly coefficient terms; a term is recomputed only when its input moved.
     float cachedK = -1.0f, cachedDriveDip = 1.0f;
-    float cachedInverseDrive = 0.0f;
 };
 } // namespace torvane::dsp

@@ -49,24 +49,17 @@ namespace
         float feedback, compensation, drive, inverseDrive, asymmetryUp, asymmetryDown;
     };
 
-    /** The character at every index the cutoff can take, side by side: one read per sample where each
-        table's lookup would interpolate on its own. Each entry is the tables' very value at its index. */
+    /** The character at every index the cutoff can take; each entry the tables' very value at its index. */
     const std::vector<Character>& characterAt()
     {
-        static const std::vector<Character> table = []
-        {
-            std::vector<Character> values (FrequencyLookup::maximumPosition + 1);
-
-            for (FrequencyLookup::Position i = 0; i < values.size(); ++i)
+        static const auto table = FrequencyLookup::atEveryPosition<Character> (
+            [] (FrequencyLookup::Position i)
             {
                 const auto drive = driveTable() (i);
                 const auto asymmetry = asymmetryTable() (i);
-                values[i] = { feedbackTable() (i), compensationTable() (i), drive,
-                              1.0f / drive,        1.0f + asymmetry,        1.0f - asymmetry };
-            }
-
-            return values;
-        }();
+                return Character { feedbackTable() (i), compensationTable() (i), drive,
+                                   1.0f / drive,        1.0f + asymmetry,        1.0f - asymmetry };
+            });
         return table;
     }
 
