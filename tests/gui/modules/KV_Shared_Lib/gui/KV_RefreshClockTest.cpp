@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using kelvra::gui::RefreshClock;
 using kelvra::gui::RefreshClockRegistration;
 using kelvra::gui::ScopedWindowPacing;
@@ -122,15 +124,32 @@ TEST (RefreshClock, PacedWindowsPaintWhatIsAskedForWhileJucesOwnFramesRest)
     // Half a second holds 30 frames or more at a display's rate, four resting.
     EXPECT_LE (juceFrames, RefreshClock::restingFramesPerSecond);
 
-    // What a client's tick repaints is painted in that frame: about a paint a tick (a paint refused while the
-    // last image is still on its way to the server is made at the next), where JUCE's resting frames alone
-    // would paint once every eight ticks.
+    // What a client's tick repaints is painted in that frame (or the next, where the last image is still on its
+    // way to the server), not at JUCE's next resting frame, which comes once every eight ticks. Each round asks
+    // one tick for a repaint and waits for it on screen, however slowly a loaded machine runs the rounds: had
+    // JUCE's resting frames painted them, they would have come at least once a round.
     CountingClient client;
-    client.onRefresh = [&] { window->child.repaint(); };
+    bool repaintOnTick = false;
+    client.onRefresh = [&]
+    {
+        if (std::exchange (repaintOnTick, false))
+            window->child.repaint();
+    };
     RefreshClockRegistration registration (client);
     registration.setActive (true);
-    EXPECT_TRUE (ticksArrive (client, 12));
-    EXPECT_GE (window->child.paints - paintsAtRest, 6);
+    constexpr int rounds = 6;
+    juceFrames = 0;
+
+    for (int round = 0; round < rounds; ++round)
+    {
+        const auto painted = window->child.paints;
+        repaintOnTick = true;
+        EXPECT_TRUE (MessagePump::runUntil ([&] { return ! repaintOnTick && window->child.paints > painted; }))
+            << "round " << round;
+    }
+
+    EXPECT_LT (juceFrames, rounds);
+    EXPECT_GT (window->child.paints, paintsAtRest);
     registration.setActive (false);
 
     // A window that comes up later is watched too, and one that goes is forgotten.
