@@ -35,13 +35,15 @@ namespace torvane::dsp::lanes
 float processRev12 (Rev12State& state, const Rev12Coefficients& c, float x, float dcCoefficient) noexcept
 {
     // Each stage s + g (in - s) is taken as (1 - g) s + g in, and the first one's h (u - f) as h u - h f:
-    // the chain from one stage to the next (and from s4 round the feedback) is then a product and a sum.
+    // the chain from one stage to the next is then a product and a sum. The feedback's k and g h, and the
+    // input's gains, are taken into their saturators' constants (the SIMD lanes build these once per
+    // coefficient set), so the step from s4 round to s1 is a saturator and a difference.
     const auto gh = c.g * c.h;
     const auto keep = 1.0f - c.g;
-    const auto f = fastTanh (c.k * state.s4);
-    const auto fed = keep * state.s1 + gh * fastTanh (x * c.inputGain * c.drive);
+    const auto f = ScaledTanh::of (c.k, gh) (state.s4);
+    const auto fed = keep * state.s1 + ScaledTanh::of (c.inputGain * c.drive, gh) (x);
 
-    state.s1 = fastTanh (fed - gh * f);
+    state.s1 = fastTanh (fed - f);
     state.s2 = fastTanh (keep * state.s2 + c.g * state.s1);
     state.s3 = fastTanh (keep * state.s3 + c.g * state.s2);
 
@@ -58,15 +60,16 @@ float processRev12 (Rev12State& state, const Rev12Coefficients& c, float x, floa
 float processRev3 (Rev3State& state, const Rev3Coefficients& c, float x, float dcCoefficient) noexcept
 {
     auto& s = state.s;
-    const auto u = fastTanh (x * c.inputGainLevel * c.inputGainDrive);
-    const auto f = fastTanh (c.k * s[3]);
+    // a u and a f, a = a[0], each in one saturator (see processRev12).
+    const auto u = ScaledTanh::of (c.inputGainLevel * c.inputGainDrive, c.a[0]) (x);
+    const auto f = ScaledTanh::of (c.k, c.a[0]) (s[3]);
 
     // Zero-delay one-pole cascade: each stage's output y = s + a (in - s) feeds the next within the same
     // sample, and its state becomes y + a (in - s) = 2 y - s. Taken as (1 - a) s + a in, with a (u - f) as
     // a u - a f and the last state as (1 - 2 a) s + 2 a in, the chain round the feedback is a product and a
     // sum per stage.
     const auto twice = c.a[3] + c.a[3];
-    const auto y1 = ((1.0f - c.a[0]) * s[0] + c.a[0] * u) - c.a[0] * f;
+    const auto y1 = ((1.0f - c.a[0]) * s[0] + u) - f;
     const auto y2 = (1.0f - c.a[1]) * s[1] + c.a[1] * y1;
     const auto y3 = (1.0f - c.a[2]) * s[2] + c.a[2] * y2;
     const auto y4 = (1.0f - c.a[3]) * s[3] + c.a[3] * y3;
@@ -129,11 +132,11 @@ namespace
         {
             static Vec selectPositive (Vec v, Vec up, Vec down) noexcept { return select (greater (v, zero()), up, down); }
 
-            /** ratio where |x| <= limit, else top with x's sign. */
+            /** ratio where |x| <= limit, else top, its sign turned where x is negative. */
             static Vec saturate (Vec x, Vec ratio, Vec limit, Vec top) noexcept
             {
                 const auto sign = splat (-0.0f);
-                return select (greater (_mm_andnot_ps (sign, x), limit), _mm_or_ps (_mm_and_ps (sign, x), top), ratio);
+                return select (greater (_mm_andnot_ps (sign, x), limit), _mm_xor_ps (_mm_and_ps (sign, x), top), ratio);
             }
 
             /** v where |v| > tiny, else 0. */
@@ -167,7 +170,7 @@ namespace
             static Vec saturate (Vec x, Vec ratio, Vec limit, Vec top) noexcept
             {
                 const auto sign = splat (-0.0f);
-                return select (greater (_mm256_andnot_ps (sign, x), limit), _mm256_or_ps (_mm256_and_ps (sign, x), top), ratio);
+                return select (greater (_mm256_andnot_ps (sign, x), limit), _mm256_xor_ps (_mm256_and_ps (sign, x), top), ratio);
             }
 
             static Vec snap (Vec v, Vec tiny) noexcept
@@ -207,7 +210,7 @@ namespace
             {
                 // The zero-masked form with every lane kept: GCC 12's plain form warns of an undefined pass-through.
                 const auto sign = _mm512_maskz_and_epi32 (0xFFFF, _mm512_castps_si512 (x), _mm512_set1_epi32 (INT32_MIN));
-                const auto signedTop = _mm512_castsi512_ps (_mm512_or_epi32 (sign, _mm512_castps_si512 (top)));
+                const auto signedTop = _mm512_castsi512_ps (_mm512_xor_epi32 (sign, _mm512_castps_si512 (top)));
                 return _mm512_mask_blend_ps (_mm512_cmp_ps_mask (_mm512_abs_ps (x), limit, _CMP_GT_OQ), ratio, signedTop);
             }
 

@@ -21,20 +21,54 @@ inline Vec splat (float x) noexcept
     return Ops::splat (x);
 }
 
-/** fastTanh in every lane: the same products and sums in the same order, then the division. Within the
-    saturation point fastTanh's clamp changes nothing, so the polynomials start from x at once and lanes
-    beyond it take the saturated value at the end, off the chain of dependent steps the ladder waits on. */
+/** fastTanh in every lane: the same products and sums in the same order, then the division. Lanes beyond
+    the saturation point take the held value at the end, off the chain of dependent steps the ladder waits on. */
 inline Vec tanhLanes (Vec x) noexcept
 {
     using namespace fastTanhFit;
     const auto x2 = mul (x, x);
     const auto x4 = mul (x2, x2);
-
-    const auto xp = add (add (add (x, mul (mul (splat (a1), x), x2)), mul (mul (splat (a2), x), x4)),
-                         mul (mul (mul (x, x2), x4), add (splat (a3), mul (splat (a4), x2))));
-    const auto q = add (add (splat (1.0f), mul (splat (b1), x2)), mul (x4, add (splat (b2), mul (splat (b3), x2))));
+    const auto xp = add (add (x, mul (mul (splat (a1), x), x2)), mul (mul (splat (a2), x), x4));
+    const auto q = add (add (splat (1.0f), mul (splat (b1), x2)), mul (splat (b2), x4));
 
     return Ops::saturate (x, Ops::div (xp, q), splat (fastTanhSaturatedAbove), splat (fastTanhSaturated));
+}
+
+/** ScaledTanh's constants in every lane, built with its products in its order. */
+struct ScaledLanes
+{
+    Vec n0, n1, n2, d1, d2, limit, top;
+
+    static ScaledLanes of (Vec a, Vec c) noexcept
+    {
+        using namespace fastTanhFit;
+        const auto aa = mul (a, a);
+        const auto ca = mul (c, a);
+        const auto ca3 = mul (ca, aa);
+        const auto minusA = mul (a, splat (-1.0f));
+        const auto magnitude = Ops::selectPositive (minusA, minusA, a);
+        const auto top = mul (c, splat (fastTanhSaturated));
+
+        return { ca,
+                 mul (ca3, splat (a1)),
+                 mul (mul (ca3, aa), splat (a2)),
+                 mul (aa, splat (b1)),
+                 mul (mul (aa, aa), splat (b2)),
+                 Ops::selectPositive (magnitude, Ops::div (splat (fastTanhSaturatedAbove), magnitude),
+                                      splat (std::numeric_limits<float>::infinity())),
+                 Ops::selectPositive (minusA, mul (top, splat (-1.0f)), top) };
+    }
+};
+
+/** ScaledTanh in every lane. */
+inline Vec tanhLanes (const ScaledLanes& s, Vec x) noexcept
+{
+    const auto x2 = mul (x, x);
+    const auto x4 = mul (x2, x2);
+    const auto xp = add (add (mul (s.n0, x), mul (mul (s.n1, x), x2)), mul (mul (s.n2, x), x4));
+    const auto q = add (add (splat (1.0f), mul (s.d1, x2)), mul (s.d2, x4));
+
+    return Ops::saturate (x, Ops::div (xp, q), s.limit, s.top);
 }
 
 /** v x up where v > 0, else v x down: both products at once, then the choice. */
@@ -225,7 +259,8 @@ void runRev12 (const Rev12Run* runs, int numRuns, int numBaseSamples, float dcCo
     TORVANE_COEFFICIENT (bias, bias);
     TORVANE_COEFFICIENT (outputGain, outputGain);
 #undef TORVANE_COEFFICIENT
-    Vec gh[numVectors] {}, keep[numVectors] {};
+    Vec keep[numVectors] {};
+    ScaledLanes feedback[numVectors] {}, driven[numVectors] {};
 
     for (int n = 0; n < numBaseSamples; ++n)
     {
@@ -234,8 +269,10 @@ void runRev12 (const Rev12Run* runs, int numRuns, int numBaseSamples, float dcCo
             set.gatherAll (n, coefficients);
 
             TORVANE_EACH ({
-                gh[v] = mul (g[v], h[v]);
+                const auto gh = mul (g[v], h[v]);
                 keep[v] = sub (splat (1.0f), g[v]);
+                feedback[v] = ScaledLanes::of (k[v], gh);
+                driven[v] = ScaledLanes::of (mul (inputGain[v], drive[v]), gh);
             })
         }
 
@@ -247,10 +284,9 @@ void runRev12 (const Rev12Run* runs, int numRuns, int numBaseSamples, float dcCo
         {
             Vec o[numVectors];
             Vec f[numVectors], fed[numVectors];
-            TORVANE_EACH (f[v] = tanhLanes (mul (k[v], s4[v])))
-            TORVANE_EACH (fed[v] =
-                              add (mul (keep[v], s1[v]), mul (gh[v], tanhLanes (mul (mul (x[v][j], inputGain[v]), drive[v])))))
-            TORVANE_EACH (s1[v] = tanhLanes (sub (fed[v], mul (gh[v], f[v]))))
+            TORVANE_EACH (f[v] = tanhLanes (feedback[v], s4[v]))
+            TORVANE_EACH (fed[v] = add (mul (keep[v], s1[v]), tanhLanes (driven[v], x[v][j])))
+            TORVANE_EACH (s1[v] = tanhLanes (sub (fed[v], f[v])))
             TORVANE_EACH (s2[v] = tanhLanes (add (mul (keep[v], s2[v]), mul (g[v], s1[v]))))
             TORVANE_EACH (s3[v] = tanhLanes (add (mul (keep[v], s3[v]), mul (g[v], s2[v]))))
             TORVANE_EACH (s4[v] = tanhLanes (asymmetric (add (mul (keep[v], s4[v]), mul (g[v], s3[v])), up[v], down[v])))
@@ -305,6 +341,7 @@ void runRev3 (const Rev3Run* runs, int numRuns, int numBaseSamples, float dcCoef
     TORVANE_COEFFICIENT (down, asymmetryDown);
 #undef TORVANE_COEFFICIENT
     Vec keep[4][numVectors] {}, twice[numVectors] {}, keepTwice[numVectors] {};
+    ScaledLanes feedback[numVectors] {}, driven[numVectors] {};
 
     for (int n = 0; n < numBaseSamples; ++n)
     {
@@ -318,6 +355,8 @@ void runRev3 (const Rev3Run* runs, int numRuns, int numBaseSamples, float dcCoef
 
                 twice[v] = add (a[3][v], a[3][v]);
                 keepTwice[v] = sub (splat (1.0f), twice[v]);
+                feedback[v] = ScaledLanes::of (k[v], a[0][v]);
+                driven[v] = ScaledLanes::of (mul (level[v], drive[v]), a[0][v]);
             })
         }
 
@@ -327,15 +366,15 @@ void runRev3 (const Rev3Run* runs, int numRuns, int numBaseSamples, float dcCoef
 
         Vec u[numVectors][oversampling];
         for (int j = 0; j < oversampling; ++j)
-            TORVANE_EACH (u[v][j] = tanhLanes (mul (mul (x[v][j], level[v]), drive[v])))
+            TORVANE_EACH (u[v][j] = tanhLanes (driven[v], x[v][j]))
 
         for (int j = 0; j < oversampling; ++j)
         {
             Vec f[numVectors], y4[numVectors], o[numVectors];
-            TORVANE_EACH (f[v] = tanhLanes (mul (k[v], s[3][v])))
+            TORVANE_EACH (f[v] = tanhLanes (feedback[v], s[3][v]))
             TORVANE_EACH ({
                 // Zero-delay one-pole cascade, each stage as (1 - a) s + a in (see processRev3).
-                const auto y1 = sub (add (mul (keep[0][v], s[0][v]), mul (a[0][v], u[v][j])), mul (a[0][v], f[v]));
+                const auto y1 = sub (add (mul (keep[0][v], s[0][v]), u[v][j]), f[v]);
                 const auto y2 = add (mul (keep[1][v], s[1][v]), mul (a[1][v], y1));
                 const auto y3 = add (mul (keep[2][v], s[2][v]), mul (a[2][v], y2));
                 y4[v] = add (mul (keep[3][v], s[3][v]), mul (a[3][v], y3));

@@ -362,14 +362,49 @@ namespace
         }
     };
 
+    /** How a ladder's second of sound compares with its reference's: the largest difference over the
+        reference's peak, and the largest difference of their octave-band levels over the second half second
+        (dB, bands within 60 dB of the loudest), which holds a free-running oscillation whose phase drifted. */
+    struct Comparison
+    {
+        double worst = 0.0, bandDifference = 0.0;
+    };
+
+    /** Power in octave bands from 94 Hz up, through a Hann window over the first 16384 samples. */
+    std::vector<double> octaveBands (const std::vector<float>& samples, double rate)
+    {
+        constexpr int order = 14, size = 1 << order;
+        std::vector<float> data (2 * size, 0.0f);
+
+        for (int i = 0; i < size; ++i)
+            data[(size_t) i] = samples[(size_t) i] * 0.5f * (1.0f - std::cos (juce::MathConstants<float>::twoPi * i / size));
+
+        juce::dsp::FFT (order).performFrequencyOnlyForwardTransform (data.data());
+        std::vector<double> bands;
+
+        for (double low = 93.75; low < rate / 2; low *= 2.0)
+        {
+            double power = 0.0;
+
+            for (auto bin = (int) (low * size / rate); bin < std::min (size / 2, (int) (2.0 * low * size / rate)); ++bin)
+                power += (double) data[(size_t) bin] * data[(size_t) bin];
+
+            bands.push_back (power);
+        }
+
+        return bands;
+    }
+
     /** A second of a loud, bright note (a saw with a touch of a fifth) through one voice's ladder and its
-        reference; returns the largest difference over the peak of the reference. */
+        reference. */
     template <typename VoiceType, typename Step>
-    double worstDifference (VoiceType& voice, Step&& reference)
+    Comparison compare (VoiceType& voice, Step&& reference)
     {
         constexpr int rate = 48000;
         Oversampler::State referenceOversampler;
         double worst = 0.0, peak = 0.0;
+        std::vector<float> secondHalf, referenceSecondHalf;
+        Comparison result;
 
         for (int block = 0; block < rate / baseSamples; ++block)
         {
@@ -400,26 +435,44 @@ namespace
             {
                 worst = std::max (worst, (double) std::abs (expected[n] - voice.samples[n]));
                 peak = std::max (peak, (double) std::abs (expected[n]));
+
+                if (block * baseSamples >= rate / 2)
+                {
+                    secondHalf.push_back (voice.samples[n]);
+                    referenceSecondHalf.push_back (expected[n]);
+                }
             }
         }
 
-        return worst / peak;
+        result.worst = worst / peak;
+        const auto bands = octaveBands (secondHalf, rate), referenceBands = octaveBands (referenceSecondHalf, rate);
+        const auto loudest = *std::max_element (referenceBands.begin(), referenceBands.end());
+
+        for (size_t b = 0; b < bands.size(); ++b)
+            if (referenceBands[b] > loudest * 1.0e-6)
+                result.bandDifference =
+                    std::max (result.bandDifference, std::abs (10.0 * std::log10 (bands[b] / referenceBands[b])));
+
+        return result;
     }
 
     TEST (FilterLanes, TheFastLaddersSoundAsTheModelsWriteThem)
     {
-        // Resonance from none to self-oscillation, cutoff from low to near the top, drive and asymmetry.
-        // A self-oscillating Rev3 ladder (the last two) runs free: the parts in a million by which the fast
-        // saturator differs shift its phase a little over a second, a part in a hundred of the peak at most.
+        // Resonance from none to self-oscillation, cutoff from low to near the top, drive and asymmetry. The
+        // fast saturator is within 5.3e-5 of tanh: the ladders stay within 1e-3 of the peak (-60 dB; 6e-4 at
+        // most). A self-oscillating Rev3 ladder (the last two) runs free: the saturator's small differences
+        // shift its phase over a second, so there its octave-band levels are held instead, within a quarter
+        // of a decibel (0.19 at most, in the oscillation's band: its level follows the saturator's slope deep
+        // in saturation, where a part in a hundred thousand of the value is a part in a hundred of the slope).
         struct Case
         {
             float k, g, drive, asymmetry;
-            double rev3Tolerance;
+            bool rev3RunsFree;
         };
 
-        for (const auto& [k, g, drive, asymmetry, rev3Tolerance] :
-             { Case { 0.0f, 0.05f, 0.07f, 0.0003f, 1.0e-4 }, Case { 1.2f, 0.2f, 0.15f, 0.001f, 1.0e-4 },
-               Case { 2.1f, 0.02f, 0.3f, 0.003f, 1.0e-2 }, Case { 2.1f, 0.45f, 0.65f, 0.0f, 1.0e-2 } })
+        for (const auto& [k, g, drive, asymmetry, rev3RunsFree] :
+             { Case { 0.0f, 0.05f, 0.07f, 0.0003f, false }, Case { 1.2f, 0.2f, 0.15f, 0.001f, false },
+               Case { 2.1f, 0.02f, 0.3f, 0.003f, true }, Case { 2.1f, 0.45f, 0.65f, 0.0f, true } })
         {
             SCOPED_TRACE ("k " + std::to_string (k) + ", g " + std::to_string (g));
 
@@ -440,7 +493,7 @@ namespace
 
             ReferenceLadders rev12Reference;
             const auto& c12 = rev12.coefficients[0];
-            EXPECT_LT (worstDifference (rev12, [&] (float x) { return rev12Reference.rev12 (c12, x, 0.9993); }), 1.0e-4);
+            EXPECT_LT (compare (rev12, [&] (float x) { return rev12Reference.rev12 (c12, x, 0.9993); }).worst, 1.0e-3);
 
             Rev3Voice rev3;
             for (auto& c : rev3.coefficients)
@@ -456,11 +509,19 @@ namespace
 
             ReferenceLadders rev3Reference;
             const auto& c3 = rev3.coefficients[0];
-            EXPECT_LT (worstDifference (rev3, [&] (float x) { return rev3Reference.rev3 (c3, x, 0.9993); }), rev3Tolerance);
+            const auto result = compare (rev3, [&] (float x) { return rev3Reference.rev3 (c3, x, 0.9993); });
+
+            if (rev3RunsFree)
+            {
+                EXPECT_LT (result.bandDifference, 0.25);
+            }
+            else
+            {
+                EXPECT_LT (result.worst, 1.0e-3);
+            }
         }
     }
 
-    //==================================================================================================
     TEST (FilterLanes, TheFastPrewarpGainIsTheTangentsToAFewRoundings)
     {
         // Every argument the models give (Rev3 up to pi / 8, Rev1/2 up to 0.71 at 44.1 kHz) and on to the
