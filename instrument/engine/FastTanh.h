@@ -78,14 +78,19 @@ struct ScaledTanh
 
     float operator() (float x) const noexcept
     {
+        if ((x < 0.0f ? -x : x) > limit)
+            return x < 0.0f ? -top : top;
+
+        return ratio (x);
+    }
+
+    /** The rational alone, for an x known to stay within the limit. */
+    float ratio (float x) const noexcept
+    {
         const auto x2 = x * x;
         const auto x4 = x2 * x2;
         const auto xp = (n0 * x + (n1 * x) * x2) + (n2 * x) * x4;
         const auto q = (1.0f + d1 * x2) + d2 * x4;
-
-        if ((x < 0.0f ? -x : x) > limit)
-            return x < 0.0f ? -top : top;
-
         return xp / q;
     }
 };

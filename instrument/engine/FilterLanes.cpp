@@ -38,17 +38,21 @@ float processRev12 (Rev12State& state, const Rev12Coefficients& c, float x, floa
     // the chain from one stage to the next is then a product and a sum. The feedback's k and g h, and the
     // input's gains, are taken into their saturators' constants (the SIMD lanes build these once per
     // coefficient set), so the step from s4 round to s1 is a saturator and a difference.
+    //
+    // The feedback and stages 2 to 4 take the rational without its hold: their inputs stay within 2.2 of 0,
+    // far inside the fitted range, as each state is a saturator's output (below 1), each of these stages
+    // mixes (1 - g) s + g in with 0 <= g < 1, the asymmetry is a few thousandths and k at most 2.13.
     const auto gh = c.g * c.h;
     const auto keep = 1.0f - c.g;
-    const auto f = ScaledTanh::of (c.k, gh) (state.s4);
+    const auto f = ScaledTanh::of (c.k, gh).ratio (state.s4);
     const auto fed = keep * state.s1 + ScaledTanh::of (c.inputGain * c.drive, gh) (x);
 
     state.s1 = fastTanh (fed - f);
-    state.s2 = fastTanh (keep * state.s2 + c.g * state.s1);
-    state.s3 = fastTanh (keep * state.s3 + c.g * state.s2);
+    state.s2 = fastTanhRatio (keep * state.s2 + c.g * state.s1);
+    state.s3 = fastTanhRatio (keep * state.s3 + c.g * state.s2);
 
     const auto v = keep * state.s4 + c.g * state.s3;
-    state.s4 = v > 0.0f ? fastTanh (v * c.asymmetryUp) : fastTanh (v * c.asymmetryDown);
+    state.s4 = fastTanhRatio (v * (v > 0.0f ? c.asymmetryUp : c.asymmetryDown));
 
     const auto o = fastTanh (state.s4 * c.inverseDrive + c.bias) - c.bias;
     const auto y = o - state.dcInput + dcCoefficient * state.dcOutput;

@@ -21,17 +21,22 @@ inline Vec splat (float x) noexcept
     return Ops::splat (x);
 }
 
-/** fastTanh in every lane: the same products and sums in the same order, then the division. Lanes beyond
-    the saturation point take the held value at the end, off the chain of dependent steps the ladder waits on. */
-inline Vec tanhLanes (Vec x) noexcept
+/** fastTanhRatio in every lane: the same products and sums in the same order, then the division. */
+inline Vec tanhRatioLanes (Vec x) noexcept
 {
     using namespace fastTanhFit;
     const auto x2 = mul (x, x);
     const auto x4 = mul (x2, x2);
     const auto xp = add (add (x, mul (mul (splat (a1), x), x2)), mul (mul (splat (a2), x), x4));
     const auto q = add (add (splat (1.0f), mul (splat (b1), x2)), mul (splat (b2), x4));
+    return Ops::div (xp, q);
+}
 
-    return Ops::saturate (x, Ops::div (xp, q), splat (fastTanhSaturatedAbove), splat (fastTanhSaturated));
+/** fastTanh in every lane. Lanes beyond the saturation point take the held value at the end, off the chain
+    of dependent steps the ladder waits on. */
+inline Vec tanhLanes (Vec x) noexcept
+{
+    return Ops::saturate (x, tanhRatioLanes (x), splat (fastTanhSaturatedAbove), splat (fastTanhSaturated));
 }
 
 /** ScaledTanh's constants in every lane, built with its products in its order. */
@@ -60,15 +65,20 @@ struct ScaledLanes
     }
 };
 
-/** ScaledTanh in every lane. */
-inline Vec tanhLanes (const ScaledLanes& s, Vec x) noexcept
+/** ScaledTanh::ratio in every lane. */
+inline Vec tanhRatioLanes (const ScaledLanes& s, Vec x) noexcept
 {
     const auto x2 = mul (x, x);
     const auto x4 = mul (x2, x2);
     const auto xp = add (add (mul (s.n0, x), mul (mul (s.n1, x), x2)), mul (mul (s.n2, x), x4));
     const auto q = add (add (splat (1.0f), mul (s.d1, x2)), mul (s.d2, x4));
+    return Ops::div (xp, q);
+}
 
-    return Ops::saturate (x, Ops::div (xp, q), s.limit, s.top);
+/** ScaledTanh in every lane. */
+inline Vec tanhLanes (const ScaledLanes& s, Vec x) noexcept
+{
+    return Ops::saturate (x, tanhRatioLanes (s, x), s.limit, s.top);
 }
 
 /** v x up where v > 0, else v x down: both products at once, then the choice. */
@@ -284,12 +294,13 @@ void runRev12 (const Rev12Run* runs, int numRuns, int numBaseSamples, float dcCo
         {
             Vec o[numVectors];
             Vec f[numVectors], fed[numVectors];
-            TORVANE_EACH (f[v] = tanhLanes (feedback[v], s4[v]))
+            // The feedback and stages 2 to 4 need no hold beyond the fitted range (see processRev12).
+            TORVANE_EACH (f[v] = tanhRatioLanes (feedback[v], s4[v]))
             TORVANE_EACH (fed[v] = add (mul (keep[v], s1[v]), tanhLanes (driven[v], x[v][j])))
             TORVANE_EACH (s1[v] = tanhLanes (sub (fed[v], f[v])))
-            TORVANE_EACH (s2[v] = tanhLanes (add (mul (keep[v], s2[v]), mul (g[v], s1[v]))))
-            TORVANE_EACH (s3[v] = tanhLanes (add (mul (keep[v], s3[v]), mul (g[v], s2[v]))))
-            TORVANE_EACH (s4[v] = tanhLanes (asymmetric (add (mul (keep[v], s4[v]), mul (g[v], s3[v])), up[v], down[v])))
+            TORVANE_EACH (s2[v] = tanhRatioLanes (add (mul (keep[v], s2[v]), mul (g[v], s1[v]))))
+            TORVANE_EACH (s3[v] = tanhRatioLanes (add (mul (keep[v], s3[v]), mul (g[v], s2[v]))))
+            TORVANE_EACH (s4[v] = tanhRatioLanes (asymmetric (add (mul (keep[v], s4[v]), mul (g[v], s3[v])), up[v], down[v])))
             TORVANE_EACH (o[v] = sub (tanhLanes (add (mul (s4[v], inverseDrive[v]), bias[v])), bias[v]))
             TORVANE_EACH ({
                 const auto y = add (sub (o[v], dcIn[v]), mul (dc, dcOut[v]));
