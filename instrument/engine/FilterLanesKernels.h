@@ -147,13 +147,14 @@ struct LaneSet
 
             alignas (64) float table[numMembers][Ops::size];
 
+            // Member by member from the run's own memory: a copy of the whole set to the stack first would
+            // have each member's load wait on a wider store it cannot be forwarded from.
             for (int lane = 0; lane < Ops::size; ++lane)
             {
-                float values[numMembers];
-                std::memcpy (values, &run[v * Ops::size + lane].coefficientsAt (n), sizeof (values));
+                const auto* values = reinterpret_cast<const char*> (&run[v * Ops::size + lane].coefficientsAt (n));
 
                 for (int m = 0; m < numMembers; ++m)
-                    table[m][lane] = values[m];
+                    std::memcpy (&table[m][lane], values + m * sizeof (float), sizeof (float));
             }
 
             for (int m = 0; m < numMembers; ++m)
