@@ -40,10 +40,12 @@ namespace
 
 Xlfo::Xlfo (torvane::dsp::DawSyncHandler& handler) : dawSyncHandler (handler)
 {
+    juce::Random random;
     if (const auto seed = kelvra::random::nextFixedSeed())
         random.setSeed (static_cast<juce::int64> (*seed));
     else
         random.setSeedRandomly();
+    noiseSeed = static_cast<std::uint64_t> (random.getSeed());
     tempo = static_cast<float> (dawSyncHandler.getTempo());
 
     // The division lists are built on first use and allocate: do that here, not on the audio thread.
@@ -109,6 +111,7 @@ void Xlfo::applyShape (int newShape)
 
     auto type = LfoModule::Sin;
     LfoModule::map_wf_old_to_new (static_cast<Lfo::WfType> (waveform), type, shapeSign);
+    shapeScale = shapeSign * (newShape == BrownNoiseShape ? BrownNoiseGain : 1.0f);
     module.set_type (type);
 }
 
@@ -212,6 +215,13 @@ float Xlfo::run (int numSamples, std::uint32_t inletsGeneration)
     return processSample();
 }
 
+inline float Xlfo::nextNoise() noexcept
+{
+    noiseSeed = (noiseSeed * 0x5deece66dULL + 11) & 0xffffffffffffULL;
+    const auto value = static_cast<float> (static_cast<std::uint32_t> (noiseSeed >> 16)) / 4294967296.0f;
+    return value == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : value;
+}
+
 float Xlfo::processSample()
 {
     if (introGain < 1.0)
@@ -223,10 +233,12 @@ float Xlfo::processSample()
         return 0.0f;
 
     const auto value = module.get_value();
-    const auto shapeGain = shape == BrownNoiseShape ? BrownNoiseGain : 1.0f;
-    const auto randomValue = random.nextFloat();
+    const auto randomValue = nextNoise();
+    const auto sum = value * shapeScale + (randomValue - 0.5f) * noise;
 
-    auto out = static_cast<float> ((value * shapeSign * shapeGain + (randomValue - 0.5f) * noise) * introGain * amount);
+    // Past the fade the gain is 1 and the double product of two floats is exact: the float product rounds
+    // it the same way, a shorter chain than the conversions.
+    auto out = introGain == 1.0 ? sum * amount : static_cast<float> (sum * introGain * amount);
     out = juce::jlimit (-1.0f, 1.0f, out);
 
     scopeFeed.push (out);

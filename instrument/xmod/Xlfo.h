@@ -98,6 +98,8 @@ private:
     void readInlets();
     void applyShape (int newShape);
     void updateIntroFactor() noexcept;
+    /** The next value of the noise sequence in 0..1, as juce::Random::nextFloat gives it. */
+    float nextNoise() noexcept;
     void updatePeriod (float rate);
     void updateIntro (float intro);
     float syncedSeconds (float beats) const noexcept;
@@ -128,13 +130,16 @@ private:
     float phase = 0.0f;
     bool restartPending = false;
     float shapeSign = 1.0f;
+    /** shapeSign times the shape's gain: the sign is exact, so one product gives what the two did. */
+    float shapeScale = 1.0f;
     float tempo = static_cast<float> (torvane::dsp::DawSyncHandler::DefaultTempo);
     kelvra::vusk::dsp::LfoModule module;
     float sampleRate = DefaultSampleRate;
     float lastIntroTime = 0.0f;
     double introGain = 1.0;
     double introFactor = 1.0;
-    juce::Random random;
+    /** The added noise's sequence: juce::Random's, stepped here inline where its value is used. */
+    std::uint64_t noiseSeed = 0;
     torvane::dsp::DawSyncHandler& dawSyncHandler;
     ScopeFeed scopeFeed;
 
