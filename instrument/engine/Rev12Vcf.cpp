@@ -130,12 +130,22 @@ void Rev12Vcf::updateGains (int numSets) noexcept
         for (int n = 0; n < numSets; ++n)
             values[n] = prewarp::exactGain (values[n]);
 
+    // The feedback's share of the resonance is taken again only where k moved: it mostly holds for the block,
+    // and its division cost more than the rest of the set.
+    auto lastK = std::numeric_limits<float>::quiet_NaN(), share = 0.0f;
+
     for (int n = 0; n < numSets; ++n)
     {
         auto& c = coefficients[static_cast<size_t> (n)];
+
+        if (! (c.k == lastK))
+        {
+            lastK = c.k;
+            share = std::max (c.k / maximumResonance, minimumFeedbackShare);
+        }
+
         c.g = values[n];
-        c.h = (std::max (4.0f * c.g, minimumLadderGain) + 1.0f) * std::max (c.k / maximumResonance, minimumFeedbackShare)
-            + feedbackOffset;
+        c.h = (std::max (4.0f * c.g, minimumLadderGain) + 1.0f) * share + feedbackOffset;
     }
 }
 
