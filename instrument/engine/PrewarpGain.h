@@ -7,6 +7,14 @@
     #define TORVANE_PREWARP_SSE2 1
 #endif
 
+// Where the build is SSE2 only, eight-lane gains are compiled alongside (GCC's per-function target) and
+// taken at run time where the CPU has AVX: the division each gain waits on goes through the divider eight
+// lanes at a time as fast as four.
+#if TORVANE_PREWARP_SSE2 && defined(__GNUC__) && ! defined(__AVX__) && (defined(__x86_64__) || defined(__i386__))
+    #include <immintrin.h>
+    #define TORVANE_PREWARP_AVX 1
+#endif
+
 /** The gain of a prewarped one-pole section, tan x / (1 + tan x), which both filter models take of their
     cutoff every base sample that X-Mod or the envelope moves it. */
 namespace torvane::dsp::prewarp
@@ -51,11 +59,51 @@ inline __m128 fastGain (__m128 x) noexcept
 }
 #endif
 
-/** fastGain of each of count arguments, four at a time where the build has vector lanes. in and out may
-    be the same. */
+#if TORVANE_PREWARP_AVX
+/** The CPU runs the eight-lane gains. */
+inline const bool hasEightLanes = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx") != 0;
+}();
+
+/** fastGain of eight arguments with its very operations, so each lane gives its bits. */
+[[gnu::target ("avx")]] inline __m256 fastGain (__m256 x) noexcept
+{
+    using namespace detail;
+    const auto reflected = _mm256_cmp_ps (x, _mm256_set1_ps (quarterPi), _CMP_GT_OS);
+    const auto y =
+        _mm256_or_ps (_mm256_and_ps (reflected, _mm256_sub_ps (_mm256_set1_ps (halfPi), x)), _mm256_andnot_ps (reflected, x));
+    const auto y2 = _mm256_mul_ps (y, y);
+    const auto p =
+        _mm256_mul_ps (y, _mm256_add_ps (_mm256_mul_ps (_mm256_sub_ps (y2, _mm256_set1_ps (p1)), y2), _mm256_set1_ps (p0)));
+    const auto q = _mm256_add_ps (
+        _mm256_mul_ps (_mm256_sub_ps (_mm256_mul_ps (_mm256_set1_ps (q2), y2), _mm256_set1_ps (q1)), y2), _mm256_set1_ps (p0));
+    const auto numerator = _mm256_or_ps (_mm256_and_ps (reflected, q), _mm256_andnot_ps (reflected, p));
+    return _mm256_div_ps (numerator, _mm256_add_ps (q, p));
+}
+
+/** fastGain of the first arguments eight at a time; returns how many it took (a multiple of eight). */
+[[gnu::target ("avx")]] inline int fastGainsByEight (const float* in, float* out, int count) noexcept
+{
+    int i = 0;
+
+    for (; i + 8 <= count; i += 8)
+        _mm256_storeu_ps (out + i, fastGain (_mm256_loadu_ps (in + i)));
+
+    return i;
+}
+#endif
+
+/** fastGain of each of count arguments, eight or four at a time where the CPU and the build have vector
+    lanes. in and out may be the same. */
 inline void fastGains (const float* in, float* out, int count) noexcept
 {
     int i = 0;
+#if TORVANE_PREWARP_AVX
+    if (hasEightLanes)
+        i = fastGainsByEight (in, out, count);
+#endif
 #if TORVANE_PREWARP_SSE2
     for (; i + 4 <= count; i += 4)
         _mm_storeu_ps (out + i, fastGain (_mm_loadu_ps (in + i)));

@@ -7,15 +7,6 @@
 #include <cmath>
 #include <limits>
 
-// Where the build is SSE2 only, an AVX path for the stage gains is compiled alongside (GCC's per-function
-// target) and chosen at run time where the CPU has it.
-#if TORVANE_PREWARP_SSE2 && defined(__GNUC__) && ! defined(__AVX__) && (defined(__x86_64__) || defined(__i386__))
-    #include <immintrin.h>
-    #define TORVANE_REV3_GAINS_AVX 1
-#else
-    #define TORVANE_REV3_GAINS_AVX 0
-#endif
-
 namespace torvane::dsp
 {
 namespace
@@ -79,37 +70,12 @@ namespace
         return curve;
     }
 
-#if TORVANE_REV3_GAINS_AVX
-    const bool gainsTwoAtATime = []
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx") != 0;
-    }();
-
-    #pragma GCC push_options
-    #pragma GCC target("avx")
-    #pragma GCC optimize("fp-contract=off")
-    /** prewarp::fastGain with its very operations in each of eight lanes. */
-    __m256 fastGainEight (__m256 x) noexcept
-    {
-        using namespace prewarp::detail;
-        const auto reflected = _mm256_cmp_ps (x, _mm256_set1_ps (quarterPi), _CMP_GT_OS);
-        const auto y = _mm256_or_ps (_mm256_and_ps (reflected, _mm256_sub_ps (_mm256_set1_ps (halfPi), x)),
-                                     _mm256_andnot_ps (reflected, x));
-        const auto y2 = _mm256_mul_ps (y, y);
-        const auto p =
-            _mm256_mul_ps (y, _mm256_add_ps (_mm256_mul_ps (_mm256_sub_ps (y2, _mm256_set1_ps (p1)), y2), _mm256_set1_ps (p0)));
-        const auto q = _mm256_add_ps (
-            _mm256_mul_ps (_mm256_sub_ps (_mm256_mul_ps (_mm256_set1_ps (q2), y2), _mm256_set1_ps (q1)), y2), _mm256_set1_ps (p0));
-        const auto numerator = _mm256_or_ps (_mm256_and_ps (reflected, q), _mm256_andnot_ps (reflected, p));
-        return _mm256_div_ps (numerator, _mm256_add_ps (q, p));
-    }
-
+#if TORVANE_PREWARP_AVX
     /** The stage gains of two sets at a time, each half of the vector with the four-lane path's operations on
         one set (the divider, which the two divisions a set wait on, takes eight lanes as fast as four). Returns
         how many sets it did. */
-    int gainsInPairs (const float* factors, const float* cutoffs, lanes::Rev3Coefficients* sets, int numSets,
-                      float oversampledRate, float maximumStageFrequency) noexcept
+    [[gnu::target ("avx")]] int gainsInPairs (const float* factors, const float* cutoffs, lanes::Rev3Coefficients* sets,
+                                              int numSets, float oversampledRate, float maximumStageFrequency) noexcept
     {
         const auto factorPair = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (factors));
         int n = 0;
@@ -121,14 +87,13 @@ namespace
             const auto ratio = _mm256_div_ps (_mm256_mul_ps (factorPair, cutoffPair), _mm256_set1_ps (oversampledRate));
             const auto argument = _mm256_mul_ps (_mm256_set1_ps (juce::MathConstants<float>::pi),
                                                  _mm256_min_ps (ratio, _mm256_set1_ps (maximumStageFrequency)));
-            const auto gains = fastGainEight (argument);
+            const auto gains = prewarp::fastGain (argument);
             _mm_storeu_ps (sets[n].a.data(), _mm256_castps256_ps128 (gains));
             _mm_storeu_ps (sets[n + 1].a.data(), _mm256_extractf128_ps (gains, 1));
         }
 
         return n;
     }
-    #pragma GCC pop_options
 #endif
 } // namespace
 
@@ -173,8 +138,8 @@ void Rev3Vcf::updateGains (int numSets) noexcept
     const auto oversampledRate = static_cast<float> (oversamplingFactor) * sampleRate;
     int n = 0;
 
-#if TORVANE_REV3_GAINS_AVX
-    if (gainsTwoAtATime)
+#if TORVANE_PREWARP_AVX
+    if (prewarp::hasEightLanes)
         n = gainsInPairs (stageFrequencyFactors.data(), cutoffs.data(), coefficients.data(), numSets, oversampledRate,
                           maximumStageFrequency);
 #endif
