@@ -343,7 +343,16 @@ void DADSR::advance (int n, int lastLoopRestart)
         elapsedSamples = static_cast<int> (
             std::min (static_cast<long long> (elapsedSamples) + n, static_cast<long long> (std::numeric_limits<int>::max())));
 
-    publishElapsed (sampleRate > 0.0f ? static_cast<float> (elapsedSamples) / sampleRate : 0.0f);
+    // Taken again only when the count or the rate moved: in the sustain, where notes spend most of their
+    // time, the division would give what it gave last.
+    if (elapsedSamples != timedSamples || sampleRate != timedRate)
+    {
+        timedSamples = elapsedSamples;
+        timedRate = sampleRate;
+        timedSeconds = sampleRate > 0.0f ? static_cast<float> (elapsedSamples) / sampleRate : 0.0f;
+    }
+
+    publishElapsed (timedSeconds);
 }
 
 void DADSR::publishElapsed (float seconds) noexcept

@@ -119,5 +119,8 @@ private:
     bool loop = false;
 
     float elapsedTime = 0.0f;
+    // The count and rate the last elapsed time was taken of: the count holds through the sustain.
+    int timedSamples = -1;
+    float timedRate = 0.0f, timedSeconds = 0.0f;
     ElapsedFeed elapsedFeed;
 };
