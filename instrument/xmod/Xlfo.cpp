@@ -38,6 +38,13 @@ namespace
     }
 } // namespace
 
+inline float Xlfo::nextNoise() noexcept
+{
+    noiseSeed = (noiseSeed * 0x5deece66dULL + 11) & 0xffffffffffffULL;
+    const auto value = static_cast<float> (static_cast<std::uint32_t> (noiseSeed >> 16)) / 4294967296.0f;
+    return value == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : value;
+}
+
 Xlfo::Xlfo (torvane::dsp::DawSyncHandler& handler) : dawSyncHandler (handler)
 {
     juce::Random random;
@@ -46,6 +53,7 @@ Xlfo::Xlfo (torvane::dsp::DawSyncHandler& handler) : dawSyncHandler (handler)
     else
         random.setSeedRandomly();
     noiseSeed = static_cast<std::uint64_t> (random.getSeed());
+    pendingNoise = nextNoise();
     tempo = static_cast<float> (dawSyncHandler.getTempo());
 
     // The division lists are built on first use and allocate: do that here, not on the audio thread.
@@ -215,13 +223,6 @@ float Xlfo::run (int numSamples, std::uint32_t inletsGeneration)
     return processSample();
 }
 
-inline float Xlfo::nextNoise() noexcept
-{
-    noiseSeed = (noiseSeed * 0x5deece66dULL + 11) & 0xffffffffffffULL;
-    const auto value = static_cast<float> (static_cast<std::uint32_t> (noiseSeed >> 16)) / 4294967296.0f;
-    return value == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : value;
-}
-
 float Xlfo::processSample()
 {
     if (introGain < 1.0)
@@ -233,7 +234,8 @@ float Xlfo::processSample()
         return 0.0f;
 
     const auto value = module.get_value();
-    const auto randomValue = nextNoise();
+    const auto randomValue = pendingNoise;
+    pendingNoise = nextNoise();
     const auto sum = value * shapeScale + (randomValue - 0.5f) * noise;
 
     // Past the fade the gain is 1 and the double product of two floats is exact: the float product rounds

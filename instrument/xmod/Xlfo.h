@@ -140,6 +140,8 @@ private:
     double introFactor = 1.0;
     /** The added noise's sequence: juce::Random's, stepped here inline where its value is used. */
     std::uint64_t noiseSeed = 0;
+    /** The sequence's next value, drawn a sub-block ahead so that the output does not wait on its steps. */
+    float pendingNoise = 0.0f;
     torvane::dsp::DawSyncHandler& dawSyncHandler;
     ScopeFeed scopeFeed;
 
