@@ -262,8 +262,10 @@ void MidiCCManager::handlePendingCalls()
         if (auto* parameter = changedParameters.read())
             changed.push_back (parameter);
 
+    // This is the tables' writer thread: it reads the table directly, as a Reader here would withdraw the
+    // audio thread's claim on the same snapshot.
     if (changedParametersOverflowed.exchange (false))
-        if (const PublishedSnapshot<ControllerTable<GenericEntry>>::Reader table (genericTable); table)
+        if (const auto* table = genericTable.latest())
             for (const auto& entry : table->entries)
                 changed.push_back (entry.parameter);
 

@@ -32,6 +32,10 @@ public:
         reclaim();
     }
 
+    /** Writer side: the snapshot last published. Only the writer's thread may read through this, as only it
+        frees snapshots; a second thread taking a Reader would clear the one hazard under the reader's feet. */
+    const T* latest() const noexcept { return current.load(); }
+
     /** Reader side: holds the current snapshot (null before the first publish) while it exists. */
     class Reader
     {
