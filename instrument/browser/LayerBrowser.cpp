@@ -247,7 +247,7 @@ void LayerBrowser::showFavouriteError()
 }
 
 //======================================================================================================
-void LayerBrowser::restoreLayerSelections()
+void LayerBrowser::restoreLayerSelections (PatchManager& instrumentManager)
 {
     auto& libraryManager = instrumentManager.getLibrary();
     for (int layer = 1; layer <= PatchManager::numLayers; ++layer)
@@ -270,7 +270,7 @@ void LayerBrowser::onListboxesUpdated()
     for (auto* list : getFilterLists())
         list->update();
     getLibraryPatchList().update();
-    restoreLayerSelections();
+    restoreLayerSelections (instrumentManager);
 }
 
 //======================================================================================================

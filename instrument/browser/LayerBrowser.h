@@ -71,7 +71,7 @@ public:
     /** Writes a layer's favourite mark into its patch file, then into every copy of that layer's node. */
     void setPatchFavState (bool favourite, juce::ValueTree layerNode) override;
     /** Marks, for layers A and B, the library entry each was loaded from, loading nothing. */
-    void restoreLayerSelections();
+    static void restoreLayerSelections (PatchManager& patchManager);
     /** The main browser's library rebuilt its lists: rebuild ours and restore the marks. */
     void onListboxesUpdated() override;
 

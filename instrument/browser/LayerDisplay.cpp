@@ -1,6 +1,6 @@
 #include "LayerDisplay.h"
 
-#include "LayerBrowser.h"
+#include "LayerBrowserSlot.h"
 
 #include <constants/ParameterIds.h>
 #include <constants/Settings.h>
@@ -35,7 +35,7 @@ namespace
     }
 } // namespace
 
-LayerDisplay::LayerDisplay (Parameters& params, InstanceSettings& settings, PatchManager& manager, LayerBrowser& browser,
+LayerDisplay::LayerDisplay (Parameters& params, InstanceSettings& settings, PatchManager& manager, LayerBrowserSlot& browser,
                             Parameters::Enums::Layer layer)
     : displayButton ("layer_display", Button::LayerDisplay),
       arrowUp ("arrow_up", Button::ArrowUp),
@@ -112,17 +112,19 @@ void LayerDisplay::toggleBrowser()
     const auto show = ! (ownLayer == selectedLayer && layerBrowser.isVisible());
     makeOwnLayerEdited();
     if (show)
-        layerBrowser.refreshLists();
-    layerBrowser.setVisible (show);
+        layerBrowser.get().refreshLists();
+    if (auto* browser = layerBrowser.getIfBuilt())
+        browser->setVisible (show);
 }
 
 void LayerDisplay::stepList (int direction)
 {
     makeOwnLayerEdited();
+    auto& list = layerBrowser.get().getLayerList();
     if (direction < 0)
-        layerBrowser.getLayerList().selectPrev (false);
+        list.selectPrev (false);
     else
-        layerBrowser.getLayerList().selectNext (false);
+        list.selectNext (false);
 }
 
 //======================================================================================================
@@ -131,8 +133,9 @@ void LayerDisplay::onLayerChanged (int layer)
     selectedLayer = layer;
     if (layer == ownLayer && layerBrowser.isVisible())
     {
-        layerBrowser.refreshLists();
-        layerBrowser.setVisible (true);
+        auto& browser = layerBrowser.get();
+        browser.refreshLists();
+        browser.setVisible (true);
     }
 }
 
@@ -236,7 +239,8 @@ void LayerDisplay::handleAsyncUpdate()
         applyItalic();
         resized();
     }
-    layerBrowser.getLayerList().syncSelectedRowToCurrentPatch();
+    if (auto* browser = layerBrowser.getIfBuilt())
+        browser->getLayerList().syncSelectedRowToCurrentPatch();
 }
 
 //======================================================================================================
@@ -270,6 +274,7 @@ void LayerDisplay::resized()
     const auto border = nameLabel.getBorderSize();
     nameLabel.setBorderSize ({ border.getTop(), border.getLeft(), border.getBottom(), border.getLeft() + underArrows });
 
-    layerBrowser.setSize (LayerBrowser::width, LayerBrowser::height);
+    if (auto* browser = layerBrowser.getIfBuilt())
+        browser->setSize (LayerBrowser::width, LayerBrowser::height);
 }
 } // namespace torvane::components

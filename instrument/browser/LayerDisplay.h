@@ -17,7 +17,7 @@ class InstanceSettings;
 
 namespace torvane::components
 {
-class LayerBrowser;
+class LayerBrowserSlot;
 
 /** A layer's name display: the patch its layer came from, an A or B icon for the source layer, the name in
     italics once the layer was edited after loading. A click makes its layer the edited one and opens or
@@ -33,7 +33,7 @@ class LayerDisplay : public juce::Component,
 {
 public:
     LayerDisplay (Parameters& parameters, InstanceSettings& instanceSettings, PatchManager& patchManager,
-                  LayerBrowser& layerBrowser, Parameters::Enums::Layer layer);
+                  LayerBrowserSlot& layerBrowser, Parameters::Enums::Layer layer);
     ~LayerDisplay() override;
 
     void onLayerChanged (int layer) override;
@@ -67,7 +67,7 @@ private:
     Parameters& parameters;
     InstanceSettings& instanceSettings;
     PatchManager& patchManager;
-    LayerBrowser& layerBrowser;
+    LayerBrowserSlot& layerBrowser;
     juce::UndoManager* undoManager = nullptr;
     std::unique_ptr<juce::Drawable> iconA;
     std::unique_ptr<juce::Drawable> iconB;

@@ -77,7 +77,9 @@ void Oscillator::initialiseWavetablesOnce()
 {
     static const bool wavetablesInitialised = []
     {
-        wavetables.generateAll();
+        // The level table is all the oscillators read; the other tables (the noise ones cost the most) would
+        // only lengthen the start.
+        wavetables.generateHalfSine();
 
         const auto* halfSine = wavetables.getHalfSine();
         levelTable = std::make_unique<float[]> (levelTableSize);

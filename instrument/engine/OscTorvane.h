@@ -45,7 +45,7 @@ public:
     /** Phase (before the advance) and frequency of one sample of a free-running oscillator. */
     using PhaseRecord = oscillatorLanes::PhaseRecord;
 
-    /** The table set shared by every oscillator of both layers; the first oscillator built fills it. */
+    /** Holds the half sine the shared level table is made from; the first oscillator built fills it. */
     static kelvra::Wavetables wavetables;
 
     /** oscIndex 0 (oscillator 1) or 1 (oscillator 2); voiceIndex 0..9. */

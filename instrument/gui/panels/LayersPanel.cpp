@@ -46,7 +46,7 @@ LayersPanel::LayersPanel (Parameters& params, InstanceSettings& settings, PatchM
       instanceSettings (settings),
       glassImage ("backgrounds/layers-glass.png"),
       patchManager (manager),
-      layerBrowser (manager, patchBrowser, userSettings),
+      layerBrowser (*this, manager, patchBrowser, userSettings),
       layerASelect (ids::global::SelectedLayer, ToggleButton::LayerA, params, Layer::A, Layer::A),
       layerBSelect (ids::global::SelectedLayer, ToggleButton::LayerB, params, Layer::B, Layer::B),
       editBothButton ("edit_both", Button::Both),
@@ -92,7 +92,6 @@ LayersPanel::LayersPanel (Parameters& params, InstanceSettings& settings, PatchM
              &copyAToB,     &copyBToA,     &panA,           &panB,          &volumeA,         &volumeB,   &editLabel,
              &panLabel,     &ampLabel,     &layerSelector,  &splitToggle,   &alternateToggle, &glassImage })
         addAndMakeVisible (child);
-    addChildComponent (layerBrowser);
 
     // Show the edited layer's solo and copy buttons from the start, not all four over one another.
     onLayerChanged (parameters.activeLayerManager.selectedLayer.load());
@@ -175,16 +174,17 @@ void LayersPanel::patchChanged (kelvra::vorn::PatchManager*)
 
 void LayersPanel::refreshLayerBrowser()
 {
-    if (! layerBrowser.isShowing())
+    auto* browser = layerBrowser.getIfBuilt();
+    if (browser == nullptr || ! browser->isShowing())
         return;
 
-    auto& layerList = layerBrowser.getLayerList();
+    auto& layerList = browser->getLayerList();
     layerList.update();
-    for (auto* list : layerBrowser.getFilterLists())
+    for (auto* list : browser->getFilterLists())
         list->update();
-    layerBrowser.getLibraryPatchList().update();
+    browser->getLibraryPatchList().update();
     layerList.syncSelectedRowToCurrentPatch();
-    layerBrowser.setVisible (true);
+    browser->setVisible (true);
 }
 
 void LayersPanel::layerModeChanged (float mode)

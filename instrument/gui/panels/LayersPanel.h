@@ -1,7 +1,7 @@
 #pragma once
 
 #include <PatchManager.h>
-#include <browser/LayerBrowser.h>
+#include <browser/LayerBrowserSlot.h>
 #include <browser/LayerDisplay.h>
 #include <gui/components/Button.h>
 #include <gui/components/Image.h>
@@ -50,7 +50,7 @@ public:
     void patchChanged (kelvra::vorn::PatchManager*) override;
 
     /** Hidden whenever the patch browser opens. */
-    components::LayerBrowser& getLayerBrowser() noexcept { return layerBrowser; }
+    components::LayerBrowserSlot& getLayerBrowser() noexcept { return layerBrowser; }
 
 private:
     /** Refreshes the browser's lists and re-selects the current layer's row, only while it shows. */
@@ -63,7 +63,7 @@ private:
     PatchManager& patchManager;
 
 public:
-    components::LayerBrowser layerBrowser;
+    components::LayerBrowserSlot layerBrowser;
     components::ToggleButton layerASelect;
     components::ToggleButton layerBSelect;
     components::Button editBothButton;

@@ -86,8 +86,8 @@ void PluginPanel::valueTreePropertyChanged (juce::ValueTree& tree, const juce::I
         const auto browserOpen = static_cast<bool> (tree[property]);
         overlay.setVisible (browserOpen);
         // The layer browser stays closed once the patch browser has covered it.
-        if (browserOpen)
-            mainPanel.layers.getLayerBrowser().setVisible (false);
+        if (auto* layerBrowser = mainPanel.layers.getLayerBrowser().getIfBuilt(); browserOpen && layerBrowser != nullptr)
+            layerBrowser->setVisible (false);
     }
 
     if (property == kelvra::gui::TooltipHandler::TimeoutLength)

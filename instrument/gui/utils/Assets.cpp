@@ -19,14 +19,69 @@ namespace
         return paths::getCacheFolder().getChildFile ("start-images.txt");
     }
 
-    /** The first paint of the view a fresh installation opens on (the extended view, layer A): its large
-        images, which take most of the decoding. */
+    /** The images the first paint of the view a fresh installation opens on (the extended view, layer A)
+        draws, the keys' pictures aside: all prefetched, the paint decodes none of them on the message thread. */
     const char* const defaultStartImages[] = {
-        "backgrounds/main-extended.png", "misc/wheel-pitch.png",           "misc/wheel-mod.png",
-        "sliders/knob-black-centre.png", "sliders/knob-black-left.png",    "sliders/knob-black-right.png",
-        "sliders/knob-silver.png",       "backgrounds/extended-panel.png", "backgrounds/extended-panel-separator.png",
-        "sliders/knob-white.png",        "backgrounds/xmod-panel.png",
+        "backgrounds/extended-panel-separator.png",
+        "backgrounds/extended-panel.png",
+        "backgrounds/fx-delay-reverb-panel.png",
+        "backgrounds/fx-panel.png",
+        "backgrounds/layers-glass.png",
+        "backgrounds/main-extended.png",
+        "backgrounds/xmod-panel.png",
+        "buttons/arp.png",
+        "buttons/arrow-down.png",
+        "buttons/arrow-up.png",
+        "buttons/both.png",
+        "buttons/chord.png",
+        "buttons/clear.png",
+        "buttons/control.png",
+        "buttons/copy-a-to-b.png",
+        "buttons/copy.png",
+        "buttons/crossfeed.png",
+        "buttons/layer-a.png",
+        "buttons/layer-b.png",
+        "buttons/layer-display.png",
+        "buttons/link.png",
+        "buttons/lock-square.png",
+        "buttons/lock.png",
+        "buttons/loop.png",
+        "buttons/menu.png",
+        "buttons/one-led-black.png",
+        "buttons/one-led-white.png",
+        "buttons/paste.png",
+        "buttons/qcomp.png",
+        "buttons/retrigger.png",
+        "buttons/sample-and-hold.png",
+        "buttons/small-layer-a.png",
+        "buttons/small-layer-b.png",
+        "buttons/solo.png",
+        "buttons/sync-square.png",
+        "buttons/sync.png",
+        "buttons/two-led-three-states-black.png",
+        "buttons/two-led-two-states-black.png",
+        "buttons/two-led-white.png",
+        "buttons/xlfo-left-arrow.png",
+        "buttons/xlfo-right-arrow.png",
+        "displays/pitch-bend-range.png",
+        "displays/polyphony.png",
+        "dropdowns/chorus-mode.png",
+        "dropdowns/mod-aft-dest.png",
+        "dropdowns/mod-vel-dest.png",
+        "dropdowns/reverb-preset.png",
+        "misc/binding-line.png",
+        "misc/led-b.png",
+        "misc/led.png",
+        "misc/octave-leds.png",
+        "misc/wheel-mod.png",
+        "misc/wheel-pitch.png",
+        "sliders/knob-black-centre.png",
+        "sliders/knob-black-left.png",
+        "sliders/knob-black-right.png",
+        "sliders/knob-silver.png",
+        "sliders/knob-white.png",
     };
+    constexpr int numKeyboardKeys = 61;
 
     /** More lines than the skin has images means the file is not ours. */
     constexpr int maximumStartImages = 1000;
@@ -50,6 +105,15 @@ juce::MemoryBlock readData (const juce::String& path)
     return handler().readData (path);
 }
 
+juce::StringArray getDefaultStartImages()
+{
+    juce::StringArray paths (defaultStartImages, static_cast<int> (std::size (defaultStartImages)));
+    // Each key's picture at rest.
+    for (int key = 1; key <= numKeyboardKeys; ++key)
+        paths.add ("keyboard/" + juce::String (key) + "_0.png");
+    return paths;
+}
+
 void prefetchStartImages()
 {
     juce::StringArray paths;
@@ -58,7 +122,7 @@ void prefetchStartImages()
     paths.removeEmptyStrings();
 
     if (paths.isEmpty() || paths.size() > maximumStartImages)
-        paths = juce::StringArray (defaultStartImages, static_cast<int> (std::size (defaultStartImages)));
+        paths = getDefaultStartImages();
 
     handler().prefetch (paths);
 }

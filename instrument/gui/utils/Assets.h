@@ -21,6 +21,9 @@ juce::MemoryBlock readData (const juce::String& path);
     view's large ones on a fresh installation), so they are ready by the time the editor paints. */
 void prefetchStartImages();
 
+/** What a fresh installation prefetches: every image the first paint of its default view draws. */
+juce::StringArray getDefaultStartImages();
+
 /** Notes which images the first paint drew for the next start and frees the prefetched ones it did not
     draw; once per process, after the editor's first paint. */
 void rememberStartImages();

@@ -7,17 +7,10 @@
 
 #include <algorithm>
 #include <iostream>
-#include <sys/resource.h>
 #include <tuple>
 
 namespace kelvra::gui
 {
-namespace
-{
-    /** Linux gives each thread its own nice value; this one leaves the decoders whatever the others leave. */
-    constexpr int decoderNiceness = 10;
-} // namespace
-
 ImageHandler::ImageHandler (juce::String archivePath, juce::File cacheFolder)
 {
     if (archivePath.isEmpty() || ! juce::File::isAbsolutePath (archivePath) || ! juce::File (archivePath).existsAsFile())
@@ -211,9 +204,9 @@ void ImageHandler::readPrefetches (const juce::StringArray& paths)
 
 void ImageHandler::decodeQueued()
 {
-    // Behind the message thread on a busy core: what it needs first it decodes itself, and it waits only for
-    // an image already being decoded here.
-    [[maybe_unused]] const auto niced = ::setpriority (PRIO_PROCESS, 0, decoderNiceness);
+    // What the message thread needs first it decodes itself, but it waits for an image already being decoded
+    // here: at the message thread's priority, as a niced decoder on a busy machine held the first paint up to
+    // 240 ms where it takes 30-50.
 
     for (;;)
     {

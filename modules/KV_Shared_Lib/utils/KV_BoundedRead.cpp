@@ -1,6 +1,8 @@
 #include "KV_BoundedRead.h"
 
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -91,9 +93,21 @@ namespace
         return isReferenceableCharacter (value);
     }
 
+    /** A byte a tag's or attribute's name may hold: neither a blank, nor markup, nor the zero byte. A table,
+        as a rescan asks it of every byte of every tag of every patch. */
+    constexpr auto nameBytes = []
+    {
+        std::array<bool, 256> table {};
+        for (int c = 1; c < 256; ++c)
+            table[static_cast<std::size_t> (c)] = true;
+        for (const auto c : { ' ', '\t', '\r', '\n', '<', '>', '/', '=', '"', '\'', '&', '?', '!' })
+            table[static_cast<unsigned char> (c)] = false;
+        return table;
+    }();
+
     bool isNameByte (char c) noexcept
     {
-        return ! isXmlSpace (c) && std::strchr ("<>/=\"'&?!", c) == nullptr;
+        return nameBytes[static_cast<unsigned char> (c)];
     }
 
     /** Skips a start tag's name and attributes from just after '<'; tells whether it closed itself. */
@@ -483,6 +497,20 @@ bool isValidUtf8 (const char* text, std::size_t size) noexcept
     std::size_t i = 0;
     while (i < size)
     {
+        // Eight bytes at a time through text that is all ASCII without a zero byte, as patches nearly are.
+        constexpr std::uint64_t ones = 0x0101010101010101u;
+        constexpr std::uint64_t highBits = 0x8080808080808080u;
+        while (i + sizeof (std::uint64_t) <= size)
+        {
+            std::uint64_t word;
+            std::memcpy (&word, bytes + i, sizeof (word));
+            if (((word | ((word - ones) & ~word)) & highBits) != 0)
+                break;
+            i += sizeof (word);
+        }
+        if (i >= size)
+            break;
+
         const auto lead = bytes[i];
         if (lead == 0)
             return false;
@@ -561,10 +589,13 @@ bool isSafeXml (const char* data, std::size_t size) noexcept
                     return false;
                 continue;
             }
-            // Outside the root element only blanks may stand.
+            // Outside the root element only blanks may stand; inside it, text runs to the next markup.
             if (depth == 0 && ! isXmlSpace (c))
                 return false;
             ++position;
+            if (depth > 0)
+                while (position < size && data[position] != '<' && data[position] != '&')
+                    ++position;
             continue;
         }
 

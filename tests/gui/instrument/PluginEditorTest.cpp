@@ -111,7 +111,7 @@ TEST_F (PluginEditorTest, ScalesTheContentAndTheCornerResizerWithTheWidth)
         EXPECT_EQ (editor.getContent().getTransform().mat11, c.scale) << c.width;
         EXPECT_TRUE (editor.getContent().getPatchBrowser().transform == editor.getContent().getTransform()) << c.width;
         // The layer browser's menus come up at the list's text size too.
-        auto& layerBrowser = editor.getContent().getMainPanel().layers.getLayerBrowser();
+        auto& layerBrowser = editor.getContent().getMainPanel().layers.getLayerBrowser().get();
         EXPECT_TRUE (layerBrowser.transform == editor.getContent().getTransform()) << c.width;
         const auto itemHeight = layerBrowser.getLibrary().sortPopup.standardItemHeight;
         if (c.width == 2600)

@@ -101,7 +101,8 @@ struct LayerBrowserFixture : InstrumentPanelFixture
         return *panel;
     }
 
-    components::LayerBrowser& browser() const { return panel->layerBrowser; }
+    /** The layer browser, built now if the player has not opened it yet. */
+    components::LayerBrowser& browser() const { return panel->layerBrowser.get(); }
     components::LayerLibrary& layerLibrary() const { return browser().getLibrary(); }
     components::LayerLibraryList& list() const { return browser().getLayerList(); }
 

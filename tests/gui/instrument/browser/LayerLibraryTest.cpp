@@ -340,6 +340,81 @@ TEST_F (LayerLibraryTest, FollowsEachRebuildOfTheMainLibraryAndRestoresTheLayerM
     mainBrowser->library.updateListboxData();
 }
 
+TEST_F (LayerLibraryTest, TheLayerMarksComeBackAfterARebuildBeforeTheBrowserIsBuilt)
+{
+    writeLibrary();
+    build();
+    auto& libraryManager = patchManager.getLibrary();
+    selectLayer (1);
+    libraryManager.selectLayer (1, twinPath, 2, true);
+    MessagePump::run (20);
+
+    rescan();
+    for (auto entry : libraryManager.mdLib)
+        for (const auto& key : Ids::selectedPatchLayerId)
+            entry.removeProperty (key, nullptr);
+    mainBrowser->library.updateListboxData();
+
+    EXPECT_EQ (panel->layerBrowser.getIfBuilt(), nullptr);
+    EXPECT_EQ (libraryManager.findSelectedPatch (1)[vornIds::pathID].toString(), twinPath);
+    EXPECT_EQ ((int) libraryManager.findSelectedPatch (1)[Ids::selectedPatchLayerId[0]], 2);
+    EXPECT_NEAR (cutoffOf (1), cutoffFor (1, 2), 1.0e-3f);
+}
+
+TEST_F (LayerLibraryTest, ABrowserBuiltWhenFirstOpenedShowsWhatOneBuiltAtTheStartShows)
+{
+    // The editor builds the browser when the player first asks for it: by then patches and layers have
+    // loaded and the main browser has rebuilt its lists, all of which a browser built at the start followed.
+    writeLibrary();
+    build();
+    browser();
+    helpers::TopLevel lateWindow;
+    lateWindow.setSize (constants::layout::mainPanelWidth, constants::layout::mainPanelHeight);
+    panels::LayersPanel late (parameters, processor.instanceSettings, patchManager, *mainBrowser, processor.userSettings);
+    lateWindow.addAndMakeVisible (late);
+    late.setBounds (constants::layout::sections::layers);
+    SyntheticMouse lateMouse (lateWindow);
+
+    loadWholePatch (padPath);
+    selectLayer (2);
+    patchManager.getLibrary().selectLayer (2, twinPath, 1, true);
+    MessagePump::run (20);
+    writePatch ("Fresh", "User", 5);
+    rescan();
+    mainBrowser->library.updateListboxData();
+    EXPECT_EQ (late.layerBrowser.getIfBuilt(), nullptr);
+    // The rebuild lost the entries' layer marks; the slot put them back as the browser would.
+    EXPECT_EQ (patchManager.getLibrary().findSelectedPatch (2)[vornIds::pathID].toString(), twinPath);
+
+    const auto describe = [] (components::LayerBrowser& shown)
+    {
+        juce::StringArray lines;
+        for (const auto& row : shown.getLayerList().listTree)
+            lines.add (rowText (row));
+        lines.add ("selected " + juce::String (shown.getLayerList().getSelectedRow (0)));
+        for (auto* filter : shown.getFilterLists())
+        {
+            juce::StringArray cells;
+            for (const auto& row : filter->listTree)
+                cells.add (row[vornIds::ListDataID].toString());
+            for (const auto& selected : filter->getSelectedRowsAsInts())
+                cells.add ("*" + selected.toString());
+            lines.add (cells.joinIntoString (","));
+        }
+        lines.add (juce::String (shown.getX()) + " " + juce::String (shown.getY()) + " " + juce::String (shown.getWidth()));
+        return lines.joinIntoString ("\n");
+    };
+
+    // The early one opens as a click on its display opens it (its window lies under the late one's).
+    browser().refreshLists();
+    browser().setVisible (true);
+    lateMouse.click (lateMouse.centreOf (late.layerDisplayB.displayButton));
+    ASSERT_NE (late.layerBrowser.getIfBuilt(), nullptr);
+    EXPECT_TRUE (late.layerBrowser.isVisible());
+    EXPECT_EQ (describe (*late.layerBrowser.getIfBuilt()), describe (browser()));
+    EXPECT_EQ (selectedRow(), "Twin 1");
+}
+
 TEST_F (LayerLibraryTest, ShowsItsLibraryWhateverModeTheSharedStateHolds)
 {
     writeLibrary();

@@ -127,6 +127,40 @@ TEST (BoundedXmlOutline, OnlyEmptyElementsOfTheTagAreRemoved)
     }
 }
 
+TEST (BoundedUtf8, EveryByteCountsWhereverItStandsInARunOfAscii)
+{
+    // Long runs of ASCII are checked a word at a time: a bad byte must be found at every offset in and
+    // after such a run, and a good sequence must not end the run's check early.
+    struct Case
+    {
+        std::string inner;
+        bool valid;
+    };
+    const Case cases[] = {
+        { "", true },
+        { "\xc3\xa9", true }, // é
+        { "\xe2\x82\xac", true }, // €
+        { "\xf0\x9f\x8e\xb9", true }, // a keyboard
+        { std::string (1, '\0'), false },
+        { "\x80", false }, // a lone continuation byte
+        { "\xc3", false }, // cut short
+        { "\xc0\xaf", false }, // overlong
+        { "\xed\xa0\x80", false }, // a surrogate
+        { "\xf4\x90\x80\x80", false }, // above U+10FFFF
+        { "\xff", false },
+        { "\x7f", true },
+    };
+    for (const auto& c : cases)
+        for (std::size_t before = 0; before <= 17; ++before)
+            for (std::size_t after : { 0, 1, 7, 8, 9, 16 })
+            {
+                const auto text = std::string (before, 'a') + c.inner + std::string (after, 'b');
+                EXPECT_EQ (bounded::isValidUtf8 (text.data(), text.size()), c.valid)
+                    << juce::String::toHexString (c.inner.data(), static_cast<int> (c.inner.size())) << " after " << before
+                    << " before " << after;
+            }
+}
+
 TEST_F (BoundedReadTest, EveryCraftedHostStateIsRefused)
 {
     const auto files = hostileFixtures ("hoststate");

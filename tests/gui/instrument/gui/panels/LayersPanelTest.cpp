@@ -150,11 +150,14 @@ TEST_F (LayersPanelTest, CopyAToBGivesBTheSettingsOfAAndEndsEditBoth)
 TEST_F (LayersPanelTest, LayerBrowserIsRefreshedOnlyWhileItShows)
 {
     build();
-    auto& browser = panel->layerBrowser;
-
     panel->patchChanged (&processor.patchManager);
     selectLayer (2);
     panel->layerPatchChanged (2);
+    // Not even built: the browser is made when first opened.
+    EXPECT_EQ (panel->layerBrowser.getIfBuilt(), nullptr);
+
+    auto& browser = panel->layerBrowser.get();
+    panel->patchChanged (&processor.patchManager);
     EXPECT_FALSE (browser.isVisible());
 
     browser.setVisible (true);
@@ -169,7 +172,7 @@ TEST_F (LayersPanelTest, PlacesItsControlsAtTheirDesignPoints)
     EXPECT_EQ (designPosition (panel->layerSelector), juce::Point<int> (1977, 476));
     EXPECT_EQ (designPosition (panel->splitToggle), juce::Point<int> (2042, 476));
     EXPECT_EQ (designPosition (panel->alternateToggle), juce::Point<int> (2106, 476));
-    EXPECT_EQ (designPosition (panel->layerBrowser), juce::Point<int> (1432, 598));
+    EXPECT_EQ (designPosition (panel->layerBrowser.get()), juce::Point<int> (1432, 598));
     // The layer B row sits under the layer A row, whatever the select button's height.
     EXPECT_EQ (panel->layerBSelect.getY(), juce::jmin (panel->layerASelect.getHeight(), 114) + 52);
 }

@@ -12,7 +12,7 @@ TEST (PluginPanelLayerBrowser, OpeningThePatchBrowserClosesItForGood)
 {
     HeadlessProcessor instrument { 48000.0 };
     PluginEditor editor (*instrument);
-    auto& layerBrowser = editor.getContent().getMainPanel().layers.getLayerBrowser();
+    auto& layerBrowser = editor.getContent().getMainPanel().layers.getLayerBrowser().get();
     auto& settings = instrument->instanceSettings.getTree();
     const auto& browserVisible = kelvra::vorn::PatchBrowserStateNodes::BrowserVisible;
 

@@ -1,3 +1,5 @@
+#include <PluginEditor.h>
+#include <PluginProcessor.h>
 #include <gui/utils/Assets.h>
 #include <support/ScopedTestHome.h>
 
@@ -62,4 +64,24 @@ TEST (Assets, TheNextStartPrefetchesWhatTheFirstPaintDrew)
     assets::rememberStartImages();
     EXPECT_TRUE (list.loadFileAsString().contains ("buttons/menu.png"));
     EXPECT_FALSE (list.loadFileAsString().contains ("knob"));
+}
+
+TEST (Assets, AFreshInstallationPrefetchesWhatItsFirstPaintDraws)
+{
+    // A stale list leaves images for the first paint to decode on the message thread, or decodes some for nothing.
+    torvane::test::ScopedTestHome home;
+    {
+        PluginProcessor processor;
+        PluginEditor editor (processor);
+        editor.createComponentSnapshot (editor.getLocalBounds());
+    }
+    assets::rememberStartImages();
+
+    juce::StringArray drawn;
+    home.getFolder().getChildFile ("cache/Kelvra/Torvane/start-images.txt").readLines (drawn);
+    drawn.removeEmptyStrings();
+    drawn.sort (false);
+    auto prefetched = assets::getDefaultStartImages();
+    prefetched.sort (false);
+    EXPECT_EQ (drawn.joinIntoString ("\n"), prefetched.joinIntoString ("\n"));
 }
