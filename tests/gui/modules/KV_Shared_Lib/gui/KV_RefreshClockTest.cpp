@@ -57,6 +57,23 @@ struct CountedWindow
         return MessagePump::runUntil ([&] { return child.paints >= target; });
     }
 
+    /** Waits out the paints the window's mapping brings (the X server's exposures can come well after the
+        first paint on a loaded machine): true once a fifth of a second has passed without one. */
+    bool settles()
+    {
+        if (! MessagePump::runUntil ([&] { return child.paints > 0; }))
+            return false;
+
+        for (int slice = 0; slice < 20; ++slice)
+        {
+            const auto before = child.paints;
+            MessagePump::run (200);
+            if (child.paints == before)
+                return true;
+        }
+        return false;
+    }
+
     juce::Component window;
     PaintCounter child;
 };
@@ -110,6 +127,7 @@ TEST (RefreshClock, PacedWindowsPaintWhatIsAskedForWhileJucesOwnFramesRest)
     int juceFrames = 0;
     juce::VBlankAttachment frames (&window->window, [&] { ++juceFrames; });
     EXPECT_TRUE (MessagePump::runUntil ([&] { return window->window.getCachedComponentImage() != nullptr; }));
+    EXPECT_TRUE (window->settles());
 
     // Asked for, a repaint has its frame due at once (not at JUCE's next resting frame) and reaches the screen;
     // then nothing is due while nothing changes.
