@@ -17,8 +17,8 @@ juce::File getFile (const juce::String& path);
     missing archive or an unknown path. */
 juce::MemoryBlock readData (const juce::String& path);
 
-/** Starts decoding, on background threads, the images the last start drew in its first paint (the default
-    view's large ones on a fresh installation), so they are ready by the time the editor paints. */
+/** Starts decoding, on background threads, the images the last start drew in its first paint (on a fresh
+    installation getDefaultStartImages), so they are ready by the time the editor paints. */
 void prefetchStartImages();
 
 /** What a fresh installation prefetches: every image the first paint of its default view draws. */
