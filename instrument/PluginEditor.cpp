@@ -5,6 +5,8 @@
 #include <constants/Settings.h>
 #include <gui/utils/Assets.h>
 
+#include <KV_Shared_Lib/gui/KV_WorkArea.h>
+
 #include <cmath>
 
 PluginEditor::Limits PluginEditor::computeLimits (std::optional<juce::Rectangle<int>> displayArea, bool isReaper,
@@ -63,6 +65,7 @@ PluginEditor::PluginEditor (PluginProcessor& processorToUse)
 
 PluginEditor::~PluginEditor()
 {
+    computerKeys.listenTo (nullptr);
     processor.userSettings.getTree().removeListener (this);
     setAltKeyDown (false);
     setLookAndFeel (nullptr);
@@ -83,7 +86,7 @@ void PluginEditor::showExtendedView (bool extended)
 
     std::optional<juce::Rectangle<int>> displayArea;
     if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-        displayArea = display->userArea;
+        displayArea = kelvra::gui::workArea::usableArea (*display);
     const auto limits = computeLimits (displayArea, juce::PluginHostType().isReaper(), designHeight);
 
     setSize (static_cast<int> (static_cast<float> (designWidth) * static_cast<float> (scale)),
@@ -94,6 +97,7 @@ void PluginEditor::showExtendedView (bool extended)
 
 void PluginEditor::parentHierarchyChanged()
 {
+    computerKeys.listenTo (getTopLevelComponent());
     if (isShowing() || isOnDesktop())
         grabKeyboardFocus();
 }
@@ -153,4 +157,51 @@ void PluginEditor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::
 void PluginEditor::setAltKeyDown (bool isDown)
 {
     processor.parameters.offsetEditManager.setAltKeyDown (isDown);
+}
+
+bool PluginEditor::isTextFieldEditing()
+{
+    auto* field = dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent());
+    return field != nullptr && ! field->isReadOnly();
+}
+
+//======================================================================================================
+PluginEditor::ComputerKeys::ComputerKeys (torvane::components::Keyboard& keyboardToPlay) : keyboard (keyboardToPlay)
+{
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+}
+
+PluginEditor::ComputerKeys::~ComputerKeys()
+{
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+    listenTo (nullptr);
+}
+
+void PluginEditor::ComputerKeys::listenTo (juce::Component* topLevel)
+{
+    if (listened.getComponent() == topLevel)
+        return;
+    if (listened != nullptr)
+        listened->removeKeyListener (this);
+    listened = topLevel;
+    if (topLevel != nullptr)
+        topLevel->addKeyListener (this);
+}
+
+bool PluginEditor::ComputerKeys::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    return ! isTextFieldEditing() && keyboard.isNoteKey (key);
+}
+
+bool PluginEditor::ComputerKeys::keyStateChanged (bool, juce::Component*)
+{
+    // A text field takes its own key-downs; what reaches here meanwhile is another key's event, which must
+    // not start the note of a letter being typed.
+    return keyboard.updateComputerKeyNotes (! isTextFieldEditing());
+}
+
+void PluginEditor::ComputerKeys::globalFocusChanged (juce::Component*)
+{
+    if (listened == nullptr || ! listened->hasKeyboardFocus (true))
+        keyboard.releaseComputerKeyNotes();
 }

@@ -55,11 +55,37 @@ public:
 
 private:
     void setAltKeyDown (bool isDown);
+    /** True while the focused component is a text field that takes typing: the computer keys leave its
+        letters alone. */
+    static bool isTextFieldEditing();
+
+    /** Plays the keyboard from the computer keys whichever component of the window holds the focus (the
+        window itself included): it listens to the keys of the window's top-level component, which every key
+        event reaches that no control took on its way up. A text field that is editing starts no note; a
+        key's release always ends its note, and all of them end once the window has lost the focus. */
+    class ComputerKeys : private juce::KeyListener, private juce::FocusChangeListener
+    {
+    public:
+        explicit ComputerKeys (torvane::components::Keyboard& keyboard);
+        ~ComputerKeys() override;
+
+        /** Listens to this component's keys from now on (the editor's top-level component). */
+        void listenTo (juce::Component* topLevel);
+
+    private:
+        bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
+        bool keyStateChanged (bool isKeyDown, juce::Component* origin) override;
+        void globalFocusChanged (juce::Component* focused) override;
+
+        torvane::components::Keyboard& keyboard;
+        juce::Component::SafePointer<juce::Component> listened;
+    };
 
     PluginProcessor& processor;
     torvane::panels::PluginPanel content;
     juce::ResizableCornerComponent cornerResizer { this, getConstrainer() };
     torvane::lookandfeel::Global lookAndFeel;
+    ComputerKeys computerKeys { content.getMainPanel().keyboard };
     bool painted = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)

@@ -103,6 +103,11 @@ bool MidiKeyboardComponent::keyPressed (const juce::KeyPress& key)
 
 bool MidiKeyboardComponent::keyStateChanged (bool)
 {
+    return updateComputerKeyNotes (true);
+}
+
+bool MidiKeyboardComponent::updateComputerKeyNotes (bool mayStartNotes)
+{
     bool acted = false;
 
     for (int i = keyPresses.size(); --i >= 0;)
@@ -112,7 +117,7 @@ bool MidiKeyboardComponent::keyStateChanged (bool)
         const auto down =
             key.isCurrentlyDown() && juce::ModifierKeys::currentModifiers.withoutMouseButtons() == key.getModifiers();
 
-        if (down && ! keysPressed[note])
+        if (down && mayStartNotes && ! keysPressed[note])
         {
             keysPressed.setBit (note);
             state.noteOn (midiChannel, note, velocity);
@@ -129,12 +134,18 @@ bool MidiKeyboardComponent::keyStateChanged (bool)
     return acted;
 }
 
-void MidiKeyboardComponent::focusLost (FocusChangeType)
+void MidiKeyboardComponent::releaseComputerKeyNotes()
 {
     for (int note = 0; note < MidiKeyboardState::numNotes; ++note)
         if (keysPressed[note])
             state.noteOff (midiChannel, note, 0.0f);
     keysPressed.clear();
+}
+
+void MidiKeyboardComponent::focusLost (FocusChangeType)
+{
+    if (auto* top = getTopLevelComponent(); top == nullptr || ! top->hasKeyboardFocus (true))
+        releaseComputerKeyNotes();
 
     for (auto& note : mouseDownNotes)
     {

@@ -47,6 +47,16 @@ public:
     void removeKeyPressForNote (int offset);
     void clearKeyMappings();
 
+    /** Whether the key is one of the mapped computer keys (their modifiers included). */
+    bool isNoteKey (const juce::KeyPress& key) const { return keyPresses.contains (key); }
+    /** Brings the computer keys' notes up to date with which keys are held: starts the notes of newly held
+        keys (unless `mayStartNotes` is false, while a text field takes the letters) and ends those of released
+        keys. True when a note started or ended. Any component of the window may pass its key events on here,
+        so the keys play whichever control holds the focus. */
+    bool updateComputerKeyNotes (bool mayStartNotes);
+    /** Ends every note the computer keys hold (the window lost the focus, so their releases go elsewhere). */
+    void releaseComputerKeyNotes();
+
     void mouseMove (const juce::MouseEvent&) override;
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
@@ -55,6 +65,8 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     bool keyPressed (const juce::KeyPress&) override;
     bool keyStateChanged (bool isKeyDown) override;
+    /** Ends the notes the pointers hold, and those of the computer keys when the window as a whole lost
+        the focus (within the window a key's release still reaches the keyboard through the editor). */
     void focusLost (FocusChangeType) override;
     void colourChanged() override;
 

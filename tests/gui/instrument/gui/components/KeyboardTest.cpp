@@ -17,6 +17,10 @@ namespace
 {
     namespace keys = constants::keyboard;
 
+    /** How long a wait for an event (the keyboard's next tick, a key through the X server) may take before it
+        counts as a fault: far beyond any loaded or sanitized run, so that only an event that never comes fails. */
+    constexpr int eventTimeoutMilliseconds = 60000;
+
     /** What the audio thread would take from the state: the notes played since the last call. */
     juce::Array<juce::MidiMessage> takeMessages (kelvra::MidiKeyboardState& state)
     {
@@ -189,7 +193,7 @@ namespace
         // As the audio thread would: a note that arrives by MIDI.
         state.processNextMidiEvent (juce::MidiMessage::noteOn (3, 62, (juce::uint8) 100));
         EXPECT_FALSE (d.isDown);
-        ASSERT_TRUE (MessagePump::runUntil ([&] { return d.isDown; }, 500));
+        ASSERT_TRUE (MessagePump::runUntil ([&] { return d.isDown; }, eventTimeoutMilliseconds));
 
         EXPECT_EQ (d.getAssetIndex(), 2);
         EXPECT_EQ (c.getAssetIndex(), 1); // upper neighbour down
@@ -204,7 +208,7 @@ namespace
         }
 
         state.processNextMidiEvent (juce::MidiMessage::noteOff (3, 62));
-        ASSERT_TRUE (MessagePump::runUntil ([&] { return ! d.isDown; }, 500));
+        ASSERT_TRUE (MessagePump::runUntil ([&] { return ! d.isDown; }, eventTimeoutMilliseconds));
         EXPECT_EQ (c.getAssetIndex(), 0);
     }
 
@@ -236,7 +240,8 @@ namespace
         // The keyboard that stayed still lights a key the audio thread plays.
         showWindow();
         state.processNextMidiEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100));
-        EXPECT_TRUE (MessagePump::runUntil ([&] { return keyboard.keys[64 - keys::firstNote]->isDown; }, 500));
+        EXPECT_TRUE (
+            MessagePump::runUntil ([&] { return keyboard.keys[64 - keys::firstNote]->isDown; }, eventTimeoutMilliseconds));
     }
 
     TEST_F (KeyboardTest, FocusLossReleasesTheHeldNotes)
@@ -261,14 +266,14 @@ namespace
         // Each step's notes are taken as a block would take them: the state drops a note-on that waits
         // longer than its queue's age limit, which a slow run (a sanitizer's) can reach between two steps.
         ASSERT_TRUE (sendX11Key (handle, 'a', true));
-        ASSERT_TRUE (MessagePump::runUntil ([&] { return state.isNoteOn (1, 48); }, 2000));
+        ASSERT_TRUE (MessagePump::runUntil ([&] { return state.isNoteOn (1, 48); }, eventTimeoutMilliseconds));
         EXPECT_EQ (describe (takeMessages (state)), "on 48 ch1 v127");
         sendX11Key (handle, 'a', false);
-        ASSERT_TRUE (MessagePump::runUntil ([&] { return ! state.isNoteOn (1, 48); }, 2000));
+        ASSERT_TRUE (MessagePump::runUntil ([&] { return ! state.isNoteOn (1, 48); }, eventTimeoutMilliseconds));
         EXPECT_EQ (describe (takeMessages (state)), "off 48 ch1 v0");
 
         sendX11Key (handle, 'w', true);
-        ASSERT_TRUE (MessagePump::runUntil ([&] { return state.isNoteOn (1, 49); }, 2000));
+        ASSERT_TRUE (MessagePump::runUntil ([&] { return state.isNoteOn (1, 49); }, eventTimeoutMilliseconds));
         EXPECT_EQ (describe (takeMessages (state)), "on 49 ch1 v127");
         keyboard.focusLost (juce::Component::focusChangedDirectly);
         EXPECT_FALSE (state.isNoteOn (1, 49));
@@ -305,7 +310,7 @@ namespace
         for (int mode : { 0, 1, 2, 4, 3 })
         {
             setMode (mode);
-            MessagePump::runUntil ([&] { return split.thumb.isVisible() == (mode == 3); }, 500);
+            MessagePump::runUntil ([&] { return split.thumb.isVisible() == (mode == 3); }, eventTimeoutMilliseconds);
             EXPECT_EQ (split.thumb.isVisible(), mode == 3) << mode;
             EXPECT_TRUE (split.isVisible());
         }
