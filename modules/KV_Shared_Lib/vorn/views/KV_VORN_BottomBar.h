@@ -13,7 +13,7 @@
 namespace kelvra::vorn
 {
 /** The audition note chooser: a slider dragged like a knob but drawn as a button showing its note, with a
-    popup of every note by octave on a right click or a Command-click. */
+    popup of every note by octave on a right click or a command-click (Ctrl on Linux). */
 class DraggableButton : public GUI_Base, public juce::Slider
 {
 public:
@@ -28,7 +28,7 @@ public:
     std::function<juce::String (double)> valueToText;
 };
 
-/** The "Save" button: reads "Quick Save" while the mouse moves over it with Command held. */
+/** The "Save" button: reads "Quick Save" while the mouse moves over it with the command key (Ctrl on Linux) held. */
 class AltButton : public FittedTextButton
 {
 public:

@@ -77,7 +77,12 @@ public:
 
     void showSaveMenu();
     void showLoadMenu (bool unused = false);
+    /** Writes the sound over the current patch's file; a factory or read-only patch's sound goes to a copy
+        in the user's patch folder instead (see saveCopyOfProtectedPatch). */
     void doQuickSave();
+    /** The quick save of a factory or read-only patch: the sound under the first free name of "<name> 2",
+        "<name> 3", ... in the user's patch folder, which becomes the current patch. */
+    void saveCopyOfProtectedPatch();
     void doSaveAs();
     void saveActions (juce::String directory, bool overwrite);
     void setPatchAlphaState (int alpha, juce::ValueTree node);
@@ -124,7 +129,12 @@ public:
     std::unique_ptr<juce::FileChooser> saveAsChooser;
     RenameColData renameColData;
     BrowserBorder border;
+    /** The key whose click on the save button quick-saves, as the user's keyboard names it. */
+#if JUCE_MAC
     juce::String quickSaveKeyName { "Command" };
+#else
+    juce::String quickSaveKeyName { "Ctrl" };
+#endif
 
 private:
     /** The slot's tree, made from the defaults when this is the first browser over the patch manager. */

@@ -19,10 +19,15 @@ void PatchBrowser<L, B, M, D, S>::doQuickSave()
 {
     namespace ids = Identifiers;
     const auto currentFile = patchManager.getCurrentPatchFile();
-    // Factory data is never overwritten: the sound goes to a new file, as without a current file.
-    if (! currentFile.existsAsFile() || patchManager.isProtectedPatchFile (currentFile))
+    if (! currentFile.existsAsFile())
     {
         doSaveAs();
+        return;
+    }
+    // Factory data is never overwritten: the sound goes to a copy of its own.
+    if (patchManager.isProtectedPatchFile (currentFile))
+    {
+        saveCopyOfProtectedPatch();
         return;
     }
 
@@ -62,6 +67,32 @@ void PatchBrowser<L, B, M, D, S>::doQuickSave()
                                                          safeThis->saveActions (directory, true);
                                                  },
                                                  { PatchEdits::okButton, PatchEdits::okAndHideButton, PatchEdits::cancelButton });
+}
+
+template <typename L, typename B, typename M, typename D, typename S>
+void PatchBrowser<L, B, M, D, S>::saveCopyOfProtectedPatch()
+{
+    namespace ids = Identifiers;
+    if (const auto created = patchManager.createUserPatchDirectoryIfMissing(); created.failed())
+    {
+        PatchEdits::showCloseAlert (alertManager, PatchEdits::warningTitle, created.getErrorMessage());
+        return;
+    }
+
+    auto& metadata = saveMenu.ivtTree;
+    const auto currentName = patchManager.getCurrentPatch().getChildWithName (ids::metaDataID)[ids::nameID].toString();
+    const auto folder = patchManager.getUserPatchDirectory();
+    const auto name = PatchEdits::nameForCopy (*mdl, currentName.isNotEmpty() ? currentName : metadata[ids::nameID].toString(),
+                                               metadata[ids::collectionID].toString(), folder);
+    // No free name (or none that passes the name check): the user chooses one.
+    if (name.isEmpty() || ! MDL_Manager::validatePatchNameString (name))
+    {
+        doSaveAs();
+        return;
+    }
+
+    metadata.setProperty (ids::nameID, name, nullptr);
+    saveActions (folder.getFullPathName(), false);
 }
 
 template <typename L, typename B, typename M, typename D, typename S>

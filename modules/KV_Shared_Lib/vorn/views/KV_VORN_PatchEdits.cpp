@@ -2,6 +2,8 @@
 
 #include <KV_Shared_Lib/vorn/KV_VORN_Identifiers.h>
 
+#include <set>
+
 namespace kelvra::vorn::PatchEdits
 {
 namespace ids = Identifiers;
@@ -53,6 +55,24 @@ Duplicate findDuplicate (const MDL_Manager& library, const juce::ValueTree& meta
     duplicate.collection = copy[ids::collectionID].toString();
     duplicate.foreign = duplicate.node[ids::pathID].toString() != currentFile.getFullPathName();
     return duplicate;
+}
+
+juce::String nameForCopy (const MDL_Manager& library, const juce::String& name, const juce::String& collection,
+                          const juce::File& folder)
+{
+    // The names taken in the collection, read once: the search stays linear in the library's size.
+    std::set<juce::String> taken;
+    for (const auto& entry : library.mdLib)
+        if (entry[ids::collectionID].toString() == collection)
+            taken.insert (entry[ids::nameID].toString());
+
+    for (int number = 2; number <= maximumCopyNumber; ++number)
+    {
+        const auto candidate = name + " " + juce::String (number);
+        if (taken.count (candidate) == 0 && ! library.getPatchFile (folder, candidate).exists())
+            return candidate;
+    }
+    return {};
 }
 
 bool asksBeforeQuickSave (const juce::ValueTree& perUserState)

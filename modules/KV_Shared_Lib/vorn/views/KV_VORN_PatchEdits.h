@@ -75,6 +75,14 @@ struct Duplicate
 };
 Duplicate findDuplicate (const MDL_Manager& library, const juce::ValueTree& metadata, const juce::File& currentFile);
 
+/** How many numbered names a copy tries before it gives up. */
+inline constexpr int maximumCopyNumber = 1000;
+/** The name of a copy of the patch `name` in `collection`, saved into `folder`: the first of "<name> 2",
+    "<name> 3", ... that neither the library holds in that collection nor a file in the folder carries;
+    empty when all up to maximumCopyNumber are taken. */
+juce::String nameForCopy (const MDL_Manager& library, const juce::String& name, const juce::String& collection,
+                          const juce::File& folder);
+
 /** Whether quick save asks first (the per-user "QsConfimationState", true when absent). */
 bool asksBeforeQuickSave (const juce::ValueTree& perUserState);
 void stopAskingBeforeQuickSave (juce::ValueTree& perUserState);

@@ -113,7 +113,7 @@ TEST_F (BrowserEdits, SaveAsRefusesBadInputInOrderAndAsksForTheFileOtherwise)
         { "a colon", true, "Bad:Name", "User",
           "WARNING | Use of invalid character detected in patch name. Please edit your patch name." },
         { "the current patch itself", true, "Lead 10", "User",
-          "WARNING | This patch already exists. To overwrite a patch, please Command-click on the save button/icon to Quick Save" },
+          "WARNING | This patch already exists. To overwrite a patch, please Ctrl-click on the save button/icon to Quick Save" },
         { "another patch", true, "Sub Bass", "Factory A",
           "WARNING | A patch with name 'Sub Bass' already exists in the Collection 'Factory A'.\nPlease choose another name" },
     };
@@ -223,7 +223,7 @@ TEST_F (BrowserEdits, QuickSaveChecksTheNameAsksOnceWhenHiddenAndKeepsTheUsersSe
     browser->doQuickSave();
     EXPECT_EQ (alertText(),
                "WARNING | Could not overwrite file.\nThe current patch 'Lead 10' does not match 'Renamed'\nIf you "
-               "want to create a new patch, press Save without the Command key.");
+               "want to create a new patch, press Save without the Ctrl key.");
     closeAlerts();
 
     ivt.setProperty (ids::nameID, "Lead 10", nullptr).setProperty (ids::notesID, "Quick", nullptr);
@@ -508,6 +508,45 @@ TEST_F (BrowserEdits, FactoryPatchesKeepTheirMarksInTheLibraryAndTheirFilesAsIns
     closeAlerts();
 
     EXPECT_EQ (factoryBefore(), installed);
+}
+
+TEST_F (BrowserEdits, QuickSaveOfAFactoryPatchSavesACopyUnderTheNextFreeName)
+{
+    makeBrowser();
+    auto& ivt = browser->saveMenu.ivtTree;
+    const auto factoryFile = juce::File (pathOf ("Brass Stab"));
+    const auto installed = factoryFile.loadFileAsString();
+    // A file of that name already in the user folder, which the library does not list, is not written over.
+    const auto handPlaced = userFolder.getChildFile ("Brass Stab 3.xml");
+    ASSERT_TRUE (handPlaced.replaceWithText ("kept"));
+
+    for (const auto* expected : { "Brass Stab 2", "Brass Stab 4" })
+    {
+        load ("Brass Stab");
+        ivt.setProperty (ids::notesID, juce::String ("for ") + expected, nullptr);
+        browser->doQuickSave();
+        EXPECT_EQ (alertText(), "none") << expected;
+
+        const auto copy = userFolder.getChildFile (juce::String (expected) + ".xml");
+        ASSERT_TRUE (copy.existsAsFile()) << expected;
+        const auto metadata = metadataOf (copy);
+        EXPECT_EQ (metadata->getStringAttribute ("name"), expected);
+        EXPECT_EQ (metadata->getStringAttribute ("collection"), "Factory B") << "a copy keeps everything but its name";
+        EXPECT_EQ (metadata->getStringAttribute ("notes"), juce::String ("for ") + expected);
+        EXPECT_EQ (patchManager->getCurrentPatchFile(), copy) << "the copy becomes the current patch";
+        EXPECT_TRUE (entry (expected).isValid());
+    }
+    EXPECT_EQ (handPlaced.loadFileAsString(), "kept");
+    EXPECT_EQ (factoryFile.loadFileAsString(), installed);
+
+    // The copy is the user's own: its next quick save writes over it.
+    const auto userFiles = filesIn (userFolder);
+    ivt.setProperty (ids::notesID, "again", nullptr);
+    browser->doQuickSave();
+    EXPECT_EQ (alertText(), "WARNING | " + kelvra::vorn::PatchEdits::quickSaveQuestion);
+    ASSERT_TRUE (torvane::test::clickAlertButton (browserAlerts(), "OK"));
+    EXPECT_EQ (metadataOf (userFolder.getChildFile ("Brass Stab 4.xml"))->getStringAttribute ("notes"), "again");
+    EXPECT_EQ (filesIn (userFolder), userFiles);
 }
 
 TEST_F (BrowserEdits, AFreshUserFolderIsMadeForTheFirstSaveAndImport)
