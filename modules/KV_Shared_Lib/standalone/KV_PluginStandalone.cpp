@@ -4,6 +4,7 @@
 #include "KV_JackMidiInput.h"
 #include "KV_SharedPages.h"
 
+#include <KV_Shared_Lib/gui/KV_WorkArea.h>
 #include <KV_Shared_Lib/utils/KV_BoundedRead.h>
 
 #include <algorithm>
@@ -515,7 +516,7 @@ juce::Rectangle<int> StandaloneFilterWindow::choosePosition (const juce::Propert
     {
         if (const auto* display = displays.getDisplayForRect ({ x, y, width, height }))
         {
-            const auto area = display->userArea;
+            const auto area = gui::workArea::usableArea (*display);
             const auto placedX = x < area.getX() ? area.getX() : std::min (x, std::max (area.getX(), area.getRight() - width));
             const auto placedY = y < area.getY() ? area.getY() : std::min (y, std::max (area.getY(), area.getBottom() - height));
             return { placedX, placedY, width, height };
@@ -523,7 +524,7 @@ juce::Rectangle<int> StandaloneFilterWindow::choosePosition (const juce::Propert
     }
 
     const auto* main = displays.getPrimaryDisplay();
-    const auto area = main != nullptr ? main->userArea : juce::Rectangle<int> { 0, 0, width, height };
+    const auto area = main != nullptr ? gui::workArea::usableArea (*main) : juce::Rectangle<int> { 0, 0, width, height };
     return { area.getX() + area.getWidth() / 2 - width / 2, area.getY() + area.getHeight() / 2 - height / 2, width, height };
 }
 
@@ -553,8 +554,9 @@ void StandaloneFilterWindow::fitToScreen()
     if (display == nullptr)
         return;
 
+    const auto area = gui::workArea::usableArea (*display);
     const juce::Point<int> editorSize { editor->getWidth(), editor->getHeight() };
-    const auto scale = scaleToFit (display->userArea, { getWidth(), getHeight() }, editorSize);
+    const auto scale = scaleToFit (area, { getWidth(), getHeight() }, editorSize);
     if (scale < 1.0)
     {
         // The editor keeps its aspect ratio; it stores the new scale for the next start itself.
@@ -565,7 +567,7 @@ void StandaloneFilterWindow::fitToScreen()
 
     // A window that grew on screen moves back into the area.
     if (isOnDesktop())
-        setTopLeftPosition (getBounds().constrainedWithin (display->userArea).getPosition());
+        setTopLeftPosition (getBounds().constrainedWithin (area).getPosition());
 }
 
 void StandaloneFilterWindow::paint (juce::Graphics& g)

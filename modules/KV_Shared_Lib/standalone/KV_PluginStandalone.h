@@ -200,14 +200,16 @@ public:
     static constexpr int devicesAtTheLatestMilliseconds = 1000;
 
     /** Where a window of the given size opens: at the stored position pulled into the user area of the
-        display it overlaps most, or centred on the main display without one. */
+        display it overlaps most, or centred on the main display without one. The user area is the part of
+        the display inside the desktop's work area (what the panels leave free). */
     static juce::Rectangle<int> choosePosition (const juce::PropertySet* settings, int width, int height);
 
     /** The share (at most 1) of its size that an editor keeps so that the whole window, whose border and
         title bar add `windowSize - editorSize`, fits into `area`. */
     static double scaleToFit (juce::Rectangle<int> area, juce::Point<int> windowSize, juce::Point<int> editorSize);
 
-    /** Scales the editor down until the window, title bar included, fits the user area of its display. */
+    /** Scales the editor down until the window, title bar included, fits the user area of its display within
+        the desktop's work area. */
     void fitToScreen();
 
     class MainContentComponent;
