@@ -161,8 +161,7 @@ void PluginEditor::setAltKeyDown (bool isDown)
 
 bool PluginEditor::isTextFieldEditing()
 {
-    auto* field = dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent());
-    return field != nullptr && ! field->isReadOnly();
+    return dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()) != nullptr;
 }
 
 //======================================================================================================

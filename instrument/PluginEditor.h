@@ -55,13 +55,12 @@ public:
 
 private:
     void setAltKeyDown (bool isDown);
-    /** True while the focused component is a text field that takes typing: the computer keys leave its
-        letters alone. */
+    /** True while a text field holds the focus: the computer keys leave its letters alone. */
     static bool isTextFieldEditing();
 
     /** Plays the keyboard from the computer keys whichever component of the window holds the focus (the
         window itself included): it listens to the keys of the window's top-level component, which every key
-        event reaches that no control took on its way up. A text field that is editing starts no note; a
+        event reaches that no control took on its way up. A text field with the focus starts no note; a
         key's release always ends its note, and all of them end once the window has lost the focus. */
     class ComputerKeys : private juce::KeyListener, private juce::FocusChangeListener
     {

@@ -123,9 +123,8 @@ namespace
         sendKey ('d', false);
         EXPECT_TRUE (MessagePump::runUntil ([&] { return ! isOn (noteOfD); }, eventTimeoutMilliseconds));
 
-        // A field that only shows text leaves the keys to the keyboard.
-        field.setReadOnly (true);
-        field.grabKeyboardFocus();
+        // Once the field has let go of the focus, the keys play again.
+        window.grabKeyboardFocus();
         EXPECT_TRUE (playsNote ('a', noteOfA));
         editor->removeChildComponent (&field);
     }

@@ -1,8 +1,9 @@
+// Before Xlib's macros (None, Bool), which collide with names of the test framework.
+#include <gtest/gtest.h>
+
 // JUCE's own switch for its X11 declarations: the test writes window properties through JUCE's connection.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <KV_Shared_Lib/gui/KV_WorkArea.h>
-
-#include <gtest/gtest.h>
 
 #include <vector>
 

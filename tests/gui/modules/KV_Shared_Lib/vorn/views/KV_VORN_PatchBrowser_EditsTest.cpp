@@ -539,7 +539,8 @@ TEST_F (BrowserEdits, QuickSaveOfAFactoryPatchSavesACopyUnderTheNextFreeName)
     EXPECT_EQ (handPlaced.loadFileAsString(), "kept");
     EXPECT_EQ (factoryFile.loadFileAsString(), installed);
 
-    // The copy is the user's own: its next quick save writes over it.
+    // The copy is the user's own: its next quick save writes over it (once the save's own reload has run).
+    MessagePump::run (20);
     const auto userFiles = filesIn (userFolder);
     ivt.setProperty (ids::notesID, "again", nullptr);
     browser->doQuickSave();
