@@ -2,7 +2,9 @@
 # A musician's first sessions, end to end: the program installed with `cmake --install` into a prefix that no
 # step may change, started with empty per-user folders on a JACK server with its dummy driver, each start on
 # an Xvfb display of its own (so no other test's pointer or focus is touched), driven by real X events
-# (xdotool). On a 1366 x 768 screen: the window fits, title bar included; the header's arrow loads a factory
+# (xdotool). On a 1366 x 768 screen whose top 32 pixels a panel reserves (the work area a window manager
+# reports): the window fits below the panel, title bar included; before any click the computer keys play the
+# on-screen keyboard; the header's arrow loads a factory
 # sound; its heart favourites it; a knob turns; the save panel stores it as a user patch in a new collection
 # with a new tag; a patch file put in the user folder by hand appears after a rescan; the patch is renamed;
 # its collection is exported, deleted and imported again; SIGTERM ends the program. A second start on a
@@ -15,14 +17,14 @@
 # that finds no desktop dialog program (zenity, kdialog), whose windows would differ from desktop to desktop.
 # Every step waits on what it must cause (a file, a window, a repainted region), never on a fixed time.
 #
-# Needs Xvfb, xdotool, xwininfo, xwd, python3 and jackd; exits 77 (skipped) without them. Every process it
+# Needs Xvfb, xdotool, xwininfo, xprop, xwd, python3 and jackd; exits 77 (skipped) without them. Every process it
 # starts is ended on the way out. Timeouts are generous: a loaded two-core machine must pass too.
 set -uo pipefail
 
 build_dir="$1"
 probe="$2"
 
-for tool in Xvfb xdotool xwininfo xwd python3 jackd jack_lsp; do
+for tool in Xvfb xdotool xwininfo xprop xwd python3 jackd jack_lsp; do
     command -v "$tool" > /dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 
@@ -106,7 +108,8 @@ start_screen() {
     local size="$1" number
     for number in $(seq 40 99); do
         [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ] && continue
-        Xvfb ":$number" -screen 0 "${size}x24" -nolisten tcp > "$work/xvfb-$size.log" 2>&1 &
+        # -noreset: the root window's properties (the work area) outlive the clients that set them.
+        Xvfb ":$number" -screen 0 "${size}x24" -nolisten tcp -noreset > "$work/xvfb-$size.log" 2>&1 &
         local pid=$!
         for _ in $(seq 1 100); do
             if xdpyinfo -display ":$number" > /dev/null 2>&1 || xwininfo -display ":$number" -root > /dev/null 2>&1; then
@@ -165,14 +168,15 @@ geometry() {
         /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }'
 }
 
+# Checks that the window lies inside the screen (SIZE) or inside a work area of it (SIZE LEFT TOP WIDTH HEIGHT).
 check_fits() {
-    local size="$1" sw sh x y w h
-    sw="${size%x*}"
-    sh="${size#*x}"
+    local size="$1" left="${2:-0}" top="${3:-0}" right bottom x y w h
+    right=$((left + ${4:-${size%x*}}))
+    bottom=$((top + ${5:-${size#*x}}))
     read -r x y w h <<< "$(geometry)"
-    echo "window on $size: ${w}x$h at $x,$y"
-    [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le "$sw" ] && [ $((y + h)) -le "$sh" ] \
-        || fail "the window ${w}x$h at $x,$y does not fit the $size screen"
+    echo "window on $size (usable $left,$top to $right,$bottom): ${w}x$h at $x,$y"
+    [ "$x" -ge "$left" ] && [ "$y" -ge "$top" ] && [ $((x + w)) -le "$right" ] && [ $((y + h)) -le "$bottom" ] \
+        || fail "the window ${w}x$h at $x,$y does not fit the $size screen's usable area $left,$top to $right,$bottom"
 }
 
 # Screen position of a point of the editor's 2600-point canvas: the window draws a 4-pixel resizing border
@@ -225,6 +229,36 @@ region() {
     done
     [ -n "$sum" ] || fail "could not read the screen"
     echo "$sum"
+}
+
+# The mean brightness (0 to 255) of a screen rectangle (x y width height).
+cat > "$work/brightness.py" << 'PYTHON'
+import struct, subprocess, sys
+x, y, w, h = (int(v) for v in sys.argv[1:5])
+data = subprocess.run(["xwd", "-root", "-silent"], check=True, capture_output=True).stdout
+header = struct.unpack(">25I", data[:100])
+size, width, height, bpp, line = header[0], header[4], header[5], header[11], header[12]
+start = size + header[19] * 12
+step = bpp // 8
+total = count = 0
+for row in range(max(0, y), min(height, y + h)):
+    offset = start + row * line
+    for column in range(max(0, x), min(width, x + w)):
+        pixel = offset + column * step
+        total += data[pixel] + data[pixel + 1] + data[pixel + 2]
+        count += 3
+if count == 0:
+    sys.exit("an empty rectangle")
+print("%.2f" % (total / count))
+PYTHON
+brightness() {
+    local value=""
+    for _ in $(seq 1 50); do
+        value="$(python3 "$work/brightness.py" "$@" 2>> "$work/region.log")" && [ -n "$value" ] && break
+        sleep 0.2
+    done
+    [ -n "$value" ] || fail "could not read the screen"
+    echo "$value"
 }
 
 # Waits until a screen rectangle (x y width height) no longer shows what `before` recorded: the step before
@@ -452,10 +486,25 @@ layer_library="$config/VORN_lmd_lib.kelvra"
 factory="$prefix/share/torvane/Patches"
 
 #----------------------------------------------------------------------------------------------------------
-# First start: the laptop screen.
+# First start: the laptop screen, with a panel along its top as a window manager reports it (no window
+# manager runs here, so nothing rewrites the property).
 start_screen 1366x768 || fail "no Xvfb display"
+xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "0, 32, 1366, 736" || fail "could not set the work area"
 start_app first
-check_fits 1366x768
+check_fits 1366x768 0 32 1366 736
+
+# The computer keys play before any click: 'a' held through X lights C3 (MIDI note 48; the lower half of its
+# white key, canvas 790,1300 50x150, turns from white to grey) and its release puts it out again. Repaints
+# of the scaled keyboard differ in single pixel values, so the key is judged by its mean brightness.
+c3="$(canvas_rect 790 1300 50 150)"
+unlit="$(brightness $c3)"
+lit_below() { awk -v now="$(brightness "$1" "$2" "$3" "$4")" -v unlit="$5" 'BEGIN { exit !(now < unlit - 5) }'; }
+unlit_again() { awk -v now="$(brightness "$1" "$2" "$3" "$4")" -v unlit="$5" 'BEGIN { exit !(now > unlit - 2) }'; }
+timeout 20 xdotool keydown a || fail "xdotool could not press 'a'"
+wait_for "C3 lit by the computer key 'a' before any click" lit_below $c3 "$unlit"
+timeout 20 xdotool keyup a || fail "xdotool could not release 'a'"
+wait_for "C3 out again after the release of 'a'" unlit_again $c3 "$unlit"
+echo "C3 from the key 'a': mean brightness $unlit at rest, lit and out again"
 
 # Load a factory patch: the header's next-patch arrow ("NextPreset", canvas 1666,11 30x50). The same note
 # sounds different.
@@ -586,4 +635,4 @@ quit_app second
 files has "$md_library" path "$renamed" || fail "the restart lost the user patch"
 files has "$md_library" name "Dropped In" || fail "the restart lost the hand-placed patch"
 [ "$(fingerprint "$prefix")" = "$installed" ] || fail "the second session changed the install"
-echo "ok: installed read-only, started fresh on 1366x768: loaded, favourited, turned, saved, rescanned, renamed, exported, deleted, imported, quit; restarted on 1920x1080 with everything kept"
+echo "ok: installed read-only, started fresh on 1366x768 below a panel: played the computer keys, loaded, favourited, turned, saved, rescanned, renamed, exported, deleted, imported, quit; restarted on 1920x1080 with everything kept"
