@@ -91,8 +91,8 @@ namespace
         for (const auto& c : cases)
         {
             c.give();
-            EXPECT_TRUE (playsNote ('a', noteOfA)) << c.focus;
-            EXPECT_TRUE (playsNote ('s', noteOfS)) << c.focus;
+            // A lost key fails one case, not every key of it at the full wait.
+            EXPECT_TRUE (playsNote ('a', noteOfA) && playsNote ('s', noteOfS)) << c.focus;
         }
     }
 
