@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -26,6 +28,34 @@ namespace
     constexpr int noteOfS = 50;
     constexpr int noteOfD = 52;
 
+    /** Counts the notes the keyboard state starts and ends, so that a note that ended early (another test's
+        window took the X focus from this one meanwhile) is still seen to have started. */
+    struct NoteLog final : kelvra::MidiKeyboardState::Listener
+    {
+        void handleNoteOn (kelvra::MidiKeyboardState*, int, int note, float) override { ++ons[static_cast<size_t> (note)]; }
+        void handleNoteOff (kelvra::MidiKeyboardState*, int, int note, float) override { ++offs[static_cast<size_t> (note)]; }
+
+        std::array<std::atomic<int>, 128> ons {}, offs {};
+    };
+
+    /** Counts the changes of the keyboard focus anywhere on the desktop: other tests' windows may take the
+        X server's focus while this one types, which makes a run say nothing about the keys. */
+    struct FocusChanges final : juce::FocusChangeListener
+    {
+        FocusChanges() { juce::Desktop::getInstance().addFocusChangeListener (this); }
+        ~FocusChanges() override { juce::Desktop::getInstance().removeFocusChangeListener (this); }
+        void globalFocusChanged (juce::Component*) override { ++count; }
+
+        /** Lets the changes already made report themselves, then counts from zero. */
+        void settle()
+        {
+            MessagePump::run (20);
+            count = 0;
+        }
+
+        int count = 0;
+    };
+
     /** The editor in a top-level window of its own that, like the stand-alone application's, takes the
         keyboard focus itself when nothing inside it wants it. */
     struct EditorComputerKeysTest : ::testing::Test
@@ -39,15 +69,19 @@ namespace
             window.setSize (editor->getWidth(), editor->getHeight());
             window.addAndMakeVisible (*editor);
             mouse = std::make_unique<SyntheticMouse> (window);
+            instrument->keyboardState.addListener (&notes);
         }
 
         ~EditorComputerKeysTest() override
         {
+            instrument->keyboardState.removeListener (&notes);
             mouse.reset();
             editor.reset();
         }
 
         bool isOn (int note) const { return instrument->keyboardState.isNoteOn (1, note); }
+        int onsOf (int note) const { return notes.ons[static_cast<size_t> (note)]; }
+        int offsOf (int note) const { return notes.offs[static_cast<size_t> (note)]; }
 
         bool sendKey (juce::juce_wchar key, bool press)
         {
@@ -55,18 +89,26 @@ namespace
             return peer != nullptr && sendX11Key (peer->getNativeHandle(), key, press);
         }
 
-        /** Presses and releases a key through the X server: true when its note sounded and ended. */
+        /** Presses a key through the X server: true once its note has started. */
+        bool startsNote (juce::juce_wchar key, int note)
+        {
+            const auto before = onsOf (note);
+            return sendKey (key, true) && MessagePump::runUntil ([&] { return onsOf (note) > before; }, eventTimeoutMilliseconds);
+        }
+
+        /** Presses and releases a key through the X server: true when its note started and ended. */
         bool playsNote (juce::juce_wchar key, int note)
         {
-            if (! sendKey (key, true) || ! MessagePump::runUntil ([&] { return isOn (note); }, eventTimeoutMilliseconds))
-                return false;
-            return sendKey (key, false) && MessagePump::runUntil ([&] { return ! isOn (note); }, eventTimeoutMilliseconds);
+            const auto offs = offsOf (note);
+            return startsNote (key, note) && sendKey (key, false)
+                && MessagePump::runUntil ([&] { return offsOf (note) > offs && ! isOn (note); }, eventTimeoutMilliseconds);
         }
 
         HeadlessProcessor instrument { 48000.0 };
         juce::Component window;
         std::unique_ptr<PluginEditor> editor;
         std::unique_ptr<SyntheticMouse> mouse;
+        NoteLog notes;
     };
 
     TEST_F (EditorComputerKeysTest, PlayWhicheverPartOfTheWindowHoldsTheFocus)
@@ -101,27 +143,45 @@ namespace
         juce::TextEditor field;
         field.setBounds (0, 0, 200, 30);
         editor->addAndMakeVisible (field);
+        FocusChanges focusChanges;
 
-        // A note held before the field takes the focus ...
-        window.grabKeyboardFocus();
-        ASSERT_TRUE (sendKey ('d', true));
-        ASSERT_TRUE (MessagePump::runUntil ([&] { return isOn (noteOfD); }, eventTimeoutMilliseconds));
-        field.grabKeyboardFocus();
+        // A run during which the focus moved elsewhere (another test's window) is tried again.
+        for (int attempt = 1;; ++attempt)
+        {
+            field.clear();
+            const auto onsOfA = onsOf (noteOfA), onsOfS = onsOf (noteOfS), offsOfD = offsOf (noteOfD);
 
-        // ... while typing "as", with 'a' let go while 's' is still down, sounds no letter ...
-        sendKey ('a', true);
-        sendKey ('s', true);
-        sendKey ('a', false);
-        sendKey ('s', false);
-        ASSERT_TRUE (MessagePump::runUntil ([&] { return field.getText() == "as"; }, eventTimeoutMilliseconds))
-            << field.getText();
-        EXPECT_FALSE (isOn (noteOfA));
-        EXPECT_FALSE (isOn (noteOfS));
+            // A note held before the field takes the focus ...
+            window.grabKeyboardFocus();
+            ASSERT_TRUE (startsNote ('d', noteOfD));
+            field.grabKeyboardFocus();
+            focusChanges.settle();
 
-        // ... and ends when its key is let go in the field.
-        EXPECT_TRUE (isOn (noteOfD));
-        sendKey ('d', false);
-        EXPECT_TRUE (MessagePump::runUntil ([&] { return ! isOn (noteOfD); }, eventTimeoutMilliseconds));
+            // ... while typing "as", with 'a' let go while 's' is still down, sounds no letter ...
+            sendKey ('a', true);
+            sendKey ('s', true);
+            sendKey ('a', false);
+            sendKey ('s', false);
+            const auto typed = MessagePump::runUntil ([&] { return field.getText() == "as"; }, eventTimeoutMilliseconds);
+            const auto heldWhileTyping = offsOf (noteOfD) == offsOfD;
+
+            // ... and ends when its key is let go in the field.
+            sendKey ('d', false);
+            const auto endedByItsKey = MessagePump::runUntil ([&] { return ! isOn (noteOfD); }, eventTimeoutMilliseconds);
+            MessagePump::run (20);
+
+            if (focusChanges.count > 0 && attempt < 3)
+                continue;
+            if (focusChanges.count > 0)
+                GTEST_SKIP() << "the keyboard focus kept moving to other windows";
+
+            EXPECT_TRUE (typed) << field.getText();
+            EXPECT_EQ (onsOf (noteOfA), onsOfA);
+            EXPECT_EQ (onsOf (noteOfS), onsOfS);
+            EXPECT_TRUE (heldWhileTyping);
+            EXPECT_TRUE (endedByItsKey);
+            break;
+        }
 
         // Once the field has let go of the focus, the keys play again.
         window.grabKeyboardFocus();
@@ -135,8 +195,7 @@ namespace
                                static_cast<juce::Component*> (&editor->getContent().getMainPanel().keyboard) })
         {
             focused->grabKeyboardFocus();
-            ASSERT_TRUE (sendKey ('a', true));
-            ASSERT_TRUE (MessagePump::runUntil ([&] { return isOn (noteOfA); }, eventTimeoutMilliseconds));
+            ASSERT_TRUE (startsNote ('a', noteOfA));
 
             // Its release goes to whichever window has the focus now.
             juce::Component::unfocusAllComponents();
