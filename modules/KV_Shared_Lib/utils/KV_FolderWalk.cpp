@@ -18,7 +18,7 @@ namespace
 
     std::optional<Identity> identityOf (const juce::File& file)
     {
-        struct stat info {};
+        struct stat info;
         if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
             return std::nullopt;
         return Identity { info.st_dev, info.st_ino };
@@ -68,8 +68,8 @@ juce::Array<juce::File> findFilesBelow (const juce::File& root, const juce::Stri
         folders.pop_front();
 
         children.clear();
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*",
-                                                                juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles))
+        for (const auto& entry : juce::RangedDirectoryIterator (
+                 folder, false, "*", juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles))
             children.push_back ({ entry.getFile(), entry.isDirectory() });
 
         std::sort (children.begin(), children.end(),
