@@ -833,6 +833,28 @@ TEST_F (PatchManagerTest, ACollectionRenameThatCannotWriteReportsItAndKeepsTheFi
     EXPECT_EQ (file.loadFileAsString(), before);
 }
 
+TEST_F (PatchManagerTest, ASaveOrCollectionRenameRefusesACollectionNameNoPatchCouldHave)
+{
+    const auto file = writePatch (torvane::test::makePatch ("Keep", "Old"), "Keep.xml");
+    const auto before = file.loadFileAsString();
+    makeProcessor();
+
+    for (const auto* bad : { "../x", "a/b", "Two\nLines", "Bell\x07", ".hidden", "x|y", "   " })
+    {
+        EXPECT_FALSE (manager().savePatch (metadataNamed ("Saved").setProperty (vornIds::collectionID, bad, nullptr),
+                                           userFolder.getFullPathName(), false))
+            << bad;
+        EXPECT_FALSE (userFolder.getChildFile ("Saved.xml").exists()) << bad;
+
+        const auto node = juce::ValueTree ("Patch")
+                              .setProperty (vornIds::nameID, "Keep", nullptr)
+                              .setProperty (vornIds::collectionID, bad, nullptr)
+                              .setProperty (vornIds::pathID, file.getFullPathName(), nullptr);
+        EXPECT_FALSE (manager().renameColForPatch (node, userFolder.getFullPathName())) << bad;
+        EXPECT_EQ (file.loadFileAsString(), before) << bad;
+    }
+}
+
 TEST_F (PatchManagerTest, TheUsersBrowserStateComesFromThePropertiesFile)
 {
     juce::ValueTree props ("props");

@@ -3,7 +3,11 @@
 //
 //   torvane-lib rescan DIR...             rebuilds both libraries from the patch folders;
 //                                         prints entries=<n> duplicates=<n> invalid=<n>
-//   torvane-lib list                      one patch a line: name|collection|category|path
+//   torvane-lib list                      one patch a line: name|collection|category|path, each field
+//                                         escaped so no name breaks the line or its fields: "\\" for a
+//                                         backslash, "\|" for "|", "\n", "\r", "\t", "\xHH" for any
+//                                         other ASCII control character and "\uHHHH" for the C1 controls
+//                                         and the Unicode line and paragraph separators
 //   torvane-lib export COLLECTION FILE    writes the collection's patches as a collection file;
 //                                         prints exported=<n> file=<FILE>
 //   torvane-lib import FILE               writes a collection file's patches into the user patch folder;
@@ -76,14 +80,40 @@ int rescan (const juce::StringArray& folders)
     return 0;
 }
 
+/** A field of a `list` line: whatever it holds, it stays on its line and between its separators. */
+juce::String escapeField (const juce::String& text)
+{
+    juce::String escaped;
+    for (const auto c : text)
+    {
+        switch (c)
+        {
+            case '\\': escaped << "\\\\"; break;
+            case '|': escaped << "\\|"; break;
+            case '\n': escaped << "\\n"; break;
+            case '\r': escaped << "\\r"; break;
+            case '\t': escaped << "\\t"; break;
+            default:
+                if (c < 0x20 || c == 0x7f)
+                    escaped << "\\x" << juce::String::toHexString (static_cast<int> (c)).paddedLeft ('0', 2);
+                else if ((c >= 0x80 && c < 0xa0) || c == 0x2028 || c == 0x2029)
+                    escaped << "\\u" << juce::String::toHexString (static_cast<int> (c)).paddedLeft ('0', 4);
+                else
+                    escaped += juce::String::charToString (c);
+        }
+    }
+    return escaped;
+}
+
 int list()
 {
     Library state;
     state.library.populateVTFromFile();
 
     for (const auto& entry : state.library.mdLib)
-        std::cout << entry[ids::nameID].toString() << "|" << entry[ids::collectionID].toString() << "|"
-                  << entry[ids::categoryID].toString() << "|" << entry[ids::pathID].toString() << "\n";
+        std::cout << escapeField (entry[ids::nameID].toString()) << "|" << escapeField (entry[ids::collectionID].toString())
+                  << "|" << escapeField (entry[ids::categoryID].toString()) << "|"
+                  << escapeField (entry[ids::pathID].toString()) << "\n";
     std::cout << std::flush;
     return 0;
 }

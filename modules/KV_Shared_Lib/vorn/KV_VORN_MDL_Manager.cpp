@@ -7,6 +7,7 @@
 #include <KV_Shared_Lib/core/KV_ListenerListCall.h>
 #include <KV_Shared_Lib/utils/KV_AtomicFileWrite.h>
 #include <KV_Shared_Lib/utils/KV_BoundedRead.h>
+#include <KV_Shared_Lib/utils/KV_FolderWalk.h>
 #include <KV_Shared_Lib/utils/KV_GzipHandler.h>
 #include <KV_Shared_Lib/utils/KV_Trash.h>
 
@@ -40,10 +41,10 @@ namespace
         return {};
     }
 
-    /** The patch files below an existing folder, in listing order. */
+    /** The patch files below an existing folder: cycle-safe, shallowest first. */
     juce::Array<juce::File> listPatchFiles (const juce::File& folder, const juce::String& wildcard)
     {
-        return folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, true, wildcard);
+        return kelvra::findFilesBelow (folder, wildcard);
     }
 } // namespace
 
@@ -128,20 +129,23 @@ MDL_Manager::RescanResult MDL_Manager::scanPatchDirectories (TaskProgress* progr
     if (patchDirectories == nullptr)
         return result;
 
+    // Each folder is listed once: the listings give the progress's total and then the files to read.
+    std::vector<juce::Array<juce::File>> listings;
     double total = 0.0;
-    for (const auto& directory : *patchDirectories)
-        if (directory.isDirectory())
-            total += static_cast<double> (listPatchFiles (directory, patchFileWildcard).size());
-
-    double handled = 0.0;
-    bool cancelled = false;
-
     for (const auto& directory : *patchDirectories)
     {
         if (! directory.isDirectory())
             continue;
+        listings.push_back (listPatchFiles (directory, patchFileWildcard));
+        total += static_cast<double> (listings.back().size());
+    }
 
-        files = listPatchFiles (directory, patchFileWildcard);
+    double handled = 0.0;
+    bool cancelled = false;
+
+    for (auto& listing : listings)
+    {
+        files = std::move (listing);
 
         for (const auto& file : files)
         {
@@ -495,7 +499,24 @@ int MDL_Manager::importCollectionFile (TaskProgress* progress, juce::File file, 
             continue;
         }
 
-        if (writePatchToFile (child, target))
+        // The patch is written beside its target and checked there: the writer takes any tree verbatim (a
+        // property named "a b"), which no reader may take back. Only a patch a rescan would list and a load
+        // would read takes the target's name; the pending file of any other goes with it.
+        kelvra::PendingFile pending (target);
+        if (! writePatchToFile (child, pending.getFile()))
+        {
+            ++invalid;
+            ++importWriteFailures;
+            continue;
+        }
+
+        if (! readsBackAs (pending.getFile(), metadata))
+        {
+            ++invalid;
+            continue;
+        }
+
+        if (pending.replaceTarget())
         {
             ++imported;
         }
@@ -507,6 +528,27 @@ int MDL_Manager::importCollectionFile (TaskProgress* progress, juce::File file, 
     }
 
     return importDone;
+}
+
+bool MDL_Manager::readsBackAs (const juce::File& file, const juce::ValueTree& metadata) const
+{
+    // Both readers: the rescan's lists the patch, the whole one loads it.
+    for (const auto& xml : { getPatchOutlineFromFile (file), getPatchFromFile (file) })
+    {
+        if (xml == nullptr || ! xml->hasTagName (patchRootID.toString()))
+            return false;
+
+        auto patch = juce::ValueTree::fromXml (*xml);
+        const auto readMetadata = patch.getChildWithName (ids::metaDataID);
+        if (testForInvalidPatch (patch, juce::File()) || readMetadata[ids::instrumentID].toString() != productName)
+            return false;
+
+        // Listed under another name or collection, it would not be the patch the collection holds.
+        for (const auto& key : { ids::nameID, ids::collectionID })
+            if (readMetadata[key].toString() != metadata[key].toString())
+                return false;
+    }
+    return true;
 }
 
 bool MDL_Manager::writeExportFile (juce::File file)
@@ -591,7 +633,8 @@ bool MDL_Manager::testForInvalidPatch (juce::ValueTree& patch, juce::File file)
         if (! metadata.hasProperty (key))
             return true;
 
-    if (metadata[ids::collectionID].toString().isEmpty())
+    // A collection becomes a list row, a line of the library tool and an exported file's name.
+    if (! isUsableCollectionName (metadata[ids::collectionID].toString()))
         return true;
 
     for (const auto& key : { ids::notesID, ids::categoryID, ids::favID, ids::instrumentID, ids::typesID, ids::timbresID })
@@ -658,5 +701,23 @@ bool MDL_Manager::isUsablePatchName (const juce::String& name)
 {
     // A name of blanks only would be a file that seems to have no name.
     return name.trim().isNotEmpty() && ! name.startsWithChar ('.') && validatePatchNameString (name);
+}
+bool MDL_Manager::isUsableCollectionName (const juce::String& name)
+{
+    return isUsablePatchName (name);
+}
+
+juce::String MDL_Manager::getCollectionFileName (const juce::String& collection)
+{
+    // Names from older libraries may hold any character: whatever would make a path, a hidden file or
+    // a character no desktop takes becomes a plain name in the proposed folder.
+    juce::String name;
+    for (auto c : collection)
+        name << (validatePatchNameString (juce::String::charToString (c)) ? juce::String::charToString (c) : juce::String ("_"));
+
+    name = name.trim();
+    while (name.startsWithChar ('.'))
+        name = name.substring (1).trimStart();
+    return name.isEmpty() ? juce::String ("Collection") : name;
 }
 } // namespace kelvra::vorn

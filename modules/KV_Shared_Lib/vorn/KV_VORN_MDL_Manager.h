@@ -77,8 +77,9 @@ public:
 
     /** Writes the patches of the collection file into the user patch folder (the second patch directory)
         and adds to the counters; returns an `ErrorFlag`. Never writes over an existing file: a patch whose
-        file exists already counts as a duplicate; a patch whose write fails, and a child that is no patch of
-        this instrument, count as invalid. */
+        file exists already counts as a duplicate; a patch whose write fails, a child that is no patch of
+        this instrument, and a patch whose written file does not read back as that patch (no file is left
+        for it) count as invalid. */
     virtual int importCollectionFile (TaskProgress* progress, juce::File file, int& imported, int& invalid, int& duplicates);
     /** Writes the patches of `exportPaths` as a collection file named after the file; false on failure. */
     virtual bool writeExportFile (juce::File file);
@@ -114,6 +115,11 @@ public:
     /** A name that may become a file in a patch folder: valid characters, not empty nor blanks only, not
         hidden (leading dot), so neither "." nor "..". */
     static bool isUsablePatchName (const juce::String& name);
+    /** Collection names follow the patch names' rules, wherever they come from: typed, read from a patch
+        file or from a collection file. A patch whose collection breaks them is invalid. */
+    static bool isUsableCollectionName (const juce::String& name);
+    /** A plain file name (no path parts, not hidden) for a collection's exported file, whatever the name holds. */
+    static juce::String getCollectionFileName (const juce::String& collection);
 
     void triggerNodeRemovedMessage (juce::ValueTree& entry);
 
@@ -170,6 +176,9 @@ protected:
     /** Removes the library entries whose files are gone; counts them in `droppedEntryCount`. */
     void dropEntriesWithoutFiles (const juce::ValueTree& stored);
     static bool namesExistingFile (const juce::String& path);
+    /** Whether the patch file reads back, through both patch readers, as a valid patch of this instrument
+        with the name and collection of `metadata`. */
+    bool readsBackAs (const juce::File& file, const juce::ValueTree& metadata) const;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MDL_Manager)

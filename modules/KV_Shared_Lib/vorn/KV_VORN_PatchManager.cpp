@@ -433,6 +433,11 @@ void PatchManager::parseUserInputtedMetadata (juce::ValueTree& patch, juce::Valu
 
 bool PatchManager::savePatch (juce::ValueTree metadata, juce::String directory, bool quickSave)
 {
+    // A collection name is held to the patch names' rules, as every reader of the library holds it.
+    const auto collection = metadata[ids::collectionID].toString();
+    if (collection.isNotEmpty() && ! MDL_Manager::isUsableCollectionName (collection))
+        return false;
+
     const auto target = getSaveTarget (metadata, directory, quickSave);
     if (target == juce::File() || target.isDirectory())
         return false;
@@ -566,6 +571,9 @@ bool PatchManager::isTakenByAnotherFile (const juce::File& target, const juce::F
 bool PatchManager::renameColForPatch (juce::ValueTree node, juce::String)
 {
     // The patch keeps its own file: its file name need not be its name, and no other patch may be touched.
+    if (! MDL_Manager::isUsableCollectionName (node[ids::collectionID].toString()))
+        return false;
+
     const auto file = fileOfPath (node[ids::pathID].toString());
     auto patch = readPatch (file);
     if (! patch.isValid())

@@ -79,7 +79,7 @@ public:
     void nodeSelected (juce::ValueTree& node) override;
     /** Writes a patch file from the current state. The new file is complete before anything else is
         touched; false (the old file, the library and the current patch as they were) when it cannot be
-        written or the name cannot be a file name. */
+        written, the name cannot be a file name or the collection breaks the patch names' rules. */
     virtual bool savePatch (juce::ValueTree metadata, juce::String directory, bool quickSave);
     virtual void setParameter (juce::String id, float value);
 
@@ -97,7 +97,8 @@ public:
     /** Whether another file or folder than `oldFile` has the target's name, ignoring letter case. */
     static bool isTakenByAnotherFile (const juce::File& target, const juce::File& oldFile);
     /** Rewrites the patch file at the node's "path" with the node's collection, atomically (the directory
-        is not used); false when it was not written. Safe on a worker thread: touches no tree but the node. */
+        is not used); false when it was not written or the collection breaks the patch names' rules. Safe on
+        a worker thread: touches no tree but the node. */
     bool renameColForPatch (juce::ValueTree node, juce::String directory);
     void triggerPrePatchChangeMessage();
     void triggerPatchOverwrittenMessage();

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -158,4 +159,43 @@ TEST_F (TorvaneLibTest, AHostilePatchInTheFolderIsSkippedWithoutHanging)
     const auto result = lib ({ "rescan", folder.getFullPathName() });
     EXPECT_EQ (result.exitCode, 0) << result.output;
     EXPECT_TRUE (result.output.startsWith ("entries=1 ")) << result.output;
+}
+
+TEST_F (TorvaneLibTest, ARescanThroughLinksToItsOwnFolderEnds)
+{
+    // Two links to "." hung the rescan; one gave entries forty folders deep.
+    const auto folder = home.getFolder().getChildFile ("mine");
+    writePatch (folder, "Init", "Travel");
+    for (const auto* link : { "a", "b" })
+        ASSERT_EQ (::symlink (".", folder.getChildFile (link).getFullPathName().toRawUTF8()), 0);
+
+    auto result = lib ({ "rescan", folder.getFullPathName() });
+    EXPECT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_EQ (result.output.trim(), "entries=1 duplicates=0 invalid=0");
+
+    result = lib ({ "list" });
+    EXPECT_EQ (result.output.trim(), "Init|Travel|Pad|" + folder.getChildFile ("Init.xml").getFullPathName());
+}
+
+TEST_F (TorvaneLibTest, ListGivesOneLinePerEntryWhateverTheNamesHold)
+{
+    // A file's own name is free; its patch name, category and folder may hold separators and line breaks.
+    const auto folder = home.getFolder().getChildFile ("odd|dir");
+    auto patch = torvane::test::makePatch ("Two\nLines|Pipe\\Slash\tTab\rCR\x01", "Travel");
+    patch.getChildWithName (kelvra::vorn::Identifiers::metaDataID)
+        .setProperty (kelvra::vorn::Identifiers::categoryID, juce::String::fromUTF8 ("Pad\u2028Next"), nullptr);
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (writer.writePatchToFile (patch, folder.getChildFile ("Odd.xml")));
+    writePatch (folder, "Plain", "Travel");
+    ASSERT_EQ (lib ({ "rescan", folder.getFullPathName() }).exitCode, 0);
+
+    const auto result = lib ({ "list" });
+    EXPECT_EQ (result.exitCode, 0);
+    juce::StringArray lines;
+    lines.addTokens (result.output.trimEnd(), "\n", {});
+    lines.sort (false);
+    const auto folderText = folder.getFullPathName().replace ("|", "\\|");
+    EXPECT_EQ (lines, (juce::StringArray { "Plain|Travel|Pad|" + folderText + "/Plain.xml",
+                                           "Two\\nLines\\|Pipe\\\\Slash\\tTab\\rCR\\x01|Travel|Pad\\u2028Next|" + folderText
+                                               + "/Odd.xml" }));
 }

@@ -4,6 +4,8 @@
 #include "KV_VORN_LookAndFeel.h"
 #include "KV_VORN_PlatformServices.h"
 
+#include <KV_Shared_Lib/utils/KV_FolderWalk.h>
+
 namespace kelvra::vorn
 {
 namespace
@@ -123,11 +125,9 @@ int DirectoryMenu_List::countPatchFiles (int row) const
 {
     if (row < 0 || row >= directories.size() || ! directories[row].isDirectory())
         return 0;
-    // The same files a rescan reads: the library's pattern, at any depth, hidden ones left out.
-    return directories[row]
-        .findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, true,
-                         patchManager.getLibraryManager().patchFileWildcard)
-        .size();
+    // The same files a rescan reads: the library's pattern, at any depth, hidden ones left out, links
+    // into folders already counted not followed.
+    return kelvra::findFilesBelow (directories[row], patchManager.getLibraryManager().patchFileWildcard).size();
 }
 
 void DirectoryMenu_List::showFileCount()

@@ -123,6 +123,13 @@ void PatchBrowser<L, B, M, D, S>::doSaveAs()
         return;
     }
 
+    if (const auto collection = saveMenu.ivtTree[ids::collectionID].toString();
+        collection.isNotEmpty() && ! MDL_Manager::isUsableCollectionName (collection))
+    {
+        PatchEdits::showCloseAlert (alertManager, PatchEdits::warningTitle, PatchEdits::invalidCollectionNameMessage);
+        return;
+    }
+
     const auto duplicate = PatchEdits::findDuplicate (*mdl, saveMenu.ivtTree, patchManager.getCurrentPatchFile());
     if (duplicate.node.isValid())
     {
@@ -382,6 +389,12 @@ void PatchBrowser<L, B, M, D, S>::renameCollection (juce::Identifier newName, ju
     const auto name = newName.toString();
     if (name.trim().isEmpty() || newName == oldName)
         return;
+
+    if (! MDL_Manager::isUsableCollectionName (name))
+    {
+        PatchEdits::showCloseAlert (alertManager, PatchEdits::warningTitle, PatchEdits::invalidCollectionNameMessage);
+        return;
+    }
 
     // Factory data is never rewritten, and half a collection renamed would split it.
     if (PatchEdits::holdsProtectedPatch (patchManager, mdl->mdLib, oldName.toString()))

@@ -25,6 +25,9 @@ inline const juce::String saveChooserTitle { "Save Patch" };
 inline const juce::String saveLocationPrefix { "Save Location: " };
 
 inline const juce::String invalidNameMessage { "Use of invalid character detected in patch name. Please edit your patch name." };
+inline const juce::String invalidCollectionNameMessage {
+    "Invalid collection name. Please do not start it with a dot or use any of \\ / : * ? \" < > | or control characters."
+};
 inline const juce::String writeFailedMessage { "Could not write the patch file." };
 inline const juce::String protectedRenameMessage {
     "Factory and read-only patches cannot be renamed.\nSave the sound under a new name to keep your own copy."

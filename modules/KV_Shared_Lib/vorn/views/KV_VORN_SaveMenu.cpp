@@ -18,6 +18,9 @@ namespace
     const juce::String noTagText = ids::noTagID.toString();
     const juce::String userCollection { "User" };
     const juce::String invalidTagMessage { "Invalid tag name. Please do not use commas or exclusively whitespace characters" };
+    const juce::String invalidCollectionTagMessage {
+        "Invalid collection name. Please do not start it with a dot or use any of \\ / : * ? \" < > | or control characters"
+    };
     constexpr int tagCharacterLimit = 15;
     constexpr int numberedTags = SaveMenu_List::maximumTags;
 
@@ -396,6 +399,14 @@ void SaveMenu::addTag (AddNewComp& box, SaveMenu_List& list)
     {
         if (alertManager)
             alertManager->createAndShowAlertWithButtons ("WARNING", invalidTagMessage, nullptr, { "Close" });
+        return;
+    }
+
+    // A collection tag is a collection name, held to the patch names' rules.
+    if (&list == &collectionList && ! MDL_Manager::isUsableCollectionName (text))
+    {
+        if (alertManager)
+            alertManager->createAndShowAlertWithButtons ("WARNING", invalidCollectionTagMessage, nullptr, { "Close" });
         return;
     }
 

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 namespace
 {
 namespace ids = kelvra::vorn::Identifiers;
@@ -200,6 +202,27 @@ TEST_F (LibraryTest, RescanKeepsOneEntryPerValidPatchAndListsTheRest)
     const auto stored = KV_GzipHandler::getValueTreeFromFile (libraryFile);
     ASSERT_EQ (stored.getNumChildren(), 1);
     EXPECT_FALSE (stored.getChild (0).hasProperty (ids::selectedID));
+}
+
+TEST_F (LibraryTest, ARescanFollowsNoLinkBackIntoAFolderItReadAndKeepsTheShortestPath)
+{
+    // Two links to "." hung the rescan (and with it a fresh installation's first start).
+    writePatch (factory, "Init", "Factory");
+    const auto deep = factory.getChildFile ("Pads/Warm");
+    ASSERT_TRUE (deep.createDirectory());
+    writePatch (deep, "Glass", "Factory");
+    for (const auto& [link, target] : { std::pair { "a", "." }, std::pair { "b", "." }, std::pair { "Pads/Warm/up", "../.." },
+                                        std::pair { "Near", "Pads/Warm" } })
+        ASSERT_EQ (::symlink (target, factory.getChildFile (link).getFullPathName().toRawUTF8()), 0) << link;
+
+    rescan();
+
+    juce::StringArray paths;
+    for (const auto& entry : library.mdLib)
+        paths.add (juce::File (entry[ids::pathID].toString()).getRelativePathFrom (factory));
+    EXPECT_EQ (paths, (juce::StringArray { "Init.xml", "Near/Glass.xml" }));
+    EXPECT_TRUE (library.duplicatePatchFiles.empty()) << "a file reached twice is one file";
+    EXPECT_TRUE (library.invalidPatchFiles.empty());
 }
 
 TEST_F (LibraryTest, RescanConcurrencyTheLiveLibraryChangesOnlyOnTheMessageThread)
@@ -528,4 +551,106 @@ TEST_F (LibraryTest, AFailedPatchWriteLeavesTheOldFile)
     ASSERT_EQ (KV_GzipHandler::getValueTreeFromFile (libraryFile).getNumChildren(), 1);
     ASSERT_TRUE (libraryFile.deleteFile() && libraryFile.createDirectory());
     EXPECT_FALSE (library.writeToFile());
+}
+
+TEST_F (LibraryTest, ImportCountsAPatchThatDoesNotReadBackAsInvalidAndLeavesNoFile)
+{
+    // Each tree is taken verbatim by the writer and refused by every reader.
+    struct Case
+    {
+        const char* what;
+        std::function<void (juce::ValueTree&)> spoil;
+    };
+    const std::vector<Case> cases {
+        { "metadata property 'a b'", [] (juce::ValueTree& p) { p.getChildWithName (ids::metaDataID).setProperty ("a b", 1, nullptr); } },
+        { "child 'a b'", [] (juce::ValueTree& p) { p.getChildWithName (ids::paramDataID).appendChild (juce::ValueTree ("a b"), nullptr); } },
+        { "child 'PA!RAM'",
+          [] (juce::ValueTree& p) { p.getChildWithName (ids::paramDataID).appendChild (juce::ValueTree ("PA!RAM"), nullptr); } },
+        { "parameter property 'PA!RAM'",
+          [] (juce::ValueTree& p)
+          { p.getChildWithName (ids::paramDataID).getChild (0).setProperty ("PA!RAM", 0.5, nullptr); } },
+        { "root property 'x<y'", [] (juce::ValueTree& p) { p.setProperty ("x<y", 1, nullptr); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::ValueTree collection (MDL_Manager::FileID);
+        collection.setProperty ("name", "Spoilt", nullptr).setProperty ("instrument", "Torvane", nullptr);
+        auto spoilt = makePatch ("Spoilt", "Spoilt");
+        c.spoil (spoilt);
+        collection.appendChild (spoilt, nullptr);
+        collection.appendChild (makePatch ("Fine", "Spoilt"), nullptr);
+        const auto file = home.getFolder().getChildFile ("Spoilt.cpt2");
+        ASSERT_TRUE (KV_GzipHandler::writeValueTreeToFile (collection, file));
+
+        int imported = 0, invalid = 0, duplicates = 0;
+        EXPECT_EQ (library.importCollectionFile (nullptr, file, imported, invalid, duplicates), MDL_Manager::importDone) << c.what;
+        EXPECT_EQ (imported, 1) << c.what;
+        EXPECT_EQ (invalid, 1) << c.what;
+        EXPECT_EQ (library.importWriteFailures, 0) << c.what << ": written, but no patch";
+        EXPECT_EQ (fileNames (user), juce::StringArray { "Fine.xml" }) << c.what << ": nothing else, no temporary either";
+
+        // What was imported is what a rescan lists.
+        rescan();
+        EXPECT_EQ (library.mdLib.getNumChildren(), 1) << c.what;
+        EXPECT_TRUE (library.invalidPatchFiles.empty()) << c.what;
+        ASSERT_TRUE (user.deleteRecursively() && user.createDirectory());
+        rescan();
+    }
+}
+
+TEST (CollectionNames, FollowThePatchNamesRules)
+{
+    for (const auto* bad : { "", "   ", ".", "..", "../x", "a/b", "a\\b", ".hidden", "x:y", "a|b", "a\nb", "a\rb", "a\x01z", "a\x7fz" })
+    {
+        EXPECT_FALSE (MDL_Manager::isUsableCollectionName (bad)) << bad;
+        EXPECT_EQ (MDL_Manager::isUsableCollectionName (bad), MDL_Manager::isUsablePatchName (bad)) << bad;
+    }
+    for (const auto* good : { "Factory", "User", "Pads 2 (Warm)", "Pad v1.5", "Ünïcode" })
+        EXPECT_TRUE (MDL_Manager::isUsableCollectionName (juce::CharPointer_UTF8 (good))) << good;
+
+    // An exported file's proposed name is a plain file name whatever the collection's name holds.
+    const juce::File desktop ("/home/someone/Desktop");
+    struct Case
+    {
+        const char* collection;
+        const char* fileName;
+    };
+    for (const auto& c : { Case { "Travel", "Travel" }, Case { "../../etc/x", "_.._etc_x" }, Case { "a/b", "a_b" },
+                           Case { "/abs", "_abs" }, Case { "a\nb", "a_b" }, Case { ".hidden", "hidden" }, Case { "..", "Collection" },
+                           Case { "", "Collection" }, Case { " \t ", "_" }, Case { "Pad v1.5", "Pad v1.5" } })
+    {
+        const auto name = MDL_Manager::getCollectionFileName (c.collection);
+        EXPECT_EQ (name, c.fileName) << c.collection;
+        EXPECT_TRUE (MDL_Manager::isUsablePatchName (name)) << c.collection;
+        EXPECT_EQ (desktop.getChildFile (name).getParentDirectory(), desktop) << c.collection;
+    }
+}
+
+TEST_F (LibraryTest, APatchWhoseCollectionBreaksTheRulesIsInvalidForRescanAndImport)
+{
+    const juce::StringArray hostile { "../x", "a/b", "Two\nLines", "Bell\x07", ".hidden", "   ", "x|y" };
+    juce::ValueTree collection (MDL_Manager::FileID);
+    collection.setProperty ("name", "Mixed", nullptr).setProperty ("instrument", "Torvane", nullptr);
+    for (int i = 0; i < hostile.size(); ++i)
+    {
+        writePatch (factory, "Patch " + juce::String (i), hostile[i]);
+        collection.appendChild (makePatch ("Imported " + juce::String (i), hostile[i]), nullptr);
+    }
+    writePatch (factory, "Fine", "Mixed");
+    collection.appendChild (makePatch ("Imported fine", "Mixed"), nullptr);
+
+    rescan();
+    EXPECT_EQ (library.mdLib.getNumChildren(), 1);
+    EXPECT_EQ (library.invalidPatchFiles.size(), static_cast<size_t> (hostile.size()));
+
+    const auto file = home.getFolder().getChildFile ("Mixed.cpt2");
+    ASSERT_TRUE (KV_GzipHandler::writeValueTreeToFile (collection, file));
+    int imported = 0, invalid = 0, duplicates = 0;
+    ASSERT_TRUE (factory.deleteRecursively() && factory.createDirectory());
+    rescan();
+    EXPECT_EQ (library.importCollectionFile (nullptr, file, imported, invalid, duplicates), MDL_Manager::importDone);
+    EXPECT_EQ (imported, 1);
+    EXPECT_EQ (invalid, hostile.size());
+    EXPECT_EQ (fileNames (user), juce::StringArray { "Imported fine.xml" });
 }

@@ -105,6 +105,27 @@ TEST_F (ImportExport, ExportWritesTheLiveExistingPatchesUnderTheTypedNameWithThe
     EXPECT_EQ (names, juce::StringArray ("Sub Bass", "Warm Pad"));
 }
 
+TEST_F (ImportExport, ExportProposesAPlainFileOnTheDesktopWhateverTheCollectionIsNamed)
+{
+    buildMenu();
+    // An older library may hold any collection name; no part of it may steer where the file goes.
+    const juce::String hostile ("../../etc/x\ny");
+    library().mdLib.appendChild (juce::ValueTree (ids::MdlChildID)
+                                     .setProperty (ids::nameID, "Odd", nullptr)
+                                     .setProperty (ids::collectionID, hostile, nullptr)
+                                     .setProperty (ids::pathID, factoryFolder.getChildFile ("Odd.xml").getFullPathName(), nullptr),
+                                 nullptr);
+    menu->populateList();
+
+    clickExportRow (hostile);
+    answerAndClick (menu->exportButton, juce::File());
+
+    ASSERT_FALSE (services.requests.empty());
+    const auto start = services.requests.back().start;
+    EXPECT_EQ (start.getParentDirectory(), juce::File::getSpecialLocation (juce::File::userDesktopDirectory));
+    EXPECT_EQ (start.getFileName(), "_.._etc_x_y");
+}
+
 TEST_F (ImportExport, ExportNeedsASelectedRowButNotFromTheCollectionColumn)
 {
     buildMenu();

@@ -399,6 +399,24 @@ TEST_F (BrowserEdits, ACollectionRenameOfNothingStillWritesAndRefreshes)
     EXPECT_EQ (texts (browser->library.collectionList), names);
 }
 
+TEST_F (BrowserEdits, ACollectionRenameToANameNoPatchCouldHaveIsRefused)
+{
+    makeBrowser (torvane::test::inUserFolder (torvane::test::libraryFixturePatches()));
+    const auto acid = userFolder.getChildFile ("Acid Bass.xml");
+    const auto before = acid.loadFileAsString();
+
+    for (const auto* bad : { "a/b", "../x", ".hidden", "x|y", "Two\nLines" })
+    {
+        browser->renameCollection (juce::Identifier (bad), "Factory B");
+        EXPECT_EQ (alertText(), "WARNING | Invalid collection name. Please do not start it with a dot or use any of \\ / : * ? \" < "
+                                "> | or control characters.")
+            << bad;
+        closeAlerts();
+        EXPECT_EQ (acid.loadFileAsString(), before) << bad;
+        EXPECT_EQ (entry ("Acid Bass")[ids::collectionID].toString(), "Factory B") << bad;
+    }
+}
+
 //======================================================================================================
 TEST_F (BrowserEdits, TheImportSummaryRescansWhenClosed)
 {

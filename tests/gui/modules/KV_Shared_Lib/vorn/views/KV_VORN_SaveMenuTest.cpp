@@ -488,6 +488,27 @@ TEST_F (SavePanel, AddingTags)
     EXPECT_EQ (selectedTexts (saveMenu->typeList), juce::StringArray ({ "Bass", "Dark", "Wide" }));
 }
 
+TEST_F (SavePanel, ACollectionTagFollowsThePatchNamesRules)
+{
+    buildSaveMenu();
+    const auto rowsBefore = saveMenu->collectionList.getNumRows();
+    for (auto* invalid : { "a/b", "../x", ".hidden", "x|y", "a:b" })
+    {
+        addTag (saveMenu->addCollection, invalid);
+        EXPECT_EQ (topMessage(), "WARNING: Invalid collection name. Please do not start it with a dot or use any of \\ / : * ? \" < > "
+                                 "| or control characters")
+            << invalid;
+        EXPECT_EQ (saveMenu->collectionList.getNumRows(), rowsBefore) << invalid;
+        ASSERT_TRUE (torvane::test::clickAlertButton (*alerts, "Close"));
+    }
+
+    // Only a collection names files and lines: the same text is a good category.
+    addTag (saveMenu->addCategory, "a/b");
+    EXPECT_EQ (ivt (ids::categoryID), "a/b");
+    addTag (saveMenu->addCollection, "Mine 2");
+    EXPECT_EQ (ivt (ids::collectionID), "Mine 2");
+}
+
 TEST_F (SavePanel, AuthorSuggestionsSkipFactoryOnlyAuthors)
 {
     auto patches = torvane::test::libraryFixturePatches();
