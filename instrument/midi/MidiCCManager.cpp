@@ -7,7 +7,9 @@
 #include <KV_Shared_Lib/midi/KV_MidiNumbers.h>
 #include <KV_Shared_Lib/parameters/KV_ProcessorParameterInt.h>
 
+#include <set>
 #include <utility>
+#include <vector>
 
 namespace torvane::midi
 {
@@ -15,6 +17,7 @@ namespace
 {
     constexpr int numLayers = 2;
     constexpr int controllerMiddle = 64;
+    constexpr size_t fewRemovals = 16;
     constexpr float controllerMaximum = static_cast<float> (kelvra::midi::dataMaximum);
     const juce::String defaultLayoutFocus { "FilterCutoff" };
 
@@ -141,14 +144,31 @@ juce::ValueTree MidiCCManager::findMappingOf (const juce::String& mappingId) con
 
 void MidiCCManager::removeMappingsOf (const juce::String& mappingId, const juce::ValueTree& keep)
 {
-    for (auto i = state.getNumChildren(); --i >= 0;)
+    std::vector<juce::ValueTree> kept;
+    std::vector<int> removed;
+    kept.reserve (static_cast<size_t> (state.getNumChildren()));
+
+    for (int i = 0; i < state.getNumChildren(); ++i)
     {
         const auto mapping = state.getChild (i);
 
         if (mapping != keep && mapping.hasType (StateNodes::Mapping)
             && getMappingId (mapping[StateNodes::ParameterID].toString()) == mappingId)
-            state.removeChild (i, undoManager);
+            removed.push_back (i);
+        else
+            kept.push_back (mapping);
     }
+
+    // A few go one by one, so that the editor hears of each. A layout may repeat one mapping thousands of
+    // times: those go in one step, as each removal would rebuild the tables.
+    if (removed.size() > fewRemovals)
+    {
+        performReplaceMappings (std::move (kept));
+        return;
+    }
+
+    for (auto i = removed.rbegin(); i != removed.rend(); ++i)
+        state.removeChild (*i, undoManager);
 }
 
 void MidiCCManager::createMapping (int ccNumber)
@@ -247,6 +267,8 @@ void MidiCCManager::rebuildMappingTables()
 
     std::vector<Entry> entries;
     entries.reserve (static_cast<size_t> (state.getNumChildren()));
+    // A pair repeated (a layout may hold one mapping many times) would move its parameter once per copy.
+    std::set<std::pair<int, juce::String>> pairs;
 
     for (const auto& mapping : state)
     {
@@ -261,6 +283,9 @@ void MidiCCManager::rebuildMappingTables()
         // A layered ID (from a layout file) counts as its base ID: it drives the edited layer.
         const auto id = mapping[StateNodes::ParameterID].toString();
         const auto baseId = parameters.splitLayeredId (id).second;
+        const auto countsAsBase = baseId == parameter::ids::global::SelectedLayer || parameters.isPerLayerId (baseId);
+        if (! pairs.emplace (entry.ccNumber, countsAsBase ? baseId : id).second)
+            continue;
 
         if (baseId == parameter::ids::global::SelectedLayer)
         {

@@ -390,7 +390,7 @@ int run (const juce::StringArray& args)
     // its properties file.
     struct MappingRestorer
     {
-        ~MappingRestorer() { manager.state.copyPropertiesAndChildrenFrom (saved, nullptr); }
+        ~MappingRestorer() { manager.replaceState (saved); }
         torvane::midi::MidiCCManager& manager;
         juce::ValueTree saved;
     } restorer { *processor.parameters.midiCCManager, processor.parameters.midiCCManager->state.createCopy() };

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <set>
 
 namespace kelvra
 {
@@ -59,14 +60,110 @@ void MidiCCManager::restoreFromPropertiesFile (const juce::String& propertiesFil
     if (! juce::File::isAbsolutePath (propertiesFilePath))
         return;
 
-    const auto stored =
+    auto stored =
         KV_GzipHandler::getValueTreeFromFile (juce::File (propertiesFilePath), KV_GzipHandler::FileKind::properties)
             .getChildWithName (StateNodes::Root);
     if (! stored.isValid())
         return;
 
+    // More assignments than controller and parameter pairs exist can only repeat themselves; they would
+    // be written back at every quit.
+    const auto maximum = getMaximumMappings();
+    if (static_cast<std::size_t> (stored.getNumChildren()) > maximum)
+    {
+        std::cerr << "MIDI CC: the stored mapping holds " << stored.getNumChildren() << " assignments, more than the "
+                  << maximum << " controller and parameter pairs; the first " << maximum << " are kept" << std::endl;
+        while (static_cast<std::size_t> (stored.getNumChildren()) > maximum)
+            stored.removeChild (stored.getNumChildren() - 1, nullptr);
+    }
+
+    replaceState (stored);
+}
+
+void MidiCCManager::replaceState (const juce::ValueTree& source)
+{
     // Assigned property by property and child by child, so the tree (and its listener) stays the same.
-    state.copyPropertiesAndChildrenFrom (stored, nullptr);
+    const BulkChange bulk (*this);
+    state.copyPropertiesAndChildrenFrom (source, nullptr);
+}
+
+std::size_t MidiCCManager::getMaximumMappings() const
+{
+    // Parameters of either layer and handlers of non-parameters alike: every one may be mapped once per
+    // controller.
+    const auto parameters = static_cast<std::size_t> (parameterState.processor.getParameters().size());
+    return static_cast<std::size_t> (numControllers) * (parameters + specialHandlers.size());
+}
+
+//======================================================================================================
+/** One undo step for a change of many assignments: doing and undoing it swaps the whole list in one
+    rebuild of the tables, where the tree's own steps would rebuild them once per assignment. The same
+    assignment objects come back, as with the tree's own steps. */
+class MidiCCManager::ReplaceMappings : public juce::UndoableAction
+{
+public:
+    ReplaceMappings (MidiCCManager& ownerToUse, std::vector<juce::ValueTree> before, std::vector<juce::ValueTree> after)
+        : owner (ownerToUse),
+          previous (std::move (before)),
+          next (std::move (after))
+    {
+    }
+
+    bool perform() override
+    {
+        owner.replaceMappings (next);
+        return true;
+    }
+
+    bool undo() override
+    {
+        owner.replaceMappings (previous);
+        return true;
+    }
+
+    int getSizeInUnits() override { return 10 + static_cast<int> (previous.size() + next.size()); }
+
+private:
+    MidiCCManager& owner;
+    const std::vector<juce::ValueTree> previous, next;
+};
+
+MidiCCManager::BulkChange::~BulkChange()
+{
+    if (--owner.bulkChanges == 0 && owner.tablesStale)
+        owner.rebuildMappingTables();
+}
+
+void MidiCCManager::mappingsChanged()
+{
+    if (bulkChanges > 0)
+        tablesStale = true;
+    else
+        rebuildMappingTables();
+}
+
+void MidiCCManager::replaceMappings (const std::vector<juce::ValueTree>& mappings)
+{
+    const BulkChange bulk (*this);
+    state.removeAllChildren (nullptr);
+    for (const auto& mapping : mappings)
+        state.appendChild (mapping, nullptr);
+}
+
+void MidiCCManager::performReplaceMappings (std::vector<juce::ValueTree> mappings)
+{
+    if (undoManager == nullptr)
+    {
+        replaceMappings (mappings);
+        return;
+    }
+
+    std::vector<juce::ValueTree> current;
+    current.reserve (static_cast<size_t> (state.getNumChildren()));
+    for (const auto& mapping : state)
+        current.push_back (mapping);
+
+    undoManager->perform (new ReplaceMappings (*this, std::move (current), std::move (mappings)));
 }
 
 void MidiCCManager::setDefaultState (juce::String parameterID)
@@ -127,8 +224,7 @@ void MidiCCManager::removeAllMappings()
     if (undoManager != nullptr)
         undoManager->beginNewTransaction();
 
-    for (auto i = state.getNumChildren(); --i >= 0;)
-        state.removeChild (i, undoManager);
+    performReplaceMappings ({});
 }
 
 int MidiCCManager::getCCNumberForParam (juce::String parameterID)
@@ -161,7 +257,7 @@ void MidiCCManager::valueTreePropertyChanged (juce::ValueTree& tree, const juce:
     if (tree.getParent() != state)
         return;
 
-    rebuildMappingTables();
+    mappingsChanged();
 
     if (property == StateNodes::MidiCCNumber)
     {
@@ -176,7 +272,7 @@ void MidiCCManager::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTre
     if (parent != state)
         return;
 
-    rebuildMappingTables();
+    mappingsChanged();
 
     const auto id = child[StateNodes::ParameterID].toString();
     const auto cc = static_cast<int> (child[StateNodes::MidiCCNumber]);
@@ -188,7 +284,7 @@ void MidiCCManager::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueT
     if (parent != state)
         return;
 
-    rebuildMappingTables();
+    mappingsChanged();
 
     const auto id = child[StateNodes::ParameterID].toString();
     kelvra::callListenersInOrder (listeners, [&] (Listener& l) { l.onMappingRemoved (id); });
@@ -309,9 +405,14 @@ void MidiCCManager::updatePendingCallTimer (bool anythingCanQueue)
 
 void MidiCCManager::rebuildMappingTables()
 {
+    tablesStale = false;
+    ++tableRebuilds;
+
     std::vector<GenericEntry> entries;
     entries.reserve (static_cast<size_t> (state.getNumChildren()));
     bool anythingCanQueue = false;
+    // A pair repeated (a layout may hold one mapping many times) would move its parameter once per copy.
+    std::set<std::pair<int, juce::String>> pairs;
 
     for (const auto& mapping : state)
     {
@@ -327,7 +428,7 @@ void MidiCCManager::rebuildMappingTables()
         // Every mapping queues: a handler call, a report, or the listeners of the parameter it moves.
         anythingCanQueue = true;
 
-        if (juce::isPositiveAndBelow (entry.ccNumber, numControllers))
+        if (juce::isPositiveAndBelow (entry.ccNumber, numControllers) && pairs.emplace (entry.ccNumber, entry.id).second)
             entries.push_back (std::move (entry));
     }
 
@@ -441,7 +542,8 @@ juce::ValueTree MidiCCManager::validateFile (juce::File file) const
         return {};
 
     auto tree = KV_GzipHandler::getValueTreeFromFile (file, KV_GzipHandler::FileKind::controllerLayout);
-    if (! tree.isValid() || tree[StateNodes::Instrument].toString() != InstrumentName)
+    if (! tree.isValid() || tree[StateNodes::Instrument].toString() != InstrumentName
+        || static_cast<std::size_t> (tree.getNumChildren()) > getMaximumMappings())
         return {};
 
     return tree;
@@ -496,7 +598,7 @@ juce::Result MidiCCManager::applyLayout (int index)
 
 juce::Result MidiCCManager::applyLayout (const juce::ValueTree& layout)
 {
-    if (! layout.isValid())
+    if (! layout.isValid() || static_cast<std::size_t> (layout.getNumChildren()) > getMaximumMappings())
         return juce::Result::fail (Messages::invalidFile);
 
     if (undoManager != nullptr)
@@ -504,12 +606,11 @@ juce::Result MidiCCManager::applyLayout (const juce::ValueTree& layout)
 
     state.setProperty (StateNodes::LayoutName, layout[StateNodes::LayoutName], nullptr);
 
-    for (auto i = state.getNumChildren(); --i >= 0;)
-        state.removeChild (i, undoManager);
-
+    std::vector<juce::ValueTree> mappings;
+    mappings.reserve (static_cast<size_t> (layout.getNumChildren()));
     for (const auto& mapping : layout)
-        state.appendChild (mapping.createCopy(), undoManager);
-
+        mappings.push_back (mapping.createCopy());
+    performReplaceMappings (std::move (mappings));
     return juce::Result::ok();
 }
 

@@ -89,6 +89,8 @@ public:
     virtual void removeMapping (juce::String parameterID);
     /** Removes every assignment in one undo transaction. */
     virtual void removeAllMappings();
+    /** Replaces the properties and every assignment with those of `source` (a "MIDICC" tree), not undoable. */
+    void replaceState (const juce::ValueTree& source);
     virtual int getCCNumberForParam (juce::String parameterID);
     virtual void setDefaultState (juce::String parameterID);
 
@@ -114,8 +116,15 @@ public:
     float getModWheelSensitivityFactor() const noexcept { return modWheelSensitivityFactor.load(); }
 
     /** Rebuilds what the audio thread reads of the state (subclasses add their own table); runs on every
-        change of the mappings, and once more when the parameters the IDs name exist. */
+        change of the mappings, once after a change of many (a layout applied, the stored state restored, all
+        removed, and their undo), and once more when the parameters the IDs name exist. */
     virtual void rebuildMappingTables();
+    /** How often the tables were rebuilt since construction. */
+    std::size_t getNumTableRebuilds() const noexcept { return tableRebuilds; }
+
+    /** The most assignments the state may hold: one per controller and parameter. A layout with more is
+        refused as invalid; a stored state with more keeps its first ones. */
+    std::size_t getMaximumMappings() const;
 
     //==================================================================================================
     // Message thread: controller layout files.
@@ -181,6 +190,10 @@ protected:
 
     juce::ListenerList<Listener> listeners;
 
+    /** Makes `mappings` the state's assignments in one undoable step (one rebuild each way), with the undo
+        manager when there is one. */
+    void performReplaceMappings (std::vector<juce::ValueTree> mappings);
+
     /** Entries grouped by controller number, in tree order within a number. */
     template <typename Entry>
     struct ControllerTable
@@ -233,10 +246,34 @@ private:
         bool unresolved = false;
     };
 
+    class ReplaceMappings;
+
+    /** Defers the tables' rebuild while it lives: the last one to end rebuilds them once if anything
+        changed. */
+    class BulkChange
+    {
+    public:
+        explicit BulkChange (MidiCCManager& ownerToUse) noexcept : owner (ownerToUse) { ++owner.bulkChanges; }
+        ~BulkChange();
+
+    private:
+        MidiCCManager& owner;
+        JUCE_DECLARE_NON_COPYABLE (BulkChange)
+    };
+
     void restoreFromPropertiesFile (const juce::String& propertiesFilePath);
+    /** Rebuilds the tables now, or once the running bulk change ends. */
+    void mappingsChanged();
+    /** The state's assignments become `mappings` (trees without a parent, or the state's own), without
+        undo. */
+    void replaceMappings (const std::vector<juce::ValueTree>& mappings);
     void learnModeChanged (bool isOn);
     void discardLearnedControllers();
     void updatePendingCallTimer (bool anythingCanQueue);
+
+    int bulkChanges = 0;
+    bool tablesStale = false;
+    std::size_t tableRebuilds = 0;
 
     std::atomic<bool> learning { false };
     std::atomic<int> collectedCount { 0 };

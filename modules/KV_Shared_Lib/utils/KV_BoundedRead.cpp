@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,16 +17,22 @@ namespace
     constexpr juce::int64 kilobyte = 1024;
     constexpr juce::int64 megabyte = 1024 * kilobyte;
 
-    // Far above anything the instrument writes (a patch is about 120 KB, a library entry under 1 KB), far
-    // below what would hurt the machine.
-    constexpr Limits patchLimits { 16 * megabyte, 64 * megabyte, 1'000'000, false };
-    constexpr Limits hostStateLimits { 16 * megabyte, 0, 0, false };
-    constexpr Limits settingsLimits { 16 * megabyte, 0, 0, true };
-    constexpr Limits propertiesLimits { 4 * megabyte, 32 * megabyte, 200'000, true };
-    constexpr Limits libraryLimits { 64 * megabyte, 256 * megabyte, 2'000'000, true };
-    constexpr Limits collectionLimits { 256 * megabyte, 512 * megabyte, 8'000'000, false };
-    constexpr Limits controllerLayoutLimits { 4 * megabyte, 32 * megabyte, 200'000, false };
-    constexpr Limits anyTreeLimits { 256 * megabyte, 512 * megabyte, 8'000'000, false };
+    // Far above anything the instrument writes (a patch is about 120 KB in 2,500 elements of 30 names, a
+    // library entry under 1 KB in 30 names), far below what would hurt the machine. A node may hold a few
+    // thousand names; a file a few of those nodes, or a great many small ones.
+    constexpr std::size_t namesPerNode = 4096;
+    constexpr std::size_t distinctNames = 16384;
+    constexpr std::size_t fewComparisons = 32'000'000;
+    constexpr std::size_t manyComparisons = 256'000'000;
+
+    constexpr Limits patchLimits { 16 * megabyte, 64 * megabyte, 250'000, false, 250'000, namesPerNode, distinctNames, fewComparisons };
+    constexpr Limits hostStateLimits { 16 * megabyte, 0, 250'000, false, 250'000, namesPerNode, distinctNames, fewComparisons };
+    constexpr Limits settingsLimits { 16 * megabyte, 0, 250'000, true, 250'000, namesPerNode, distinctNames, fewComparisons };
+    constexpr Limits propertiesLimits { 4 * megabyte, 32 * megabyte, 200'000, true, 500'000, namesPerNode, distinctNames, fewComparisons };
+    constexpr Limits libraryLimits { 64 * megabyte, 256 * megabyte, 2'000'000, true, 64'000'000, namesPerNode, distinctNames, manyComparisons };
+    constexpr Limits collectionLimits { 256 * megabyte, 512 * megabyte, 8'000'000, false, 64'000'000, namesPerNode, distinctNames, manyComparisons };
+    constexpr Limits controllerLayoutLimits { 4 * megabyte, 32 * megabyte, 200'000, false, 500'000, namesPerNode, distinctNames, fewComparisons };
+    constexpr Limits anyTreeLimits { 256 * megabyte, 512 * megabyte, 8'000'000, false, 64'000'000, namesPerNode, distinctNames, manyComparisons };
 
     const char* const damagedSuffix = ".damaged";
 
@@ -110,17 +118,81 @@ namespace
         return nameBytes[static_cast<unsigned char> (c)];
     }
 
-    /** Skips a start tag's name and attributes from just after '<'; tells whether it closed itself. */
-    bool skipStartTag (const char* data, std::size_t size, std::size_t& position, bool& selfClosing) noexcept
+    /** Keeps a file's names within its kind's caps, before any is interned: the framework keeps every name
+        in one shared pool (an insertion into a sorted array each) and finds a property by walking its node.
+        Linear in the names' bytes. */
+    class NameCounter
+    {
+    public:
+        explicit NameCounter (const Limits& limitsToUse) : limits (limitsToUse) {}
+
+        /** A node (element) of the given type (tag) begins; false when the type is one name too many. */
+        bool startNode (std::string_view type)
+        {
+            ++node;
+            propertiesOfNode = 0;
+            return remember (type, false);
+        }
+
+        /** A property (attribute) of the current node; false when a cap is passed or the node has it already. */
+        bool addProperty (std::string_view name)
+        {
+            if (propertiesOfNode >= limits.namesPerNode || ++properties > limits.properties)
+                return false;
+            comparisons += propertiesOfNode;
+            if (comparisons > limits.nameComparisons)
+                return false;
+            ++propertiesOfNode;
+            return remember (name, true);
+        }
+
+    private:
+        bool remember (std::string_view name, bool property)
+        {
+            const auto [entry, added] = lastNodeOf.try_emplace (name, 0);
+            if (added && lastNodeOf.size() > limits.distinctNames)
+                return false;
+            if (! property)
+                return true;
+            if (entry->second == node)
+                return false;
+            entry->second = node;
+            return true;
+        }
+
+        const Limits& limits;
+        /** Each name, with the last node (counted from 1) that held it as a property. */
+        std::unordered_map<std::string_view, std::size_t> lastNodeOf;
+        std::size_t node = 0;
+        std::size_t propertiesOfNode = 0;
+        std::size_t properties = 0;
+        std::size_t comparisons = 0;
+    };
+
+    /** Skips a start tag's name and attributes from just after '<'; tells whether it closed itself. Every
+        run of name bytes outside the values counts with `names` (when given): JUCE interns no more. */
+    bool skipStartTag (const char* data, std::size_t size, std::size_t& position, bool& selfClosing, NameCounter* names)
     {
         if (position >= size || ! isNameByte (data[position]))
             return false;
+        const auto tagStart = position;
         while (position < size && isNameByte (data[position]))
             ++position;
+        if (names != nullptr && ! names->startNode ({ data + tagStart, position - tagStart }))
+            return false;
 
         while (position < size)
         {
             const auto c = data[position];
+            if (isNameByte (c))
+            {
+                const auto nameStart = position;
+                while (position < size && isNameByte (data[position]))
+                    ++position;
+                if (names != nullptr && ! names->addProperty ({ data + nameStart, position - nameStart }))
+                    return false;
+                continue;
+            }
             if (c == '>')
             {
                 ++position;
@@ -167,10 +239,11 @@ namespace
     class TreeReader
     {
     public:
-        TreeReader (const juce::uint8* dataToRead, std::size_t sizeToRead, std::size_t maximumNodesToRead)
+        TreeReader (const juce::uint8* dataToRead, std::size_t sizeToRead, const Limits& limits)
             : data (dataToRead),
               size (sizeToRead),
-              maximumNodes (maximumNodesToRead)
+              maximumNodes (limits.treeNodes),
+              names (limits)
         {
         }
 
@@ -178,7 +251,8 @@ namespace
         juce::ValueTree readRoot (bool& damaged)
         {
             juce::String type;
-            if (! readString (type))
+            std::string_view raw;
+            if (! readString (type, raw))
             {
                 damaged = true;
                 return {};
@@ -187,6 +261,12 @@ namespace
             // JUCE writes an invalid tree as an empty type and two zero counts.
             if (type.isEmpty())
                 return {};
+
+            if (! names.startNode (raw))
+            {
+                damaged = true;
+                return {};
+            }
 
             juce::ValueTree tree { juce::Identifier (type) };
             if (! readBody (tree, 1))
@@ -200,7 +280,7 @@ namespace
     private:
         std::size_t left() const noexcept { return size - position; }
 
-        bool readString (juce::String& result)
+        bool readString (juce::String& result, std::string_view& raw)
         {
             const auto* start = data + position;
             const auto* end = static_cast<const juce::uint8*> (std::memchr (start, 0, left()));
@@ -211,6 +291,7 @@ namespace
             if (! isValidUtf8 (reinterpret_cast<const char*> (start), length))
                 return false;
 
+            raw = { reinterpret_cast<const char*> (start), length };
             result = juce::String::fromUTF8 (reinterpret_cast<const char*> (start), static_cast<int> (length));
             position += length + 1;
             return true;
@@ -263,8 +344,9 @@ namespace
             for (int i = 0; i < numProperties; ++i)
             {
                 juce::String name;
+                std::string_view raw;
                 juce::var value;
-                if (! readString (name) || name.isEmpty() || ! readVar (value, depth))
+                if (! readString (name, raw) || name.isEmpty() || ! names.addProperty (raw) || ! readVar (value, depth))
                     return false;
                 tree.setProperty (juce::Identifier (name), value, nullptr);
             }
@@ -277,7 +359,8 @@ namespace
             for (int i = 0; i < numChildren; ++i)
             {
                 juce::String type;
-                if (! readString (type) || type.isEmpty())
+                std::string_view raw;
+                if (! readString (type, raw) || type.isEmpty() || ! names.startNode (raw))
                     return false;
 
                 juce::ValueTree child { juce::Identifier (type) };
@@ -389,6 +472,7 @@ namespace
         std::size_t position = 0;
         std::size_t maximumNodes;
         std::size_t nodes = 0;
+        NameCounter names;
     };
 } // namespace
 
@@ -564,7 +648,7 @@ bool isValidUtf8 (const char* text, std::size_t size) noexcept
     return true;
 }
 
-bool isSafeXml (const char* data, std::size_t size) noexcept
+bool isSafeXml (const char* data, std::size_t size, FileKind kind)
 {
     if (data == nullptr || ! isValidUtf8 (data, size))
         return false;
@@ -572,6 +656,14 @@ bool isSafeXml (const char* data, std::size_t size) noexcept
     std::size_t position = 0;
     if (startsWith (data, size, 0, "\xef\xbb\xbf"))
         position = 3;
+
+    const auto limits = limitsOf (kind);
+    NameCounter names (limits);
+    // Elements, character data and text that is not all blanks: JUCE makes an element of each. A comment
+    // does not end a text (JUCE joins the two sides).
+    std::size_t nodes = 0;
+    bool inText = false;
+    const auto takeNode = [&] { return ++nodes <= limits.treeNodes; };
 
     int depth = 0;
     bool rootSeen = false;
@@ -587,15 +679,32 @@ bool isSafeXml (const char* data, std::size_t size) noexcept
             {
                 if (depth == 0 || ! skipReference (data, size, position))
                     return false;
+                if (! inText && ! takeNode())
+                    return false;
+                inText = true;
                 continue;
             }
             // Outside the root element only blanks may stand; inside it, text runs to the next markup.
             if (depth == 0 && ! isXmlSpace (c))
                 return false;
+            const auto start = position;
             ++position;
             if (depth > 0)
                 while (position < size && data[position] != '<' && data[position] != '&')
                     ++position;
+            if (depth > 0 && ! inText)
+            {
+                for (auto i = start; i < position; ++i)
+                {
+                    if (! isXmlSpace (data[i]))
+                    {
+                        if (! takeNode())
+                            return false;
+                        inText = true;
+                        break;
+                    }
+                }
+            }
             continue;
         }
 
@@ -609,8 +718,9 @@ bool isSafeXml (const char* data, std::size_t size) noexcept
 
         if (startsWith (data, size, position, "<![CDATA["))
         {
-            if (depth == 0)
+            if (depth == 0 || ! takeNode())
                 return false;
+            inText = false;
             position = skipPast (data, size, position + 9, "]]>");
             if (position > size)
                 return false;
@@ -634,6 +744,7 @@ bool isSafeXml (const char* data, std::size_t size) noexcept
 
         if (startsWith (data, size, position, "</"))
         {
+            inText = false;
             if (depth == 0)
                 return false;
             position = skipPast (data, size, position + 2, ">");
@@ -649,7 +760,8 @@ bool isSafeXml (const char* data, std::size_t size) noexcept
 
         ++position;
         bool selfClosing = false;
-        if (! skipStartTag (data, size, position, selfClosing))
+        inText = false;
+        if (! takeNode() || ! skipStartTag (data, size, position, selfClosing, &names))
             return false;
 
         rootSeen = true;
@@ -666,9 +778,9 @@ bool isSafeXml (const char* data, std::size_t size) noexcept
     return rootSeen && rootClosed && depth == 0;
 }
 
-std::unique_ptr<juce::XmlElement> parseXml (const char* data, std::size_t size)
+std::unique_ptr<juce::XmlElement> parseXml (const char* data, std::size_t size, FileKind kind)
 {
-    if (! isSafeXml (data, size))
+    if (! isSafeXml (data, size, kind))
         return nullptr;
 
     // JUCE skips a byte-order mark only when it reads a stream itself.
@@ -682,10 +794,10 @@ std::unique_ptr<juce::XmlElement> parseXml (const char* data, std::size_t size)
     return document.getDocumentElement (false);
 }
 
-std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text)
+std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text, FileKind kind)
 {
     const auto* utf8 = text.toRawUTF8();
-    return parseXml (utf8, std::strlen (utf8));
+    return parseXml (utf8, std::strlen (utf8), kind);
 }
 
 std::unique_ptr<juce::XmlElement> parseXmlBlock (const void* data, std::size_t size)
@@ -708,7 +820,7 @@ std::unique_ptr<juce::XmlElement> parseXmlBlock (const void* data, std::size_t s
     auto available = juce::jmin (length, size - headerBytes);
     if (const auto* zero = static_cast<const char*> (std::memchr (text, 0, available)))
         available = static_cast<std::size_t> (zero - text);
-    return parseXml (text, available);
+    return parseXml (text, available, FileKind::hostState);
 }
 
 std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file, FileKind kind, ReadStatus& status)
@@ -717,7 +829,7 @@ std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file, FileKind 
     if (! content.has_value())
         return nullptr;
 
-    auto xml = parseXml (static_cast<const char*> (content->getData()), content->getSize());
+    auto xml = parseXml (static_cast<const char*> (content->getData()), content->getSize(), kind);
     if (xml == nullptr)
         status = ReadStatus::damaged;
     return xml;
@@ -755,7 +867,7 @@ std::string removeEmptyElements (const char* data, std::size_t size, const char*
         {
             position = start + 1;
             bool selfClosing = false;
-            if (! skipStartTag (data, size, position, selfClosing))
+            if (! skipStartTag (data, size, position, selfClosing, nullptr))
                 break;
 
             const auto named = startsWith (data, size, start + 1, tag) && ! isNameByte (data[start + 1 + tagLength]);
@@ -780,14 +892,14 @@ std::unique_ptr<juce::XmlElement> readXmlFileWithout (const juce::File& file, Fi
         return nullptr;
 
     const auto* data = static_cast<const char*> (content->getData());
-    if (! isSafeXml (data, content->getSize()))
+    if (! isSafeXml (data, content->getSize(), kind))
         return nullptr;
 
     const auto rest = removeEmptyElements (data, content->getSize(), emptyTag);
-    return parseXml (rest.data(), rest.size());
+    return parseXml (rest.data(), rest.size(), kind);
 }
 
-juce::ValueTree parseValueTree (const void* data, std::size_t size, std::size_t maximumNodes, bool& damaged)
+juce::ValueTree parseValueTree (const void* data, std::size_t size, const Limits& limits, bool& damaged)
 {
     damaged = false;
     if (data == nullptr)
@@ -795,8 +907,15 @@ juce::ValueTree parseValueTree (const void* data, std::size_t size, std::size_t 
         damaged = true;
         return {};
     }
-    TreeReader reader (static_cast<const juce::uint8*> (data), size, maximumNodes);
+    TreeReader reader (static_cast<const juce::uint8*> (data), size, limits);
     return reader.readRoot (damaged);
+}
+
+juce::ValueTree parseValueTree (const void* data, std::size_t size, std::size_t maximumNodes, bool& damaged)
+{
+    auto limits = anyTreeLimits;
+    limits.treeNodes = maximumNodes;
+    return parseValueTree (data, size, limits, damaged);
 }
 
 std::optional<juce::MemoryBlock> inflate (const void* data, std::size_t size, std::size_t maximumBytes)
@@ -836,7 +955,7 @@ juce::ValueTree readValueTreeFile (const juce::File& file, FileKind kind, ReadSt
     }
 
     bool damaged = false;
-    auto tree = parseValueTree (content->getData(), content->getSize(), limits.treeNodes, damaged);
+    auto tree = parseValueTree (content->getData(), content->getSize(), limits, damaged);
     if (damaged)
         status = ReadStatus::damaged;
     return tree;

@@ -29,9 +29,21 @@ struct Limits
     juce::int64 fileBytes;
     /** Bytes of a compressed tree once inflated. */
     std::size_t contentBytes;
-    /** Nodes of a value tree, so a stream of tiny nodes cannot grow the heap a hundredfold. */
+    /** Nodes of a value tree, or elements and text sections of an XML document, so a stream of tiny nodes
+        cannot grow the heap a hundredfold. */
     std::size_t treeNodes;
     bool keepDamaged;
+    /** Properties (attributes) of all nodes together: each costs the framework an interned name and a
+        value, a microsecond or so. */
+    std::size_t properties;
+    /** Property (attribute) names of one node; one name twice in a node is refused as well. */
+    std::size_t namesPerNode;
+    /** Distinct names of a file, types (tags) and properties together. Each new one enters the framework's
+        shared string pool by an insertion into one sorted array, so their cost grows with their square. */
+    std::size_t distinctNames;
+    /** Name comparisons of a file: the framework finds a node's property by walking its list, so a node of
+        n properties costs n (n - 1) / 2 of them to build or copy; summed over the file's nodes. */
+    std::size_t nameComparisons;
 };
 
 Limits limitsOf (FileKind kind) noexcept;
@@ -59,13 +71,14 @@ std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, juce::
 bool isValidUtf8 (const char* data, std::size_t size) noexcept;
 
 /** True when JUCE's XML parser may be given the text: valid UTF-8, one root element nested at most
-    `maximumDepth` deep, no DOCTYPE or other declarations, no processing instruction but in the prolog, and
-    only the predefined or numeric character references. */
-bool isSafeXml (const char* data, std::size_t size) noexcept;
+    `maximumDepth` deep, no DOCTYPE or other declarations, no processing instruction but in the prolog, only
+    the predefined or numeric character references, and within the kind's caps on nodes and names (no
+    attribute twice in an element). Checked before JUCE sees a name, as JUCE interns every one. */
+bool isSafeXml (const char* data, std::size_t size, FileKind kind = FileKind::patch);
 
 /** The document element of the text, or null when `isSafeXml` refuses it or it does not parse. */
-std::unique_ptr<juce::XmlElement> parseXml (const char* data, std::size_t size);
-std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text);
+std::unique_ptr<juce::XmlElement> parseXml (const char* data, std::size_t size, FileKind kind = FileKind::patch);
+std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text, FileKind kind = FileKind::patch);
 
 /** The XML of a host-state block as `juce::AudioProcessor::copyXmlToBinary` writes it ("VC2!", a 32-bit
     length, the text, a zero byte); null for anything else or text `parseXml` refuses. */
@@ -84,8 +97,11 @@ std::unique_ptr<juce::XmlElement> readXmlFileWithout (const juce::File& file, Fi
 std::string removeEmptyElements (const char* data, std::size_t size, const char* tag);
 
 /** JUCE's binary value-tree form (`ValueTree::writeToStream`) read with every count checked against the
-    bytes left, at most `maximumDepth` levels and `maximumNodes` nodes. An invalid tree when anything does not
-    fit; an invalid tree also for the form of an invalid tree (an empty type). `damaged` tells them apart. */
+    bytes left, at most `maximumDepth` levels, and within the kind's caps on nodes and names (no property
+    twice in a node), checked before a name is interned. An invalid tree when anything does not fit; an
+    invalid tree also for the form of an invalid tree (an empty type). `damaged` tells them apart. */
+juce::ValueTree parseValueTree (const void* data, std::size_t size, const Limits& limits, bool& damaged);
+/** As above with the name caps of any value tree and at most `maximumNodes` nodes. */
 juce::ValueTree parseValueTree (const void* data, std::size_t size, std::size_t maximumNodes, bool& damaged);
 
 /** Inflates a zlib stream of at most `maximumBytes` inflated bytes; nothing when it is longer or broken. */

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace ids = torvane::parameter::ids;
 
 // The mapping state across runs (the properties file) and the controller layout files.
@@ -216,4 +218,94 @@ TEST_F (LayoutFiles, ImportCopiesAValidLayoutAndNeverReplacesOne)
         EXPECT_FALSE (folder().getChildFile (name).exists()) << name;
     }
     EXPECT_EQ (listedNames(), (juce::StringArray { "Live" }));
+}
+
+namespace
+{
+/** A layout of `count` mappings over a few parameters and every controller, repeats included. */
+juce::ValueTree layoutOf (int count)
+{
+    juce::ValueTree layout (Nodes::Root);
+    layout.setProperty (Nodes::Instrument, Manager::InstrumentName, nullptr);
+    layout.setProperty (Nodes::LayoutName, "Many", nullptr);
+    const juce::StringArray targets { ids::filter::Cutoff, "L2" + ids::filter::Resonance, ids::global::Volume, "NoSuchParameter" };
+    for (int i = 0; i < count; ++i)
+        layout.appendChild (juce::ValueTree (Nodes::Mapping, { { Nodes::ParameterID, targets[i % targets.size()] },
+                                                               { Nodes::MidiCCNumber, (i / targets.size()) % 128 } }),
+                            nullptr);
+    return layout;
+}
+} // namespace
+
+// A layout of many mappings rebuilds the controller tables once when it is applied, undone or redone, or
+// cleared, however many it holds (each mapping rebuilding them made 25,000 take minutes).
+TEST_F (LayoutFiles, AnyLayoutAppliesUndoesAndClearsInOneTableRebuildEach)
+{
+    for (const auto count : { 4, 25000 })
+    {
+        writeCompressed (layoutOf (count), folder().getChildFile ("Many.kvcc"));
+        const auto layout = manager().validateFile (folder().getChildFile ("Many.kvcc"));
+        ASSERT_EQ (layout.getNumChildren(), count);
+
+        const auto rebuilds = [&] (auto&& change)
+        {
+            const auto before = manager().getNumTableRebuilds();
+            change();
+            return manager().getNumTableRebuilds() - before;
+        };
+        EXPECT_EQ (rebuilds ([&] { ASSERT_TRUE (manager().applyLayout (layout).wasOk()); }), 1u) << count;
+        EXPECT_EQ (manager().state.getNumChildren(), count);
+        EXPECT_EQ (manager().getCCNumberForParam ("L1" + ids::filter::Resonance), 0);
+        EXPECT_EQ (rebuilds ([&] { ASSERT_TRUE (instrument->undoManager.undo()); }), 1u) << count;
+        EXPECT_EQ (manager().state.getNumChildren(), 0);
+        EXPECT_EQ (rebuilds ([&] { ASSERT_TRUE (instrument->undoManager.redo()); }), 1u) << count;
+        EXPECT_EQ (manager().state.getNumChildren(), count);
+
+        // Relearning a parameter the layout repeats thousands of times drops its other copies in one step.
+        EXPECT_EQ (rebuilds ([&] { map (99, ids::filter::Cutoff); }), count > 100 ? 2u : 1u) << count;
+        EXPECT_EQ (manager().getCCNumberForParam (ids::filter::Cutoff), 99);
+        EXPECT_EQ (rebuilds ([&] { manager().removeAllMappings(); }), 1u) << count;
+        EXPECT_EQ (manager().state.getNumChildren(), 0);
+    }
+}
+
+TEST_F (LayoutFiles, ALayoutOfMoreMappingsThanControllerParameterPairsIsRefused)
+{
+    const auto maximum = static_cast<int> (manager().getMaximumMappings());
+    EXPECT_EQ (maximum % 128, 0);
+    EXPECT_GE (maximum, 128 * instrument->getParameters().size());
+
+    map (74, ids::filter::Cutoff);
+    const auto tooMany = layoutOf (maximum + 1);
+    EXPECT_EQ (manager().applyLayout (tooMany).getErrorMessage(), Manager::Messages::invalidFile);
+    EXPECT_EQ (manager().state.getNumChildren(), 1) << "the mappings stay";
+}
+
+// The properties file holds the mappings of every start: many of them restore in a constant number of
+// table rebuilds.
+TEST (MidiCCManagerState, ManyStoredMappingsRestoreInAFewTableRebuilds)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const torvane::test::ScopedTestHome home;
+
+    std::vector<std::size_t> rebuilds;
+    for (const auto count : { 4, 25000 })
+    {
+        juce::ValueTree props ("props");
+        props.appendChild (layoutOf (count), nullptr);
+        writeCompressed (props, torvane::utils::paths::getPluginPropertiesFile());
+
+        PluginProcessor processor;
+        auto& manager = *processor.parameters.midiCCManager;
+        ASSERT_EQ (manager.state.getNumChildren(), count);
+        rebuilds.push_back (manager.getNumTableRebuilds());
+
+        processor.prepareToPlay (48000.0, 64);
+        juce::AudioBuffer<float> audio (2, 64);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 0, 0), 0);
+        processor.processBlock (audio, midi);
+        EXPECT_EQ (processor.parameters.get (ids::global::Volume)->getValue(), 0.0f) << count;
+    }
+    EXPECT_EQ (rebuilds[0], rebuilds[1]);
 }

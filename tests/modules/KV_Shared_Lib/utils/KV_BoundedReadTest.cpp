@@ -7,7 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -356,5 +361,263 @@ TEST_F (BoundedReadTest, RandomBytesAndMutationsOfAValidTreeNeverCrash)
         for (int flips = random.nextInt (4) + 1; --flips >= 0;)
             bytes[(size_t) random.nextInt ((int) bytes.getSize())] = (char) random.nextInt (256);
         bounded::parseXml (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    }
+}
+
+//======================================================================================================
+// Names: the framework interns every name in one shared sorted pool and finds a property by walking its
+// node, so a file's distinct names, a node's names and the sum of their squares are capped per kind.
+namespace
+{
+/** A file's nodes: a root "r" holding children "c", each node with its property names. */
+using Shape = std::vector<std::vector<std::string>>;
+
+std::string nameOf (std::size_t index)
+{
+    return "n" + std::to_string (index);
+}
+
+/** `nodes` nodes (the root among them) each holding `names` names, from `first` on, fresh or the same
+    ones in each node. */
+Shape shapeOf (std::size_t nodes, std::size_t names, bool fresh, std::size_t first = 0)
+{
+    Shape shape (nodes);
+    std::size_t next = first;
+    for (auto& node : shape)
+    {
+        if (! fresh)
+            next = first;
+        for (std::size_t i = 0; i < names; ++i)
+            node.push_back (nameOf (next++));
+    }
+    return shape;
+}
+
+/** JUCE's binary form written byte by byte: building a tree of a million names through JUCE would take the
+    very minutes the caps prevent. */
+juce::MemoryBlock binaryOf (const Shape& shape)
+{
+    juce::MemoryOutputStream out;
+    const auto writeNode = [&] (const char* type, const std::vector<std::string>& names, int children)
+    {
+        out.write (type, std::strlen (type) + 1);
+        out.writeCompressedInt (static_cast<int> (names.size()));
+        for (const auto& name : names)
+        {
+            out.write (name.c_str(), name.size() + 1);
+            out.writeCompressedInt (0); // an empty value
+        }
+        out.writeCompressedInt (children);
+    };
+    writeNode ("r", shape.front(), static_cast<int> (shape.size()) - 1);
+    for (std::size_t i = 1; i < shape.size(); ++i)
+        writeNode ("c", shape[i], 0);
+    return out.getMemoryBlock();
+}
+
+std::string xmlOf (const Shape& shape)
+{
+    std::string text;
+    const auto writeNode = [&] (const char* type, const std::vector<std::string>& names, bool closes)
+    {
+        text += "<";
+        text += type;
+        for (const auto& name : names)
+            text += " " + name + "=\"\"";
+        text += closes ? "/>" : ">";
+    };
+    writeNode ("r", shape.front(), false);
+    for (std::size_t i = 1; i < shape.size(); ++i)
+        writeNode ("c", shape[i], true);
+    return text + "</r>";
+}
+
+/** One reader of the instrument, given a file's shape; true when it reads the file. */
+struct NamedReader
+{
+    const char* name;
+    FileKind kind;
+    std::function<bool (const juce::File& folder, const std::string& xml, const juce::MemoryBlock& tree)> read;
+    bool isXml;
+};
+
+bool readsTreeFile (const juce::File& file, FileKind kind, const juce::MemoryBlock& tree)
+{
+    juce::MemoryOutputStream compressed;
+    {
+        juce::GZIPCompressorOutputStream zip (compressed, 1, 0);
+        zip.write (tree.getData(), tree.getSize());
+    }
+    file.replaceWithData (compressed.getData(), compressed.getDataSize());
+    ReadStatus status;
+    const auto read = KV_GzipHandler::getValueTreeFromFile (file, kind, status).isValid();
+    EXPECT_EQ (read, status == ReadStatus::ok);
+    return read;
+}
+
+bool readsXmlFile (const juce::File& file, FileKind kind, const std::string& xml)
+{
+    file.replaceWithData (xml.data(), xml.size());
+    return bounded::readXmlFile (file, kind) != nullptr;
+}
+
+const std::vector<NamedReader>& namedReaders()
+{
+    static const std::vector<NamedReader> readers {
+        { "properties", FileKind::properties,
+          [] (const juce::File& folder, const std::string&, const juce::MemoryBlock& tree)
+          { return readsTreeFile (folder.getChildFile ("props.kelvra"), FileKind::properties, tree); },
+          false },
+        { "controller layout", FileKind::controllerLayout,
+          [] (const juce::File& folder, const std::string&, const juce::MemoryBlock& tree)
+          { return readsTreeFile (folder.getChildFile ("Live.kvcc"), FileKind::controllerLayout, tree); },
+          false },
+        { "library", FileKind::library,
+          [] (const juce::File& folder, const std::string&, const juce::MemoryBlock& tree)
+          { return readsTreeFile (folder.getChildFile ("VORN_md_lib.kelvra"), FileKind::library, tree); },
+          false },
+        { "patch", FileKind::patch,
+          [] (const juce::File& folder, const std::string& xml, const juce::MemoryBlock&)
+          { return readsXmlFile (folder.getChildFile ("Patch.xml"), FileKind::patch, xml); },
+          true },
+        { "host state", FileKind::hostState,
+          [] (const juce::File&, const std::string& xml, const juce::MemoryBlock&)
+          {
+              juce::MemoryOutputStream block;
+              block.writeInt (0x21324356);
+              block.writeInt (static_cast<int> (xml.size() + 1));
+              block.write (xml.c_str(), xml.size() + 1);
+              return bounded::parseXmlBlock (block.getData(), block.getDataSize()) != nullptr;
+          },
+          true },
+        { "settings", FileKind::settings,
+          [] (const juce::File& folder, const std::string& xml, const juce::MemoryBlock&)
+          { return readsXmlFile (folder.getChildFile ("Torvane.settings"), FileKind::settings, xml); },
+          true },
+    };
+    return readers;
+}
+
+bool reads (const NamedReader& reader, const juce::File& folder, const Shape& shape)
+{
+    return reader.isXml ? reader.read (folder, xmlOf (shape), {}) : reader.read (folder, {}, binaryOf (shape));
+}
+} // namespace
+
+TEST_F (BoundedReadTest, EveryReaderTakesNamesUpToItsKindsCapsAndRefusesOneMore)
+{
+    for (const auto& reader : namedReaders())
+    {
+        const auto limits = bounded::limitsOf (reader.kind);
+        const auto perNode = limits.namesPerNode;
+        const auto nodeComparisons = perNode * (perNode - 1) / 2;
+        const auto fullNodes = limits.nameComparisons / nodeComparisons;
+        ASSERT_GE (fullNodes, 2u) << "a file holds more than one node of the most names";
+        // Two names are the types "r" and "c"; the properties fill nodes of 1000 fresh names.
+        const auto spread = [] (std::size_t distinct)
+        {
+            Shape shape;
+            for (std::size_t i = 0; i + 2 < distinct; ++i)
+            {
+                if (i % 1000 == 0)
+                    shape.emplace_back();
+                shape.back().push_back (nameOf (i));
+            }
+            return shape;
+        };
+
+        struct Case
+        {
+            const char* what;
+            Shape shape;
+            bool read;
+        };
+        const Case cases[] = {
+            { "a node at the cap", shapeOf (2, perNode, true), true },
+            { "a node over the cap", shapeOf (2, perNode + 1, false), false },
+            { "a name twice in a node", Shape { { "a", "b", "a" } }, false },
+            { "distinct names at the cap", spread (limits.distinctNames), true },
+            { "distinct names over the cap", spread (limits.distinctNames + 1), false },
+            { "full nodes at the comparison cap", shapeOf (fullNodes, perNode, false), true },
+            { "one full node more", shapeOf (fullNodes + 1, perNode, false), false },
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ (reads (reader, home.getFolder(), c.shape), c.read) << reader.name << ": " << c.what;
+    }
+}
+
+TEST_F (BoundedReadTest, XmlTakesElementsAndTextsUpToItsNodeCap)
+{
+    for (const auto kind : { FileKind::patch, FileKind::hostState, FileKind::settings })
+    {
+        const auto cap = bounded::limitsOf (kind).treeNodes;
+        // JUCE makes an element of each element, each character data section and each text that is not all
+        // blanks (a comment does not end a text).
+        const auto documentOf = [] (std::size_t nodes, const std::string& node)
+        {
+            std::string text = "<r>";
+            for (std::size_t i = 1; i < nodes; ++i)
+                text += node;
+            return text + "</r>";
+        };
+        struct Case
+        {
+            std::string text;
+            bool read;
+        };
+        const Case cases[] = {
+            { documentOf (cap, "<c/>"), true },
+            { documentOf (cap + 1, "<c/>"), false },
+            { documentOf (cap + 1, "<c> </c>"), false },
+            { documentOf (cap + 1, "<![CDATA[]]>"), false },
+            { documentOf (cap / 2, "<c>x</c>"), true },
+            { documentOf (cap / 2 + 1, "<c>x</c>"), false },
+            { documentOf (cap / 2 + 1, "<c>&amp;<!---->&#65;</c>"), false },
+            { documentOf (cap / 2 + 1, "<c>  \n</c>"), true },
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ (bounded::isSafeXml (c.text.data(), c.text.size(), kind), c.read) << c.text.substr (0, 40);
+    }
+}
+
+// A file's cost grows with its size, not with its square: sixteen times the names take at most a few times
+// sixteen times as long, whichever reader and shape (before the caps, a million names took minutes).
+TEST_F (BoundedReadTest, EveryReadersWorkGrowsLinearlyWithItsNames)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto bestOfThree = [&] (const NamedReader& reader, const Shape& shape)
+    {
+        const auto xml = reader.isXml ? xmlOf (shape) : std::string();
+        const auto tree = reader.isXml ? juce::MemoryBlock() : binaryOf (shape);
+        auto best = Clock::duration::max();
+        for (int round = 0; round < 3; ++round)
+        {
+            const auto start = Clock::now();
+            reader.read (home.getFolder(), xml, tree);
+            best = std::min (best, Clock::now() - start);
+        }
+        return std::chrono::duration<double> (best).count();
+    };
+
+    constexpr std::size_t small = 1 << 13;
+    constexpr std::size_t factor = 16;
+    for (const auto& reader : namedReaders())
+    {
+        struct Case
+        {
+            const char* what;
+            std::function<Shape (std::size_t)> shapeOfNames;
+        };
+        const Case cases[] = {
+            { "distinct names in one node", [] (std::size_t names) { return shapeOf (1, names, true); } },
+            { "distinct names in nodes of 64", [] (std::size_t names) { return shapeOf (names / 64, 64, true); } },
+            { "the same 64 names in every node", [] (std::size_t names) { return shapeOf (names / 64, 64, false); } },
+        };
+        for (const auto& c : cases)
+        {
+            const auto smallTime = bestOfThree (reader, c.shapeOfNames (small));
+            const auto largeTime = bestOfThree (reader, c.shapeOfNames (small * factor));
+            EXPECT_LT (largeTime, 4.0 * factor * smallTime + 0.001) << reader.name << ": " << c.what;
+        }
     }
 }
