@@ -465,7 +465,9 @@ std::vector<ScheduledEvent> scheduleMidi (const Options& options)
     (Hold, the voice mode), and what those posted (async updates, calls) runs. */
 void runMessageThreadWork (PluginProcessor& processor)
 {
-    processor.layerRouter->handleIncomingWheelValues();
+    // The loop answers the router only when the audio thread has signalled it.
+    if (processor.layerRouter->isWakeUpPending())
+        processor.layerRouter->handleIncomingWheelValues();
     processor.parameters.midiCCManager->handlePendingCalls();
 
     // One pass of the loop over everything queued. The marker gives the pass something to find, so it

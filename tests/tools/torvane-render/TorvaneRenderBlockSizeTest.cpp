@@ -20,11 +20,12 @@ namespace ids = torvane::parameter::ids;
 namespace
 {
 constexpr int holdController = 20;
+constexpr int voiceModeController = 21;
 constexpr double sampleRate = 48000.0;
 const char* const blockSizes[] { "1", "33", "256", "4096" };
 
-/** A performance over 0.8 s: chords, bends and wheel moves at odd times, and a key released 5 ms after the
-    controller mapped to Hold goes down. */
+/** A performance over 0.8 s: chords, bends, wheel and voice-mode moves at odd times, and a key released 5 ms
+    after the controller mapped to Hold goes down. */
 juce::MidiFile performance()
 {
     constexpr double ticksPerSecond = 1920.0; // 960 ticks a quarter note at the default 120 beats a minute
@@ -37,6 +38,7 @@ juce::MidiFile performance()
     at (juce::MidiMessage::pitchWheel (1, 12000), 0.0977);
     at (juce::MidiMessage::controllerEvent (1, 1, 40), 0.1291);
     at (juce::MidiMessage::pitchWheel (1, 3000), 0.1873);
+    at (juce::MidiMessage::controllerEvent (1, voiceModeController, 0), 0.1511);
     at (juce::MidiMessage::controllerEvent (1, 1, 127), 0.2207);
     at (juce::MidiMessage::noteOff (1, 48), 0.2519);
     at (juce::MidiMessage::controllerEvent (1, holdController, 127), 0.3013);
@@ -45,6 +47,7 @@ juce::MidiFile performance()
     at (juce::MidiMessage::noteOff (1, 60), 0.3547);
     at (juce::MidiMessage::noteOn (1, 67, (juce::uint8) 120), 0.4019);
     at (juce::MidiMessage::controllerEvent (1, 1, 0), 0.4603);
+    at (juce::MidiMessage::controllerEvent (1, voiceModeController, 127), 0.4817);
     at (juce::MidiMessage::noteOff (1, 67), 0.5011);
     at (juce::MidiMessage::controllerEvent (1, holdController, 0), 0.6121);
 
@@ -62,7 +65,7 @@ bool write (const juce::MidiFile& midi, const juce::File& file)
 }
 
 /** A random value for every parameter a patch holds, drawn from `seed`: the wheels, Hold and the volumes are
-    left to the performance and to audibility. */
+    left to the performance, and the velocity and the arpeggiator's chance may not silence it. */
 juce::StringArray randomPatch (unsigned int seed)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
@@ -83,6 +86,7 @@ juce::StringArray randomPatch (unsigned int seed)
         const auto value = juce::jlimit (range.start, range.end, range.snapToLegalValue (range.convertFrom0to1 (draw)));
         arguments.addArray ({ "--set", ranged->paramID + "=" + juce::String::formatted ("%.9g", static_cast<double> (value)) });
     }
+    arguments.addArray ({ "--set", "VDAAmp=0", "--set", "ArpChance=1" });
     return arguments;
 }
 
@@ -112,14 +116,15 @@ juce::int64 firstDifference (const std::vector<float>& a, const std::vector<floa
 
 struct RenderBlockSizeTest : ::testing::Test
 {
-    /** Renders the performance at `block` with the arguments and the Hold mapping; the file's samples. */
-    std::vector<float> render (const juce::StringArray& arguments, const juce::String& block, bool mapHold = true)
+    /** Renders the performance at `block` with the arguments and the controller mappings; the file's samples. */
+    std::vector<float> render (const juce::StringArray& arguments, const juce::String& block, bool mapControllers = true)
     {
         const auto out = home.getFolder().getChildFile ("block-" + block + ".wav");
         juce::StringArray all { "--out", out.getFullPathName(), "--sr", juce::String (sampleRate), "--seconds", "0.8",
                                 "--seed", "3", "--block", block, "--midi", midiFile.getFullPathName() };
-        if (mapHold)
-            all.addArray ({ "--map", juce::String (holdController) + "=" + ids::global::Hold });
+        if (mapControllers)
+            all.addArray ({ "--map", juce::String (holdController) + "=" + ids::global::Hold, "--map",
+                            juce::String (voiceModeController) + "=" + ids::voicing::PolyMode });
         all.addArray (arguments);
 
         const auto result = torvane::test::runTool (TORVANE_RENDER_PATH, all, 300000);
@@ -146,9 +151,13 @@ TEST_F (RenderBlockSizeTest, RandomPatchesRenderTheSameAtEveryBlockSize)
             << name << ": a silent render would prove nothing";
 
         for (const auto* block : blockSizes)
+        {
             if (juce::String (block) != blockSizes[0])
+            {
                 EXPECT_EQ (firstDifference (reference, render (arguments, block)), -1)
                     << name << ": block " << block << " differs from block " << blockSizes[0] << " from that sample on";
+            }
+        }
     }
 }
 

@@ -474,4 +474,34 @@ TEST_F (TorvaneRenderTest, PitchBendAndModulationWheelOfAMidiFileTakeEffect)
     EXPECT_NE (still, wheel) << "the wheel's move reached the oscillator through the LFO";
 }
 
+TEST_F (TorvaneRenderTest, AMidiFilesTempoChangesPlaceItsNotes)
+{
+    // A tempo track (60 beats a minute, then 240 from the second beat) and a note track, as sequencers
+    // write them: the note starts at 1.125 s.
+    juce::MidiMessageSequence tempo;
+    tempo.addEvent (juce::MidiMessage::tempoMetaEvent (1000000), 0.0);
+    tempo.addEvent (juce::MidiMessage::timeSignatureMetaEvent (3, 4), 480.0);
+    tempo.addEvent (juce::MidiMessage::tempoMetaEvent (250000), 960.0);
+    juce::MidiMessageSequence notes;
+    notes.addEvent (juce::MidiMessage::noteOn (1, 60, static_cast<juce::uint8> (127)), 1440.0);
+    notes.addEvent (juce::MidiMessage::noteOff (1, 60), 1920.0);
+    juce::MidiFile midiFile;
+    midiFile.setTicksPerQuarterNote (960);
+    midiFile.addTrack (tempo);
+    midiFile.addTrack (notes);
+    const auto midiPath = home.getFolder().getChildFile ("tempo.mid");
+    {
+        juce::FileOutputStream stream (midiPath);
+        ASSERT_TRUE (midiFile.writeTo (stream));
+    }
+
+    const auto result = render ({ "--out", wavFile.getFullPathName(), "--seconds", "1.3", "--sr", "48000", "--set", "Osc1Square=1",
+                                  "--midi", midiPath.getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    const auto samples = readLeft (wavFile, 0.0);
+    const auto onset = std::find_if (samples.begin(), samples.end(), [] (float sample) { return std::abs (sample) > 1.0e-4f; });
+    ASSERT_NE (onset, samples.end()) << result.output;
+    EXPECT_NEAR (static_cast<double> (onset - samples.begin()) / 48000.0, 1.125, 0.003);
+}
+
 #endif
