@@ -504,4 +504,36 @@ TEST_F (TorvaneRenderTest, AMidiFilesTempoChangesPlaceItsNotes)
     EXPECT_NEAR (static_cast<double> (onset - samples.begin()) / 48000.0, 1.125, 0.003);
 }
 
+TEST_F (TorvaneRenderTest, AMidiFileOfManyTempoChangesReadsInTimeLinearInItsSize)
+{
+    // Each event used to walk every tempo change before it: 100,000 changes (700 KB) took a minute.
+    const auto renderWithTempoChanges = [&] (int count)
+    {
+        juce::MidiMessageSequence tempo;
+        for (int i = 0; i < count; ++i)
+            tempo.addEvent (juce::MidiMessage::tempoMetaEvent (500000), static_cast<double> (i));
+        juce::MidiMessageSequence notes;
+        notes.addEvent (juce::MidiMessage::noteOn (1, 60, static_cast<juce::uint8> (100)), 0.0);
+        juce::MidiFile midiFile;
+        midiFile.setTicksPerQuarterNote (960);
+        midiFile.addTrack (tempo);
+        midiFile.addTrack (notes);
+        const auto midiPath = home.getFolder().getChildFile ("tempo" + juce::String (count) + ".mid");
+        {
+            juce::FileOutputStream stream (midiPath);
+            EXPECT_TRUE (midiFile.writeTo (stream));
+        }
+
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        const auto result = render ({ "--out", wavFile.getFullPathName(), "--seconds", "0.2", "--midi", midiPath.getFullPathName() });
+        EXPECT_EQ (result.exitCode, 0) << result.output;
+        EXPECT_NE (peakOf (result), "-inf") << result.output;
+        return juce::Time::getMillisecondCounterHiRes() - started;
+    };
+
+    const auto few = renderWithTempoChanges (1000);
+    const auto many = renderWithTempoChanges (100000);
+    EXPECT_LT (many, 10.0 * few) << "100 times the tempo changes: " << many << " ms against " << few << " ms";
+}
+
 #endif
