@@ -15,8 +15,12 @@
 // Prints one line: peak_dbfs=<x> rms_dbfs=<x> lufs=<x> frames=<n>, lufs the integrated, gated loudness
 // (-inf when no 400 ms block passes its gate). A bad option, an unknown parameter ID, a note starting past
 // the end or an unreadable file exits with status 1 and a one-line message on stderr; an output with samples
-// that are not finite prints nonfinite=<count> frames=<n> and exits with status 2.
-// A note still held at the end sounds to the end; MIDI-file events past the end are left out.
+// that are not finite prints nonfinite=<count> frames=<n> and exits with status 2. --midi and --out must name
+// a regular file (--out may name nothing yet). SIGINT or SIGTERM stops a render with status 130 or 143,
+// leaving neither its temporary folder nor a partial output behind.
+// A note still held at the end sounds to the end; MIDI-file events past the end are left out. The output is
+// the same at every --block: the engine runs on a fixed grid, and the render does the message thread's share
+// (wheels, Hold, mode changes) after every sub-block of that grid.
 
 #include "Loudness.h"
 #include "OutputFigures.h"
@@ -27,11 +31,14 @@
 #include <utils/Paths.h>
 
 #include <KV_Shared_Lib/dsp/KV_Random.h>
+#include <KV_Shared_Lib/utils/KV_BoundedRead.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
@@ -41,6 +48,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -54,6 +62,8 @@ constexpr double maximumSeconds = 3600.0;
 constexpr int numOutputChannels = 2;
 constexpr int wavBitsPerSample = 32; // float samples
 constexpr int exitNonFiniteOutput = 2;
+/** A MIDI file for a render is a performance, not an archive: a few hundred kilobytes hold hours of it. */
+constexpr juce::int64 maximumMidiFileBytes = 4 * 1024 * 1024;
 
 struct UsageError : std::runtime_error
 {
@@ -327,13 +337,107 @@ void applyMappings (torvane::midi::MidiCCManager& manager, const torvane::Parame
     }
 }
 
-/** Every note and MIDI-file event, at its sample position. Only times within the render become positions:
-    a time past the end would overflow the position or wrap to the start. */
-juce::MidiBuffer scheduleMidi (const Options& options)
+/** A MIDI message at its sample position in the render. */
+struct ScheduledEvent
 {
-    juce::MidiBuffer schedule;
+    juce::int64 position = 0;
+    juce::MidiMessage message;
+};
+
+/** The MIDI file's messages with their times in seconds, meta events left out. JUCE's own conversion walks
+    every tempo change again for every event (and its note-off matching every later event for every note),
+    which a file of many tempo changes would turn into hours: here the tempo map is walked once per track. */
+std::vector<juce::MidiMessage> readMidiFile (const juce::File& file)
+{
+    const auto refuse = [&file] (const std::string& reason)
+    { return UsageError ("cannot read MIDI file '" + file.getFullPathName().toStdString() + "'" + reason); };
+
+    // Looked at before it is opened: a pipe or a device would block the read or never end it.
+    kelvra::bounded::ReadStatus status {};
+    const auto content = kelvra::bounded::readRegularFile (file, maximumMidiFileBytes, status);
+    if (! content.has_value())
+    {
+        if (status == kelvra::bounded::ReadStatus::notRegularFile)
+            throw refuse (": not a regular file");
+        if (status == kelvra::bounded::ReadStatus::tooLarge)
+            throw refuse (": larger than " + std::to_string (maximumMidiFileBytes / (1024 * 1024)) + " MB");
+        throw refuse ("");
+    }
+
+    juce::MemoryInputStream stream (*content, false);
+    juce::MidiFile midiFile;
+    if (! midiFile.readFrom (stream, false))
+        throw refuse ("");
+
+    const auto format = static_cast<int> (midiFile.getTimeFormat());
+    std::vector<juce::MidiMessage> events;
+
+    if (format < 0)
+    {
+        // SMPTE time: frames a second (the high byte, negated) times ticks a frame; no tempo applies.
+        const auto ticksPerSecond = static_cast<double> (-(format >> 8) * (format & 0xff));
+        if (ticksPerSecond <= 0.0)
+            throw refuse (": no ticks per second");
+
+        for (int track = 0; track < midiFile.getNumTracks(); ++track)
+            for (const auto* holder : *midiFile.getTrack (track))
+                if (! holder->message.isMetaEvent())
+                    events.emplace_back (holder->message, holder->message.getTimeStamp() / ticksPerSecond);
+        return events;
+    }
+
+    if (format == 0)
+        throw refuse (": no ticks per quarter note");
+
+    struct TempoChange
+    {
+        double tick = 0.0;
+        double secondsPerQuarterNote = 0.0;
+    };
+    std::vector<TempoChange> tempoChanges;
+    for (int track = 0; track < midiFile.getNumTracks(); ++track)
+        for (const auto* holder : *midiFile.getTrack (track))
+            if (holder->message.isTempoMetaEvent())
+                tempoChanges.push_back ({ holder->message.getTimeStamp(), holder->message.getTempoSecondsPerQuarterNote() });
+    // Changes at the same tick keep their tracks' order: the last one sets the tempo.
+    std::stable_sort (tempoChanges.begin(), tempoChanges.end(),
+                      [] (const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; });
+
+    const auto secondsPerTickAt120 = 0.5 / static_cast<double> (format);
+    for (int track = 0; track < midiFile.getNumTracks(); ++track)
+    {
+        // A track's events come in time order; a change applies from its tick on.
+        std::size_t next = 0;
+        double lastTick = 0.0;
+        double seconds = 0.0;
+        double secondsPerTick = secondsPerTickAt120;
+
+        for (const auto* holder : *midiFile.getTrack (track))
+        {
+            const auto tick = holder->message.getTimeStamp();
+            for (; next < tempoChanges.size() && tempoChanges[next].tick < tick; ++next)
+            {
+                seconds += (tempoChanges[next].tick - lastTick) * secondsPerTick;
+                lastTick = tempoChanges[next].tick;
+                secondsPerTick = tempoChanges[next].secondsPerQuarterNote / static_cast<double> (format);
+            }
+
+            if (! holder->message.isMetaEvent())
+                events.emplace_back (holder->message, seconds + (tick - lastTick) * secondsPerTick);
+        }
+    }
+
+    return events;
+}
+
+/** Every note and MIDI-file event at its sample position, in time order (events at the same sample in the
+    order given: the notes, then the file's tracks). Only times within the render become positions: a time
+    past the end would overflow the position or wrap to the start. */
+std::vector<ScheduledEvent> scheduleMidi (const Options& options)
+{
+    std::vector<ScheduledEvent> schedule;
     const auto isWithinRender = [&] (double seconds) { return std::isfinite (seconds) && seconds <= options.seconds; };
-    const auto toSample = [&] (double seconds) { return static_cast<int> (std::llround (seconds * options.sampleRate)); };
+    const auto toSample = [&] (double seconds) { return static_cast<juce::int64> (std::llround (seconds * options.sampleRate)); };
 
     for (const auto& note : options.notes)
     {
@@ -341,47 +445,95 @@ juce::MidiBuffer scheduleMidi (const Options& options)
             throw UsageError ("note start " + juce::String (note.start).toStdString() + " s lies past the render's end ("
                               + juce::String (options.seconds).toStdString() + " s)");
 
-        schedule.addEvent (juce::MidiMessage::noteOn (1, note.note, static_cast<juce::uint8> (note.velocity)),
-                           toSample (note.start));
+        schedule.push_back ({ toSample (note.start), juce::MidiMessage::noteOn (1, note.note, static_cast<juce::uint8> (note.velocity)) });
         if (const auto end = note.start + note.duration; isWithinRender (end))
-            schedule.addEvent (juce::MidiMessage::noteOff (1, note.note), toSample (end));
+            schedule.push_back ({ toSample (end), juce::MidiMessage::noteOff (1, note.note) });
     }
 
     if (options.midiFile.has_value())
-    {
-        juce::FileInputStream stream (*options.midiFile);
-        juce::MidiFile midiFile;
-        if (! stream.openedOk() || ! midiFile.readFrom (stream))
-            throw UsageError ("cannot read MIDI file '" + options.midiFile->getFullPathName().toStdString() + "'");
+        for (auto& message : readMidiFile (*options.midiFile))
+            if (const auto seconds = message.getTimeStamp(); isWithinRender (seconds))
+                schedule.push_back ({ toSample (seconds), std::move (message) });
 
-        midiFile.convertTimestampTicksToSeconds();
-        for (int track = 0; track < midiFile.getNumTracks(); ++track)
-            for (const auto* holder : *midiFile.getTrack (track))
-                if (! holder->message.isMetaEvent() && isWithinRender (holder->message.getTimeStamp()))
-                    schedule.addEvent (holder->message, toSample (holder->message.getTimeStamp()));
-    }
-
+    std::stable_sort (schedule.begin(), schedule.end(),
+                      [] (const ScheduledEvent& a, const ScheduledEvent& b) { return a.position < b.position; });
     return schedule;
 }
 
 /** What the application's message loop does between two audio callbacks, without its waiting: the wheel
-    moves the blocks passed on reach their parameters, and controller moves reach the parameters'
-    listeners. */
+    moves the blocks passed on reach their parameters, controller moves reach the parameters' listeners
+    (Hold, the voice mode), and what those posted (async updates, calls) runs. */
 void runMessageThreadWork (PluginProcessor& processor)
 {
-    processor.layerRouter->handleIncomingWheelValues();
+    // The loop answers the router only when the audio thread has signalled it.
+    if (processor.layerRouter->isWakeUpPending())
+        processor.layerRouter->handleIncomingWheelValues();
     processor.parameters.midiCCManager->handlePendingCalls();
+
+    // One pass of the loop over everything queued. The marker gives the pass something to find, so it
+    // returns at once instead of sleeping when nothing else waits.
+    juce::MessageManager::callAsync ([] {});
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
+}
+
+//==============================================================================================================
+/** Set by SIGINT or SIGTERM; the render stops at its next step and cleans up. */
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void requestStop (int signal)
+{
+    stopSignal = signal;
+}
+
+/** The first SIGINT or SIGTERM asks the render to stop where it is, remove its temporary files and exit with
+    128 plus the signal's number; a second one ends the program at once. */
+void installStopHandlers()
+{
+    struct sigaction action
+    {
+    };
+    action.sa_handler = requestStop;
+    sigemptyset (&action.sa_mask);
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    for (const auto signal : { SIGINT, SIGTERM })
+        ::sigaction (signal, &action, nullptr);
+}
+
+struct Stopped
+{
+    int signal = 0;
+};
+
+void stopIfAsked()
+{
+    if (const int signal = stopSignal; signal != 0)
+        throw Stopped { signal };
+}
+
+/** Refuses an --out that names a folder, pipe, device or socket: a WAV file would replace a folder, and
+    writing into a pipe is not writing a file. Nothing there, or a regular file (or a link to one), is fine. */
+void checkOutputPath (const juce::File& out)
+{
+    struct stat info
+    {
+    };
+    if (::stat (out.getFullPathName().toRawUTF8(), &info) == 0 && ! S_ISREG (info.st_mode))
+        throw UsageError ("--out '" + out.getFullPathName().toStdString() + "' is not a regular file");
 }
 
 int run (const juce::StringArray& args)
 {
     const auto options = parseOptions (args);
+    checkOutputPath (options.out);
+    auto schedule = scheduleMidi (options);
 
     if (options.seed.has_value())
         kelvra::random::setSeed (*options.seed);
 
     const PrivateUserFolders privateUserFolders;
+    stopIfAsked();
     PluginProcessor processor;
+    stopIfAsked();
     loadPatch (processor, options.patch.value_or (torvane::utils::paths::getInitPatchFile()));
 
     for (const auto& request : options.parameters)
@@ -395,16 +547,21 @@ int run (const juce::StringArray& args)
         juce::ValueTree saved;
     } restorer { *processor.parameters.midiCCManager, processor.parameters.midiCCManager->state.createCopy() };
     applyMappings (restorer.manager, processor.parameters, options);
+    stopIfAsked();
 
-    auto schedule = scheduleMidi (options);
     if (options.referenceTone)
         processor.globalTuningProvider.setReferenceToneOn (true);
 
     processor.setPlayConfigDetails (0, numOutputChannels, options.sampleRate, options.blockSize);
     processor.prepareToPlay (options.sampleRate, options.blockSize);
+    // What the set-up left for the message thread runs before the first block, as the application's loop
+    // would have run it.
+    runMessageThreadWork (processor);
 
-    options.out.deleteFile();
-    auto stream = options.out.createOutputStream();
+    // Written beside the target and moved over it once complete: a render that fails or is stopped leaves
+    // no partial file, and any file already there stays as it was.
+    const juce::TemporaryFile output (options.out, juce::TemporaryFile::useHiddenFile);
+    auto stream = output.getFile().createOutputStream();
     if (stream == nullptr)
         throw UsageError ("cannot write '" + options.out.getFullPathName().toStdString() + "'");
 
@@ -415,48 +572,54 @@ int run (const juce::StringArray& args)
         throw UsageError ("cannot write a WAV file at " + std::to_string (static_cast<int> (options.sampleRate)) + " Hz");
     stream.release(); // the writer owns it now
 
-    const auto totalFrames = static_cast<juce::int64> (std::llround (options.seconds * options.sampleRate));
-    juce::AudioBuffer<float> buffer (numOutputChannels, options.blockSize);
-    juce::MidiBuffer midi;
-    midi.ensureSize (4096);
-
-    // A patch load (the start-up patch or --patch) fades the layers out and back in; the render starts
-    // once they sound again.
-    if (processor.patchManager.getCurrentPatch().isValid())
-    {
-        const auto fadeFrames = static_cast<juce::int64> (
-            std::ceil ((torvane::synth::Synth::fadeOutTime + torvane::synth::Synth::fadeInTime) * options.sampleRate));
-        for (juce::int64 position = 0; position <= fadeFrames; position += options.blockSize)
-        {
-            buffer.clear();
-            processor.processBlock (buffer, midi);
-            runMessageThreadWork (processor);
-        }
-    }
-
-    torvane::tools::OutputFigures figures;
-    torvane::tools::Loudness loudness (options.sampleRate, numOutputChannels);
-
+    // One timeline for every block size: the pre-roll, the engine's lead-in, then the render. A patch load
+    // (the start-up patch or --patch) fades the layers out and back in; the render starts once they sound
+    // again, on a whole sub-block of the engine's grid, so every event falls on the same grid position
+    // whatever the block.
+    constexpr int grid = torvane::synth::SubBlockGrid::size;
+    const auto fadeFrames = processor.patchManager.getCurrentPatch().isValid()
+        ? static_cast<juce::int64> (
+            std::ceil ((torvane::synth::Synth::fadeOutTime + torvane::synth::Synth::fadeInTime) * options.sampleRate))
+        : 0;
+    const auto preRoll = (fadeFrames + grid - 1) / grid * grid;
     // The engine works on a fixed grid and so answers a little late: like a host, the render plays that much
     // longer and drops the lead-in, so the output starts at the MIDI's time zero.
     const auto latency = static_cast<juce::int64> (processor.getLatencySamples());
-    const auto framesToProcess = totalFrames + latency;
+    const auto totalFrames = static_cast<juce::int64> (std::llround (options.seconds * options.sampleRate));
+    const auto firstOutput = preRoll + latency;
+    const auto end = firstOutput + totalFrames;
 
-    for (juce::int64 position = 0; position < framesToProcess; position += options.blockSize)
+    torvane::tools::OutputFigures figures;
+    torvane::tools::Loudness loudness (options.sampleRate, numOutputChannels);
+    juce::AudioBuffer<float> buffer (numOutputChannels, std::min (options.blockSize, grid));
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+    auto nextEvent = schedule.cbegin();
+
+    // The host's blocks of --block samples, each cut where the message thread's work falls due: after
+    // every sub-block of the grid, so a wheel move, Hold or a mode change takes effect on the same sample
+    // at every block size.
+    for (juce::int64 position = 0; position < end;)
     {
-        const auto numSamples = static_cast<int> (std::min<juce::int64> (options.blockSize, framesToProcess - position));
+        stopIfAsked();
+
+        const auto blockEnd = (position / options.blockSize + 1) * options.blockSize;
+        const auto nextTick = (position / grid + 1) * grid;
+        const auto callEnd = std::min ({ blockEnd, nextTick, end });
+        const auto numSamples = static_cast<int> (callEnd - position);
         buffer.setSize (numOutputChannels, numSamples, false, false, true);
 
         midi.clear();
-        for (const auto metadata : schedule)
-            if (metadata.samplePosition >= position && metadata.samplePosition < position + numSamples)
-                midi.addEvent (metadata.data, metadata.numBytes, static_cast<int> (metadata.samplePosition - position));
+        for (; nextEvent != schedule.cend() && nextEvent->position + preRoll < callEnd; ++nextEvent)
+            midi.addEvent (nextEvent->message, static_cast<int> (nextEvent->position + preRoll - position));
 
         processor.processBlock (buffer, midi);
-        runMessageThreadWork (processor);
+        if (callEnd == nextTick)
+            runMessageThreadWork (processor);
 
-        const auto skip = static_cast<int> (std::clamp<juce::int64> (latency - position, 0, numSamples));
+        const auto skip = static_cast<int> (std::clamp<juce::int64> (firstOutput - position, 0, numSamples));
         const auto numOutput = numSamples - skip;
+        position = callEnd;
         if (numOutput == 0)
             continue;
 
@@ -473,6 +636,8 @@ int run (const juce::StringArray& args)
     }
 
     writer.reset();
+    if (! output.overwriteTargetFileWithTemporary())
+        throw UsageError ("cannot write '" + options.out.getFullPathName().toStdString() + "'");
 
     std::cout << figures.describe (totalFrames, loudness.getIntegratedLufs()) << std::endl;
     return figures.allFinite() ? 0 : exitNonFiniteOutput;
@@ -485,10 +650,18 @@ int main (int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));
 
+    installStopHandlers();
+
     try
     {
         const juce::ScopedJuceInitialiser_GUI juceInitialiser;
         return run (args);
+    }
+    catch (const Stopped& stopped)
+    {
+        std::cerr << "torvane-render: stopped by " << (stopped.signal == SIGINT ? "SIGINT" : "SIGTERM")
+                  << "; no file written" << std::endl;
+        return 128 + stopped.signal;
     }
     catch (const UsageError& error)
     {

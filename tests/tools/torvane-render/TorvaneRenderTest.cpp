@@ -11,6 +11,12 @@
 
 #include <regex>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #ifdef TORVANE_RENDER_PATH
 
 namespace
@@ -72,15 +78,33 @@ TEST_F (TorvaneRenderTest, RendersTheReferenceToneIntoAFloatStereoWav)
 
 TEST_F (TorvaneRenderTest, TakesNotesParameterValuesAndASeed)
 {
-    const auto result = render ({ "--out", wavFile.getFullPathName(), "--seconds", "0.25", "--block", "100", "--seed", "7",
-                                  "--set", "MasterVolume=0.8", "--set", "LayerMode=2", "--set", "FilterCutoff=0.5", "--note",
-                                  "60@0:0.1", "--note", "64@0.05:0.1:127" });
+    // Noise in the mix, so the seed decides the samples.
+    const auto withVolume = [] (const char* volume)
+    {
+        return juce::StringArray { "--seconds", "0.25", "--block", "100", "--seed", "7", "--set", juce::String ("MasterVolume=") + volume,
+                                   "--set", "LayerMode=2", "--set", "MixerNoiseLevel=0.5", "--note", "60@0:0.1", "--note",
+                                   "64@0.05:0.1:127" };
+    };
+    const auto [result, repeated] = renderTwice (withVolume ("0.8"));
     ASSERT_EQ (result.exitCode, 0) << result.output;
-    EXPECT_TRUE (std::regex_match (
-        result.output.trim().toStdString(),
-        std::regex (R"(peak_dbfs=(-inf|-?[0-9.]+) rms_dbfs=(-inf|-?[0-9.]+) lufs=(-inf|-?[0-9.]+) frames=12000)")))
-        << result.output;
-    EXPECT_TRUE (wavFile.existsAsFile());
+    ASSERT_TRUE (std::regex_match (result.output.trim().toStdString(),
+                                   std::regex (R"(peak_dbfs=-?[0-9.]+ rms_dbfs=-?[0-9.]+ lufs=(-inf|-?[0-9.]+) frames=12000)")))
+        << "the notes sound: " << result.output;
+    EXPECT_GT (peakOf (result).getDoubleValue(), -40.0) << result.output;
+    EXPECT_TRUE (repeated) << "the seed repeats the render";
+
+    auto otherSeed = withVolume ("0.8");
+    otherSeed.set (otherSeed.indexOf ("7"), "8");
+    otherSeed.addArray ({ "--out", home.getFolder().getChildFile ("seed8.wav").getFullPathName() });
+    ASSERT_EQ (render (otherSeed).exitCode, 0);
+    EXPECT_FALSE (wavFile.hasIdenticalContentTo (home.getFolder().getChildFile ("seed8.wav"))) << "another seed, other noise";
+
+    auto quieter = withVolume ("0.4");
+    quieter.addArray ({ "--out", home.getFolder().getChildFile ("quiet.wav").getFullPathName() });
+    const auto quiet = render (quieter);
+    ASSERT_EQ (quiet.exitCode, 0) << quiet.output;
+    EXPECT_LT (peakOf (quiet).getDoubleValue(), peakOf (result).getDoubleValue() - 3.0)
+        << "the master volume set: " << result.output << " / " << quiet.output;
 }
 
 TEST_F (TorvaneRenderTest, NotesSoundAndTheSameSeedRendersTheSameFile)
@@ -196,6 +220,14 @@ TEST_F (TorvaneRenderTest, RefusesBadInputWithOneLine)
     const auto missingMidi = home.getFolder().getChildFile ("missing.mid").getFullPathName();
     const auto notMidi = home.getFolder().getChildFile ("not.mid");
     notMidi.replaceWithText ("hello");
+    // A pipe nobody writes into used to block the render for ever; a device reads without end.
+    const auto pipe = home.getFolder().getChildFile ("pipe");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto folder = home.getFolder().getChildFile ("folder");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto hugeMidi = home.getFolder().getChildFile ("huge.mid");
+    ASSERT_TRUE (hugeMidi.create().wasOk());
+    ASSERT_EQ (::truncate (hugeMidi.getFullPathName().toRawUTF8(), 4 * 1024 * 1024 + 1), 0);
 
     struct Case
     {
@@ -221,6 +253,14 @@ TEST_F (TorvaneRenderTest, RefusesBadInputWithOneLine)
         // Past the end: the sample position used to wrap to the start of the render.
         { { "--out", "x.wav", "--note", "60@89478.5:0.3" }, "past the render's end" },
         { { "--out", "x.wav", "--seconds", "1", "--note", "60@1.5:0.1" }, "past the render's end" },
+        { { "--out", "x.wav", "--midi", pipe.getFullPathName() }, "not a regular file" },
+        { { "--out", "x.wav", "--midi", "/dev/zero" }, "not a regular file" },
+        { { "--out", "x.wav", "--midi", folder.getFullPathName() }, "not a regular file" },
+        { { "--out", "x.wav", "--midi", hugeMidi.getFullPathName() }, "larger than 4 MB" },
+        // A WAV file used to replace the folder or the pipe.
+        { { "--out", folder.getFullPathName() }, "not a regular file" },
+        { { "--out", pipe.getFullPathName() }, "not a regular file" },
+        { { "--out", "/dev/null" }, "not a regular file" },
     };
 
     for (const auto& c : cases)
@@ -231,6 +271,83 @@ TEST_F (TorvaneRenderTest, RefusesBadInputWithOneLine)
         EXPECT_TRUE (text.startsWith ("torvane-render: ")) << text;
         EXPECT_TRUE (text.contains (c.messagePart)) << text;
         EXPECT_FALSE (text.containsChar ('\n')) << text;
+    }
+
+    EXPECT_TRUE (folder.isDirectory());
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    struct stat info {};
+    EXPECT_TRUE (::stat (pipe.getFullPathName().toRawUTF8(), &info) == 0 && S_ISFIFO (info.st_mode)) << "the pipe stays a pipe";
+}
+
+namespace
+{
+/** Starts the render with its output into `log`; the process ID, or -1. */
+pid_t startRender (const juce::StringArray& arguments, const juce::File& log)
+{
+    std::vector<std::string> strings { TORVANE_RENDER_PATH };
+    for (const auto& argument : arguments)
+        strings.push_back (argument.toStdString());
+    std::vector<char*> argv;
+    for (auto& string : strings)
+        argv.push_back (string.data());
+    argv.push_back (nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, log.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2 (&actions, STDOUT_FILENO, STDERR_FILENO);
+    pid_t pid = -1;
+    const auto started = ::posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy (&actions);
+    return started == 0 ? pid : -1;
+}
+
+/** Waits for a file matching `pattern` to appear in `folder` (a minute at most). */
+bool waitForFile (const juce::File& folder, const juce::String& pattern)
+{
+    for (int attempt = 0; attempt < 6000; ++attempt)
+    {
+        if (! folder.findChildFiles (juce::File::findFilesAndDirectories, false, pattern).isEmpty())
+            return true;
+        juce::Thread::sleep (10);
+    }
+    return false;
+}
+} // namespace
+
+TEST_F (TorvaneRenderTest, ASignalStopsTheRenderAndLeavesNothingBehind)
+{
+    // The private home goes into TMPDIR, the output is written beside its target until complete.
+    const auto temporary = home.getFolder().getChildFile ("tmp");
+    ASSERT_TRUE (temporary.createDirectory());
+    home.setVariable ("TMPDIR", temporary);
+    const auto outputs = home.getFolder().getChildFile ("outputs");
+    ASSERT_TRUE (outputs.createDirectory());
+    const auto out = outputs.getChildFile ("long.wav");
+
+    for (const auto& [signal, status, name] : { std::tuple { SIGINT, 130, "SIGINT" }, std::tuple { SIGTERM, 143, "SIGTERM" } })
+    {
+        ASSERT_TRUE (out.replaceWithText ("the previous render"));
+        const auto log = home.getFolder().getChildFile ("log.txt");
+        const auto pid = startRender ({ "--out", out.getFullPathName(), "--seconds", "3600", "--note", "60@0:3600" }, log);
+        ASSERT_GT (pid, 0);
+
+        // The render has begun once its output file is open.
+        const auto rendering = waitForFile (outputs, ".long_temp*");
+        ::kill (pid, signal);
+        int waitStatus = 0;
+        ASSERT_EQ (::waitpid (pid, &waitStatus, 0), pid);
+        ASSERT_TRUE (rendering) << name << ": " << log.loadFileAsString();
+
+        ASSERT_TRUE (WIFEXITED (waitStatus)) << name << " ended the program instead of stopping the render";
+        EXPECT_EQ (WEXITSTATUS (waitStatus), status) << name;
+        const auto text = log.loadFileAsString().trim();
+        EXPECT_TRUE (text.startsWith ("torvane-render: ") && text.contains (name)) << text;
+        EXPECT_FALSE (text.containsChar ('\n')) << text;
+
+        EXPECT_EQ (temporary.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << name << ": the private home is left";
+        EXPECT_EQ (out.loadFileAsString(), "the previous render") << name;
+        EXPECT_EQ (outputs.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << name << ": a partial output is left";
     }
 }
 
@@ -355,6 +472,68 @@ TEST_F (TorvaneRenderTest, PitchBendAndModulationWheelOfAMidiFileTakeEffect)
     EXPECT_NEAR (pitch (still), 220.0, 2.0);
     EXPECT_NEAR (pitch (bent), 440.0, 4.0) << "a full bend with a range of 12 raises an octave";
     EXPECT_NE (still, wheel) << "the wheel's move reached the oscillator through the LFO";
+}
+
+TEST_F (TorvaneRenderTest, AMidiFilesTempoChangesPlaceItsNotes)
+{
+    // A tempo track (60 beats a minute, then 240 from the second beat) and a note track, as sequencers
+    // write them: the note starts at 1.125 s.
+    juce::MidiMessageSequence tempo;
+    tempo.addEvent (juce::MidiMessage::tempoMetaEvent (1000000), 0.0);
+    tempo.addEvent (juce::MidiMessage::timeSignatureMetaEvent (3, 4), 480.0);
+    tempo.addEvent (juce::MidiMessage::tempoMetaEvent (250000), 960.0);
+    juce::MidiMessageSequence notes;
+    notes.addEvent (juce::MidiMessage::noteOn (1, 60, static_cast<juce::uint8> (127)), 1440.0);
+    notes.addEvent (juce::MidiMessage::noteOff (1, 60), 1920.0);
+    juce::MidiFile midiFile;
+    midiFile.setTicksPerQuarterNote (960);
+    midiFile.addTrack (tempo);
+    midiFile.addTrack (notes);
+    const auto midiPath = home.getFolder().getChildFile ("tempo.mid");
+    {
+        juce::FileOutputStream stream (midiPath);
+        ASSERT_TRUE (midiFile.writeTo (stream));
+    }
+
+    const auto result = render ({ "--out", wavFile.getFullPathName(), "--seconds", "1.3", "--sr", "48000", "--set", "Osc1Square=1",
+                                  "--midi", midiPath.getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    const auto samples = readLeft (wavFile, 0.0);
+    const auto onset = std::find_if (samples.begin(), samples.end(), [] (float sample) { return std::abs (sample) > 1.0e-4f; });
+    ASSERT_NE (onset, samples.end()) << result.output;
+    EXPECT_NEAR (static_cast<double> (onset - samples.begin()) / 48000.0, 1.125, 0.003);
+}
+
+TEST_F (TorvaneRenderTest, AMidiFileOfManyTempoChangesReadsInTimeLinearInItsSize)
+{
+    // Each event used to walk every tempo change before it: 100,000 changes (700 KB) took a minute.
+    const auto renderWithTempoChanges = [&] (int count)
+    {
+        juce::MidiMessageSequence tempo;
+        for (int i = 0; i < count; ++i)
+            tempo.addEvent (juce::MidiMessage::tempoMetaEvent (500000), static_cast<double> (i));
+        juce::MidiMessageSequence notes;
+        notes.addEvent (juce::MidiMessage::noteOn (1, 60, static_cast<juce::uint8> (100)), 0.0);
+        juce::MidiFile midiFile;
+        midiFile.setTicksPerQuarterNote (960);
+        midiFile.addTrack (tempo);
+        midiFile.addTrack (notes);
+        const auto midiPath = home.getFolder().getChildFile ("tempo" + juce::String (count) + ".mid");
+        {
+            juce::FileOutputStream stream (midiPath);
+            EXPECT_TRUE (midiFile.writeTo (stream));
+        }
+
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        const auto result = render ({ "--out", wavFile.getFullPathName(), "--seconds", "0.2", "--midi", midiPath.getFullPathName() });
+        EXPECT_EQ (result.exitCode, 0) << result.output;
+        EXPECT_NE (peakOf (result), "-inf") << result.output;
+        return juce::Time::getMillisecondCounterHiRes() - started;
+    };
+
+    const auto few = renderWithTempoChanges (1000);
+    const auto many = renderWithTempoChanges (100000);
+    EXPECT_LT (many, 10.0 * few) << "100 times the tempo changes: " << many << " ms against " << few << " ms";
 }
 
 #endif
