@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The stand-alone application on a real audio server: a JACK server with its dummy driver, the application
 # on it, two notes played into its JACK MIDI input and its output ports recorded; each note must sound at
-# its pitch; the application must outlive the server, and SIGTERM must then end it cleanly with its settings
-# file written.
+# its pitch; the server must exit cleanly under it, the application must outlive the server, and SIGTERM must
+# then end it cleanly with its settings file written, however many SIGTERMs and SIGINTs follow during the
+# quit.
 #
 #   StandaloneAppEndToEnd.sh APPLICATION PROBE
 #
@@ -28,16 +29,20 @@ work="$(mktemp -d "$parent/jack-e2e.XXXXXX")"
 jackd_pid=""
 app_pid=""
 
+# Ends a process (SIGTERM, then SIGKILL after 10 s); its exit status is left in $ended.
+ended=""
 stop() {
     local pid="$1"
+    ended=""
     [ -n "$pid" ] || return 0
-    kill -TERM "$pid" 2> /dev/null || return 0
+    kill -TERM "$pid" 2> /dev/null || { wait "$pid" 2> /dev/null; ended=$?; return 0; }
     for _ in $(seq 1 100); do
         kill -0 "$pid" 2> /dev/null || break
         sleep 0.1
     done
     kill -KILL "$pid" 2> /dev/null
     wait "$pid" 2> /dev/null
+    ended=$?
 }
 
 cleanup() {
@@ -46,6 +51,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 1' INT TERM
 
 fail() {
     echo "FAIL: $*"
@@ -120,16 +126,21 @@ awk -v heard="$frequencies" 'BEGIN {
     }
 }' || fail "the notes sounded at $frequencies Hz, not 440 and 220 Hz"
 
-# The server goes away under the playing application: it must carry on without it, and still end cleanly.
+# The server goes away under the playing application: the server exits cleanly (no client of the application
+# reaches it while it goes down), and the application carries on without it and still ends cleanly.
 stop "$jackd_pid"
 jackd_pid=""
+[ "$ended" -eq 0 ] || fail "the JACK server stopped under the application exited with status $ended"
 sleep 2
 kill -0 "$app_pid" 2> /dev/null || fail "the application ended when the JACK server went away"
 
+# More signals while it quits, as from an impatient user or a service manager, change nothing.
 kill -TERM "$app_pid"
-for _ in $(seq 1 300); do
+for _ in $(seq 1 1500); do
     kill -0 "$app_pid" 2> /dev/null || break
-    sleep 0.1
+    kill -TERM "$app_pid" 2> /dev/null
+    kill -INT "$app_pid" 2> /dev/null
+    sleep 0.02
 done
 kill -0 "$app_pid" 2> /dev/null && fail "the application did not end within 30 s of SIGTERM"
 wait "$app_pid"

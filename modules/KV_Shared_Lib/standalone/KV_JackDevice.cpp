@@ -1,12 +1,14 @@
 #include "KV_JackDevice.h"
 
 #include "KV_JackMidiInput.h"
+#include "KV_JackServerWatch.h"
 
 #include <jack/jack.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <pthread.h>
 #include <vector>
 
 namespace kelvra
@@ -59,11 +61,15 @@ public:
           owner (ownerType),
           collector (ownerType.collector)
     {
+        if (! JackServerWatch::get().mayOpenClient())
+            return;
+
         const JackMidiInput::QuietProbe quiet;
         jack_status_t status {};
         client = jack_client_open (owner.clientName.toRawUTF8(), JackNoStartServer, &status);
         if (client == nullptr)
             return;
+        JackServerWatch::get().connected();
 
         sources = portsOfClient (client, inputClientName, true);
         destinations = portsOfClient (client, outputClientName, false);
@@ -258,7 +264,13 @@ private:
 
     static int processCallback (jack_nframes_t numFrames, void* self)
     {
+        // libjack ends its threads by asynchronous cancellation (a deactivate or close while the server goes
+        // down): unwinding from inside our code, past a frame that may not throw, would abort the program.
+        // A cancel asked for meanwhile takes effect at the second call, in this frame.
+        int previous = 0;
+        ::pthread_setcancelstate (PTHREAD_CANCEL_DISABLE, &previous);
         static_cast<Device*> (self)->process (numFrames);
+        ::pthread_setcancelstate (previous, nullptr);
         return 0;
     }
 
@@ -305,16 +317,16 @@ private:
     /** The server went away: the device manager hears that its device list changed and falls back. */
     static void shutdownCallback (jack_status_t, const char*, void* self)
     {
+        int previous = 0;
+        ::pthread_setcancelstate (PTHREAD_CANCEL_DISABLE, &previous);
         auto& device = *static_cast<Device*> (self);
         device.serverGone = true;
+        JackServerWatch::get().serverWentAway();
         device.triggerAsyncUpdate();
+        ::pthread_setcancelstate (previous, nullptr);
     }
 
-    void handleAsyncUpdate() override
-    {
-        owner.scanForDevices();
-        owner.callDeviceChangeListeners();
-    }
+    void handleAsyncUpdate() override { owner.serverWentAway(); }
 
     JackDeviceType& owner;
     juce::MidiMessageCollector* collector;
@@ -340,20 +352,51 @@ JackDeviceType::JackDeviceType (const juce::String& clientNameToUse, juce::MidiM
       clientName (clientNameToUse),
       collector (midiCollector)
 {
+    // Also for a MIDI client of the stand-alone's own, whose server may go while no device of ours runs.
+    startTimer (watchIntervalMilliseconds);
 }
 
 JackDeviceType::~JackDeviceType() = default;
+
+void JackDeviceType::serverWentAway()
+{
+    seekingServer = true;
+    inputNames.clear();
+    outputNames.clear();
+    callDeviceChangeListeners();
+}
+
+void JackDeviceType::timerCallback()
+{
+    auto& watch = JackServerWatch::get();
+    seekingServer = seekingServer || watch.isAwaitingServer();
+    if (! seekingServer || ! watch.mayOpenClient())
+        return;
+
+    // A server that has just made its socket may not take clients yet: the next tick asks again.
+    scanForDevices();
+    if (inputNames.isEmpty() && outputNames.isEmpty())
+        return;
+
+    seekingServer = false;
+    callDeviceChangeListeners();
+}
 
 void JackDeviceType::scanForDevices()
 {
     inputNames.clear();
     outputNames.clear();
 
+    // Never while a server that sent its notice goes down; the timer lists the next server's devices.
+    if (! JackServerWatch::get().mayOpenClient())
+        return;
+
     const JackMidiInput::QuietProbe quiet;
     jack_status_t status {};
     auto* client = jack_client_open ((clientName + " scan").toRawUTF8(), JackNoStartServer, &status);
     if (client == nullptr)
         return;
+    JackServerWatch::get().connected();
 
     for (const auto& port : listPorts (client, JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput))
         if (const auto name = clientOf (port); name != clientName)

@@ -1,9 +1,12 @@
 #include "KV_JackMidiInput.h"
 
+#include "KV_JackServerWatch.h"
+
 #include <jack/jack.h>
 #include <jack/midiport.h>
 
 #include <atomic>
+#include <pthread.h>
 
 namespace kelvra
 {
@@ -53,13 +56,21 @@ namespace
     private:
         static int processCallback (jack_nframes_t numFrames, void* self)
         {
+            // No asynchronous cancel of libjack's may unwind our code (see the JACK device's callback).
+            int previous = 0;
+            ::pthread_setcancelstate (PTHREAD_CANCEL_DISABLE, &previous);
             static_cast<JackMidiClient*> (self)->process (numFrames);
+            ::pthread_setcancelstate (previous, nullptr);
             return 0;
         }
 
         static void shutdownCallback (jack_status_t, const char*, void* self)
         {
+            int previous = 0;
+            ::pthread_setcancelstate (PTHREAD_CANCEL_DISABLE, &previous);
             static_cast<JackMidiClient*> (self)->serverGone = true;
+            JackServerWatch::get().serverWentAway();
+            ::pthread_setcancelstate (previous, nullptr);
         }
 
         void process (jack_nframes_t numFrames)
@@ -120,10 +131,14 @@ std::unique_ptr<JackMidiInput> JackMidiInput::open (const juce::String& clientNa
 {
     reserve (collector);
 
+    if (! JackServerWatch::get().mayOpenClient())
+        return {};
+
     jack_status_t status {};
     auto* client = jack_client_open (clientName.toRawUTF8(), JackNoStartServer, &status);
     if (client == nullptr)
         return {};
+    JackServerWatch::get().connected();
 
     auto input = std::make_unique<JackMidiClient> (client, collector);
     if (! input->start())
