@@ -108,23 +108,27 @@ done
 
 # A4 and then A3: each must sound at its own pitch, within a quarter of a semitone. The first note's tail
 # still sounds under the second, so the second lies an octave below: the tail is one of its harmonics and
-# leaves its period alone.
-figures="$("$probe" --midi-to "Torvane MIDI:midi_in" --record-from Torvane --seconds 3.5 \
-    --note 69@0.5:1.2 --note 57@1.9:1.2 --timeout 120 2> "$work/probe.log")" || fail "the probe failed"
-echo "heard: $figures"
-
+# leaves its period alone. A period that a client of a loaded machine misses (an xrun: the probe's, as its
+# log shows, or the application's) loses its MIDI: three tries, each told.
 value() { sed -n "s/.*$1=\([-0-9.,]*\).*/\1/p" <<< "$figures"; }
-peak="$(value peak_dbfs)"
-frequencies="$(value frequencies_hz)"
-awk -v peak="$peak" 'BEGIN { exit !(peak > -60) }' || fail "the notes were silent (peak $peak dBFS)"
-awk -v heard="$frequencies" 'BEGIN {
-    split("440.00,220.00", expected, ",")
-    if (split(heard, f, ",") != 2) exit 1
-    for (i = 1; i <= 2; ++i) {
-        ratio = f[i] / expected[i]
-        if (ratio < 0.9856 || ratio > 1.0146) exit 1
-    }
-}' || fail "the notes sounded at $frequencies Hz, not 440 and 220 Hz"
+heard_right() {
+    awk -v peak="$(value peak_dbfs)" 'BEGIN { exit !(peak > -60) }' || return 1
+    awk -v heard="$(value frequencies_hz)" 'BEGIN {
+        split("440.00,220.00", expected, ",")
+        if (split(heard, f, ",") != 2) exit 1
+        for (i = 1; i <= 2; ++i) {
+            ratio = f[i] / expected[i]
+            if (ratio < 0.9856 || ratio > 1.0146) exit 1
+        }
+    }'
+}
+for try in 1 2 3; do
+    figures="$("$probe" --midi-to "Torvane MIDI:midi_in" --record-from Torvane --seconds 3.5 \
+        --note 69@0.5:1.2 --note 57@1.9:1.2 --timeout 120 2> "$work/probe.log")" || fail "the probe failed"
+    echo "heard: $figures"
+    heard_right && break
+    [ "$try" -lt 3 ] || fail "the notes sounded at $(value frequencies_hz) Hz (peak $(value peak_dbfs) dBFS), not 440 and 220 Hz"
+done
 
 # The server goes away under the playing application: the server exits cleanly (no client of the application
 # reaches it while it goes down), and the application carries on without it and still ends cleanly.

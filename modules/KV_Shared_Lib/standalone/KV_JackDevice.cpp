@@ -1,5 +1,6 @@
 #include "KV_JackDevice.h"
 
+#include "KV_JackCallbackTarget.h"
 #include "KV_JackMidiInput.h"
 #include "KV_JackServerWatch.h"
 
@@ -8,7 +9,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <pthread.h>
 #include <vector>
 
 namespace kelvra
@@ -94,18 +94,26 @@ public:
         outputPointers.resize (outputPorts.size() + 1, nullptr);
 
         // Set while inactive, as JACK requires; the callbacks do nothing until the device runs.
-        jack_set_process_callback (client, processCallback, this);
-        jack_set_xrun_callback (client, xrunCallback, this);
-        jack_on_info_shutdown (client, shutdownCallback, this);
+        jack_set_process_callback (client, processCallback, target);
+        jack_set_xrun_callback (client, xrunCallback, target);
+        jack_on_info_shutdown (client, shutdownCallback, target);
     }
 
     ~Device() override
     {
         cancelPendingUpdate();
         close();
-        // A client whose server went away is left as it is: libjack's close of it touches what the server took down.
-        if (client != nullptr && ! serverGone)
-            jack_client_close (client);
+        if (client == nullptr || ! serverGone)
+        {
+            // The close ends libjack's threads of the client.
+            if (client != nullptr)
+                jack_client_close (client);
+            delete target;
+            return;
+        }
+
+        // A client whose server went away is left as it is, with its target (see JackCallbackTarget).
+        target->detach();
     }
 
     bool carriesMidi() const noexcept { return midiPort != nullptr && active; }
@@ -262,15 +270,11 @@ private:
             juce::Thread::yield();
     }
 
-    static int processCallback (jack_nframes_t numFrames, void* self)
+    using Target = JackCallbackTarget<Device>;
+
+    static int processCallback (jack_nframes_t numFrames, void* target)
     {
-        // libjack ends its threads by asynchronous cancellation (a deactivate or close while the server goes
-        // down): unwinding from inside our code, past a frame that may not throw, would abort the program.
-        // A cancel asked for meanwhile takes effect at the second call, in this frame.
-        int previous = 0;
-        ::pthread_setcancelstate (PTHREAD_CANCEL_DISABLE, &previous);
-        static_cast<Device*> (self)->process (numFrames);
-        ::pthread_setcancelstate (previous, nullptr);
+        static_cast<Target*> (target)->call ([numFrames] (Device& device) { device.process (numFrames); });
         return 0;
     }
 
@@ -308,28 +312,29 @@ private:
         processing.store (false);
     }
 
-    static int xrunCallback (void* self)
+    static int xrunCallback (void* target)
     {
-        static_cast<Device*> (self)->xruns.fetch_add (1, std::memory_order_relaxed);
+        static_cast<Target*> (target)->call ([] (Device& device) { device.xruns.fetch_add (1, std::memory_order_relaxed); });
         return 0;
     }
 
     /** The server went away: the device manager hears that its device list changed and falls back. */
-    static void shutdownCallback (jack_status_t, const char*, void* self)
+    static void shutdownCallback (jack_status_t, const char*, void* target)
     {
-        int previous = 0;
-        ::pthread_setcancelstate (PTHREAD_CANCEL_DISABLE, &previous);
-        auto& device = *static_cast<Device*> (self);
-        device.serverGone = true;
-        JackServerWatch::get().serverWentAway();
-        device.triggerAsyncUpdate();
-        ::pthread_setcancelstate (previous, nullptr);
+        static_cast<Target*> (target)->call (
+            [] (Device& device)
+            {
+                JackServerWatch::get().serverWentAway();
+                device.serverGone = true;
+                device.triggerAsyncUpdate();
+            });
     }
 
     void handleAsyncUpdate() override { owner.serverWentAway(); }
 
     JackDeviceType& owner;
     juce::MidiMessageCollector* collector;
+    Target* target = new Target (*this);
     jack_client_t* client = nullptr;
     juce::StringArray sources, destinations;
     std::vector<jack_port_t*> inputPorts, outputPorts;

@@ -1,12 +1,12 @@
 #include "KV_JackMidiInput.h"
 
+#include "KV_JackCallbackTarget.h"
 #include "KV_JackServerWatch.h"
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
 
 #include <atomic>
-#include <pthread.h>
 
 namespace kelvra
 {
@@ -31,22 +31,26 @@ namespace
 
         ~JackMidiClient() override
         {
-            // A client whose server went away is left as it is: libjack's close of it touches what the server
-            // took down.
-            if (serverGone)
+            if (! serverGone)
+            {
+                // The close ends libjack's threads of the client.
+                jack_deactivate (client);
+                jack_client_close (client);
+                delete target;
                 return;
+            }
 
-            jack_deactivate (client);
-            jack_client_close (client);
+            // A client whose server went away is left as it is, with its target (see JackCallbackTarget).
+            target->detach();
         }
 
         bool start()
         {
             port = jack_port_register (client, portName, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-            if (port == nullptr || jack_set_process_callback (client, processCallback, this) != 0)
+            if (port == nullptr || jack_set_process_callback (client, processCallback, target) != 0)
                 return false;
 
-            jack_on_info_shutdown (client, shutdownCallback, this);
+            jack_on_info_shutdown (client, shutdownCallback, target);
             return jack_activate (client) == 0;
         }
 
@@ -54,23 +58,22 @@ namespace
         bool hasLostServer() const noexcept override { return serverGone; }
 
     private:
-        static int processCallback (jack_nframes_t numFrames, void* self)
+        using Target = JackCallbackTarget<JackMidiClient>;
+
+        static int processCallback (jack_nframes_t numFrames, void* target)
         {
-            // No asynchronous cancel of libjack's may unwind our code (see the JACK device's callback).
-            int previous = 0;
-            ::pthread_setcancelstate (PTHREAD_CANCEL_DISABLE, &previous);
-            static_cast<JackMidiClient*> (self)->process (numFrames);
-            ::pthread_setcancelstate (previous, nullptr);
+            static_cast<Target*> (target)->call ([numFrames] (JackMidiClient& input) { input.process (numFrames); });
             return 0;
         }
 
-        static void shutdownCallback (jack_status_t, const char*, void* self)
+        static void shutdownCallback (jack_status_t, const char*, void* target)
         {
-            int previous = 0;
-            ::pthread_setcancelstate (PTHREAD_CANCEL_DISABLE, &previous);
-            static_cast<JackMidiClient*> (self)->serverGone = true;
-            JackServerWatch::get().serverWentAway();
-            ::pthread_setcancelstate (previous, nullptr);
+            static_cast<Target*> (target)->call (
+                [] (JackMidiClient& input)
+                {
+                    JackServerWatch::get().serverWentAway();
+                    input.serverGone = true;
+                });
         }
 
         void process (jack_nframes_t numFrames)
@@ -80,6 +83,7 @@ namespace
         }
 
         jack_client_t* client;
+        Target* target = new Target (*this);
         jack_port_t* port = nullptr;
         juce::MidiMessageCollector& collector;
         std::atomic<bool> serverGone { false };
