@@ -29,7 +29,6 @@ mkdir -p "$parent"
 work="$(mktemp -d "$parent/jack-returns.XXXXXX")"
 jackd_pid=""
 app_pid=""
-other_pid=""
 
 # Ends a process (SIGTERM, then SIGKILL after 10 s); its exit status is left in $ended.
 ended=""
@@ -47,10 +46,13 @@ stop() {
     ended=$?
 }
 
+# Every server started, a failed start's too.
+servers=()
 cleanup() {
     stop "$app_pid"
-    stop "$jackd_pid"
-    stop "$other_pid"
+    for pid in "${servers[@]}"; do
+        kill -0 "$pid" 2> /dev/null && stop "$pid"
+    done
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -76,6 +78,7 @@ start_server() {
     local name="$1"
     jackd --no-realtime --timeout 10000 --name "$name" -d dummy -r 48000 -p 512 >> "$work/jackd.log" 2>&1 &
     started_pid=$!
+    servers+=("$started_pid")
     for _ in $(seq 1 300); do
         JACK_DEFAULT_SERVER="$name" jack_lsp > /dev/null 2>&1 && return 0
         kill -0 "$started_pid" 2> /dev/null || return 1
@@ -132,9 +135,7 @@ sounds "after the killed server was started again"
 
 # Every server before exited cleanly, so the registry has room for one of another name.
 start_server "torvane-returns-other-$$" || fail "no JACK server of another name starts after $rounds stops"
-other_pid=$started_pid
-stop "$other_pid"
-other_pid=""
+stop "$started_pid"
 
 stop "$app_pid"
 app_pid=""
