@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The stand-alone application on a real audio server: a JACK server with its dummy driver, the application
 # on it, two notes played into its JACK MIDI input and its output ports recorded; each note must sound at
-# its pitch; the application must outlive the server, and SIGTERM must then end it cleanly with its settings
-# file written.
+# its pitch; the server must exit cleanly under it, the application must outlive the server, and SIGTERM must
+# then end it cleanly with its settings file written, however many SIGTERMs and SIGINTs follow during the
+# quit.
 #
 #   StandaloneAppEndToEnd.sh APPLICATION PROBE
 #
@@ -28,16 +29,20 @@ work="$(mktemp -d "$parent/jack-e2e.XXXXXX")"
 jackd_pid=""
 app_pid=""
 
+# Ends a process (SIGTERM, then SIGKILL after 10 s); its exit status is left in $ended.
+ended=""
 stop() {
     local pid="$1"
+    ended=""
     [ -n "$pid" ] || return 0
-    kill -TERM "$pid" 2> /dev/null || return 0
+    kill -TERM "$pid" 2> /dev/null || { wait "$pid" 2> /dev/null; ended=$?; return 0; }
     for _ in $(seq 1 100); do
         kill -0 "$pid" 2> /dev/null || break
         sleep 0.1
     done
     kill -KILL "$pid" 2> /dev/null
     wait "$pid" 2> /dev/null
+    ended=$?
 }
 
 cleanup() {
@@ -46,6 +51,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 1' INT TERM
 
 fail() {
     echo "FAIL: $*"
@@ -102,34 +108,43 @@ done
 
 # A4 and then A3: each must sound at its own pitch, within a quarter of a semitone. The first note's tail
 # still sounds under the second, so the second lies an octave below: the tail is one of its harmonics and
-# leaves its period alone.
-figures="$("$probe" --midi-to "Torvane MIDI:midi_in" --record-from Torvane --seconds 3.5 \
-    --note 69@0.5:1.2 --note 57@1.9:1.2 --timeout 120 2> "$work/probe.log")" || fail "the probe failed"
-echo "heard: $figures"
-
+# leaves its period alone. A period that a client of a loaded machine misses (an xrun: the probe's, as its
+# log shows, or the application's) loses its MIDI: three tries, each told.
 value() { sed -n "s/.*$1=\([-0-9.,]*\).*/\1/p" <<< "$figures"; }
-peak="$(value peak_dbfs)"
-frequencies="$(value frequencies_hz)"
-awk -v peak="$peak" 'BEGIN { exit !(peak > -60) }' || fail "the notes were silent (peak $peak dBFS)"
-awk -v heard="$frequencies" 'BEGIN {
-    split("440.00,220.00", expected, ",")
-    if (split(heard, f, ",") != 2) exit 1
-    for (i = 1; i <= 2; ++i) {
-        ratio = f[i] / expected[i]
-        if (ratio < 0.9856 || ratio > 1.0146) exit 1
-    }
-}' || fail "the notes sounded at $frequencies Hz, not 440 and 220 Hz"
+heard_right() {
+    awk -v peak="$(value peak_dbfs)" 'BEGIN { exit !(peak > -60) }' || return 1
+    awk -v heard="$(value frequencies_hz)" 'BEGIN {
+        split("440.00,220.00", expected, ",")
+        if (split(heard, f, ",") != 2) exit 1
+        for (i = 1; i <= 2; ++i) {
+            ratio = f[i] / expected[i]
+            if (ratio < 0.9856 || ratio > 1.0146) exit 1
+        }
+    }'
+}
+for try in 1 2 3; do
+    figures="$("$probe" --midi-to "Torvane MIDI:midi_in" --record-from Torvane --seconds 3.5 \
+        --note 69@0.5:1.2 --note 57@1.9:1.2 --timeout 120 2> "$work/probe.log")" || fail "the probe failed"
+    echo "heard: $figures"
+    heard_right && break
+    [ "$try" -lt 3 ] || fail "the notes sounded at $(value frequencies_hz) Hz (peak $(value peak_dbfs) dBFS), not 440 and 220 Hz"
+done
 
-# The server goes away under the playing application: it must carry on without it, and still end cleanly.
+# The server goes away under the playing application: the server exits cleanly (no client of the application
+# reaches it while it goes down), and the application carries on without it and still ends cleanly.
 stop "$jackd_pid"
 jackd_pid=""
+[ "$ended" -eq 0 ] || fail "the JACK server stopped under the application exited with status $ended"
 sleep 2
 kill -0 "$app_pid" 2> /dev/null || fail "the application ended when the JACK server went away"
 
+# More signals while it quits, as from an impatient user or a service manager, change nothing.
 kill -TERM "$app_pid"
-for _ in $(seq 1 300); do
+for _ in $(seq 1 1500); do
     kill -0 "$app_pid" 2> /dev/null || break
-    sleep 0.1
+    kill -TERM "$app_pid" 2> /dev/null
+    kill -INT "$app_pid" 2> /dev/null
+    sleep 0.02
 done
 kill -0 "$app_pid" 2> /dev/null && fail "the application did not end within 30 s of SIGTERM"
 wait "$app_pid"

@@ -1,6 +1,8 @@
 #include "KV_JackDevice.h"
 
+#include "KV_JackCallbackTarget.h"
 #include "KV_JackMidiInput.h"
+#include "KV_JackServerWatch.h"
 
 #include <jack/jack.h>
 
@@ -59,11 +61,15 @@ public:
           owner (ownerType),
           collector (ownerType.collector)
     {
+        if (! JackServerWatch::get().mayOpenClient())
+            return;
+
         const JackMidiInput::QuietProbe quiet;
         jack_status_t status {};
         client = jack_client_open (owner.clientName.toRawUTF8(), JackNoStartServer, &status);
         if (client == nullptr)
             return;
+        JackServerWatch::get().connected();
 
         sources = portsOfClient (client, inputClientName, true);
         destinations = portsOfClient (client, outputClientName, false);
@@ -88,18 +94,26 @@ public:
         outputPointers.resize (outputPorts.size() + 1, nullptr);
 
         // Set while inactive, as JACK requires; the callbacks do nothing until the device runs.
-        jack_set_process_callback (client, processCallback, this);
-        jack_set_xrun_callback (client, xrunCallback, this);
-        jack_on_info_shutdown (client, shutdownCallback, this);
+        jack_set_process_callback (client, processCallback, target);
+        jack_set_xrun_callback (client, xrunCallback, target);
+        jack_on_info_shutdown (client, shutdownCallback, target);
     }
 
     ~Device() override
     {
         cancelPendingUpdate();
         close();
-        // A client whose server went away is left as it is: libjack's close of it touches what the server took down.
-        if (client != nullptr && ! serverGone)
-            jack_client_close (client);
+        if (client == nullptr || ! serverGone)
+        {
+            // The close ends libjack's threads of the client.
+            if (client != nullptr)
+                jack_client_close (client);
+            delete target;
+            return;
+        }
+
+        // A client whose server went away is left as it is, with its target (see JackCallbackTarget).
+        target->detach();
     }
 
     bool carriesMidi() const noexcept { return midiPort != nullptr && active; }
@@ -256,9 +270,11 @@ private:
             juce::Thread::yield();
     }
 
-    static int processCallback (jack_nframes_t numFrames, void* self)
+    using Target = JackCallbackTarget<Device>;
+
+    static int processCallback (jack_nframes_t numFrames, void* target)
     {
-        static_cast<Device*> (self)->process (numFrames);
+        static_cast<Target*> (target)->call ([numFrames] (Device& device) { device.process (numFrames); });
         return 0;
     }
 
@@ -296,28 +312,29 @@ private:
         processing.store (false);
     }
 
-    static int xrunCallback (void* self)
+    static int xrunCallback (void* target)
     {
-        static_cast<Device*> (self)->xruns.fetch_add (1, std::memory_order_relaxed);
+        static_cast<Target*> (target)->call ([] (Device& device) { device.xruns.fetch_add (1, std::memory_order_relaxed); });
         return 0;
     }
 
     /** The server went away: the device manager hears that its device list changed and falls back. */
-    static void shutdownCallback (jack_status_t, const char*, void* self)
+    static void shutdownCallback (jack_status_t, const char*, void* target)
     {
-        auto& device = *static_cast<Device*> (self);
-        device.serverGone = true;
-        device.triggerAsyncUpdate();
+        static_cast<Target*> (target)->call (
+            [] (Device& device)
+            {
+                JackServerWatch::get().serverWentAway();
+                device.serverGone = true;
+                device.triggerAsyncUpdate();
+            });
     }
 
-    void handleAsyncUpdate() override
-    {
-        owner.scanForDevices();
-        owner.callDeviceChangeListeners();
-    }
+    void handleAsyncUpdate() override { owner.serverWentAway(); }
 
     JackDeviceType& owner;
     juce::MidiMessageCollector* collector;
+    Target* target = new Target (*this);
     jack_client_t* client = nullptr;
     juce::StringArray sources, destinations;
     std::vector<jack_port_t*> inputPorts, outputPorts;
@@ -340,20 +357,51 @@ JackDeviceType::JackDeviceType (const juce::String& clientNameToUse, juce::MidiM
       clientName (clientNameToUse),
       collector (midiCollector)
 {
+    // Also for a MIDI client of the stand-alone's own, whose server may go while no device of ours runs.
+    startTimer (watchIntervalMilliseconds);
 }
 
 JackDeviceType::~JackDeviceType() = default;
+
+void JackDeviceType::serverWentAway()
+{
+    seekingServer = true;
+    inputNames.clear();
+    outputNames.clear();
+    callDeviceChangeListeners();
+}
+
+void JackDeviceType::timerCallback()
+{
+    auto& watch = JackServerWatch::get();
+    seekingServer = seekingServer || watch.isAwaitingServer();
+    if (! seekingServer || ! watch.mayOpenClient())
+        return;
+
+    // A server that has just made its socket may not take clients yet: the next tick asks again.
+    scanForDevices();
+    if (inputNames.isEmpty() && outputNames.isEmpty())
+        return;
+
+    seekingServer = false;
+    callDeviceChangeListeners();
+}
 
 void JackDeviceType::scanForDevices()
 {
     inputNames.clear();
     outputNames.clear();
 
+    // Never while a server that sent its notice goes down; the timer lists the next server's devices.
+    if (! JackServerWatch::get().mayOpenClient())
+        return;
+
     const JackMidiInput::QuietProbe quiet;
     jack_status_t status {};
     auto* client = jack_client_open ((clientName + " scan").toRawUTF8(), JackNoStartServer, &status);
     if (client == nullptr)
         return;
+    JackServerWatch::get().connected();
 
     for (const auto& port : listPorts (client, JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput))
         if (const auto name = clientOf (port); name != clientName)

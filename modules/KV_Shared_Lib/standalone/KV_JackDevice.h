@@ -13,7 +13,7 @@ namespace kelvra
     collector is given, the client also has a MIDI input `midi_in`, aliased `<client> MIDI:midi_in` (the port
     a separate MIDI client had before), and its messages are queued in the collector at their time in the
     period, just before the audio callback runs. */
-class JackDeviceType : public juce::AudioIODeviceType
+class JackDeviceType : public juce::AudioIODeviceType, private juce::Timer
 {
 public:
     static constexpr const char* typeName = "JACK";
@@ -36,14 +36,27 @@ public:
     /** The name the MIDI port's alias gives the client: "<client> MIDI". */
     static juce::String midiAliasClientName (const juce::String& clientName) { return clientName + " MIDI"; }
 
+    /** From a device's server's shutdown notice until another server's devices are listed. */
+    bool isSeekingServer() const noexcept { return seekingServer; }
+
+    /** How often, after a server's shutdown notice, the type looks for another server. */
+    static constexpr int watchIntervalMilliseconds = 500;
+
 private:
     class Device;
+
+    /** A device's server sent its shutdown notice: the list empties without asking JACK, and the type
+        watches for another server, whose devices it lists and announces once it runs. */
+    void serverWentAway();
+    void timerCallback() override;
 
     juce::String clientName;
     juce::MidiMessageCollector* collector;
     juce::StringArray inputNames, outputNames;
     /** The ports that fed the MIDI input when the last device closed. */
     juce::StringArray midiSources;
+    /** From a server's shutdown notice until another server's devices are listed. */
+    bool seekingServer = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (JackDeviceType)
 };

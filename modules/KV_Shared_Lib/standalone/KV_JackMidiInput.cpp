@@ -1,5 +1,8 @@
 #include "KV_JackMidiInput.h"
 
+#include "KV_JackCallbackTarget.h"
+#include "KV_JackServerWatch.h"
+
 #include <jack/jack.h>
 #include <jack/midiport.h>
 
@@ -28,22 +31,26 @@ namespace
 
         ~JackMidiClient() override
         {
-            // A client whose server went away is left as it is: libjack's close of it touches what the server
-            // took down.
-            if (serverGone)
+            if (! serverGone)
+            {
+                // The close ends libjack's threads of the client.
+                jack_deactivate (client);
+                jack_client_close (client);
+                delete target;
                 return;
+            }
 
-            jack_deactivate (client);
-            jack_client_close (client);
+            // A client whose server went away is left as it is, with its target (see JackCallbackTarget).
+            target->detach();
         }
 
         bool start()
         {
             port = jack_port_register (client, portName, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-            if (port == nullptr || jack_set_process_callback (client, processCallback, this) != 0)
+            if (port == nullptr || jack_set_process_callback (client, processCallback, target) != 0)
                 return false;
 
-            jack_on_info_shutdown (client, shutdownCallback, this);
+            jack_on_info_shutdown (client, shutdownCallback, target);
             return jack_activate (client) == 0;
         }
 
@@ -51,15 +58,22 @@ namespace
         bool hasLostServer() const noexcept override { return serverGone; }
 
     private:
-        static int processCallback (jack_nframes_t numFrames, void* self)
+        using Target = JackCallbackTarget<JackMidiClient>;
+
+        static int processCallback (jack_nframes_t numFrames, void* target)
         {
-            static_cast<JackMidiClient*> (self)->process (numFrames);
+            static_cast<Target*> (target)->call ([numFrames] (JackMidiClient& input) { input.process (numFrames); });
             return 0;
         }
 
-        static void shutdownCallback (jack_status_t, const char*, void* self)
+        static void shutdownCallback (jack_status_t, const char*, void* target)
         {
-            static_cast<JackMidiClient*> (self)->serverGone = true;
+            static_cast<Target*> (target)->call (
+                [] (JackMidiClient& input)
+                {
+                    JackServerWatch::get().serverWentAway();
+                    input.serverGone = true;
+                });
         }
 
         void process (jack_nframes_t numFrames)
@@ -69,6 +83,7 @@ namespace
         }
 
         jack_client_t* client;
+        Target* target = new Target (*this);
         jack_port_t* port = nullptr;
         juce::MidiMessageCollector& collector;
         std::atomic<bool> serverGone { false };
@@ -120,10 +135,14 @@ std::unique_ptr<JackMidiInput> JackMidiInput::open (const juce::String& clientNa
 {
     reserve (collector);
 
+    if (! JackServerWatch::get().mayOpenClient())
+        return {};
+
     jack_status_t status {};
     auto* client = jack_client_open (clientName.toRawUTF8(), JackNoStartServer, &status);
     if (client == nullptr)
         return {};
+    JackServerWatch::get().connected();
 
     auto input = std::make_unique<JackMidiClient> (client, collector);
     if (! input->start())

@@ -242,6 +242,7 @@ void StandalonePluginHolder::openDevices()
 
     player.setProcessor (processor.get());
 
+    followJackServer();
     updateJackMidiInput();
     releaseJackTables();
     deviceManager.addChangeListener (this);
@@ -314,8 +315,77 @@ void StandalonePluginHolder::valueChanged (juce::Value& value)
 
 void StandalonePluginHolder::changeListenerCallback (juce::ChangeBroadcaster*)
 {
+    followJackServer();
     updateJackMidiInput();
     releaseJackTables();
+}
+
+void StandalonePluginHolder::followJackServer()
+{
+    JackDeviceType* jack = nullptr;
+    for (auto* type : deviceManager.getAvailableDeviceTypes())
+        if ((jack = dynamic_cast<JackDeviceType*> (type)) != nullptr)
+            break;
+    if (jack == nullptr)
+        return;
+
+    auto* device = deviceManager.getCurrentAudioDevice();
+    if (device != nullptr && device->getTypeName() == JackDeviceType::typeName)
+    {
+        jackSetup = deviceManager.getAudioDeviceSetup();
+        jackFallback.reset();
+        return;
+    }
+
+    const auto current = device != nullptr ? device->getTypeName() + "/" + device->getName() : juce::String();
+    if (! jackFallback.has_value())
+    {
+        // The device manager fell back from JACK because the server went, not because the player chose so.
+        if (jackSetup.has_value() && jack->isSeekingServer())
+            jackFallback = current;
+        else
+            jackSetup.reset();
+        return;
+    }
+
+    if (*jackFallback != current)
+    {
+        jackSetup.reset();
+        jackFallback.reset();
+        return;
+    }
+
+    if (jack->isSeekingServer() || ! jack->getDeviceNames (false).contains (jackSetup->outputDeviceName))
+        return;
+
+    // The stored choice when there is one (it also names the MIDI inputs), else the setup that played.
+    auto state = deviceManager.createStateXml();
+    if (state == nullptr || state->getStringAttribute ("deviceType") != JackDeviceType::typeName)
+    {
+        state = std::make_unique<juce::XmlElement> ("DEVICESETUP");
+        state->setAttribute ("deviceType", JackDeviceType::typeName);
+        state->setAttribute ("audioOutputDeviceName", jackSetup->outputDeviceName);
+        state->setAttribute ("audioInputDeviceName", jackSetup->inputDeviceName);
+        if (! jackSetup->useDefaultInputChannels)
+            state->setAttribute ("audioDeviceInChans", jackSetup->inputChannels.toString (2));
+        if (! jackSetup->useDefaultOutputChannels)
+            state->setAttribute ("audioDeviceOutChans", jackSetup->outputChannels.toString (2));
+        for (const auto& input : juce::MidiInput::getAvailableDevices())
+            if (deviceManager.isMidiInputDeviceEnabled (input.identifier))
+            {
+                auto* child = state->createNewChildElement ("MIDIINPUT");
+                child->setAttribute ("name", input.name);
+                child->setAttribute ("identifier", input.identifier);
+            }
+    }
+
+    jackFallback.reset();
+    const auto numIns = getNumInputChannels();
+    auto numOuts = getNumOutputChannels();
+    if (numIns == 0 && numOuts == 0 && processor != nullptr && processor->isMidiEffect())
+        numOuts = 1;
+    deviceManager.initialise (enableAudioInput ? numIns : 0, numOuts, state.get(), true, preferredDefaultDeviceName,
+                              preferredSetup.get());
 }
 
 void StandalonePluginHolder::releaseJackTables()
@@ -327,6 +397,10 @@ void StandalonePluginHolder::releaseJackTables()
 
 void StandalonePluginHolder::updateJackMidiInput()
 {
+    // A client whose server went hears nothing more; another is opened once a server runs again.
+    if (jackMidiInput != nullptr && jackMidiInput->hasLostServer())
+        jackMidiInput.reset();
+
     if (processor == nullptr || ! processor->acceptsMidi() || JackDeviceType::carriesMidi (deviceManager.getCurrentAudioDevice()))
     {
         jackMidiInput.reset();
@@ -444,12 +518,12 @@ StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, juce:
         std::make_unique<StandalonePluginHolder> (settingsToUse, takeOwnershipOfSettings, preferredDefaultDeviceName,
                                                   preferredSetupOptions, constrainToConfiguration, autoOpenMidiDevices, false);
     // Opened at the first paint, or after a while without one (a window that is never shown still plays).
-    juce::Timer::callAfterDelay (devicesAtTheLatestMilliseconds,
-                                 [safeThis = juce::Component::SafePointer<StandaloneFilterWindow> (this)]
-                                 {
-                                     if (safeThis != nullptr)
-                                         safeThis->pluginHolder->openDevices();
-                                 });
+    devicesDeadline.callback = [this]
+    {
+        pluginHolder->openDevices();
+        return true;
+    };
+    devicesDeadline.startTimer (devicesAtTheLatestMilliseconds);
 
     auto* content = new MainContentComponent (*this);
     decoratorConstrainer.setMainContentComponent (content);
@@ -466,6 +540,7 @@ StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, juce:
 
 StandaloneFilterWindow::~StandaloneFilterWindow()
 {
+    devicesDeadline.stopTimer();
     setLookAndFeel (nullptr);
 
     if (pluginHolder->settings != nullptr)
@@ -805,13 +880,26 @@ public:
         if (fds[0] < 0)
             return;
 
-        ::sigaction (SIGINT, &previous[0], nullptr);
-        ::sigaction (SIGTERM, &previous[1], nullptr);
+        if (quitting)
+        {
+            // What is left of the process after its quit (the framework's own shutdown) ends with the status
+            // the quit chose, not with a signal's.
+            ::signal (SIGINT, SIG_IGN);
+            ::signal (SIGTERM, SIG_IGN);
+        }
+        else
+        {
+            ::sigaction (SIGINT, &previous[0], nullptr);
+            ::sigaction (SIGTERM, &previous[1], nullptr);
+        }
         writeEnd().store (-1);
         juce::LinuxEventLoop::unregisterFdCallback (fds[0]);
         ::close (fds[0]);
         ::close (fds[1]);
     }
+
+    /** From now on a signal asks nothing more: the quit is under way, and stays undisturbed to the end. */
+    void quitHasBegun() noexcept { quitting = true; }
 
 private:
     static std::atomic<int>& writeEnd()
@@ -833,6 +921,7 @@ private:
 
     int fds[2] { -1, -1 };
     struct sigaction previous[2] {};
+    bool quitting = false;
 };
 
 //======================================================================================================
@@ -924,17 +1013,25 @@ StandaloneFilterWindow* PluginStandalone::createWindow()
 
 void PluginStandalone::shutdown()
 {
-    quitSignals = nullptr;
+    // A further SIGINT or SIGTERM is absorbed until the files are written: the default action would end the
+    // program halfway through its quit.
+    shuttingDown = true;
+    if (quitSignals != nullptr)
+        quitSignals->quitHasBegun();
     mainWindow = nullptr;
 
     // A settings file that could not be written is the one failure left to tell at the end: the exit status.
     if (settingsFile != nullptr && ! settingsFile->saveIfNeeded())
         setApplicationReturnValue (1);
     settingsFile = nullptr;
+    quitSignals = nullptr;
 }
 
 void PluginStandalone::systemRequestedQuit()
 {
+    if (shuttingDown)
+        return;
+
     if (mainWindow != nullptr)
         mainWindow->getPluginHolder()->savePluginState();
 

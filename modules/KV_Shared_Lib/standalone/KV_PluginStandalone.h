@@ -4,6 +4,7 @@
 #include <KV_Shared_Lib/gui/KV_GlobalLookAndFeel.h>
 #include <KV_Shared_Lib/gui/KV_RefreshClock.h>
 #include <KV_Shared_Lib/utils/KV_SettingsFile.h>
+#include <KV_Shared_Lib/utils/KV_Timer.h>
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kelvra
@@ -141,6 +143,9 @@ private:
     /** A JACK MIDI client of its own while JACK MIDI does not come with the audio device (ALSA chosen while a
         JACK server runs), so `<client> MIDI:midi_in` is there whichever device plays. */
     void updateJackMidiInput();
+    /** Notes the JACK setup while it plays, and opens it again once its server, gone under it, is back, unless
+        the player chose another device meanwhile. */
+    void followJackServer();
     /** Drops the pages of JACK's shared tables that libjack locked into this process (see
         `releaseSharedPages`); the clients just opened mapped them again. */
     static void releaseJackTables();
@@ -158,6 +163,10 @@ private:
     juce::String preferredDefaultDeviceName;
     bool devicesTried = false;
     std::vector<std::function<void()>> callbacksOnceDevicesTried;
+    /** The JACK setup last played through, and what the device manager fell back to when its server went
+        ("type/name", empty for none) while the setup waits to be opened again. */
+    std::optional<juce::AudioDeviceManager::AudioDeviceSetup> jackSetup;
+    std::optional<juce::String> jackFallback;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandalonePluginHolder)
 };
@@ -239,6 +248,9 @@ private:
     juce::Image icon;
     bool fitting = false;
     bool devicesRequested = false;
+    /** Opens the devices of a window that has not painted within `devicesAtTheLatestMilliseconds`; the
+        window's own, so nothing of it runs after the window is gone. */
+    Timer devicesDeadline;
     DecoratorConstrainer decoratorConstrainer { *this };
     gui::GlobalLookAndFeel lookAndFeel;
 
@@ -337,6 +349,7 @@ private:
     std::unique_ptr<SettingsFile> settingsFile;
     std::unique_ptr<StandaloneFilterWindow> mainWindow;
     std::unique_ptr<QuitSignals> quitSignals;
+    bool shuttingDown = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginStandalone)
 };

@@ -32,6 +32,10 @@ struct StandaloneGuard
     }
 };
 
+/** A bound for a hang only: every wait ends at its event, which a sanitizer build or a loaded machine delays
+    by seconds. */
+constexpr int hangMilliseconds = 120000;
+
 kelvra::gui::AlertManager* alertsOf (juce::AudioProcessorEditor* editor)
 {
     auto* instrumentEditor = dynamic_cast<PluginEditor*> (editor);
@@ -68,7 +72,10 @@ TEST (StandaloneWithoutDevice, TheEditorSaysSoOnceHoweverOftenItOpens)
 
         auto* alerts = alertsOf (editor);
         ASSERT_NE (alerts, nullptr);
-        ASSERT_TRUE (torvane::test::MessagePump::runUntil ([&] { return alerts->getNumAlerts() == 1; }));
+        // The devices open at the window's first paint; the editor asks once they have been tried.
+        ASSERT_TRUE (torvane::test::MessagePump::runUntil ([&] { return holder->haveDevicesBeenTried(); }, hangMilliseconds));
+        ASSERT_TRUE (torvane::test::MessagePump::runUntil ([&] { return alerts->getNumAlerts() > 0; }, hangMilliseconds));
+        EXPECT_EQ (alerts->getNumAlerts(), 1);
         auto* alert = dynamic_cast<kelvra::gui::AlertWithButtons*> (torvane::test::topAlert (*alerts));
         ASSERT_NE (alert, nullptr);
         EXPECT_EQ (alert->getMessage(), torvane::components::PluginFrame::noAudioDeviceMessage);
@@ -80,7 +87,7 @@ TEST (StandaloneWithoutDevice, TheEditorSaysSoOnceHoweverOftenItOpens)
         // Messages run in order: once this one has, the second editor's own check has run too.
         auto drained = false;
         juce::MessageManager::callAsync ([&drained] { drained = true; });
-        ASSERT_TRUE (torvane::test::MessagePump::runUntil ([&] { return drained; }));
+        ASSERT_TRUE (torvane::test::MessagePump::runUntil ([&] { return drained; }, hangMilliseconds));
         EXPECT_EQ (alertsOf (second.get())->getNumAlerts(), 0);
         EXPECT_EQ (alerts->getNumAlerts(), 1);
         holder->processor->editorBeingDeleted (second.get());

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -28,7 +29,8 @@ constexpr int period = 256;
 constexpr int serverTimeoutMilliseconds = 20000;
 const juce::String ourClient { "TorvaneJackTest" };
 
-/** A JACK server of the test's own (dummy driver), ended with the test. */
+/** A JACK server of the test's own (dummy driver), ended with the test, and with the test's process however
+    that ends (a failed assertion, a sanitizer's report, a timeout's kill). */
 class DummyServer
 {
 public:
@@ -38,9 +40,13 @@ public:
         if (! jackd.existsAsFile())
             return;
 
+        const auto parent = ::getpid();
         pid = ::fork();
         if (pid == 0)
         {
+            ::prctl (PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() != parent)
+                ::_exit (0);
             const auto devNull = ::open ("/dev/null", O_WRONLY);
             ::dup2 (devNull, STDOUT_FILENO);
             ::dup2 (devNull, STDERR_FILENO);
@@ -64,13 +70,37 @@ public:
     /** False once the server has ended (it could not start here). */
     bool running()
     {
-        if (pid > 0 && ::waitpid (pid, nullptr, WNOHANG) == pid)
+        if (int status = 0; pid > 0 && ::waitpid (pid, &status, WNOHANG) == pid)
+        {
             pid = -1;
+            exitStatus = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+        }
         return pid > 0;
     }
 
+    /** Asks the server to stop and returns at once: the message loop runs on while it goes down. */
+    void askToStop() const
+    {
+        if (pid > 0)
+            ::kill (pid, SIGTERM);
+    }
+
+    /** Ends the server outright, as a crash would: it sends no notice and leaves its socket behind. */
+    void kill()
+    {
+        if (pid <= 0)
+            return;
+        ::kill (pid, SIGKILL);
+        ::waitpid (pid, nullptr, 0);
+        pid = -1;
+    }
+
+    /** How the server ended, as a shell tells it (128 + the signal); -1 while it runs. */
+    int getExitStatus() const { return exitStatus; }
+
 private:
     pid_t pid = -1;
+    int exitStatus = -1;
 };
 
 /** A client of the test's own that plays note-ons into a port at given frames of one period. */
@@ -214,12 +244,17 @@ class JackDevice : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const auto serverName = "torvane-jack-device-" + std::to_string (::getpid());
         home.setVariable ("JACK_DEFAULT_SERVER", serverName);
         server = std::make_unique<DummyServer> (serverName);
         if (! server->started())
             GTEST_SKIP() << "jackd is not installed";
+        if (! serverTakesClients())
+            GTEST_SKIP() << "the JACK server did not start here";
+    }
 
+    /** Whether the server takes clients within the timeout. */
+    bool serverTakesClients()
+    {
         const kelvra::JackMidiInput::QuietProbe quiet;
         const auto up = MessagePump::runUntil (
             []
@@ -232,8 +267,7 @@ protected:
                 return false;
             },
             serverTimeoutMilliseconds);
-        if (! up || ! server->running())
-            GTEST_SKIP() << "the JACK server did not start here";
+        return up && server->running();
     }
 
     /** A device of `type` playing into the server's playback ports. A client may be refused while other
@@ -258,6 +292,7 @@ protected:
         return {};
     }
 
+    const std::string serverName = "torvane-jack-device-" + std::to_string (::getpid());
     torvane::test::ScopedTestHome home;
     std::unique_ptr<DummyServer> server;
     juce::MidiMessageCollector collector;
@@ -425,9 +460,12 @@ TEST_F (JackDevice, WhenTheServerGoesTheDeviceSaysSoAndClosesCleanly)
     ASSERT_TRUE (MessagePump::runUntil ([&] { return recorder.getBlocks() > 2; }, serverTimeoutMilliseconds));
 
     // The server ends while a callback runs: the device manager hears of it on the message thread and finds
-    // no JACK device left to fall back on.
-    server.reset();
-    ASSERT_TRUE (MessagePump::runUntil ([&] { return listener.changes > 0; }, serverTimeoutMilliseconds));
+    // no JACK device left to fall back on. Nothing of ours reaches the server while it goes down, so it exits
+    // cleanly (a client opened then kills it with SIGPIPE, and its entry stays in JACK's registry of servers).
+    server->askToStop();
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return listener.changes > 0 && ! server->running(); }, serverTimeoutMilliseconds));
+    EXPECT_EQ (server->getExitStatus(), 0);
+    type.scanForDevices();
     EXPECT_TRUE (type.getDeviceNames (false).isEmpty());
     EXPECT_EQ (device->getCurrentSampleRate(), 0.0);
     EXPECT_EQ (device->getCurrentBufferSizeSamples(), 0);
@@ -443,6 +481,59 @@ TEST_F (JackDevice, WhenTheServerGoesTheDeviceSaysSoAndClosesCleanly)
     outputs.setRange (0, 2, true);
     EXPECT_EQ (device->open ({}, outputs, sampleRate, period), "No JACK server is running");
     device.reset();
+    type.removeListener (&listener);
+}
+
+TEST_F (JackDevice, WhenAnotherServerRunsTheTypeListsItsDevicesByItself)
+{
+    struct ListListener : juce::AudioIODeviceType::Listener
+    {
+        void audioDeviceListChanged() override { ++changes; }
+        int changes = 0;
+    } listener;
+
+    JackDeviceType type (ourClient, &collector);
+    type.addListener (&listener);
+    type.scanForDevices();
+    auto device = openDevice (type);
+    ASSERT_NE (device, nullptr);
+    MidiRecorder recorder (collector);
+    device->start (&recorder);
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return recorder.getBlocks() > 2; }, serverTimeoutMilliseconds));
+
+    server->askToStop();
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return listener.changes > 0 && ! server->running(); }, serverTimeoutMilliseconds));
+    EXPECT_EQ (server->getExitStatus(), 0);
+    EXPECT_TRUE (type.isSeekingServer());
+    device.reset();
+
+    // Killed outright, too: the next server of the name replaces the socket the killed one left behind.
+    for (const auto killed : { false, true })
+    {
+        const auto changesBefore = listener.changes;
+        server = std::make_unique<DummyServer> (serverName);
+        ASSERT_TRUE (serverTakesClients());
+        ASSERT_TRUE (MessagePump::runUntil ([&] { return listener.changes > changesBefore; }, serverTimeoutMilliseconds))
+            << (killed ? "after a kill" : "after a stop");
+        EXPECT_FALSE (type.isSeekingServer());
+        EXPECT_TRUE (type.getDeviceNames (false).contains ("system"));
+
+        device = openDevice (type);
+        ASSERT_NE (device, nullptr);
+        MidiRecorder next (collector);
+        device->start (&next);
+        EXPECT_TRUE (MessagePump::runUntil ([&] { return next.getBlocks() > 2; }, serverTimeoutMilliseconds));
+        device->stop();
+
+        if (! killed)
+        {
+            const auto changesWhilePlaying = listener.changes;
+            server->kill();
+            ASSERT_TRUE (
+                MessagePump::runUntil ([&] { return listener.changes > changesWhilePlaying; }, serverTimeoutMilliseconds));
+            device.reset();
+        }
+    }
     type.removeListener (&listener);
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <dlfcn.h>
@@ -600,6 +602,9 @@ TEST_F (StandaloneHolder, AQuitRequestDismissesModalWindowsAndRetriesStoringTheS
     EXPECT_TRUE (userSettings.getValue ("filterState").isNotEmpty());
 
     application.shutdown();
+    // The quit has run: a further signal ends nothing (the default action would end the process with it).
+    ::raise (SIGTERM);
+    ::raise (SIGINT);
     const auto file = kelvra::PluginStandalone::getSettingsOptions().getDefaultFile();
     ASSERT_TRUE (file.existsAsFile());
     const auto stored = juce::parseXML (file);
