@@ -1,21 +1,51 @@
 # Resources compiled into the program, as JUCE binary data in `torvane_resources` (header
 # "TorvaneBinaryData.h", namespace `TorvaneBinaryData`; a file "Name.ext" becomes `Name_ext`).
 
-set(TORVANE_RESOURCE_FILES
-    "${CMAKE_SOURCE_DIR}/resources/reverb/Slapback.xml"
-    "${CMAKE_SOURCE_DIR}/resources/reverb/Small.xml"
-    "${CMAKE_SOURCE_DIR}/resources/reverb/Medium.xml"
-    "${CMAKE_SOURCE_DIR}/resources/reverb/Large.xml"
-    "${CMAKE_SOURCE_DIR}/resources/reverb/Huge.xml")
+# A static library `target` of JUCE binary data packed from SOURCES into DIRECTORY, with the header HEADER_NAME
+# in the namespace NAMESPACE. It is packed again only when one of the files or their list changes, and its
+# sources compile again only when their packed bytes change: the list is rewritten at configure time only
+# when it differs, juceaide leaves an unchanged file alone, and a stamp records the packing.
+# (juce_add_binary_data rewrites its list at every configure run, so every run of ./scripts/setup packed again.)
+function(torvane_add_binary_data target)
+    cmake_parse_arguments(arg "" "HEADER_NAME;NAMESPACE;DIRECTORY" "SOURCES" ${ARGN})
+    file(MAKE_DIRECTORY "${arg_DIRECTORY}")
+    set(input_list "${arg_DIRECTORY}/input_file_list")
+    list(JOIN arg_SOURCES "\n" input_text)
+    file(CONFIGURE OUTPUT "${input_list}" CONTENT "${input_text}\n" @ONLY)
 
-juce_add_binary_data(torvane_resources
+    set(packed "${arg_DIRECTORY}/${arg_HEADER_NAME}")
+    list(LENGTH arg_SOURCES count)
+    foreach(index RANGE 1 ${count})
+        list(APPEND packed "${arg_DIRECTORY}/BinaryData${index}.cpp")
+    endforeach()
+
+    set(stamp "${arg_DIRECTORY}/packed.stamp")
+    add_custom_command(
+        OUTPUT "${stamp}"
+        BYPRODUCTS ${packed}
+        COMMAND juce::juceaide binarydata "${arg_NAMESPACE}" "${arg_HEADER_NAME}" "${arg_DIRECTORY}" "${input_list}"
+        COMMAND "${CMAKE_COMMAND}" -E touch "${stamp}"
+        DEPENDS "${input_list}" ${arg_SOURCES}
+        COMMENT "Packing ${target}"
+        VERBATIM)
+    add_custom_target(${target}_packing DEPENDS "${stamp}")
+
+    add_library(${target} STATIC ${packed})
+    add_dependencies(${target} ${target}_packing)
+    target_include_directories(${target} INTERFACE "${arg_DIRECTORY}")
+    target_compile_features(${target} PRIVATE cxx_std_17)
+endfunction()
+
+torvane_add_binary_data(torvane_resources
     HEADER_NAME TorvaneBinaryData.h
     NAMESPACE TorvaneBinaryData
-    SOURCES ${TORVANE_RESOURCE_FILES})
-
-# JUCE regenerates only when the list of files changes; an edited file must rebuild too.
-set(torvane_resource_dir "${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_torvane_resources/JuceLibraryCode")
-add_custom_command(OUTPUT "${torvane_resource_dir}/TorvaneBinaryData.h" APPEND DEPENDS ${TORVANE_RESOURCE_FILES})
+    DIRECTORY "${CMAKE_BINARY_DIR}/resource_data"
+    SOURCES
+        "${CMAKE_SOURCE_DIR}/resources/reverb/Slapback.xml"
+        "${CMAKE_SOURCE_DIR}/resources/reverb/Small.xml"
+        "${CMAKE_SOURCE_DIR}/resources/reverb/Medium.xml"
+        "${CMAKE_SOURCE_DIR}/resources/reverb/Large.xml"
+        "${CMAKE_SOURCE_DIR}/resources/reverb/Huge.xml")
 
 target_link_libraries(torvane_engine PRIVATE torvane_resources)
 
@@ -34,8 +64,8 @@ endif()
 
 # The editor's binary data `BinaryData` (header "BinaryData.h"): the typeface, every icon SVG in
 # resources/icons (drop a file in, it is picked up), the application icon the stand-alone window shows and
-# the logos that torvane-skin draws at build time.
-# juce_add_binary_data wants every file present at configure time, so the logos need a command of our own.
+# the logos that torvane-skin draws at build time (drawn again when the tool changes; what is packed from them
+# compiles again only when their bytes change).
 file(GLOB TORVANE_ICON_FILES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/resources/icons/*.svg")
 list(SORT TORVANE_ICON_FILES)
 
@@ -48,31 +78,13 @@ add_custom_command(
     COMMENT "Drawing the logos"
     VERBATIM)
 
-set(TORVANE_BINARY_DATA_FILES
-    "${TORVANE_FONT_REGULAR}" "${TORVANE_FONT_BOLD}" "${TORVANE_FONT_ITALIC}" ${TORVANE_ICON_FILES} "${CMAKE_SOURCE_DIR}/resources/app/torvane.svg"
-    ${TORVANE_LOGO_FILES})
-
-set(torvane_binary_data_dir "${CMAKE_BINARY_DIR}/binary_data")
-file(MAKE_DIRECTORY "${torvane_binary_data_dir}")
-list(JOIN TORVANE_BINARY_DATA_FILES "\n" torvane_binary_data_list)
-file(WRITE "${torvane_binary_data_dir}/input_file_list" "${torvane_binary_data_list}\n")
-
-set(torvane_binary_data_outputs "${torvane_binary_data_dir}/BinaryData.h")
-list(LENGTH TORVANE_BINARY_DATA_FILES torvane_binary_data_count)
-foreach(index RANGE 1 ${torvane_binary_data_count})
-    list(APPEND torvane_binary_data_outputs "${torvane_binary_data_dir}/BinaryData${index}.cpp")
-endforeach()
-
-add_custom_command(
-    OUTPUT ${torvane_binary_data_outputs}
-    COMMAND juce::juceaide binarydata BinaryData BinaryData.h "${torvane_binary_data_dir}" "${torvane_binary_data_dir}/input_file_list"
-    DEPENDS "${torvane_binary_data_dir}/input_file_list" ${TORVANE_BINARY_DATA_FILES}
-    COMMENT "Packing the typeface, icons and logos"
-    VERBATIM)
-
-add_library(BinaryData STATIC ${torvane_binary_data_outputs})
-target_include_directories(BinaryData INTERFACE "${torvane_binary_data_dir}")
-target_compile_features(BinaryData PRIVATE cxx_std_17)
+torvane_add_binary_data(BinaryData
+    HEADER_NAME BinaryData.h
+    NAMESPACE BinaryData
+    DIRECTORY "${CMAKE_BINARY_DIR}/binary_data"
+    SOURCES
+        "${TORVANE_FONT_REGULAR}" "${TORVANE_FONT_BOLD}" "${TORVANE_FONT_ITALIC}" ${TORVANE_ICON_FILES}
+        "${CMAKE_SOURCE_DIR}/resources/app/torvane.svg" ${TORVANE_LOGO_FILES})
 if(TARGET torvane_gui)
     target_link_libraries(torvane_gui PUBLIC BinaryData)
 endif()

@@ -231,12 +231,7 @@ bool Rev12Vcf::beginBlock (float* mix, int startSample, int numSamples) noexcept
     smoothedDrive = drive;
     currentQCompGain = qComp;
 
-    const auto numSets = settledAt < numSamples ? settledAt + 1 : numSamples;
-
-    if (settledAt < numSamples)
-        heldFrom = settledAt;
-
-    updateGains (numSets);
+    updateGains (settleCoefficients (settledAt, numSamples));
     return true;
 }
 

@@ -66,8 +66,6 @@ private:
     std::vector<lanes::Rev12Coefficients> coefficients;
     std::vector<float> gains; // per base sample: the prewarp argument, then the ladder gain
     bool fastGains = true; // every argument this rate can give is within the fast gain's range
-    float* blockSamples = nullptr; // the block beginBlock was given, filtered in place
-    int heldFrom = std::numeric_limits<int>::max(); // the base sample whose coefficients the rest repeat
     float resonanceControl = 0.0f;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> resonanceRamp;
     float smoothedDrive = 0.0f;

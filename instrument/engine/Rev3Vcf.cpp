@@ -214,12 +214,7 @@ bool Rev3Vcf::beginBlock (float* mix, int startSample, int numSamples) noexcept
     cutoffIndex = index;
     currentQCompGain = qComp;
 
-    const auto numSets = settledAt < numSamples ? settledAt + 1 : numSamples;
-
-    if (settledAt < numSamples)
-        heldFrom = settledAt;
-
-    updateGains (numSets);
+    updateGains (settleCoefficients (settledAt, numSamples));
     return true;
 }
 

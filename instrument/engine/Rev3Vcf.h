@@ -66,8 +66,6 @@ private:
     lanes::Rev3State ladder;
     std::vector<lanes::Rev3Coefficients> coefficients;
     std::vector<float> cutoffs; // per base sample
-    float* blockSamples = nullptr; // the block beginBlock was given, filtered in place
-    int heldFrom = std::numeric_limits<int>::max(); // the base sample whose coefficients the rest repeat
     float resonance = 0.0f;
 };
 } // namespace torvane::dsp

@@ -14,7 +14,6 @@
 #include "VoicePool.h"
 
 #include <KV_Shared_Lib/utils/KV_AtomicWrapper.h>
-#include <dsp/ControlLaws.h>
 #include <midi/Note.h>
 #include <parameters/Parameters.h>
 
@@ -61,16 +60,9 @@ public:
     static constexpr double layerGainRampTime = 0.05;
     static constexpr double fadeOutTime = LayerFade::fadeOutTime;
     static constexpr double fadeInTime = LayerFade::fadeInTime;
-    static constexpr float levelScale = dsp::levelTravelScale;
-    static constexpr int midiCopyBytes = ExpressionFront::midiCopyBytes;
     static constexpr int minimumRenderSubdivision = LayerRender::minimumRenderSubdivision;
-    /** Held notes are unique by note and channel, so this many never reallocate. */
-    static constexpr size_t maximumHeldNotes = PlayModes::maximumHeldNotes;
 
     using FadeState = LayerFade::State;
-
-    static constexpr std::uint8_t fadeOutRequest = LayerFade::fadeOutRequest;
-    static constexpr std::uint8_t fadeInRequest = LayerFade::fadeInRequest;
 
     Synth (Parameters& parameters, dsp::DawSyncHandler& dawSyncHandler, InstanceSettings& instanceSettings,
            UserSettings& userSettings, const ModulationDestinations& modulationDestinations, Parameters::Enums::Layer layer,
@@ -134,7 +126,6 @@ public:
     int getPolyphony() const noexcept { return voicePool.getPolyphony(); }
     int getPolyMode() const noexcept { return voicePool.getPolyMode(); }
     bool isUnison() const noexcept { return voicePool.isUnison(); }
-    int getPortaGliss() const noexcept { return voicePool.getPortaGliss(); }
     int getRoundRobinIndex() const noexcept { return voicePool.getRoundRobinIndex(); }
     const std::vector<midi::Note>& getHeldNotes() const noexcept { return playModes.getHeldNotes(); }
     FadeState getFadeState() const noexcept { return fade.getState(); }
@@ -157,10 +148,7 @@ public:
     /** True when the last block left the layer with nothing to sound: the next ones skip their work until
         MIDI, a setting or a request comes. */
     bool isResting() const noexcept { return resting; }
-    /** The unit a slot value selects (1 chorus .. 6 compressor), or null for none. */
-    dsp::MasterFxBase* getSlotEffect (int type) noexcept { return effects.getSlotEffect (type); }
     dsp::FilterFx& getFilterFx() noexcept { return effects.getFilterFx(); }
-    dsp::Delay& getDelay() noexcept { return effects.getDelay(); }
     /** Its preset guard is set by whoever restores a whole state. */
     dsp::Reverb& getReverb() noexcept { return effects.getReverb(); }
 

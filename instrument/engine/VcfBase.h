@@ -144,6 +144,18 @@ protected:
     /** Applies the Q-compensation target for this render call and returns the gain of its samples. */
     float updateQCompGain (float resonance) noexcept;
 
+    /** The end of a model's beginBlock, once runCutoffPath returned `settledAt`: a settled block fills the
+        coefficient sets up to the settled sample's and the ladder repeats that one from there on (heldFrom).
+        Returns the number of sets filled, whose gains the model computes. */
+    int settleCoefficients (int settledAt, int numSamples) noexcept
+    {
+        if (settledAt >= numSamples)
+            return numSamples;
+
+        heldFrom = settledAt;
+        return settledAt + 1;
+    }
+
     /** Zeroes the ladder and the DC blocker, which each model keeps with its ladder state. */
     virtual void zeroLadder() noexcept = 0;
 
@@ -195,6 +207,10 @@ protected:
     float smoothedBaseCutoff = 0.0f;
     float baseCutoffCoefficient = 1.0f;
     bool cleared = false;
+
+    // Between a model's beginBlock and endBlock.
+    float* blockSamples = nullptr; // the block beginBlock was given, filtered in place
+    int heldFrom = std::numeric_limits<int>::max(); // the base sample whose coefficients the rest repeat
 
 private:
     /** The modulation sum with every term, for a block whose sum does not hold. */

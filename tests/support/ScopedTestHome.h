@@ -8,8 +8,9 @@
 
 namespace torvane::test
 {
-/** A fresh folder for one test, with HOME and the XDG base folders pointed into it, so nothing a test
-    does lands in the real user's folders. Restores the environment and deletes the folder afterwards. */
+/** A fresh folder for one test, with HOME and every per-user XDG base folder pointed into it, whatever the
+    environment the tests run in sets, so nothing a test does lands in the real user's folders or depends on
+    them. Restores the environment and deletes the folder afterwards. */
 class ScopedTestHome
 {
 public:
@@ -27,6 +28,7 @@ public:
         setVariable ("XDG_CONFIG_HOME", folder.getChildFile ("config"));
         setVariable ("XDG_DATA_HOME", folder.getChildFile ("data"));
         setVariable ("XDG_CACHE_HOME", folder.getChildFile ("cache"));
+        setVariable ("XDG_STATE_HOME", folder.getChildFile ("state"));
     }
 
     ~ScopedTestHome()

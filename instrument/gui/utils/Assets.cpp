@@ -3,14 +3,42 @@
 #include <KV_Shared_Lib/gui/KV_ImageHandler.h>
 #include <utils/Paths.h>
 
+#include <memory>
+
 namespace torvane::utils::assets
 {
 namespace
 {
+    /** The archive's reader and what this run remembers of its first paint, for the cache folder they were
+        made for. A run keeps one; a process whose cache folder moves on (each test in a home of its own) gets a
+        fresh one, with nothing left over from the folder before. */
+    struct Archive
+    {
+        explicit Archive (const juce::File& cacheFolderToUse)
+            : cacheFolder (cacheFolderToUse),
+              images (paths::getPathToImagesCPT(), cacheFolderToUse)
+        {
+        }
+
+        const juce::File cacheFolder;
+        kelvra::gui::ImageHandler images;
+        bool startImagesRemembered = false;
+    };
+
+    Archive& archive()
+    {
+        static std::unique_ptr<Archive> current;
+        if (const auto cacheFolder = paths::getCacheFolder(); current == nullptr || current->cacheFolder != cacheFolder)
+        {
+            current.reset();
+            current = std::make_unique<Archive> (cacheFolder);
+        }
+        return *current;
+    }
+
     kelvra::gui::ImageHandler& handler()
     {
-        static kelvra::gui::ImageHandler instance (paths::getPathToImagesCPT(), paths::getCacheFolder());
-        return instance;
+        return archive().images;
     }
 
     /** What the last start drew in its first paint, one archive path a line. */
@@ -129,11 +157,11 @@ void prefetchStartImages()
 
 void rememberStartImages()
 {
-    static bool remembered = false;
-    if (std::exchange (remembered, true))
+    auto& current = archive();
+    if (std::exchange (current.startImagesRemembered, true))
         return;
 
-    auto& images = handler();
+    auto& images = current.images;
     images.dropUnclaimedPrefetches();
 
     const auto drawn = images.getUsedPaths().joinIntoString ("\n");

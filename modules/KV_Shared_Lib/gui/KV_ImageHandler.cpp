@@ -6,11 +6,18 @@
 #include <KV_Shared_Lib/CPT/kvlInput.h>
 
 #include <algorithm>
+#include <atomic>
 #include <iostream>
 #include <tuple>
 
 namespace kelvra::gui
 {
+juce::int64 ImageHandler::nextHandlerNumber()
+{
+    static std::atomic<juce::int64> count { 0 };
+    return ++count;
+}
+
 ImageHandler::ImageHandler (juce::String archivePath, juce::File cacheFolder)
 {
     if (archivePath.isEmpty() || ! juce::File::isAbsolutePath (archivePath) || ! juce::File (archivePath).existsAsFile())
@@ -104,9 +111,10 @@ juce::Image ImageHandler::readImage (const juce::String& path, bool onDemand, ju
     if (archiveMissing)
         return {};
 
-    // Keyed by the archive's identity and the entry (the next key for an image decoded on demand), and decoded
-    // without JUCE's PNG loader (a damaged image would crash it).
-    hashCode = (archiveIdentity + path).hashCode64() + (onDemand ? 1 : 0);
+    // Keyed by the archive's identity and the entry, and decoded without JUCE's PNG loader (a damaged image would
+    // crash it). An image decoded on demand tells its first use to the handler that decoded it, so its key is
+    // the handler's own (the next keys, one a handler): another handler of the same archive notes its own.
+    hashCode = (archiveIdentity + path).hashCode64() + (onDemand ? handlerNumber : 0);
     if (auto cached = juce::ImageCache::getFromHashCode (hashCode); cached.isValid())
         return cached;
 

@@ -61,6 +61,9 @@ public:
     juce::StringArray getUsedPaths() const;
 
 private:
+    /** Numbers the handlers of a process from 1. */
+    static juce::int64 nextHandlerNumber();
+
     struct UseLog
     {
         mutable std::mutex lock;
@@ -78,6 +81,7 @@ private:
     bool archiveMissing = false;
     std::unique_ptr<kvl::FileSystemProvider> provider;
     juce::String archiveIdentity; // path, size and time: the images' cache keys start with it
+    const juce::int64 handlerNumber = nextHandlerNumber(); // 1 for a process's first handler
     juce::StringArray rejectedPaths;
     std::shared_ptr<UseLog> useLog = std::make_shared<UseLog>();
 

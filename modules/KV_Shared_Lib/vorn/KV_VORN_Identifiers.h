@@ -11,6 +11,7 @@ namespace kelvra::vorn::Identifiers
 {
 // Patch metadata and library records. A patch is "patch" with the children "metadata" and
 // "parameter_data"; the library "MD_LIB" holds one "Patch" node per file with the same metadata.
+inline const juce::Identifier patchID { "patch" };
 inline const juce::Identifier metaDataID { "metadata" };
 inline const juce::Identifier paramDataID { "parameter_data" };
 inline const juce::Identifier pathID { "path" };
@@ -71,7 +72,11 @@ inline const juce::Identifier noTagID { "NO TAG" };
 // Per-user browser state, kept in the properties file.
 inline const juce::Identifier UserSettingsID { "VORN_Props" };
 inline const juce::Identifier programChangeID { "ProgChangeSlots" };
+/** Program-change slot n (1 to 128) is the child "Slot" + n of the programChangeID node. */
+inline const juce::Identifier programChangeSlotPrefixID { "Slot" };
 inline const juce::Identifier assignedPatchID { "assigned_patch" };
+/** The assigned patch of a slot that holds none. */
+inline const juce::Identifier emptySlotID { "Empty" };
 inline const juce::Identifier andOrStateID { "AndOrStates" };
 inline const juce::Identifier typeAndFilterStateID { "typeAndFilterState" };
 /** Its own key, so the type and timbre filters each keep their and/or mode. */
@@ -83,6 +88,8 @@ inline const juce::Identifier patchSortStateID { "PatchSortState" };
 inline const juce::Identifier searchBarStateID { "SearchBarState" };
 inline const juce::Identifier lastDirectorySavedID { "LastDirectorySaved" };
 inline const juce::Identifier GlobalDirectoryListStateID { "GlobalDirectoryList" };
+/** The value of the single-valued state nodes above (confirmations, overwrite mode, last save folder). */
+inline const juce::Identifier stateValueID { "state" };
 
 // Per-instance browser state, one tree per editor instance.
 inline const juce::Identifier PerInstanceState { "GUIProperties" };

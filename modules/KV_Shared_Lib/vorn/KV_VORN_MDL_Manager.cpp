@@ -19,7 +19,6 @@ namespace ids = Identifiers;
 
 namespace
 {
-    const juce::Identifier patchRootID { "patch" };
     const juce::Identifier collectionNameID { "name" };
     const juce::Identifier collectionInstrumentID { "instrument" };
     /** A parameter value's element in a patch (the parameter state's own tag). */
@@ -167,7 +166,7 @@ MDL_Manager::RescanResult MDL_Manager::scanPatchDirectories (TaskProgress* progr
             }
 
             const auto xml = getPatchOutlineFromFile (file);
-            if (xml == nullptr || ! xml->hasTagName (patchRootID.toString()))
+            if (xml == nullptr || ! xml->hasTagName (ids::patchID.toString()))
                 continue;
 
             auto patch = juce::ValueTree::fromXml (*xml);
@@ -329,7 +328,7 @@ void MDL_Manager::collectionRenamed (const juce::StringArray& paths, const juce:
 void MDL_Manager::scanAndAddPatch (juce::File& file)
 {
     const auto xml = getPatchFromFile (file);
-    if (xml == nullptr || ! xml->hasTagName (patchRootID.toString()))
+    if (xml == nullptr || ! xml->hasTagName (ids::patchID.toString()))
         return;
 
     const auto patch = juce::ValueTree::fromXml (*xml);
@@ -471,7 +470,7 @@ int MDL_Manager::importCollectionFile (TaskProgress* progress, juce::File file, 
         }
 
         // A child that is no patch of this instrument would be written, counted, and never listed.
-        if (testForInvalidPatch (child, juce::File()) || ! child.hasType (patchRootID)
+        if (testForInvalidPatch (child, juce::File()) || ! child.hasType (ids::patchID)
             || child.getChildWithName (ids::metaDataID)[ids::instrumentID].toString() != productName)
         {
             ++invalid;

@@ -14,13 +14,9 @@ namespace ids = Identifiers;
 
 namespace
 {
-    const juce::Identifier patchRootID { "patch" };
     const juce::Identifier parameterIdID { "id" };
     const juce::Identifier parameterValueID { "value" };
-    const juce::Identifier slotPrefix { "Slot" };
-    const juce::Identifier stateID { "state" };
     const juce::String directoryPrefix { "Dir" };
-    const juce::String emptySlotName { "Empty" };
     const juce::String orState { "or" };
     constexpr int numProgramSlots = 128;
     constexpr int maximumTags = 10;
@@ -143,7 +139,7 @@ juce::ValueTree PatchManager::createPatchTemplate()
     metadata.setProperty (ids::instrumentID, MDL_Manager::productName, nullptr);
     metadata.setProperty (ids::instrumentVersionID, MDL_Manager::formatVersion, nullptr);
 
-    juce::ValueTree patch { patchRootID };
+    juce::ValueTree patch { ids::patchID };
     patch.appendChild (metadata, nullptr);
     patch.appendChild (juce::ValueTree { ids::paramDataID }, nullptr);
     return patch;
@@ -202,7 +198,7 @@ juce::ValueTree PatchManager::readPatch (const juce::File& file) const
 
     // Another kind of XML file would become the current patch, and a quick save would write over it.
     const auto xml = libraryManager->getPatchFromFile (file);
-    return xml != nullptr && xml->hasTagName (patchRootID.toString()) ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
+    return xml != nullptr && xml->hasTagName (ids::patchID.toString()) ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
 }
 
 bool PatchManager::handlePatchLoad (juce::String path)
@@ -353,20 +349,21 @@ std::shared_ptr<juce::ValueTree> PatchManager::generateDefaultPerUserState()
     juce::ValueTree slots { ids::programChangeID };
     for (int i = 1; i <= numProgramSlots; ++i)
     {
-        juce::ValueTree slot { slotPrefix.toString() + juce::String (i) };
-        slot.setProperty (ids::assignedPatchID, emptySlotName, nullptr);
+        juce::ValueTree slot { ids::programChangeSlotPrefixID.toString() + juce::String (i) };
+        slot.setProperty (ids::assignedPatchID, ids::emptySlotID.toString(), nullptr);
         slot.setProperty (ids::pathID, juce::String(), nullptr);
         slots.appendChild (slot, nullptr);
     }
     state->appendChild (slots, nullptr);
 
     state->appendChild (juce::ValueTree { ids::andOrStateID, { { ids::typeAndFilterStateID, orState } } }, nullptr);
-    state->appendChild (juce::ValueTree { ids::qsConfirmationStateID, { { stateID, true } } }, nullptr);
-    state->appendChild (juce::ValueTree { ids::progChangeOverwriteStateID, { { stateID, true } } }, nullptr);
+    state->appendChild (juce::ValueTree { ids::qsConfirmationStateID, { { ids::stateValueID, true } } }, nullptr);
+    state->appendChild (juce::ValueTree { ids::progChangeOverwriteStateID, { { ids::stateValueID, true } } }, nullptr);
     state->appendChild (juce::ValueTree { ids::patchSortStateID, { { parameterIdID, defaultPatchSortState } } }, nullptr);
     state->appendChild (juce::ValueTree { ids::searchBarStateID, { { parameterIdID, defaultSearchBarState } } }, nullptr);
-    state->appendChild (juce::ValueTree { ids::lastDirectorySavedID, { { stateID, getUserPatchDirectory().getFullPathName() } } },
-                        nullptr);
+    state->appendChild (
+        juce::ValueTree { ids::lastDirectorySavedID, { { ids::stateValueID, getUserPatchDirectory().getFullPathName() } } },
+        nullptr);
     return state;
 }
 

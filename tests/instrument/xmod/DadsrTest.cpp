@@ -163,13 +163,23 @@ TEST (Dadsr, LoopOfInstantStagesStaysPut)
 
 TEST (Dadsr, LoopWithoutASampleRateTerminates)
 {
-    // Before it is prepared every stage takes no samples.
+    // Before it is prepared every stage takes no samples: each call runs the loop round once and stops at
+    // its restart, the start of the attack, instead of going round for ever.
     DADSR env;
     env.setLoop (true);
     env.noteOn();
     env.skip (32);
-    env.processSample();
-    SUCCEED();
+    EXPECT_EQ (env.getStage(), DADSR::attack);
+    EXPECT_EQ (env.getLevel(), 0.0f);
+
+    for (int i = 0; i < 100; ++i)
+    {
+        const auto out = env.processSample();
+        ASSERT_TRUE (std::isfinite (out)) << i;
+        EXPECT_GE (out, 0.0f) << i;
+        EXPECT_LE (out, 1.0f) << i;
+        EXPECT_EQ (env.getStage(), DADSR::attack) << i;
+    }
 }
 
 TEST (Dadsr, NoteOffInTheDelayOfAFreshEnvelopeEndsAtOnce)

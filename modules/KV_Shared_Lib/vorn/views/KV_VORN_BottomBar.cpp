@@ -15,6 +15,27 @@ namespace
     constexpr double defaultNote = 60.0;
     const char* const noteNames[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
 
+    // The note button's text insets: beside it a share of the font height, above and below a share of the button's.
+    constexpr double noteTextSideInset = 0.6, noteTextVerticalInset = 0.3;
+
+    /** The audition part's layout: its buttons in the right half, in a row a share of the part's height high. */
+    namespace auditionLayout
+    {
+        constexpr double rowMargin = 0.15; // above and below the row, of the part's height
+        constexpr double captionWidth = 0.5; // left of the buttons, of the part's width
+        constexpr double noteButtonWidth = 1.75, toggleGap = 0.25; // of the row's height
+    } // namespace auditionLayout
+
+    /** The bar's layout, in fractions of its width (its height for the row margin): one row, from the left the
+        init-patch cell, the two navigation buttons, a gap and the close cell; from the right the program-change
+        and random cells, the audition part before them. */
+    namespace barLayout
+    {
+        constexpr double rowMargin = 0.25; // above and below the row
+        constexpr double cellMargin = 0.0125; // each side of a cell's button
+        constexpr double cellWidth = 0.1, navigationWidth = 0.0375, gapWidth = 0.28;
+    } // namespace barLayout
+
     int r (double x)
     {
         return juce::roundToInt (x);
@@ -46,8 +67,8 @@ void DraggableButton::paint (juce::Graphics& g)
         colour = colour.withMultipliedAlpha (0.5f);
     g.setColour (colour);
 
-    const auto sideInset = juce::jmin (juce::jmin (getWidth(), getHeight()) / 4 + 2, r (0.6 * font.getHeight()));
-    const auto verticalInset = juce::jmin (r (0.3 * getHeight()), 4);
+    const auto sideInset = juce::jmin (juce::jmin (getWidth(), getHeight()) / 4 + 2, r (noteTextSideInset * font.getHeight()));
+    const auto verticalInset = juce::jmin (r (noteTextVerticalInset * getHeight()), 4);
     if (getWidth() - 2 * sideInset > 0)
         g.drawFittedText (getTextFromValue (getValue()), getLocalBounds().reduced (sideInset, verticalInset),
                           juce::Justification::centred, 2);
@@ -165,15 +186,16 @@ void BottomBar::AuditionComponent::resized()
 {
     const auto w = getWidth();
     const auto h = getHeight();
-    const auto my = r (0.15 * h);
-    const auto bh = juce::jmax (0, h - 2 * my);
+    const auto rowMargin = r (auditionLayout::rowMargin * h);
+    const auto rowHeight = juce::jmax (0, h - 2 * rowMargin);
 
-    juce::Rectangle<int> area (0, my, w, bh);
-    area.removeFromLeft (static_cast<int> (w * 0.5));
-    noteButton.setBounds (area.removeFromRight (juce::jmin (area.getWidth(), static_cast<int> (1.75 * bh))));
-    area.removeFromRight (static_cast<int> (bh * 0.25));
-    const auto side = juce::jmin (area.getWidth(), bh);
-    auditionToggle.setBounds (area.getRight() - side, my + (bh - side) / 2, side, side);
+    juce::Rectangle<int> area (0, rowMargin, w, rowHeight);
+    area.removeFromLeft (static_cast<int> (w * auditionLayout::captionWidth));
+    noteButton.setBounds (
+        area.removeFromRight (juce::jmin (area.getWidth(), static_cast<int> (auditionLayout::noteButtonWidth * rowHeight))));
+    area.removeFromRight (static_cast<int> (rowHeight * auditionLayout::toggleGap));
+    const auto side = juce::jmin (area.getWidth(), rowHeight);
+    auditionToggle.setBounds (area.getRight() - side, rowMargin + (rowHeight - side) / 2, side, side);
 }
 
 void BottomBar::AuditionComponent::lookAndFeelApplied()
@@ -278,26 +300,26 @@ void BottomBar::resized()
 {
     const auto w = getWidth();
     const auto h = getHeight();
-    const auto mx = r (0.0125 * w);
-    const auto my = r (0.25 * h);
-    const auto cell = r (0.1 * w);
-    const auto nav = r (0.0375 * w);
-    const auto gap = r (0.28 * w);
+    const auto cellMargin = r (barLayout::cellMargin * w);
+    const auto rowMargin = r (barLayout::rowMargin * h);
+    const auto cell = r (barLayout::cellWidth * w);
+    const auto nav = r (barLayout::navigationWidth * w);
+    const auto gap = r (barLayout::gapWidth * w);
 
-    juce::Rectangle<int> area (0, my, w, juce::jmax (0, h - 2 * my));
+    juce::Rectangle<int> area (0, rowMargin, w, juce::jmax (0, h - 2 * rowMargin));
 
-    initPatchButton.setBounds (area.removeFromLeft (cell).reduced (mx, 0));
+    initPatchButton.setBounds (area.removeFromLeft (cell).reduced (cellMargin, 0));
     prevButton.setBounds (area.removeFromLeft (nav));
     nextButton.setBounds (area.removeFromLeft (nav));
     area.removeFromLeft (gap);
-    closeButton.setBounds (area.removeFromLeft (cell).reduced (mx, 0));
+    closeButton.setBounds (area.removeFromLeft (cell).reduced (cellMargin, 0));
 
-    progChangeButton.setBounds (area.removeFromRight (cell).reduced (mx, 0));
+    progChangeButton.setBounds (area.removeFromRight (cell).reduced (cellMargin, 0));
     const auto randomCell = area.removeFromRight (cell);
-    randomButton.setBounds (randomCell.reduced (mx, 0));
+    randomButton.setBounds (randomCell.reduced (cellMargin, 0));
 
-    const auto inner = juce::jmax (0, juce::jmin (cell, area.getWidth()) - 2 * mx);
-    const auto right = randomCell.getX() - mx;
+    const auto inner = juce::jmax (0, juce::jmin (cell, area.getWidth()) - 2 * cellMargin);
+    const auto right = randomCell.getX() - cellMargin;
     const auto width = juce::jlimit (0, juce::jmax (0, right - area.getX()), inner + inner / 2);
     auditionComponent.setBounds (right - width, area.getY(), width, area.getHeight());
 

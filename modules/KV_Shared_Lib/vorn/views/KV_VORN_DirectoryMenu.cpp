@@ -16,9 +16,21 @@ namespace ids = Identifiers;
 
 namespace
 {
-    const juce::Identifier stateID { "state" };
     const juce::String saveLocationPrefix { "Save Location: " };
     constexpr int firstExtraRow = 2;
+
+    /** The menu's layout, in fractions of its width or height: the directory list with its header and footer on
+        the left, the import and export menu on the right. */
+    namespace layout
+    {
+        constexpr double listWidth = 0.7, importExportWidth = 0.3;
+        constexpr double headerHeight = 0.1, footerHeight = 0.1;
+        // The header's buttons, all one size, in one row from the left.
+        constexpr double buttonWidth = 0.05, buttonHeight = 0.05, buttonTop = 0.025;
+        constexpr double closeLeft = 0.01, addLeft = 0.15, removeLeft = 0.2, resetLeft = 0.45, editLeft = 0.525;
+        // The footer's save-folder button, then its label.
+        constexpr double footerButtonLeft = 0.01, footerButtonWidth = 0.05, footerButtonMargin = 0.03;
+    } // namespace layout
 
     juce::File desktopFolder()
     {
@@ -55,7 +67,8 @@ DirectoryMenu::DirectoryMenu (PatchManager& patchManagerToUse, juce::Array<juce:
     if (directories.size() > 1 && directories.getReference (1) == patchManager.getUserPatchDirectory())
         patchManager.createUserPatchDirectoryIfMissing();
 
-    const auto lastSaved = patchManager.getPerUserState().getChildWithName (ids::lastDirectorySavedID)[stateID].toString();
+    const auto lastSaved =
+        patchManager.getPerUserState().getChildWithName (ids::lastDirectorySavedID)[ids::stateValueID].toString();
     saveLocationLabel.setText (saveLocationText (lastSaved), juce::dontSendNotification);
 
     importExportMenu.holdsProtectedPatch = [this] (const juce::String& collection)
@@ -110,34 +123,34 @@ void DirectoryMenu::resized()
 {
     const auto w = getWidth();
     const auto h = getHeight();
-    const auto leftWidth = juce::jmin (w, rnd (0.7 * w));
-    const auto importExportWidth = juce::jmin (w, rnd (0.3 * w));
+    const auto listWidth = juce::jmin (w, rnd (layout::listWidth * w));
+    const auto importExportWidth = juce::jmin (w, rnd (layout::importExportWidth * w));
     importExportMenu.setBounds (w - importExportWidth, 0, importExportWidth, h);
-    whiteBorder.setBounds (0, 0, leftWidth, h);
+    whiteBorder.setBounds (0, 0, listWidth, h);
 
-    const auto headerHeight = juce::jmin (h, rnd (0.1 * h));
-    header.setBounds (0, 0, leftWidth, headerHeight);
+    const auto headerHeight = juce::jmin (h, rnd (layout::headerHeight * h));
+    header.setBounds (0, 0, listWidth, headerHeight);
 
-    const auto buttonWidth = rnd (0.05 * w);
-    const auto buttonHeight = rnd (0.05 * h);
-    const auto buttonY = rnd (0.025 * h);
-    closeButton.setBounds (rnd (0.01 * w), buttonY, buttonWidth, buttonHeight);
-    addDirectoryButton.setBounds (rnd (0.15 * w), buttonY, buttonWidth, buttonHeight);
-    removeDirectoryButton.setBounds (rnd (0.2 * w), buttonY, buttonWidth, buttonHeight);
-    resetButton.setBounds (rnd (0.45 * w), buttonY, buttonWidth, buttonHeight);
-    editButton.setBounds (rnd (0.525 * w), buttonY, buttonWidth, buttonHeight);
+    const auto buttonWidth = rnd (layout::buttonWidth * w);
+    const auto buttonHeight = rnd (layout::buttonHeight * h);
+    const auto buttonY = rnd (layout::buttonTop * h);
+    closeButton.setBounds (rnd (layout::closeLeft * w), buttonY, buttonWidth, buttonHeight);
+    addDirectoryButton.setBounds (rnd (layout::addLeft * w), buttonY, buttonWidth, buttonHeight);
+    removeDirectoryButton.setBounds (rnd (layout::removeLeft * w), buttonY, buttonWidth, buttonHeight);
+    resetButton.setBounds (rnd (layout::resetLeft * w), buttonY, buttonWidth, buttonHeight);
+    editButton.setBounds (rnd (layout::editLeft * w), buttonY, buttonWidth, buttonHeight);
 
-    const auto footerHeight = juce::jmin (h - headerHeight, rnd (0.1 * h));
-    directoryList.setBounds (0, headerHeight, leftWidth, h - headerHeight - footerHeight);
-    footer.setBounds (0, h - footerHeight, leftWidth, footerHeight);
+    const auto footerHeight = juce::jmin (h - headerHeight, rnd (layout::footerHeight * h));
+    directoryList.setBounds (0, headerHeight, listWidth, h - headerHeight - footerHeight);
+    footer.setBounds (0, h - footerHeight, listWidth, footerHeight);
 
-    const auto x0 = juce::jmin (leftWidth, rnd (0.01 * w));
-    const auto footerButtonWidth = juce::jmin (leftWidth - x0, rnd (0.05 * w));
-    const auto margin = rnd (0.03 * h);
-    changeSaveDirectoryButton.setBounds (x0, h - footerHeight + margin, juce::jmax (0, footerButtonWidth),
-                                         juce::jmax (0, footerHeight - 2 * margin));
-    saveLocationLabel.setBounds (x0 + footerButtonWidth, h - footerHeight, juce::jmax (0, leftWidth - x0 - footerButtonWidth),
-                                 footerHeight);
+    const auto footerButtonX = juce::jmin (listWidth, rnd (layout::footerButtonLeft * w));
+    const auto footerButtonWidth = juce::jmin (listWidth - footerButtonX, rnd (layout::footerButtonWidth * w));
+    const auto footerMargin = rnd (layout::footerButtonMargin * h);
+    changeSaveDirectoryButton.setBounds (footerButtonX, h - footerHeight + footerMargin, juce::jmax (0, footerButtonWidth),
+                                         juce::jmax (0, footerHeight - 2 * footerMargin));
+    saveLocationLabel.setBounds (footerButtonX + footerButtonWidth, h - footerHeight,
+                                 juce::jmax (0, listWidth - footerButtonX - footerButtonWidth), footerHeight);
 }
 
 DirectoryMenu::WhiteBorder::WhiteBorder()

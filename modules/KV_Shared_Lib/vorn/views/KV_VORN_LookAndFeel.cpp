@@ -1,6 +1,7 @@
 #include "KV_VORN_LookAndFeel.h"
 
 #include <KV_Shared_Lib/gui/KV_GlobalStyleSheet.h>
+#include <KV_Shared_Lib/vorn/KV_VORN_Identifiers.h>
 
 #include <cmath>
 
@@ -16,7 +17,7 @@ namespace
     constexpr float emptySlotDarkening = 0.4f;
     constexpr float textEditorBrightening = 0.4f;
     constexpr float buttonFontFraction = 0.8f;
-    const juce::String emptySlotText { "Empty" };
+    const juce::String emptySlotText = Identifiers::emptySlotID.toString();
     const juce::Colour placeholderColour { 0x80ffffff };
     const juce::Colour missingDirectoryColour { 0xffff0000 };
     const juce::Colour focusOutlineColour { 0xffcccccc };

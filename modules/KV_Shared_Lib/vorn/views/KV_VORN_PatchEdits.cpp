@@ -10,7 +10,6 @@ namespace ids = Identifiers;
 
 namespace
 {
-    const juce::Identifier stateID { "state" };
 }
 
 juce::String duplicateMessage (const juce::String& name, const juce::String& collection)
@@ -78,17 +77,17 @@ juce::String nameForCopy (const MDL_Manager& library, const juce::String& name, 
 bool asksBeforeQuickSave (const juce::ValueTree& perUserState)
 {
     const auto confirmation = perUserState.getChildWithName (ids::qsConfirmationStateID);
-    return ! confirmation.hasProperty (stateID) || static_cast<bool> (confirmation[stateID]);
+    return ! confirmation.hasProperty (ids::stateValueID) || static_cast<bool> (confirmation[ids::stateValueID]);
 }
 
 void stopAskingBeforeQuickSave (juce::ValueTree& perUserState)
 {
-    perUserState.getOrCreateChildWithName (ids::qsConfirmationStateID, nullptr).setProperty (stateID, false, nullptr);
+    perUserState.getOrCreateChildWithName (ids::qsConfirmationStateID, nullptr).setProperty (ids::stateValueID, false, nullptr);
 }
 
 void rememberSaveLocation (juce::ValueTree& perUserState, const juce::String& path)
 {
-    perUserState.getOrCreateChildWithName (ids::lastDirectorySavedID, nullptr).setProperty (stateID, path, nullptr);
+    perUserState.getOrCreateChildWithName (ids::lastDirectorySavedID, nullptr).setProperty (ids::stateValueID, path, nullptr);
 }
 
 void showCloseAlert (const SharedPointerHandle<gui::AlertManager>& alerts, const juce::String& title, const juce::String& message,

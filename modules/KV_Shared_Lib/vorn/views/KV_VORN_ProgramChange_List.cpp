@@ -11,9 +11,7 @@ namespace ids = Identifiers;
 
 namespace
 {
-    const juce::String emptySlot { "Empty" };
-    const juce::String slotPrefix { "Slot" };
-    const juce::Identifier stateID { "state" };
+    const juce::String emptySlot = ids::emptySlotID.toString();
     const juce::String singleDrop { "ProgramChange" };
     const juce::String multipleDrop { "ProgramChangeMulti" };
     const juce::String reorderDrop { "Reorder" };
@@ -117,7 +115,7 @@ void ProgramChange_List::clearRow (int row)
         return;
 
     slots.removeChild (row, nullptr);
-    juce::ValueTree fresh (slotPrefix + juce::String (row + 1));
+    juce::ValueTree fresh (ids::programChangeSlotPrefixID.toString() + juce::String (row + 1));
     fresh.setProperty (ids::assignedPatchID, emptySlot, nullptr);
     fresh.setProperty (ids::pathID, juce::String(), nullptr);
     slots.addChild (fresh, row, nullptr);
@@ -132,7 +130,7 @@ bool ProgramChange_List::testForRowOverwritten (int row) const
 
 bool ProgramChange_List::shouldAskBeforeOverwrite() const
 {
-    return static_cast<bool> (perUserState.getChildWithName (ids::progChangeOverwriteStateID)[stateID]);
+    return static_cast<bool> (perUserState.getChildWithName (ids::progChangeOverwriteStateID)[ids::stateValueID]);
 }
 
 void ProgramChange_List::assignToSlot (const juce::DragAndDropTarget::SourceDetails& details, int row)
@@ -186,7 +184,7 @@ void ProgramChange_List::handleDrop (DropKind kind, const juce::DragAndDropTarge
                 return;
             if (choice == "OK & Hide")
                 perUserState.getOrCreateChildWithName (ids::progChangeOverwriteStateID, nullptr)
-                    .setProperty (stateID, false, nullptr);
+                    .setProperty (ids::stateValueID, false, nullptr);
             finishDrop (kind);
         },
         { "OK", "OK & Hide", "Cancel" });

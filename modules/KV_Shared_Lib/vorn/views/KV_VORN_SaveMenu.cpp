@@ -14,7 +14,6 @@ namespace ids = Identifiers;
 namespace
 {
     const juce::Identifier ivtTreeType { "IVT" };
-    const juce::Identifier stateID { "state" };
     const juce::String noTagText = ids::noTagID.toString();
     const juce::String userCollection { "User" };
     const juce::String invalidTagMessage { "Invalid tag name. Please do not use commas or exclusively whitespace characters" };
@@ -51,6 +50,31 @@ namespace
     {
         return juce::jmax (0, static_cast<int> (x));
     }
+
+    /** The panel's layout, in fractions of its width W, its height H or a part's own size: four tag columns
+        (collection, category, type, timbre), each a caption, a list and an add row, then the metadata column. */
+    namespace layout
+    {
+        constexpr double tagColumnWidth = 0.185; // of W
+        constexpr double metadataColumnWidth = 0.26; // of W
+        constexpr double rowHeight = 0.1; // of H: captions, add rows and the metadata column's rows
+        constexpr double addRowOverlap = 0.004278075; // of H: an add row reaches this far up into its list
+        constexpr double addRowMargin = 0.05; // of the row height, round an add row's text bar
+        constexpr double addButtonWidth = 0.2; // of the text bar's width, at its right end
+        constexpr double addButtonMaximumWidth = 0.04; // of W
+        constexpr double addButtonInset = 0.02; // of H, above and below the add button
+        // The author caption's auto-fill button follows the caption's text, in what the text's height leaves.
+        constexpr double captionIndent = 0.125; // of the metadata column's width
+        constexpr double captionTextWidth = 0.75, captionTextHeight = 0.75; // of the caption's size
+        // The directory and refresh buttons on the "Collection" caption: each in a third of the column,
+        // inset a twelfth of the column each side.
+        constexpr double captionButtonMargin = 0.03; // of H, above and below them
+        constexpr double captionSlotsPerColumn = 3.0, captionInsetsPerColumn = 12.0;
+        // Drawn darker: the strip under the tag lists and the metadata column.
+        constexpr float footerTop = 0.89f, footerWidth = 0.74f, footerHeight = 0.11f;
+        constexpr float metadataLeft = 0.74f, metadataWidth = 0.26f;
+        constexpr float darkening = 0.8f;
+    } // namespace layout
 } // namespace
 
 //======================================================================================================
@@ -169,7 +193,7 @@ SaveMenu::SaveMenu (std::shared_ptr<juce::ValueTree>& perInstanceStateToUse, Pat
     addAndMakeVisible (metadataHeader);
 
     const auto& perUser = patchManager.getPerUserState();
-    saveLocation = fileOfPath (perUser.getChildWithName (ids::lastDirectorySavedID)[stateID].toString());
+    saveLocation = fileOfPath (perUser.getChildWithName (ids::lastDirectorySavedID)[ids::stateValueID].toString());
 
     initAddNewComp (addCollection, collectionList, "Add Collection Tag");
     initAddNewComp (addCategory, categoryList, "Add Category Tag");
@@ -542,7 +566,7 @@ void SaveMenu::chooseDirectory()
                                         const auto path = chosen.getFullPathName();
                                         safeThis->patchManager.getPerUserState()
                                             .getOrCreateChildWithName (ids::lastDirectorySavedID, nullptr)
-                                            .setProperty (stateID, path, nullptr);
+                                            .setProperty (ids::stateValueID, path, nullptr);
                                         if (safeThis->onSaveLocationChanged)
                                             safeThis->onSaveLocationChanged (path);
                                     });
@@ -572,12 +596,12 @@ void SaveMenu::paint (juce::Graphics& g)
     g.setColour (background);
     g.fillRect (-1.0f, -1.0f, w + 2.0f, h + 2.0f);
 
-    const auto darker = juce::Colour (static_cast<juce::uint8> (background.getRed() * 0.8f),
-                                      static_cast<juce::uint8> (background.getGreen() * 0.8f),
-                                      static_cast<juce::uint8> (background.getBlue() * 0.8f), background.getAlpha());
+    const auto darker = juce::Colour (static_cast<juce::uint8> (background.getRed() * layout::darkening),
+                                      static_cast<juce::uint8> (background.getGreen() * layout::darkening),
+                                      static_cast<juce::uint8> (background.getBlue() * layout::darkening), background.getAlpha());
     g.setColour (darker);
-    g.fillRect (0.0f, 0.89f * h, 0.74f * w, 0.11f * h);
-    g.fillRect (0.74f * w, 0.0f, 0.26f * w, h);
+    g.fillRect (0.0f, layout::footerTop * h, layout::footerWidth * w, layout::footerHeight * h);
+    g.fillRect (layout::metadataLeft * w, 0.0f, layout::metadataWidth * w, h);
 }
 
 void SaveMenu::resized()
@@ -587,18 +611,18 @@ void SaveMenu::resized()
     const auto W = static_cast<double> (width);
     const auto H = static_cast<double> (height);
 
-    const auto c = nearest (0.185 * W);
-    const auto r = nearest (0.26 * W);
-    const auto u = nearest (0.1 * H);
-    const auto m = nearest (0.05 * u);
-    const auto v = nearest (0.02 * H);
-    const auto b = nearest (0.04 * W);
-    const auto o = nearest (H * 0.004278075);
+    const auto tagColumnWidth = nearest (layout::tagColumnWidth * W);
+    const auto metadataWidth = nearest (layout::metadataColumnWidth * W);
+    const auto rowHeight = nearest (layout::rowHeight * H);
+    const auto addRowMargin = nearest (layout::addRowMargin * rowHeight);
+    const auto addButtonInset = nearest (layout::addButtonInset * H);
+    const auto addButtonMaximumWidth = nearest (layout::addButtonMaximumWidth * W);
+    const auto addRowOverlap = nearest (H * layout::addRowOverlap);
 
     // Left part: captions, lists, then the add row.
-    const auto h1 = juce::jmin (height, u);
-    const auto h2 = juce::jmax (0, juce::jmin (height - h1, u));
-    const auto hl = juce::jmax (0, height - h1 - h2);
+    const auto captionHeight = juce::jmin (height, rowHeight);
+    const auto addRowHeight = juce::jmax (0, juce::jmin (height - captionHeight, rowHeight));
+    const auto listHeight = juce::jmax (0, height - captionHeight - addRowHeight);
     auto x = 0;
     for (auto [header, list, box] :
          { std::tuple<ListHeader*, SaveMenu_List*, AddNewComp*> { &collectionHeader, &collectionList, &addCollection },
@@ -606,54 +630,58 @@ void SaveMenu::resized()
            { &typeHeader, &typeList, &addType },
            { &timbreHeader, &timbreList, &addTimbre } })
     {
-        const auto columnWidth = juce::jmax (0, juce::jmin (width - x, c));
-        header->setBounds (x, 0, columnWidth, h1);
-        list->setBounds (x, h1, columnWidth, hl);
+        const auto columnWidth = juce::jmax (0, juce::jmin (width - x, tagColumnWidth));
+        header->setBounds (x, 0, columnWidth, captionHeight);
+        list->setBounds (x, captionHeight, columnWidth, listHeight);
 
-        const auto boxBounds =
-            juce::Rectangle<int> (x + m, h1 + hl - o + m, juce::jmax (0, columnWidth - 2 * m), juce::jmax (0, h2 - 2 * m));
+        const auto boxBounds = juce::Rectangle<int> (x + addRowMargin, captionHeight + listHeight - addRowOverlap + addRowMargin,
+                                                     juce::jmax (0, columnWidth - 2 * addRowMargin),
+                                                     juce::jmax (0, addRowHeight - 2 * addRowMargin));
         box->bar.setBounds (boxBounds);
-        const auto buttonArea = boxBounds.reduced (0, v);
-        const auto s = juce::jmin (boxBounds.getWidth(), cut (0.2 * boxBounds.getWidth()));
-        box->button.setBounds (boxBounds.getRight() - s, buttonArea.getY(), juce::jmin (s, b), buttonArea.getHeight());
+        const auto buttonArea = boxBounds.reduced (0, addButtonInset);
+        const auto buttonWidth = juce::jmin (boxBounds.getWidth(), cut (layout::addButtonWidth * boxBounds.getWidth()));
+        box->button.setBounds (boxBounds.getRight() - buttonWidth, buttonArea.getY(),
+                               juce::jmin (buttonWidth, addButtonMaximumWidth), buttonArea.getHeight());
         x += columnWidth;
     }
 
     // Right column.
-    const auto columnWidth = juce::jmin (width, r);
+    const auto columnWidth = juce::jmin (width, metadataWidth);
     auto y = 0;
-    auto stack = [&] (juce::Component& component, int rowHeight)
+    auto stack = [&] (juce::Component& component, int stackedHeight)
     {
-        const auto rowH = juce::jmax (0, juce::jmin (height - y, rowHeight));
+        const auto rowH = juce::jmax (0, juce::jmin (height - y, stackedHeight));
         component.setBounds (width - columnWidth, y, columnWidth, rowH);
         y += rowH;
     };
-    stack (metadataHeader, u);
-    stack (nameHeader, u);
-    stack (nameBar, u);
-    stack (authorHeader, u);
-    stack (authorBar, u);
-    stack (notesHeader, u);
-    stack (notesBar, 3 * u);
+    stack (metadataHeader, rowHeight);
+    stack (nameHeader, rowHeight);
+    stack (nameBar, rowHeight);
+    stack (authorHeader, rowHeight);
+    stack (authorBar, rowHeight);
+    stack (notesHeader, rowHeight);
+    stack (notesBar, 3 * rowHeight);
 
     const auto caption = authorHeader.getBounds();
-    const auto s = juce::jmin (caption.getWidth(), cut (0.125 * r));
-    const auto k = juce::jmin (caption.getWidth() - s, cut (0.75 * caption.getWidth()));
-    authorAutoFill.setBounds (
-        caption.getX() + s + k, caption.getY() + m, juce::jmax (0, caption.getWidth() - s - k),
-        juce::jmax (0, caption.getHeight() - juce::jmin (caption.getHeight(), cut (0.75 * caption.getHeight())) - 2 * m));
+    const auto indent = juce::jmin (caption.getWidth(), cut (layout::captionIndent * metadataWidth));
+    const auto textWidth = juce::jmin (caption.getWidth() - indent, cut (layout::captionTextWidth * caption.getWidth()));
+    const auto textHeight = juce::jmin (caption.getHeight(), cut (layout::captionTextHeight * caption.getHeight()));
+    authorAutoFill.setBounds (caption.getX() + indent + textWidth, caption.getY() + addRowMargin,
+                              juce::jmax (0, caption.getWidth() - indent - textWidth),
+                              juce::jmax (0, caption.getHeight() - textHeight - 2 * addRowMargin));
 
     whiteBorder.setBounds (timbreList.getBounds());
 
     // The directory and refresh buttons sit on the "Collection" caption, with one slot left empty between them.
-    const auto e = nearest (0.03 * H);
-    const auto a = nearest (c / 12.0);
-    const auto t = nearest (c / 3.0);
-    const auto buttonHeight = juce::jmax (0, juce::jmin (height, u) - 2 * e);
-    const auto firstSlot = juce::jmin (width, t);
-    directoryButton.setBounds (a, e, juce::jmax (0, firstSlot - 2 * a), buttonHeight);
-    const auto emptySlot = juce::jmin (width - firstSlot, t);
-    const auto lastSlot = juce::jmin (width - firstSlot - emptySlot, t);
-    refreshButton.setBounds (firstSlot + emptySlot + a, e, juce::jmax (0, lastSlot - 2 * a), buttonHeight);
+    const auto buttonMargin = nearest (layout::captionButtonMargin * H);
+    const auto slotInset = nearest (tagColumnWidth / layout::captionInsetsPerColumn);
+    const auto slotWidth = nearest (tagColumnWidth / layout::captionSlotsPerColumn);
+    const auto buttonHeight = juce::jmax (0, juce::jmin (height, rowHeight) - 2 * buttonMargin);
+    const auto firstSlot = juce::jmin (width, slotWidth);
+    directoryButton.setBounds (slotInset, buttonMargin, juce::jmax (0, firstSlot - 2 * slotInset), buttonHeight);
+    const auto emptySlot = juce::jmin (width - firstSlot, slotWidth);
+    const auto lastSlot = juce::jmin (width - firstSlot - emptySlot, slotWidth);
+    refreshButton.setBounds (firstSlot + emptySlot + slotInset, buttonMargin, juce::jmax (0, lastSlot - 2 * slotInset),
+                             buttonHeight);
 }
 } // namespace kelvra::vorn

@@ -52,6 +52,8 @@ TEST_F (DelayPanelTest, PlacesEveryControlAtItsPoint)
     }
     EXPECT_EQ (p.timeBindingLine.getPosition(), juce::Point<int> (56, 57));
     EXPECT_EQ (p.modBindingLine.getPosition(), juce::Point<int> (252, 57));
+    // Design y 46 (11 above the line): centred on the line's stroke instead, in the opening the line leaves for it,
+    // since the header leaves too little room above the line for the capitals.
     EXPECT_EQ (p.timeLabel.getBounds(), juce::Rectangle<int> (77, 49, 58, 20));
     EXPECT_EQ (p.modLabel.getBounds(), juce::Rectangle<int> (273, 49, 58, 20));
     EXPECT_EQ (p.timeLabel.getText(), "TIME");

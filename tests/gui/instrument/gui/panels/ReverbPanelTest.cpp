@@ -113,6 +113,7 @@ TEST_F (ReverbPanelTest, PlacesEveryControlAtItsPoint)
            Case { p.filter, p.filter.extraWidth, 220, 160 }, Case { p.level, p.level.extraWidth, 318, 160 } })
         EXPECT_EQ (c.wrapper.getPosition(), juce::Point<int> (c.x - c.extraWidth / 2, c.y)) << c.x << "," << c.y;
     EXPECT_EQ (p.modBindingLine.getPosition(), juce::Point<int> (252, 57));
+    // Design y 46: centred on the line's stroke, as the delay's headings.
     EXPECT_EQ (p.modLabel.getBounds(), juce::Rectangle<int> (273, 49, 58, 20));
     EXPECT_EQ (p.getWidth(), p.backgroundImage.getWidth());
 }

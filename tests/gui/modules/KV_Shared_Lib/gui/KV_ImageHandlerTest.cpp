@@ -161,3 +161,25 @@ TEST (ImageHandler, PrefetchedImagesReachTheViewsAndOnlyTheDrawnOnesCountAsUsed)
     EXPECT_EQ (usedPaths (handler), "backgrounds/main.png buttons/menu.png sliders/knob.png");
     EXPECT_FALSE (handler.getImageOnDemand ("buttons/damaged.png").isValid());
 }
+
+TEST (ImageHandler, EachHandlerNotesTheFirstUseOfWhatItHandsOut)
+{
+    // A second handler of the same archive, while the first one's decoded image is still in JUCE's cache, hands
+    // out an image of its own: a first use it did not see would be missing from what it notes.
+    torvane::test::ScopedTestHome home;
+    const auto archive = makeArchive (home.getFolder());
+    const auto cache = home.getFolder().getChildFile ("cache");
+    juce::Image firstMenu;
+    {
+        ImageHandler first (archive.getFullPathName(), cache);
+        firstMenu = first.getImageOnDemand ("buttons/menu.png");
+        EXPECT_EQ (firstMenu.getPixelAt (1, 1), juce::Colours::red);
+        EXPECT_EQ (usedPaths (first), "buttons/menu.png");
+    }
+
+    ImageHandler second (archive.getFullPathName(), cache);
+    EXPECT_EQ (usedPaths (second), "");
+    const auto menu = second.getImageOnDemand ("buttons/menu.png");
+    EXPECT_EQ (menu.getPixelAt (1, 1), juce::Colours::red);
+    EXPECT_EQ (usedPaths (second), "buttons/menu.png");
+}

@@ -175,30 +175,30 @@ xmod clear 976 12 100 34
 xmod XLFO 16 16 110 30
 xmod L1Osc1FreqXlfoRtrg 30 56 38 26
 xmod L1Osc1FreqXlfoSync 70 56 38 26
-xmod L1Osc1FreqXlfoAmnt 35 90 66 58
-xmod L1Osc1FreqXlfoRate 35 168 66 58
+xmod L1Osc1FreqXlfoAmnt 35 90 66 58 # design y 94 (4 inside the wrapper at 90): a knob without artwork keeps its top at the design point, as an uncaptioned knob does, and the margin goes between it and its caption
+xmod L1Osc1FreqXlfoRate 35 168 66 58 # design y 172, as AMOUNT
 xmod L1Osc1FreqXlfoShp 120 56 192 192
 xmod Xlfo Shape Left 122 141 20 22
 xmod Xlfo Shape Right 290 141 20 22
-xmod L1Osc1FreqXlfoInt 396 56 84 20 # design 392: the value boxes are widened by 8 like the page boxes, so they sit 4 further right
-xmod L1Osc1FreqXlfoSh 396 104 84 20 # as FADE IN
-xmod L1Osc1FreqXlfoNoi 396 152 84 20 # as FADE IN
-xmod L1Osc1FreqXlfoPhs 396 200 84 20 # as FADE IN
+xmod L1Osc1FreqXlfoInt 396 56 84 20 # design 392: the text dropdowns are widened by 8 like the value boxes below, so they line up with them 4 further right
+xmod L1Osc1FreqXlfoSh 396 104 84 20
+xmod L1Osc1FreqXlfoNoi 396 152 84 20
+xmod L1Osc1FreqXlfoPhs 396 200 84 20
 xmod L1Osc1FreqXlfoPhsLck 396 228 84 20 # as FADE IN
 frame xadsr 516 78
 xadsr XADSR 594 16 110 30
 xadsr L1Osc1FreqXadsrLoop 22 56 38 26
 xadsr L1Osc1FreqXadsrSync 64 56 38 26
-xadsr L1Osc1FreqXadsrAmnt 28 90 66 58 # design 24: a knob without artwork keeps a margin inside its widened caption
+xadsr L1Osc1FreqXadsrAmnt 28 90 66 58 # design 28 94 (its wrapper at 24 90, made 8 wider): 4 high, as the X-LFO's AMOUNT
 xadsr L1Osc1FreqXadsrVel 28 168 66 58 # as AMOUNT
-xadsr L1Osc1FreqXadsrDel 612 56 84 20 # design 616: widened value column (see FADE IN), 8 wider, so its column starts 8 further left
+xadsr L1Osc1FreqXadsrDel 612 56 84 20 # design 616: the column's dropdowns are widened by 8 as FADE IN, so the column is 8 wider and starts 8 further left, the box 4 further right in it
 xadsr L1Osc1FreqXadsrAtt 612 84 84 20 # as DELAY
-xadsr L1Osc1FreqXadsrAttCrv 612 104 84 20 # as DELAY
+xadsr L1Osc1FreqXadsrAttCrv 612 104 84 20 # design 620: the column starts 8 further left, as DELAY's
 xadsr L1Osc1FreqXadsrDec 612 132 84 20 # as DELAY
-xadsr L1Osc1FreqXadsrDecCrv 612 152 84 20 # as DELAY
-xadsr L1Osc1FreqXadsrSus 612 180 84 20 # as DELAY
+xadsr L1Osc1FreqXadsrDecCrv 612 152 84 20 # design 620, as the attack CURVE
+xadsr L1Osc1FreqXadsrSus 612 180 84 20 # design 620, as the attack CURVE
 xadsr L1Osc1FreqXadsrRel 612 208 84 20 # as DELAY
-xadsr L1Osc1FreqXadsrRelCrv 612 228 84 20 # as DELAY
+xadsr L1Osc1FreqXadsrRelCrv 612 228 84 20 # design 620, as the attack CURVE
 frame slot1 1240 78
 slot1 FxSlot1EnableA 7 12 34 26
 slot1 FxSlot1EnableB 43 12 34 26
@@ -362,7 +362,7 @@ std::multimap<juce::String, juce::Rectangle<int>> drawnPlaces (const juce::Strin
 }
 } // namespace
 
-TEST (PartPlacementSnapshot, EveryControlOfEveryPageStandsAtItsDesignPlace)
+TEST (ControlPlacementSnapshot, EveryControlOfEveryPageStandsAtItsDesignPlace)
 {
     const auto pages = readPlacements();
     ASSERT_GE (pages.size(), 10u);
