@@ -14,6 +14,8 @@ namespace
 {
     const juce::Colour windowGrey { 0xFF2B2929 };
     const juce::Colour buttonFace { Style::DarkGrey.darker (0.4f) };
+    constexpr int alertMessageMaximumLines = 6;
+    constexpr float alertMessageShrinkStep = 0.9f;
 
     /** A part of an alert's bounds, given as fractions of its size. */
     juce::Rectangle<int> alertArea (juce::Rectangle<int> bounds, float left, float top, float width, float height)
@@ -272,8 +274,63 @@ void GlobalLookAndFeel::drawAlertComponentBase (juce::Graphics& g, juce::Rectang
     if (messageArea.isEmpty())
         messageArea = alertArea (bounds, 0.2f, 0.3f, 0.6f, 0.35f);
 
-    g.setFont (EmbeddedTypeface::createFamilyFont ("Sintony", 0.5f * titleHeight));
-    g.drawFittedText (message, messageArea, juce::Justification::centred, 6, 1.0f);
+    const auto area = messageArea.toFloat();
+    const auto layout =
+        layoutAlertMessage (message, EmbeddedTypeface::createFamilyFont ("Sintony", 0.5f * titleHeight), area, juce::Colours::white);
+    layout.draw (g, area.withSizeKeepingCentre (area.getWidth(), layout.getHeight()));
+}
+
+juce::TextLayout GlobalLookAndFeel::layoutAlertMessage (const juce::String& message, juce::Font font, juce::Rectangle<float> area,
+                                                        juce::Colour colour)
+{
+    const auto layOut = [&] (const juce::String& text, const juce::Font& withFont)
+    {
+        juce::AttributedString string;
+        string.setJustification (juce::Justification::horizontallyCentred);
+        string.setWordWrap (juce::AttributedString::byWord);
+        string.append (text, withFont, colour);
+        juce::TextLayout layout;
+        layout.createLayout (string, area.getWidth());
+        return layout;
+    };
+    const auto fits = [&area] (const juce::TextLayout& layout)
+    {
+        if (layout.getHeight() > area.getHeight())
+            return false;
+        for (int i = 0; i < layout.getNumLines(); ++i)
+            if (layout.getLine (i).getLineBoundsX().getLength() > area.getWidth())
+                return false;
+        return true;
+    };
+
+    // The lines break only between words: the font shrinks until the message fits, down to six lines'
+    // height; what still does not fit is cut after the last whole line that does, and ends in an ellipsis.
+    const auto smallest = juce::jmin (font.getHeight(), area.getHeight() / float (alertMessageMaximumLines));
+    auto layout = layOut (message, font);
+    while (! fits (layout) && font.getHeight() > smallest)
+    {
+        font.setHeight (juce::jmax (smallest, font.getHeight() * alertMessageShrinkStep));
+        layout = layOut (message, font);
+    }
+
+    if (layout.getHeight() <= area.getHeight())
+        return layout;
+
+    auto shownLines = 0;
+    for (int i = 0; i < layout.getNumLines(); ++i)
+        if (layout.getLine (i).getLineBoundsY().getEnd() <= area.getHeight())
+            shownLines = i + 1;
+
+    // The last shown line gives up whole words until the ellipsis fits behind it.
+    const auto end = shownLines > 0 ? layout.getLine (shownLines - 1).stringRange.getEnd() : 0;
+    auto kept = message.substring (0, end).trimEnd();
+    for (;;)
+    {
+        auto cut = layOut (kept + "...", font);
+        if (cut.getNumLines() <= juce::jmax (1, shownLines) || kept.isEmpty())
+            return cut;
+        kept = kept.substring (0, juce::jmax (0, kept.trimEnd().lastIndexOfAnyOf (" \t\n"))).trimEnd();
+    }
 }
 
 void GlobalLookAndFeel::drawAlertWithTextbox (juce::Graphics& g, juce::Rectangle<int> bounds, juce::String title,

@@ -44,6 +44,12 @@ public:
     virtual void drawNotificationAlert (juce::Graphics&, juce::Rectangle<int> bounds, juce::String title, juce::String message,
                                         juce::Rectangle<int> titleArea, juce::Rectangle<int> messageArea);
 
+    /** An alert's message in `colour`, centred, in lines of at most the area's width that break only between
+        words (and at a newline); smaller than `font` when it must be to fit the area's height, never smaller
+        than six lines' height, and cut after the last whole line that fits, with an ellipsis. */
+    static juce::TextLayout layoutAlertMessage (const juce::String& message, juce::Font font, juce::Rectangle<float> area,
+                                                juce::Colour colour);
+
 protected:
     /** A popup-menu separator: an engraved line two pixels high across the middle of the item. */
     static void drawEngravedSeparator (juce::Graphics&, juce::Rectangle<int> area);

@@ -90,6 +90,14 @@ juce::String Parameter_Display::getCurrentPatchName() const
         .toString();
 }
 
+juce::String Parameter_Display::getShownPatchName() const
+{
+    const auto name = getCurrentPatchName();
+    if (patchManager == nullptr || ! patchManager->hasCurrentPatchLostItsFile())
+        return name;
+    return (name + unsavedSuffix).trim();
+}
+
 void Parameter_Display::initLabelText()
 {
     if (patchManager == nullptr)
@@ -153,7 +161,14 @@ void Parameter_Display::timerCallback()
 void Parameter_Display::patchChanged (kelvra::vorn::PatchManager*)
 {
     stopTimer();
-    setText (getCurrentPatchName());
+    setText (getShownPatchName());
+}
+
+void Parameter_Display::currentPatchFileRemoved (kelvra::vorn::PatchManager*)
+{
+    // A value, its edit or the quick-save message keeps its hold; the name that follows it is marked.
+    if (! isTimerRunning() && ! isEditingValue())
+        setText (getShownPatchName());
 }
 
 void Parameter_Display::patchOverwritten (kelvra::vorn::PatchManager*)

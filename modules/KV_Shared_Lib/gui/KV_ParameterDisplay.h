@@ -24,6 +24,8 @@ public:
     static constexpr int holdMilliseconds = 4000;
     inline static const juce::String quickSavedText { "Patch Quick Saved" };
     inline static const juce::String initName { "Init" };
+    /** Follows the name of a patch whose file went away while its sound stayed loaded. */
+    inline static const juce::String unsavedSuffix { " (unsaved)" };
     static constexpr int parameterNameLength = 50;
     static constexpr int parameterTextLength = 5;
 
@@ -59,6 +61,7 @@ public:
     void timerCallback() override;
     void patchChanged (kelvra::vorn::PatchManager* manager) override;
     void patchOverwritten (kelvra::vorn::PatchManager* manager) override;
+    void currentPatchFileRemoved (kelvra::vorn::PatchManager* manager) override;
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
     /** Shows the value of the slider's parameter, named by the slider's component name. */
     virtual void sliderClicked (juce::Slider* slider);
@@ -78,6 +81,8 @@ public:
 private:
     /** The current patch's name, as stored. */
     juce::String getCurrentPatchName() const;
+    /** The name as the display shows it: marked unsaved once the patch's file went away. */
+    juce::String getShownPatchName() const;
 
     juce::AudioProcessorValueTreeState& parameterState;
     kelvra::vorn::PatchManager* patchManager;

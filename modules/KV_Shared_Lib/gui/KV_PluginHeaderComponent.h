@@ -151,7 +151,11 @@ public:
         const auto metadata = manager->getCurrentPatch().getChildWithName (kelvra::vorn::Identifiers::metaDataID);
         favouriteButton.setToggleState (static_cast<bool> (metadata[kelvra::vorn::Identifiers::favID]),
                                         juce::dontSendNotification);
+        favouriteButton.setEnabled (! manager->hasCurrentPatchLostItsFile());
     }
+
+    /** A patch without its file has no library entry to mark: the heart rests until a patch has one. */
+    void currentPatchFileRemoved (kelvra::vorn::PatchManager*) override { favouriteButton.setEnabled (false); }
 
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override
     {

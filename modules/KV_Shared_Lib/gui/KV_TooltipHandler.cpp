@@ -13,6 +13,7 @@ namespace
     constexpr float tipWidthScale = 1.2f;
     constexpr float tipFontScale = 0.5f;
     constexpr float tipCornerSize = 2.0f;
+    constexpr float editorHighlightAlpha = 0.3f;
     constexpr int millisecondsPerSecond = 1000;
 
     // Unit letters fall away; d/D (dotted) and t/T (triplet) stay for tempo divisions such as "1/8D".
@@ -105,6 +106,32 @@ TooltipHandler::Tip::Tip()
 }
 
 TooltipHandler::Tip::~Tip() = default;
+
+juce::TextEditor* TooltipHandler::Tip::ValueLabel::createEditorComponent()
+{
+    auto* editor = juce::Label::createEditorComponent();
+    const auto text = findColour (juce::Label::textColourId);
+    for (const int id : { int (juce::TextEditor::textColourId), int (juce::TextEditor::highlightedTextColourId),
+                          int (juce::CaretComponent::caretColourId) })
+        editor->setColour (id, text);
+    editor->setColour (juce::TextEditor::highlightColourId, text.withAlpha (editorHighlightAlpha));
+    for (const int id : { juce::TextEditor::backgroundColourId, juce::TextEditor::outlineColourId,
+                          juce::TextEditor::focusedOutlineColourId, juce::TextEditor::shadowColourId })
+        editor->setColour (id, juce::Colours::transparentBlack);
+
+    // The same font and place as the value shown: centred in the label's border, which keeps it off the rim.
+    editor->setIndents (0, 0);
+    editor->setBorder ({});
+    editor->setJustification (getJustificationType());
+    editor->applyFontToAllText (getFont());
+    return editor;
+}
+
+void TooltipHandler::Tip::ValueLabel::resized()
+{
+    if (auto* editor = getCurrentTextEditor())
+        editor->setBounds (getBorderSize().subtractedFrom (getLocalBounds()));
+}
 
 void TooltipHandler::Tip::lookAndFeelChanged()
 {

@@ -112,7 +112,19 @@ public:
         juce::Label& getLabel() noexcept { return label; }
 
     private:
-        juce::Label label;
+        /** Types in the tip's own colours, where the value stood: the plain label's editor takes the
+            editor-wide text colours (black when selected) and starts at the left edge, under the rim. */
+        class ValueLabel : public juce::Label
+        {
+        public:
+            /** The editor covers the area the value is drawn in, inside the label's border. */
+            void resized() override;
+
+        protected:
+            juce::TextEditor* createEditorComponent() override;
+        };
+
+        ValueLabel label;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Tip)
     };

@@ -191,6 +191,27 @@ void PatchManager::nodeSelected (juce::ValueTree& node)
     handlePatchLoad (node[ids::pathID].toString());
 }
 
+void PatchManager::nodeRemoved (juce::ValueTree&)
+{
+    const auto& library = libraryManager->mdLib;
+    for (auto slot : perUserState->getChildWithName (ids::programChangeID))
+    {
+        const auto path = slot[ids::pathID].toString();
+        if (path.isEmpty() || hasEntry (library, path))
+            continue;
+        slot.setProperty (ids::assignedPatchID, emptySlotName, nullptr);
+        slot.setProperty (ids::pathID, juce::String(), nullptr);
+    }
+
+    // The sound stays, but nothing may name the removed file as its own: not the header, nor a quick
+    // save, nor the state stored for the next start.
+    if (currentPatchFile == juce::File() || hasEntry (library, currentPatchFile.getFullPathName()))
+        return;
+    currentPatchFile = juce::File();
+    currentPatchLostItsFile = true;
+    callListeners ([this] (Listener& listener) { listener.currentPatchFileRemoved (this); });
+}
+
 juce::ValueTree PatchManager::readPatch (const juce::File& file) const
 {
     if (! file.existsAsFile())
@@ -235,6 +256,7 @@ void PatchManager::applyLibraryMarks (juce::ValueTree& patch, const juce::String
 void PatchManager::restoreState (juce::ValueTree& patch, juce::String path)
 {
     cancelPendingUpdate();
+    currentPatchLostItsFile = false;
 
     // An undo or redo restores the values and the current patch itself; only the file follows.
     if (! isUndoingOrRedoing())
@@ -471,6 +493,7 @@ bool PatchManager::savePatch (juce::ValueTree metadata, juce::String directory, 
     if (hadEntry)
         libraryManager->removePatch (targetPath, false, false);
 
+    currentPatchLostItsFile = false;
     setCurrentPatch (patch);
 
     auto saved = target;

@@ -43,6 +43,8 @@ public:
         virtual void patchChanged (PatchManager*) {}
         /** A save wrote over the current patch's file. */
         virtual void patchOverwritten (PatchManager*) {}
+        /** The current patch's file left the library (to the trash, say); its sound stays loaded. */
+        virtual void currentPatchFileRemoved (PatchManager*) {}
     };
 
     /** Takes ownership of the library, which has loaded its files already. */
@@ -77,6 +79,8 @@ public:
     virtual std::shared_ptr<juce::ValueTree> generateDefaultPerUserState();
     virtual juce::ValueTree& getPerUserState();
     void nodeSelected (juce::ValueTree& node) override;
+    /** Entries left the library: the program-change slots and the current patch forget the files that went. */
+    void nodeRemoved (juce::ValueTree& node) override;
     /** Writes a patch file from the current state. The new file is complete before anything else is
         touched; false (the old file, the library and the current patch as they were) when it cannot be
         written, the name cannot be a file name or the collection breaks the patch names' rules. */
@@ -107,6 +111,9 @@ public:
 
     const juce::ValueTree& getCurrentPatch() const noexcept { return currentPatch; }
     const juce::File& getCurrentPatchFile() const noexcept { return currentPatchFile; }
+    /** Whether the current patch's file left the library while its sound stayed loaded: the sound has no
+        file until it is saved or another patch loads. */
+    bool hasCurrentPatchLostItsFile() const noexcept { return currentPatchLostItsFile; }
     MDL_Manager& getLibraryManager() const noexcept { return *libraryManager; }
     juce::UndoManager* getUndoManager() const noexcept { return undoManager; }
 
@@ -150,6 +157,7 @@ protected:
     juce::AudioProcessorValueTreeState& parameterState;
     juce::ValueTree currentPatch;
     juce::File currentPatchFile;
+    bool currentPatchLostItsFile = false;
     juce::ValueTree libraryTree;
     std::function<bool (juce::File)> rescanFilter;
 

@@ -627,6 +627,8 @@ void PatchLibrary::nodeRemoved (juce::ValueTree&)
     updateListboxData();
     collectionList.selectRow (0, true, true);
     updateListboxesAfterSave (stored);
+    // The patch manager emptied the slots of the files that went.
+    programChangeList.repaint();
 
     const auto newRange =
         viewport->getViewedComponent() != nullptr ? viewport->getViewedComponent()->getHeight() - viewport->getViewHeight() : 0;

@@ -187,9 +187,13 @@ void PatchLibrary_List::selectedRowsChanged (int lastRowSelected)
     }
     else
     {
-        repaint();
         writeToPerInstanceState();
     }
+
+    // The list repaints only the rows whose selection changed, but the collection column's mark of the
+    // current patch shows while "ALL" is selected: every row may change.
+    if (lastRowSelected == 0 || isCollectionList())
+        repaint();
 
     for (int i = 0; i < listTree.getNumChildren(); ++i)
         setChildSelected (i, false);

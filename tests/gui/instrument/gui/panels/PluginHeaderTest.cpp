@@ -244,6 +244,50 @@ TEST_F (PluginHeaderTest, TheFavouriteFollowsTheCurrentPatchAndMarksItsLibraryEn
     EXPECT_FALSE (header.getFavouriteButton().getToggleState());
 }
 
+TEST_F (PluginHeaderTest, APatchWhoseCollectionWentToTheTrashIsNamedUnsavedWithoutHeartOrSlot)
+{
+    auto& manager = instrument->patchManager;
+    auto& library = manager.getLibraryManager();
+    const auto folder = torvane::utils::paths::getUserPatchFolder();
+    folder.createDirectory();
+    const auto save = [&] (const juce::String& name, const juce::String& collection)
+    {
+        juce::ValueTree metadata (ids::metaDataID);
+        metadata.setProperty (ids::nameID, name, nullptr).setProperty (ids::collectionID, collection, nullptr);
+        EXPECT_TRUE (manager.savePatch (metadata, folder.getFullPathName(), false));
+        return manager.getCurrentPatchFile().getFullPathName();
+    };
+    const auto kept = save ("Kept", "Stays");
+    const auto doomed = save ("Doomed", "Goes");
+
+    auto slots = manager.getPerUserState().getChildWithName (ids::programChangeID);
+    slots.getChild (0).setProperty (ids::assignedPatchID, "Doomed", nullptr).setProperty (ids::pathID, doomed, nullptr);
+    slots.getChild (1).setProperty (ids::assignedPatchID, "Kept", nullptr).setProperty (ids::pathID, kept, nullptr);
+    ASSERT_EQ (header.getPresetDisplay().getText(), "Doomed");
+    ASSERT_TRUE (header.getFavouriteButton().isEnabled());
+
+    // A value on show keeps its hold; the name that follows it is marked.
+    juce::Slider volume;
+    volume.setName ("MasterVolume");
+    header.getPresetDisplay().sliderClicked (&volume);
+    ASSERT_TRUE (library.deleteCollection ("Goes"));
+    ASSERT_FALSE (juce::File (doomed).exists());
+    EXPECT_TRUE (header.getPresetDisplay().isShowingValue());
+    header.getPresetDisplay().timerCallback();
+
+    EXPECT_EQ (header.getPresetDisplay().getText(), "Doomed (unsaved)");
+    EXPECT_FALSE (header.getFavouriteButton().isEnabled()) << "no library entry left to mark";
+    EXPECT_EQ (manager.getCurrentPatchFile(), juce::File()) << "a quick save or the stored state must not name it";
+    EXPECT_EQ (slots.getChild (0)[ids::assignedPatchID].toString(), "Empty");
+    EXPECT_EQ (slots.getChild (0)[ids::pathID].toString(), "");
+    EXPECT_EQ (slots.getChild (1)[ids::assignedPatchID].toString(), "Kept") << "other slots stay";
+
+    library.selectPatch (kept, true);
+    EXPECT_EQ (header.getPresetDisplay().getText(), "Kept");
+    EXPECT_TRUE (header.getFavouriteButton().isEnabled());
+    EXPECT_FALSE (manager.hasCurrentPatchLostItsFile());
+}
+
 TEST_F (PluginHeaderTest, ThePressedSliderOfAParameterShowsItsValue)
 {
     juce::Slider volume, other;

@@ -1,6 +1,8 @@
+#include <KV_Shared_Lib/gui/KV_EmbeddedTypeface.h>
 #include <KV_Shared_Lib/gui/KV_FocusCaret.h>
 #include <KV_Shared_Lib/gui/KV_GlobalLookAndFeel.h>
 #include <KV_Shared_Lib/gui/KV_GlobalStyleSheet.h>
+#include <KV_Shared_Lib/gui/KV_PluginFooterComponent.h>
 #include <gui/support/Rendering.h>
 #include <support/MessagePump.h>
 
@@ -175,6 +177,45 @@ TEST_F (GlobalLookAndFeelTest, ALongMessageIsCutToSixLinesNeverSqueezed)
                 break;
             }
     EXPECT_EQ (rows, 0);
+}
+
+TEST_F (GlobalLookAndFeelTest, AlertMessagesBreakBetweenWordsAndFitTheirArea)
+{
+    // The editor's alerts are half its 2600-point width and 35 % of its height (extended or not); smaller
+    // owners give smaller ones. The message takes 60 % by 35 %, in a font of 7.5 % of the alert's height.
+    const std::pair<int, int> alerts[] = { { 1300, 527 }, { 1300, 428 }, { 900, 400 }, { 600, 300 } };
+    const juce::String messages[] = {
+        kelvra::gui::PluginFooterComponent::Texts::clearQuestion,
+        "No audio device is open, so Torvane plays no sound.\nStart a JACK server, or choose a device on the settings "
+        "page (the gear in the header).",
+        "Move the selected collection to the trash?\nThis action cannot be undone.",
+    };
+
+    for (const auto& [width, height] : alerts)
+    {
+        const juce::Rectangle<float> area (0.0f, 0.0f, 0.6f * float (width), 0.35f * float (height));
+        const auto font = kelvra::gui::EmbeddedTypeface::createFamilyFont ("Sintony", 0.075f * float (height));
+        for (const auto& message : messages)
+        {
+            const auto layout = kelvra::gui::GlobalLookAndFeel::layoutAlertMessage (message, font, area, juce::Colours::white);
+            const auto where = juce::String (width) + "x" + juce::String (height) + ": " + message.substring (0, 20);
+            ASSERT_GT (layout.getNumLines(), 0) << where;
+            EXPECT_LE (layout.getHeight(), area.getHeight()) << where;
+
+            juce::String joined;
+            for (int i = 0; i < layout.getNumLines(); ++i)
+            {
+                const auto& line = layout.getLine (i);
+                EXPECT_LE (line.getLineBoundsX().getLength(), area.getWidth()) << where << " line " << i;
+                const auto start = line.stringRange.getStart();
+                // Every line but the first starts after a space or a newline, so no word is split.
+                if (i > 0)
+                    EXPECT_TRUE (juce::CharacterFunctions::isWhitespace (message[start - 1])) << where << " line " << i;
+                joined << message.substring (start, line.stringRange.getEnd());
+            }
+            EXPECT_EQ (joined, message) << where << ": the whole message, nothing cut";
+        }
+    }
 }
 
 TEST_F (GlobalLookAndFeelTest, SetsTheSharedColoursAndTheWindowGrey)

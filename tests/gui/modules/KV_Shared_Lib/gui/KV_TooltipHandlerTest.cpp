@@ -1,5 +1,6 @@
 #include <KV_Shared_Lib/gui/KV_ComponentHelpers.h>
 #include <KV_Shared_Lib/gui/KV_TooltipHandler.h>
+#include <gui/lookandfeel/Global.h>
 #include <support/AllocationCounter.h>
 #include <support/MessagePump.h>
 #include <support/TestProcessor.h>
@@ -294,6 +295,44 @@ TEST_F (TipTest, TheHideTimeoutFollowsTheSetting)
             return;
     }
     GTEST_SKIP() << "the shared display never left this window the keyboard focus";
+}
+
+TEST_F (TipTest, ItsEditorTypesInTheTipsColourWhereTheValueStood)
+{
+    // The editor's look: white text on a dark bubble whose scheme draws selected text black.
+    torvane::lookandfeel::Global editorLook;
+    root.setLookAndFeel (&editorLook);
+    recordingKnob.tipFormatter = [] (float) { return juce::String ("20000.0 Hz"); };
+    click (recordingKnob);
+    ASSERT_TRUE (tip().isVisible());
+
+    // The light pixels of the middle rows, between the bubble's rims (a 3-pixel line 1.5 pixels in).
+    const auto lightPixels = [this]
+    {
+        const auto image = tip().createComponentSnapshot (tip().getLocalBounds());
+        juce::Rectangle<int> box;
+        int count = 0;
+        for (int y = 16; y < image.getHeight() - 16; ++y)
+            for (int x = 5; x < image.getWidth() - 5; ++x)
+                if (image.getPixelAt (x, y).getBrightness() > 0.8f)
+                {
+                    box = count++ == 0 ? juce::Rectangle<int> (x, y, 1, 1) : box.getUnion ({ x, y, 1, 1 });
+                }
+        return std::pair { count, box };
+    };
+    const auto [shownCount, shown] = lightPixels();
+    ASSERT_GT (shownCount, 0) << "the value shows in the tip's colour";
+
+    tip().getLabel().showEditor();
+    ASSERT_NE (tip().getLabel().getCurrentTextEditor(), nullptr);
+    const auto [editedCount, edited] = lightPixels();
+    tip().getLabel().hideEditor (true);
+
+    EXPECT_GT (editedCount, shownCount / 2) << "the selected old value is drawn light, not black";
+    EXPECT_NEAR (edited.getX(), shown.getX(), 3) << "the value keeps its place, clear of the left rim";
+    EXPECT_NEAR (edited.getRight(), shown.getRight(), 3);
+    EXPECT_NEAR (edited.getCentreY(), shown.getCentreY(), 3);
+    root.setLookAndFeel (&lookAndFeel);
 }
 
 TEST_F (TipTest, AFullRingKeepsItsQueueAndDropsTheNewID)

@@ -520,6 +520,40 @@ TEST_F (LibraryPanel, ADoubleClickLoadsAndCloses)
     EXPECT_EQ (currentPatchName(), "Lead 10");
 }
 
+TEST_F (LibraryPanel, ChoosingAnotherCollectionRepaintsTheCurrentPatchsMarkAtOnce)
+{
+    /** Records what the collection column draws: each row's text and whether it carries the mark. */
+    struct Recorder : torvane::lookandfeel::PatchBrowser
+    {
+        juce::Array<std::pair<juce::String, bool>> drawn;
+        void drawListboxRow (int rowNumber, juce::Graphics& g, int w, int h, const juce::String& text, bool isSelected,
+                             bool isMarked) override
+        {
+            drawn.add ({ text, isMarked });
+            PatchBrowser::drawListboxRow (rowNumber, g, w, h, text, isSelected, isMarked);
+        }
+        bool drew (const juce::String& text, bool marked) const { return drawn.contains ({ text, marked }); }
+    };
+
+    build();
+    Recorder recorder;
+    const juce::ScopedValueSetter<kelvra::vorn::LookAndFeel*> drawWith (panel->collectionList.browserLookAndFeel, &recorder);
+    clickRow (panel->patchList, rowOf (panel->patchList, "Acid Bass"));
+    ASSERT_EQ (currentPatchName(), "Acid Bass");
+    ASSERT_EQ (selectedTexts (panel->collectionList), juce::StringArray ("ALL"));
+
+    // With "ALL" chosen the current patch's collection carries the mark on screen.
+    panel->collectionList.repaint();
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return recorder.drew ("Factory B", true); }, 10000));
+    MessagePump::run (100);
+
+    recorder.drawn.clear();
+    clickRow (panel->collectionList, rowOf (panel->collectionList, "Factory A"));
+    EXPECT_TRUE (MessagePump::runUntil ([&] { return recorder.drew ("Factory B", false); }, 10000))
+        << "the mark of the collection no longer chosen is painted away";
+    EXPECT_FALSE (recorder.drew ("Factory B", true));
+}
+
 TEST_F (LibraryPanel, TheHeartMarksAFavourite)
 {
     build();
