@@ -134,7 +134,7 @@ std::vector<Sound> bassAndLeadSounds()
         // A chord-capable lead: five voices, fast attack, a bright filter envelope and a delay to fill gaps.
         { "Poly Lead", "Lead", "Analog,Poly,", "Bright,Brassy,",
           "Polyphonic sawtooth lead for chordal lines; velocity brightens it and the delay fills the gaps.",
-          withTouch (Settings { { "MasterVolume", 1 },
+          withTouch (Settings { { "MasterVolume", 0.955 },
                                 { "LayerMode", layerA },
                                 { "ControlsPoly", 8 },
                                 { "Osc2Sawtooth", 1 },

@@ -11,7 +11,7 @@ std::vector<Sound> ensembleSounds()
         // Pulse-width motion from two X-Mod LFOs at unrelated rates, so the pad never repeats itself.
         { "Evolving Motion Pad", "Pad", "Analog,Evolving,Wide,", "Warm,Moving,",
           "Two pulse layers whose widths and cutoffs drift on X-Mod LFOs of unrelated periods: a pad that keeps changing.",
-          Settings { { "MasterVolume", 0.766 },
+          Settings { { "MasterVolume", 0.588 },
                      { "LayerMode", stack },
                      { "ControlsPoly", 8 },
                      { "Osc1Sawtooth", 0 },
@@ -23,7 +23,7 @@ std::vector<Sound> ensembleSounds()
                      { "FilterCutoff", 0.64 },
                      { "FilterResonance", 0.2 },
                      { "FilterKeyboard", 0.5 },
-                     { "AmplifierAttack", 0.62 },
+                     { "AmplifierAttack", 0.47 },
                      { "AmplifierRelease", 0.66 },
                      { "L1Osc1PulseWidthXlfoAmnt", 0.35 },
                      { "L1Osc1PulseWidthXlfoRate", 0.62 },
@@ -40,7 +40,7 @@ std::vector<Sound> ensembleSounds()
         // Open: the filter wide, an octave of sawtooths and a shimmering delay.
         { "Open Poly Pad", "Pad", "Modern,Wide,", "Warm,Airy,",
           "Open sawtooths an octave apart with a shimmering chorus: a pad that cuts through a mix.",
-          Settings { { "MasterVolume", 0.714 },
+          Settings { { "MasterVolume", 0.682 },
                      { "LayerMode", layerA },
                      { "ControlsPoly", 10 },
                      { "Osc2Sawtooth", 1 },
@@ -50,7 +50,7 @@ std::vector<Sound> ensembleSounds()
                      { "MixerNoiseLevel", 0.1 },
                      { "FilterCutoff", 0.86 },
                      { "FilterKeyboard", 0.3 },
-                     { "AmplifierAttack", 0.55 },
+                     { "AmplifierAttack", 0.47 },
                      { "AmplifierRelease", 0.64 },
                      { "LayerVolume", 0.5 } }
               + slot1 (chorus, On::a) + chorusSettings (0.6, 0.4, 2) + syncedDelay (On::a, 0.75, 0.5, 0.3, 0.15)
@@ -58,7 +58,7 @@ std::vector<Sound> ensembleSounds()
         // Dark and soft: three-pole filter low, slow attack, only the body of the sawtooths.
         { "Velvet Pad", "Pad", "Analog,Soft,", "Dark,Soft,",
           "A dark, soft pad on the three-pole filter with a slow swell; sits far behind a vocal.",
-          Settings { { "MasterVolume", 0.989 },
+          Settings { { "MasterVolume", 0.716 },
                      { "LayerMode", layerA },
                      { "ControlsPoly", 10 },
                      { "FilterRev", rev3 },
@@ -68,7 +68,7 @@ std::vector<Sound> ensembleSounds()
                      { "MixerNoiseLevel", 0 },
                      { "FilterCutoff", 0.55 },
                      { "FilterKeyboard", 0.5 },
-                     { "AmplifierAttack", 0.62 },
+                     { "AmplifierAttack", 0.47 },
                      { "AmplifierRelease", 0.68 },
                      { "ControlsVintage", 0.3 },
                      { "LayerVolume", 0.804 } }
@@ -76,7 +76,7 @@ std::vector<Sound> ensembleSounds()
         // The phaser sweeping slowly through a bright chord is the motion; the envelope only swells.
         { "Phase Pad", "Pad", "Vintage,Evolving,", "Warm,Swirling,",
           "A string-machine-like pad swirled by a slow, resonant phaser.",
-          Settings { { "MasterVolume", 0.601 },
+          Settings { { "MasterVolume", 0.542 },
                      { "LayerMode", layerA },
                      { "ControlsPoly", 10 },
                      { "Osc2Sawtooth", 1 },
@@ -87,7 +87,7 @@ std::vector<Sound> ensembleSounds()
                      { "MixerNoiseLevel", 0 },
                      { "FilterCutoff", 0.72 },
                      { "FilterKeyboard", 0.4 },
-                     { "AmplifierAttack", 0.58 },
+                     { "AmplifierAttack", 0.47 },
                      { "AmplifierRelease", 0.64 },
                      { "LayerVolume", 0.6 } }
               + slot1 (phaser, On::a)
@@ -96,7 +96,7 @@ std::vector<Sound> ensembleSounds()
         // Noise-fed, barely-open filter with slow random drift on cutoff: a dark bed for film scenes.
         { "Midnight Pad", "Pad", "Cinematic,Dark,", "Dark,Hollow,",
           "Squares an octave apart behind a barely open filter that wanders at random: a dark bed for tension.",
-          Settings { { "MasterVolume", 1 },
+          Settings { { "MasterVolume", 0.794 },
                      { "LayerMode", layerA },
                      { "ControlsPoly", 10 },
                      { "Osc1Sawtooth", 0 },
@@ -112,7 +112,7 @@ std::vector<Sound> ensembleSounds()
                      { "FilterCutoffXlfoAmnt", 0.06 },
                      { "FilterCutoffXlfoShp", xRandom },
                      { "FilterCutoffXlfoRate", 0.66 },
-                     { "AmplifierAttack", 0.64 },
+                     { "AmplifierAttack", 0.47 },
                      { "AmplifierRelease", 0.7 },
                      { "LayerVolume", 0.956 } }
               + reverb (On::a, 0.9, 0.8, 0.4) + Settings { { "ReverbFilter", -0.5 } } + glue (On::a, -22, 2) },
@@ -134,7 +134,7 @@ std::vector<Sound> ensembleSounds()
                      { "FilterDecay", 0.66 },
                      { "FilterSustain", 0.7 },
                      { "FilterKeyboard", 0.5 },
-                     { "AmplifierAttack", 0.5 },
+                     { "AmplifierAttack", 0.47 },
                      { "AmplifierRelease", 0.55 },
                      { "LayerVolume", 0.7 } }
               + reverb (On::a, 0.6, 0.55, 0.25) },
@@ -189,7 +189,7 @@ std::vector<Sound> ensembleSounds()
         // Pizzicato: no sustain, a short bright pluck, a hall around it.
         { "Pizzicato Strings", "Strings", "Orchestral,Plucked,", "Dark,Short,",
           "Plucked section strings: short decays of detuned sawtooths in a hall.",
-          withTouch (Settings { { "MasterVolume", 1 },
+          withTouch (Settings { { "MasterVolume", 0.832 },
                                 { "LayerMode", layerA },
                                 { "ControlsPoly", 10 },
                                 { "Osc2Sawtooth", 1 },
@@ -201,12 +201,12 @@ std::vector<Sound> ensembleSounds()
                                 { "FilterDecay", 0.5 },
                                 { "FilterSustain", 0 },
                                 { "FilterKeyboard", 0.5 },
-                                { "AmplifierDecay", 0.58 },
+                                { "AmplifierDecay", 0.6 },
                                 { "AmplifierSustain", 0 },
                                 { "AmplifierRelease", 0.5 },
                                 { "LayerVolume", 1 } }
                          + reverb (On::a, 0.7, 0.55, 0.3) + glue (On::a, -26, 8),
-                     0.6, 0.15) },
+                     0.85, 0.2) },
         // Solo cello: legato mono with a delayed vibrato and a bow noise that follows pressure.
         { "Cello Legato", "Strings", "Solo,Mono,", "Warm,Expressive,",
           "A solo low string: legato slides, a bowed attack, vibrato that blooms as the note holds.",
@@ -224,7 +224,7 @@ std::vector<Sound> ensembleSounds()
         // The phaser over an ensemble gives the swirl of classic string machines.
         { "Phased Ensemble", "Strings", "Vintage,Ensemble,", "Warm,Swirling,",
           "Ensemble strings through chorus and a slow phaser: the late-seventies string machine sound.",
-          Settings { { "MasterVolume", 0.757 },
+          Settings { { "MasterVolume", 0.731 },
                      { "LayerMode", layerA },
                      { "ControlsPoly", 10 },
                      { "Osc2Sawtooth", 1 },
@@ -235,7 +235,7 @@ std::vector<Sound> ensembleSounds()
                      { "MixerNoiseLevel", 0 },
                      { "FilterCutoff", 0.74 },
                      { "FilterKeyboard", 0.4 },
-                     { "AmplifierAttack", 0.54 },
+                     { "AmplifierAttack", 0.47 },
                      { "AmplifierRelease", 0.62 },
                      { "LayerVolume", 0.6 } }
               + slot1 (chorus, On::a) + chorusSettings (0.7, 0.5, 4) + slot2 (phaser, On::a)
@@ -253,7 +253,7 @@ std::vector<Sound> ensembleSounds()
                      { "MixerNoiseLevel", 0 },
                      { "FilterCutoff", 0.66 },
                      { "FilterKeyboard", 0.5 },
-                     { "AmplifierAttack", 0.5 },
+                     { "AmplifierAttack", 0.44 },
                      { "AmplifierRelease", 0.6 },
                      { "LayerVolume", 0.7 } }
               + slot1 (tremolo, On::a) + Settings { { "TremoloDepth", 0.6 }, { "TremoloRate", 0.82 }, { "TremoloWaveform", 1 } }
@@ -263,7 +263,7 @@ std::vector<Sound> ensembleSounds()
         // A vowel from the band-pass filter effect on a bright source, the three-pole filter rounding it.
         { "Vocal Aah", "Choir", "Vocal,Ensemble,", "Dark,Breathy,",
           "An \"aah\" choir: a band-pass formant on bright pulses with breath noise and a slow swell.",
-          Settings { { "MasterVolume", 0.608 },
+          Settings { { "MasterVolume", 0.587 },
                      { "LayerMode", layerA },
                      { "ControlsPoly", 8 },
                      { "FilterRev", rev3 },
@@ -276,7 +276,7 @@ std::vector<Sound> ensembleSounds()
                      { "MixerNoiseLevel", 0.2 },
                      { "FilterCutoff", 0.76 },
                      { "FilterKeyboard", 0.3 },
-                     { "AmplifierAttack", 0.55 },
+                     { "AmplifierAttack", 0.47 },
                      { "AmplifierRelease", 0.62 },
                      { "ControlsVintage", 0.2 },
                      { "LayerVolume", 0.8 } }
@@ -286,7 +286,7 @@ std::vector<Sound> ensembleSounds()
         // "Ooh": a lower, narrower formant and softer source.
         { "Dark Ooh Choir", "Choir", "Vocal,Cinematic,", "Dark,Round,",
           "An \"ooh\" choir: triangles and a little noise through a low formant, in a large hall.",
-          Settings { { "MasterVolume", 0.542 },
+          Settings { { "MasterVolume", 0.494 },
                      { "LayerMode", layerA },
                      { "ControlsPoly", 10 },
                      { "Osc1Sawtooth", 0 },
@@ -299,7 +299,7 @@ std::vector<Sound> ensembleSounds()
                      { "MixerNoiseLevel", 0.12 },
                      { "FilterCutoff", 0.64 },
                      { "FilterKeyboard", 0.4 },
-                     { "AmplifierAttack", 0.58 },
+                     { "AmplifierAttack", 0.47 },
                      { "AmplifierRelease", 0.66 },
                      { "LayerVolume", 0.9 } }
               + slot1 (filterFx, On::a)
@@ -330,19 +330,20 @@ std::vector<Sound> ensembleSounds()
         // Two choir layers an octave apart, wide, into a cathedral.
         { "Cathedral Choir", "Choir", "Vocal,Layered,", "Dark,Spacious,",
           "Two choir layers an octave apart, panned wide, in a long reverb: a sacred space.",
-          Settings {
-              { "MasterVolume", 0.435 },     { "LayerMode", stack },     { "ControlsPoly", 8 },        { "FilterRev", rev3 },
-              { "Osc1Sawtooth", 0 },         { "Osc1Square", 1 },        { "Osc1PulseWidth", 0.35 },   { "Osc2Triangle", 1 },
-              { "Osc2KeyboardTracking", 1 }, { "Osc2Fine", 0.07 },       { "MixerNoiseLevel", 0.1 },   { "FilterCutoff", 0.7 },
-              { "FilterKeyboard", 0.4 },     { "AmplifierAttack", 0.6 }, { "AmplifierRelease", 0.68 }, { "L2OctaveTranspose", 1 },
-              { "L2LayerVolume", 0.35 },     { "L1LayerVolume", 0.6 },   { "LayersPanA", -0.5 },       { "LayersPanB", 0.5 } }
+          Settings { { "MasterVolume", 0.37 },   { "LayerMode", stack },      { "ControlsPoly", 8 },
+                     { "FilterRev", rev3 },      { "Osc1Sawtooth", 0 },       { "Osc1Square", 1 },
+                     { "Osc1PulseWidth", 0.35 }, { "Osc2Triangle", 1 },       { "Osc2KeyboardTracking", 1 },
+                     { "Osc2Fine", 0.07 },       { "MixerNoiseLevel", 0.1 },  { "FilterCutoff", 0.7 },
+                     { "FilterKeyboard", 0.4 },  { "AmplifierAttack", 0.47 }, { "AmplifierRelease", 0.68 },
+                     { "L2OctaveTranspose", 1 }, { "L2LayerVolume", 0.35 },   { "L1LayerVolume", 0.6 },
+                     { "LayersPanA", -0.5 },     { "LayersPanB", 0.5 } }
               + slot1 (filterFx, On::both)
               + Settings { { "FilterFxMode", bandPass }, { "FilterFxCutoff", 0.26 }, { "FilterFxResonance", 0.25 } }
               + reverb (On::both, 0.95, 0.85, 0.45) + Settings { { "ReverbPredelay", 0.04 } } },
         // Mostly breath: noise shaped by the formant with a faint pitched core.
         { "Whisper Choir", "Choir", "Vocal,Airy,", "Warm,Breathy,",
           "Breath noise through a vocal formant over a faint pitched core: whispered voices.",
-          Settings { { "MasterVolume", 0.659 },
+          Settings { { "MasterVolume", 0.629 },
                      { "LayerMode", layerA },
                      { "ControlsPoly", 8 },
                      { "Osc1Sawtooth", 0 },
@@ -353,7 +354,7 @@ std::vector<Sound> ensembleSounds()
                      { "MixerNoiseLevel", 0.6 },
                      { "FilterCutoff", 0.82 },
                      { "FilterKeyboard", 0.5 },
-                     { "AmplifierAttack", 0.56 },
+                     { "AmplifierAttack", 0.47 },
                      { "AmplifierRelease", 0.64 },
                      { "LayerVolume", 0.8 } }
               + slot1 (filterFx, On::a)

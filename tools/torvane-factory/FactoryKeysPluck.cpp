@@ -68,7 +68,7 @@ std::vector<Sound> keysAndPluckSounds()
         // A percussive click: an X-Mod envelope adds the octave-up harmonic for a moment at each key.
         { "Percussion Organ", "Keys", "Organ,Jazz,", "Dark,Clicky,",
           "Clean organ whose second harmonic strikes and fades at each key, with a gentle chorus as vibrato.",
-          withTouch (Settings { { "MasterVolume", 0.609 },
+          withTouch (Settings { { "MasterVolume", 0.794 },
                                 { "LayerMode", layerA },
                                 { "ControlsPoly", 10 },
                                 { "Osc1Sawtooth", 0 },
@@ -120,7 +120,7 @@ std::vector<Sound> keysAndPluckSounds()
         // Wooden bars: a triangle with its fourth harmonic struck briefly and a short natural decay.
         { "Marimba", "Keys", "Mallet,Percussive,", "Dark,Woody,",
           "Struck wooden bars: a soft triangle with a brief overtone two octaves up and a short decay.",
-          withTouch (Settings { { "MasterVolume", 0.933 },
+          withTouch (Settings { { "MasterVolume", 0.841 },
                                 { "LayerMode", layerA },
                                 { "ControlsPoly", 10 },
                                 { "Osc1Sawtooth", 0 },
@@ -136,12 +136,12 @@ std::vector<Sound> keysAndPluckSounds()
                                 { "MixerNoiseLevel", 0 },
                                 { "FilterCutoff", 0.6 },
                                 { "FilterKeyboard", 0.8 },
-                                { "AmplifierDecay", 0.6 },
+                                { "AmplifierDecay", 0.62 },
                                 { "AmplifierSustain", 0 },
                                 { "AmplifierRelease", 0.6 },
                                 { "LayerVolume", 1 } }
                          + reverb (On::a, 0.35, 0.35, 0.15) + glue (On::a, -20, 3),
-                     0.8, 0.25) },
+                     0.85, 0.2) },
         // Metal bars with a motor: long decay and the tremolo effect as the rotating discs.
         { "Vibraphone", "Keys", "Mallet,Jazz,", "Dark,Shimmer,",
           "Soft metal bars with a long ring and a motor tremolo; hold the sustain pedal for washes.",
@@ -172,19 +172,19 @@ std::vector<Sound> keysAndPluckSounds()
         // Inharmonic bell: osc 1 tuned a minor tenth plus a few cents above, both ringing long.
         { "Tubular Bells", "Keys", "Bell,Orchestral,", "Warm,Metallic,",
           "Long-ringing bells from a square and a triangle tuned to a bell's overtones; a large hall behind.",
-          withTouch (Settings { { "MasterVolume", 0.499 },      { "LayerMode", layerA },      { "ControlsPoly", 10 },
+          withTouch (Settings { { "MasterVolume", 0.73 },       { "LayerMode", layerA },      { "ControlsPoly", 10 },
                                 { "Osc1Sawtooth", 0 },          { "Osc1Square", 1 },          { "Osc1PulseWidth", 0.3 },
                                 { "Osc1Freq", semitones (15) }, { "Osc2Triangle", 1 },        { "Osc2KeyboardTracking", 1 },
                                 { "MixerOsc1Level", 0.45 },     { "MixerOsc2Level", 1.0 },    { "MixerNoiseLevel", 0 },
                                 { "FilterCutoff", 0.78 },       { "FilterKeyboard", 0.5 },    { "FilterEnvAmount", 0.2 },
                                 { "FilterDecay", 0.65 },        { "FilterSustain", 0 },       { "AmplifierDecay", 0.78 },
                                 { "AmplifierSustain", 0 },      { "AmplifierRelease", 0.72 }, { "LayerVolume", 0.8 } }
-                         + reverb (On::a, 0.8, 0.7, 0.3),
-                     0.6, 0.15) },
+                         + reverb (On::a, 0.8, 0.7, 0.3) + glue (On::a, -20, 0),
+                     0.85, 0.2) },
         // A small comb of high partials with a fast decay: the wind-up music box.
         { "Music Box", "Keys", "Bell,Toy,", "Warm,Delicate,",
           "Tiny tines two octaves up: a short metallic ping over a triangle, with a delay for space.",
-          withTouch (Settings { { "MasterVolume", 0.986 },
+          withTouch (Settings { { "MasterVolume", 1 },
                                 { "LayerMode", layerA },
                                 { "ControlsPoly", 10 },
                                 { "Osc1Sawtooth", 0 },
@@ -204,7 +204,7 @@ std::vector<Sound> keysAndPluckSounds()
                                 { "AmplifierRelease", 0.62 },
                                 { "LayerVolume", 0.8 } }
                          + syncedDelay (On::a, 0.75, 0.5, 0.3, 0.2) + reverb (On::a, 0.6, 0.5, 0.25) + glue (On::a, -20, 0),
-                     0.6, 0.15) },
+                     0.85, 0.2) },
 
         //== Plucks ========================================================================================
         // The everyday poly pluck: the filter envelope does the plucking, no sustain.
@@ -270,7 +270,7 @@ std::vector<Sound> keysAndPluckSounds()
         // Palm-muted guitar: very short, dark and a little nasal from the pulse.
         { "Muted Pluck", "Pluck", "Percussive,Plucked,", "Warm,Muted,",
           "A dark, very short pluck for ostinatos under a mix; velocity opens the filter a little.",
-          withTouch (Settings { { "MasterVolume", 1 },
+          withTouch (Settings { { "MasterVolume", 0.944 },
                                 { "LayerMode", layerA },
                                 { "ControlsPoly", 8 },
                                 { "Osc1Sawtooth", 0 },
@@ -285,12 +285,12 @@ std::vector<Sound> keysAndPluckSounds()
                                 { "FilterDecay", 0.48 },
                                 { "FilterSustain", 0 },
                                 { "FilterKeyboard", 0.6 },
-                                { "AmplifierDecay", 0.54 },
+                                { "AmplifierDecay", 0.56 },
                                 { "AmplifierSustain", 0 },
                                 { "AmplifierRelease", 0.42 },
                                 { "LayerVolume", 1 } }
                          + reverb (On::a, 0.3, 0.25, 0.1) + glue (On::a, -26, 8.5),
-                     0.6, 0.15) },
+                     0.85, 0.2) },
         // Sync on a pluck gives a twangy, vowel-like attack from the filter envelope sweeping the synced pitch.
         { "Sync Pluck", "Pluck", "Analog,Sync,", "Dark,Twangy,",
           "Poly-Mod sweeps the synced oscillator's pitch with the filter envelope: a twanging, talking pluck.",

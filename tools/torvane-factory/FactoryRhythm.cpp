@@ -11,7 +11,7 @@ std::vector<Sound> rhythmAndEffectSounds()
         // The classic analog kick: a triangle whose pitch falls fast from two octaves up; no sustain.
         { "Analog Kick", "Percussion", "Drum,Analog,", "Dark,Punchy,",
           "A kick drum from a triangle with a fast falling pitch envelope; low keys give longer, deeper kicks.",
-          withTouch (Settings { { "MasterVolume", 0.966 },
+          withTouch (Settings { { "MasterVolume", 1 },
                                 { "LayerMode", layerA },
                                 { "ControlsPoly", 4 },
                                 { "OctaveTranspose", -2 },
@@ -36,11 +36,11 @@ std::vector<Sound> rhythmAndEffectSounds()
                                       { "CompressorRatio", 4 },
                                       { "CompressorAttack", 10 } }
                          + Settings { { "CompressorGain", 5.5 } } + Settings { { "ControlsPolyMode", mono } },
-                     0.65, 0.1) },
+                     0.85, 0.2) },
         // Snare: a short pitched body plus a longer noise burst through a band-pass.
         { "Noise Snare", "Percussion", "Drum,Analog,", "Warm,Snappy,",
           "A snare drum: a short falling tone for the shell under a burst of noise for the wires.",
-          withTouch (Settings { { "MasterVolume", 1 },
+          withTouch (Settings { { "MasterVolume", 0.822 },
                                 { "LayerMode", layerA },
                                 { "ControlsPoly", 4 },
                                 { "Osc1Sawtooth", 0 },
@@ -56,12 +56,12 @@ std::vector<Sound> rhythmAndEffectSounds()
                                 { "FilterEnvAmount", 0.2 },
                                 { "FilterDecay", 0.5 },
                                 { "FilterSustain", 0 },
-                                { "AmplifierDecay", 0.53 },
+                                { "AmplifierDecay", 0.58 },
                                 { "AmplifierSustain", 0 },
                                 { "AmplifierRelease", 0.5 },
                                 { "LayerVolume", 1 } }
                          + reverb (On::a, 0.3, 0.3, 0.12) + glue (On::a, -28, 9),
-                     0.65, 0.1) },
+                     0.85, 0.2) },
         // Hats are noise only: the high-pass filter effect removes everything below the sizzle.
         { "Closed Hat", "Percussion", "Drum,Noise,", "Bright,Tight,",
           "A closed hi-hat: noise through a high-pass, a few tens of milliseconds long.",
@@ -78,12 +78,12 @@ std::vector<Sound> rhythmAndEffectSounds()
                                 { "LayerVolume", 1 } }
                          + slot1 (filterFx, On::a)
                          + Settings { { "FilterFxMode", highPass }, { "FilterFxCutoff", 0.68 }, { "FilterFxResonance", 0.2 } }
-                         + glue (On::a, -33, 20) + Settings { { "ControlsPolyMode", mono } },
+                         + glue (On::a, -28, 20) + Settings { { "ControlsPolyMode", mono } },
                      0.65, 0.1) },
         // The open hat rings longer; release lets a short key-up choke it.
         { "Open Hat", "Percussion", "Drum,Noise,", "Bright,Sizzling,",
           "An open hi-hat: longer high-passed noise that a released key chokes.",
-          withTouch (Settings { { "MasterVolume", 0.891 },
+          withTouch (Settings { { "MasterVolume", 0.933 },
                                 { "LayerMode", layerA },
                                 { "ControlsPoly", 4 },
                                 { "MixerOsc1Level", 0 },
@@ -97,7 +97,7 @@ std::vector<Sound> rhythmAndEffectSounds()
                          + slot1 (filterFx, On::a)
                          + Settings { { "FilterFxMode", highPass }, { "FilterFxCutoff", 0.64 }, { "FilterFxResonance", 0.3 } }
                          + reverb (On::a, 0.3, 0.3, 0.1) + glue (On::a, -30, 13.5) + Settings { { "ControlsPolyMode", mono } },
-                     0.65, 0.1) },
+                     0.85, 0.2) },
         // Toms: a pitched drum with a medium pitch drop; the keyboard sets the tuning.
         { "Synth Tom", "Percussion", "Drum,Electronic,", "Dark,Round,",
           "An electronic tom: a triangle with a falling pitch and a touch of noise; play down the keyboard for a fill.",
@@ -117,7 +117,7 @@ std::vector<Sound> rhythmAndEffectSounds()
         // Two squares at a fixed inharmonic ratio through a band-pass: the drum machine's cowbell.
         { "Cowbell", "Percussion", "Drum,Electronic,", "Warm,Metallic,",
           "Two squares a tritone-and-a-bit apart, band-passed with a short decay: the drum machine cowbell.",
-          withTouch (Settings { { "MasterVolume", 1 },
+          withTouch (Settings { { "MasterVolume", 0.767 },
                                 { "LayerMode", layerA },
                                 { "ControlsPoly", 4 },
                                 { "Osc1Sawtooth", 0 },
@@ -131,26 +131,28 @@ std::vector<Sound> rhythmAndEffectSounds()
                                 { "MixerOsc2Level", 0.8 },
                                 { "MixerNoiseLevel", 0 },
                                 { "FilterCutoff", 0.82 },
-                                { "AmplifierDecay", 0.55 },
+                                { "AmplifierDecay", 0.6 },
                                 { "AmplifierSustain", 0 },
                                 { "AmplifierRelease", 0.5 },
                                 { "LayerVolume", 1 } }
                          + slot1 (filterFx, On::a)
                          + Settings { { "FilterFxMode", bandPass }, { "FilterFxCutoff", 0.42 }, { "FilterFxResonance", 0.4 } }
                          + glue (On::a, -24, 6.5),
-                     0.8, 0.15) },
+                     0.85, 0.2) },
         // A resonant zap: the filter envelope and pitch fall together very fast.
         { "Zap Percussion", "Percussion", "Electronic,Drum,", "Bright,Zappy,",
           "A laser zap: pitch and resonant cutoff dive together in a few tens of milliseconds.",
-          withTouch (Settings { { "MasterVolume", 0.944 },   { "LayerMode", layerA },    { "ControlsPoly", 4 },
-                                { "Osc1Sawtooth", 0 },       { "Osc1Square", 1 },        { "Osc1FreqXadsrAmnt", pitchSweep (24) },
-                                { "Osc1FreqXadsrDec", 0.5 }, { "Osc1FreqXadsrSus", 0 },  { "MixerOsc2Level", 0 },
-                                { "MixerNoiseLevel", 0 },    { "FilterCutoff", 0.6 },    { "FilterResonance", 0.55 },
-                                { "FilterEnvAmount", 0.4 },  { "FilterDecay", 0.5 },     { "FilterSustain", 0 },
-                                { "FilterKeyboard", 0.5 },   { "AmplifierDecay", 0.56 }, { "AmplifierSustain", 0 },
-                                { "AmplifierRelease", 0.5 }, { "LayerVolume", 1 } }
-                         + syncedDelay (On::a, 0.375, 0.5, 0.25, 0.15) + glue (On::a, -24, 11),
-                     0.65, 0.1) },
+          withTouch (
+
+              Settings { { "MasterVolume", 0.912 },   { "LayerMode", layerA },    { "ControlsPoly", 4 },
+                         { "Osc1Sawtooth", 0 },       { "Osc1Square", 1 },        { "Osc1FreqXadsrAmnt", pitchSweep (24) },
+                         { "Osc1FreqXadsrDec", 0.5 }, { "Osc1FreqXadsrSus", 0 },  { "MixerOsc2Level", 0 },
+                         { "MixerNoiseLevel", 0 },    { "FilterCutoff", 0.6 },    { "FilterResonance", 0.55 },
+                         { "FilterEnvAmount", 0.4 },  { "FilterDecay", 0.5 },     { "FilterSustain", 0 },
+                         { "FilterKeyboard", 0.5 },   { "AmplifierDecay", 0.58 }, { "AmplifierSustain", 0 },
+                         { "AmplifierRelease", 0.5 }, { "LayerVolume", 1 } }
+                  + syncedDelay (On::a, 0.375, 0.5, 0.25, 0.15) + glue (On::a, -24, 11),
+              0.85, 0.2) },
 
         //== Sequences =====================================================================================
         // One key, a minor chord from the chord generator, arpeggiated up in sixteenths.
@@ -221,14 +223,14 @@ std::vector<Sound> rhythmAndEffectSounds()
         // Left hand: a round bass; right hand: a warm pad. The split sits at middle C.
         { "Bass And Pad Split", "Performance", "Split,Layered,", "Dark,Full,",
           "A round mono bass below middle C and a warm pad above: a whole arrangement from two hands.",
-          Settings { { "MasterVolume", 0.942 },      { "LayerMode", split },           { "KeyboardSplitNote", 60 },
+          Settings { { "MasterVolume", 0.91 },       { "LayerMode", split },           { "KeyboardSplitNote", 60 },
                      { "MixerNoiseLevel", 0 },       { "L1ControlsPolyMode", legato }, { "L1Osc1Square", 1 },
                      { "L1Osc2Sawtooth", 1 },        { "L1Osc2KeyboardTracking", 1 },  { "L1FilterCutoff", 0.56 },
                      { "L1FilterResonance", 0.2 },   { "L1FilterEnvAmount", 0.3 },     { "L1FilterDecay", 0.55 },
                      { "L1FilterSustain", 0.3 },     { "L1FilterKeyboard", 0.5 },      { "L1AmplifierRelease", 0.4 },
                      { "L1LayerVolume", 0.8 },       { "L2ControlsPoly", 8 },          { "L2FilterRev", rev3 },
                      { "L2Osc2Sawtooth", 1 },        { "L2Osc2KeyboardTracking", 1 },  { "L2Osc2Fine", 0.09 },
-                     { "L2FilterCutoff", 0.64 },     { "L2FilterKeyboard", 0.4 },      { "L2AmplifierAttack", 0.56 },
+                     { "L2FilterCutoff", 0.64 },     { "L2FilterKeyboard", 0.4 },      { "L2AmplifierAttack", 0.47 },
                      { "L2AmplifierRelease", 0.64 }, { "L2LayerVolume", 0.55 } }
               + slot1 (chorus, On::b) + chorusSettings (0.5, 0.35) + reverb (On::b, 0.7, 0.6, 0.3) },
         // Left hand: a plucked bass; right hand: a mono lead with glide.
@@ -350,7 +352,7 @@ std::vector<Sound> rhythmAndEffectSounds()
                                 { "L1FilterAttack", 0.46 },     { "L1FilterDecay", 0.6 },      { "L1FilterSustain", 0.5 },
                                 { "L1FilterKeyboard", 0.5 },    { "L1AmplifierAttack", 0.42 }, { "L1AmplifierRelease", 0.5 },
                                 { "L1LayerVolume", 0.5 },       { "L2FilterRev", rev3 },       { "L2Osc2Freq", semitones (12) },
-                                { "L2FilterCutoff", 0.66 },     { "L2FilterKeyboard", 0.4 },   { "L2AmplifierAttack", 0.58 },
+                                { "L2FilterCutoff", 0.66 },     { "L2FilterKeyboard", 0.4 },   { "L2AmplifierAttack", 0.47 },
                                 { "L2AmplifierRelease", 0.62 }, { "L2LayerVolume", 0.35 },     { "LayersPanA", -0.3 },
                                 { "LayersPanB", 0.3 } }
                          + slot1 (chorus, On::b) + chorusSettings (0.6, 0.4, 4) + reverb (On::both, 0.7, 0.6, 0.28),
@@ -378,7 +380,7 @@ std::vector<Sound> rhythmAndEffectSounds()
         // Waves: noise with a slow X-Mod LFO on cutoff and volume, wide reverb.
         { "Ocean Waves", "FX", "Noise,Atmosphere,", "Bright,Rolling,",
           "Surf from filtered noise: a slow X-Mod LFO rolls the cutoff and the level in and out.",
-          Settings { { "MasterVolume", 0.851 },
+          Settings { { "MasterVolume", 0.631 },
                      { "LayerMode", layerA },
                      { "ControlsPoly", 4 },
                      { "MixerOsc1Level", 0 },
@@ -389,7 +391,7 @@ std::vector<Sound> rhythmAndEffectSounds()
                      { "FilterCutoffXlfoAmnt", 0.12 },
                      { "FilterCutoffXlfoRate", 0.66 },
                      { "FilterCutoffXlfoShp", xSine },
-                     { "AmplifierAttack", 0.64 },
+                     { "AmplifierAttack", 0.47 },
                      { "AmplifierRelease", 0.72 },
                      { "LayerVolume", 1 } }
               + reverb (On::a, 0.9, 0.8, 0.4) + glue (On::a, -18, 2) },
@@ -416,7 +418,7 @@ std::vector<Sound> rhythmAndEffectSounds()
         // Metallic clang: cross-modulation from oscillator 2 to 1 at an unrelated interval, long decay.
         { "Metal Clang", "FX", "Metallic,Industrial,", "Dark,Harsh,",
           "Oscillator 2 frequency-modulates oscillator 1 at an unrelated interval: clanging, inharmonic metal.",
-          withTouch (Settings { { "MasterVolume", 0.568 },     { "LayerMode", layerA },
+          withTouch (Settings { { "MasterVolume", 0.88 },      { "LayerMode", layerA },
                                 { "ControlsPoly", 6 },         { "Osc1Sawtooth", 0 },
                                 { "Osc1Square", 1 },           { "Osc2Square", 1 },
                                 { "Osc2KeyboardTracking", 1 }, { "Osc2Freq", semitones (-11) },
@@ -428,8 +430,8 @@ std::vector<Sound> rhythmAndEffectSounds()
                                 { "AmplifierRelease", 0.66 },  { "LayerVolume", 0.6 } }
                          + slot1 (distortion, On::a)
                          + Settings { { "DistType", softClip }, { "DistDrive", 0.2 }, { "DistMix", 0.3 } }
-                         + reverb (On::a, 0.7, 0.6, 0.3),
-                     0.5, 0.1) },
+                         + reverb (On::a, 0.7, 0.6, 0.3) + glue (On::a, -20, 0),
+                     0.85, 0.2) },
     };
 }
 } // namespace torvane::factory
