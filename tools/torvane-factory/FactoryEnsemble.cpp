@@ -11,7 +11,7 @@ std::vector<Sound> ensembleSounds()
         // Pulse-width motion from two X-Mod LFOs at unrelated rates, so the pad never repeats itself.
         { "Evolving Motion Pad", "Pad", "Analog,Evolving,Wide,", "Warm,Moving,",
           "Two pulse layers whose widths and cutoffs drift on X-Mod LFOs of unrelated periods: a pad that keeps changing.",
-          Settings { { "MasterVolume", 0.766 },
+          Settings { { "MasterVolume", 0.588 },
                      { "LayerMode", stack },
                      { "ControlsPoly", 8 },
                      { "Osc1Sawtooth", 0 },
@@ -23,7 +23,7 @@ std::vector<Sound> ensembleSounds()
                      { "FilterCutoff", 0.64 },
                      { "FilterResonance", 0.2 },
                      { "FilterKeyboard", 0.5 },
-                     { "AmplifierAttack", 0.62 },
+                     { "AmplifierAttack", 0.47 },
                      { "AmplifierRelease", 0.66 },
                      { "L1Osc1PulseWidthXlfoAmnt", 0.35 },
                      { "L1Osc1PulseWidthXlfoRate", 0.62 },
@@ -40,7 +40,7 @@ std::vector<Sound> ensembleSounds()
         // Open: the filter wide, an octave of sawtooths and a shimmering delay.
         { "Open Poly Pad", "Pad", "Modern,Wide,", "Warm,Airy,",
           "Open sawtooths an octave apart with a shimmering chorus: a pad that cuts through a mix.",
-          Settings { { "MasterVolume", 0.714 },
+          Settings { { "MasterVolume", 0.682 },
                      { "LayerMode", layerA },
                      { "ControlsPoly", 10 },
                      { "Osc2Sawtooth", 1 },
@@ -50,7 +50,7 @@ std::vector<Sound> ensembleSounds()
                      { "MixerNoiseLevel", 0.1 },
                      { "FilterCutoff", 0.86 },
                      { "FilterKeyboard", 0.3 },
-                     { "AmplifierAttack", 0.55 },
+                     { "AmplifierAttack", 0.47 },
                      { "AmplifierRelease", 0.64 },
                      { "LayerVolume", 0.5 } }
               + slot1 (chorus, On::a) + chorusSettings (0.6, 0.4, 2) + syncedDelay (On::a, 0.75, 0.5, 0.3, 0.15)
@@ -58,7 +58,7 @@ std::vector<Sound> ensembleSounds()
         // Dark and soft: three-pole filter low, slow attack, only the body of the sawtooths.
         { "Velvet Pad", "Pad", "Analog,Soft,", "Dark,Soft,",
           "A dark, soft pad on the three-pole filter with a slow swell; sits far behind a vocal.",
-          Settings { { "MasterVolume", 0.989 },
+          Settings { { "MasterVolume", 0.716 },
                      { "LayerMode", layerA },
                      { "ControlsPoly", 10 },
                      { "FilterRev", rev3 },
@@ -68,7 +68,7 @@ std::vector<Sound> ensembleSounds()
                      { "MixerNoiseLevel", 0 },
                      { "FilterCutoff", 0.55 },
                      { "FilterKeyboard", 0.5 },
-                     { "AmplifierAttack", 0.62 },
+                     { "AmplifierAttack", 0.47 },
                      { "AmplifierRelease", 0.68 },
                      { "ControlsVintage", 0.3 },
                      { "LayerVolume", 0.804 } }
@@ -76,7 +76,7 @@ std::vector<Sound> ensembleSounds()
         // The phaser sweeping slowly through a bright chord is the motion; the envelope only swells.
         { "Phase Pad", "Pad", "Vintage,Evolving,", "Warm,Swirling,",
           "A string-machine-like pad swirled by a slow, resonant phaser.",
-          Settings { { "MasterVolume", 0.567 },
+          Settings { { "MasterVolume", 0.542 },
                      { "LayerMode", layerA },
                      { "ControlsPoly", 10 },
                      { "Osc2Sawtooth", 1 },
@@ -87,7 +87,7 @@ std::vector<Sound> ensembleSounds()
                      { "MixerNoiseLevel", 0 },
                      { "FilterCutoff", 0.72 },
                      { "FilterKeyboard", 0.4 },
-                     { "AmplifierAttack", 0.58 },
+                     { "AmplifierAttack", 0.47 },
                      { "AmplifierRelease", 0.64 },
                      { "LayerVolume", 0.6 } }
               + slot1 (phaser, On::a)
@@ -96,7 +96,7 @@ std::vector<Sound> ensembleSounds()
         // Noise-fed, barely-open filter with slow random drift on cutoff: a dark bed for film scenes.
         { "Midnight Pad", "Pad", "Cinematic,Dark,", "Dark,Hollow,",
           "Squares an octave apart behind a barely open filter that wanders at random: a dark bed for tension.",
-          Settings { { "MasterVolume", 1 },
+          Settings { { "MasterVolume", 0.794 },
                      { "LayerMode", layerA },
                      { "ControlsPoly", 10 },
                      { "Osc1Sawtooth", 0 },
@@ -112,7 +112,7 @@ std::vector<Sound> ensembleSounds()
                      { "FilterCutoffXlfoAmnt", 0.06 },
                      { "FilterCutoffXlfoShp", xRandom },
                      { "FilterCutoffXlfoRate", 0.66 },
-                     { "AmplifierAttack", 0.64 },
+                     { "AmplifierAttack", 0.47 },
                      { "AmplifierRelease", 0.7 },
                      { "LayerVolume", 0.956 } }
               + reverb (On::a, 0.9, 0.8, 0.4) + Settings { { "ReverbFilter", -0.5 } } + glue (On::a, -22, 2) },
@@ -134,22 +134,23 @@ std::vector<Sound> ensembleSounds()
                      { "FilterDecay", 0.66 },
                      { "FilterSustain", 0.7 },
                      { "FilterKeyboard", 0.5 },
-                     { "AmplifierAttack", 0.5 },
+                     { "AmplifierAttack", 0.47 },
                      { "AmplifierRelease", 0.55 },
                      { "LayerVolume", 0.7 } }
               + reverb (On::a, 0.6, 0.55, 0.25) },
         // A solo trumpet: mono, a fast blat from the filter envelope and a vibrato that arrives late.
         { "Trumpet Lead", "Brass", "Solo,Mono,", "Warm,Brassy,",
           "A solo brass voice: quick blat at the start, a delayed vibrato and a short glide between legato notes.",
-          Settings { { "MasterVolume", 0.644 },    { "LayerMode", layerA },       { "ControlsPolyMode", legato },
-                     { "ControlsGlide", 0.45 },    { "Osc2Sawtooth", 1 },         { "Osc2KeyboardTracking", 1 },
-                     { "Osc2Fine", 0.03 },         { "MixerNoiseLevel", 0.05 },   { "FilterCutoff", 0.62 },
-                     { "FilterEnvAmount", 0.4 },   { "FilterAttack", 0.42 },      { "FilterDecay", 0.55 },
-                     { "FilterSustain", 0.55 },    { "FilterKeyboard", 0.6 },     { "AmplifierAttack", 0.4 },
-                     { "AmplifierRelease", 0.45 }, { "Osc1FreqXlfoAmnt", 0.003 }, { "Osc1FreqXlfoRate", 0.33 },
-                     { "Osc1FreqXlfoInt", 0.6 },   { "Osc2FreqXlfoAmnt", 0.003 }, { "Osc2FreqXlfoRate", 0.33 },
-                     { "Osc2FreqXlfoInt", 0.6 },   { "VDAmFilterCutoff", 0.3 },   { "LayerVolume", 0.8 } }
-              + reverb (On::a, 0.5, 0.45, 0.2) },
+          withTouch (Settings { { "MasterVolume", 0.757 },    { "LayerMode", layerA },       { "ControlsPolyMode", legato },
+                                { "ControlsGlide", 0.45 },    { "Osc2Sawtooth", 1 },         { "Osc2KeyboardTracking", 1 },
+                                { "Osc2Fine", 0.03 },         { "MixerNoiseLevel", 0.05 },   { "FilterCutoff", 0.62 },
+                                { "FilterEnvAmount", 0.4 },   { "FilterAttack", 0.42 },      { "FilterDecay", 0.55 },
+                                { "FilterSustain", 0.55 },    { "FilterKeyboard", 0.6 },     { "AmplifierAttack", 0.4 },
+                                { "AmplifierRelease", 0.45 }, { "Osc1FreqXlfoAmnt", 0.003 }, { "Osc1FreqXlfoRate", 0.33 },
+                                { "Osc1FreqXlfoInt", 0.6 },   { "Osc2FreqXlfoAmnt", 0.003 }, { "Osc2FreqXlfoRate", 0.33 },
+                                { "Osc2FreqXlfoInt", 0.6 },   { "LayerVolume", 0.8 } }
+                         + reverb (On::a, 0.5, 0.45, 0.2),
+                     0.4, 0.15) },
         // Two layers an octave apart for a full section; layer B on the three-pole filter for a rounder top.
         { "Fanfare Brass", "Brass", "Orchestral,Layered,", "Warm,Bold,",
           "A full brass section: two layers an octave apart, each with its own filter model, bright attack.",
@@ -164,63 +165,66 @@ std::vector<Sound> ensembleSounds()
         // Muted: the three-pole filter almost closed with a short, soft envelope.
         { "Muted Brass", "Brass", "Analog,Mellow,", "Warm,Muted,",
           "Muted brass: a dark three-pole filter with a short bump at each note, for soft backing figures.",
-          Settings { { "MasterVolume", 1 },
-                     { "LayerMode", layerA },
-                     { "ControlsPoly", 10 },
-                     { "FilterRev", rev3 },
-                     { "Osc2Sawtooth", 1 },
-                     { "Osc2KeyboardTracking", 1 },
-                     { "Osc2Fine", 0.05 },
-                     { "MixerNoiseLevel", 0 },
-                     { "FilterCutoff", 0.52 },
-                     { "FilterResonance", 0.2 },
-                     { "FilterEnvAmount", 0.25 },
-                     { "FilterDecay", 0.56 },
-                     { "FilterSustain", 0.3 },
-                     { "FilterKeyboard", 0.6 },
-                     { "AmplifierAttack", 0.42 },
-                     { "AmplifierRelease", 0.48 },
-                     { "LayerVolume", 0.908 } }
-              + reverb (On::a, 0.45, 0.4, 0.18) },
+          withTouch (Settings { { "MasterVolume", 1 },
+                                { "LayerMode", layerA },
+                                { "ControlsPoly", 10 },
+                                { "FilterRev", rev3 },
+                                { "Osc2Sawtooth", 1 },
+                                { "Osc2KeyboardTracking", 1 },
+                                { "Osc2Fine", 0.05 },
+                                { "MixerNoiseLevel", 0 },
+                                { "FilterCutoff", 0.52 },
+                                { "FilterResonance", 0.2 },
+                                { "FilterEnvAmount", 0.25 },
+                                { "FilterDecay", 0.56 },
+                                { "FilterSustain", 0.3 },
+                                { "FilterKeyboard", 0.6 },
+                                { "AmplifierAttack", 0.42 },
+                                { "AmplifierRelease", 0.48 },
+                                { "LayerVolume", 0.908 } }
+                         + reverb (On::a, 0.45, 0.4, 0.18) + glue (On::a, -20, 1),
+                     0.4, 0.1) },
 
         //== Strings =======================================================================================
         // Pizzicato: no sustain, a short bright pluck, a hall around it.
         { "Pizzicato Strings", "Strings", "Orchestral,Plucked,", "Dark,Short,",
           "Plucked section strings: short decays of detuned sawtooths in a hall.",
-          Settings { { "MasterVolume", 1 },
-                     { "LayerMode", layerA },
-                     { "ControlsPoly", 10 },
-                     { "Osc2Sawtooth", 1 },
-                     { "Osc2KeyboardTracking", 1 },
-                     { "Osc2Fine", 0.08 },
-                     { "MixerNoiseLevel", 0 },
-                     { "FilterCutoff", 0.6 },
-                     { "FilterEnvAmount", 0.3 },
-                     { "FilterDecay", 0.5 },
-                     { "FilterSustain", 0 },
-                     { "FilterKeyboard", 0.5 },
-                     { "AmplifierDecay", 0.58 },
-                     { "AmplifierSustain", 0 },
-                     { "AmplifierRelease", 0.5 },
-                     { "LayerVolume", 1 } }
-              + reverb (On::a, 0.7, 0.55, 0.3) + glue (On::a, -26, 7) },
+          withTouch (Settings { { "MasterVolume", 0.832 },
+                                { "LayerMode", layerA },
+                                { "ControlsPoly", 10 },
+                                { "Osc2Sawtooth", 1 },
+                                { "Osc2KeyboardTracking", 1 },
+                                { "Osc2Fine", 0.08 },
+                                { "MixerNoiseLevel", 0 },
+                                { "FilterCutoff", 0.6 },
+                                { "FilterEnvAmount", 0.3 },
+                                { "FilterDecay", 0.5 },
+                                { "FilterSustain", 0 },
+                                { "FilterKeyboard", 0.5 },
+                                { "AmplifierDecay", 0.6 },
+                                { "AmplifierSustain", 0 },
+                                { "AmplifierRelease", 0.5 },
+                                { "LayerVolume", 1 } }
+                         + reverb (On::a, 0.7, 0.55, 0.3) + glue (On::a, -26, 8),
+                     0.85, 0.2) },
         // Solo cello: legato mono with a delayed vibrato and a bow noise that follows pressure.
         { "Cello Legato", "Strings", "Solo,Mono,", "Warm,Expressive,",
           "A solo low string: legato slides, a bowed attack, vibrato that blooms as the note holds.",
-          Settings { { "MasterVolume", 0.891 },     { "LayerMode", layerA },      { "ControlsPolyMode", legato },
-                     { "ControlsGlide", 0.48 },     { "OctaveTranspose", -1 },    { "Osc2Sawtooth", 1 },
-                     { "Osc2KeyboardTracking", 1 }, { "Osc2Fine", 0.04 },         { "MixerNoiseLevel", 0.08 },
-                     { "FilterCutoff", 0.6 },       { "FilterResonance", 0.2 },   { "FilterKeyboard", 0.6 },
-                     { "FilterEnvAmount", 0.15 },   { "FilterAttack", 0.5 },      { "FilterSustain", 0.6 },
-                     { "AmplifierAttack", 0.5 },    { "AmplifierRelease", 0.52 }, { "Osc1FreqXlfoAmnt", 0.003 },
-                     { "Osc1FreqXlfoRate", 0.34 },  { "Osc1FreqXlfoInt", 0.62 },  { "Osc2FreqXlfoAmnt", 0.003 },
-                     { "Osc2FreqXlfoRate", 0.34 },  { "Osc2FreqXlfoInt", 0.62 },  { "PDAFilterCutoff", 0.2 },
-                     { "LayerVolume", 1 } }
-              + reverb (On::a, 0.6, 0.5, 0.22) + glue (On::a, -18, 3) },
+          withTouch (Settings { { "MasterVolume", 0.944 },     { "LayerMode", layerA },      { "ControlsPolyMode", legato },
+                                { "ControlsGlide", 0.48 },     { "OctaveTranspose", -1 },    { "Osc2Sawtooth", 1 },
+                                { "Osc2KeyboardTracking", 1 }, { "Osc2Fine", 0.04 },         { "MixerNoiseLevel", 0.08 },
+                                { "FilterCutoff", 0.6 },       { "FilterResonance", 0.2 },   { "FilterKeyboard", 0.6 },
+                                { "FilterEnvAmount", 0.15 },   { "FilterAttack", 0.5 },      { "FilterSustain", 0.6 },
+                                { "AmplifierAttack", 0.5 },    { "AmplifierRelease", 0.52 }, { "Osc1FreqXlfoAmnt", 0.003 },
+                                { "Osc1FreqXlfoRate", 0.34 },  { "Osc1FreqXlfoInt", 0.62 },  { "Osc2FreqXlfoAmnt", 0.003 },
+                                { "Osc2FreqXlfoRate", 0.34 },  { "Osc2FreqXlfoInt", 0.62 },  { "PDAFilterCutoff", 0.2 },
+                                { "LayerVolume", 1 } }
+                         + reverb (On::a, 0.6, 0.5, 0.22) + glue (On::a, -18, 3),
+                     0.3, 0.1) },
         // The phaser over an ensemble gives the swirl of classic string machines.
         { "Phased Ensemble", "Strings", "Vintage,Ensemble,", "Warm,Swirling,",
           "Ensemble strings through chorus and a slow phaser: the late-seventies string machine sound.",
-          Settings { { "MasterVolume", 0.757 },
+          Settings { { "MasterVolume", 0.731 },
                      { "LayerMode", layerA },
                      { "ControlsPoly", 10 },
                      { "Osc2Sawtooth", 1 },
@@ -231,7 +235,7 @@ std::vector<Sound> ensembleSounds()
                      { "MixerNoiseLevel", 0 },
                      { "FilterCutoff", 0.74 },
                      { "FilterKeyboard", 0.4 },
-                     { "AmplifierAttack", 0.54 },
+                     { "AmplifierAttack", 0.47 },
                      { "AmplifierRelease", 0.62 },
                      { "LayerVolume", 0.6 } }
               + slot1 (chorus, On::a) + chorusSettings (0.7, 0.5, 4) + slot2 (phaser, On::a)
@@ -249,7 +253,7 @@ std::vector<Sound> ensembleSounds()
                      { "MixerNoiseLevel", 0 },
                      { "FilterCutoff", 0.66 },
                      { "FilterKeyboard", 0.5 },
-                     { "AmplifierAttack", 0.5 },
+                     { "AmplifierAttack", 0.44 },
                      { "AmplifierRelease", 0.6 },
                      { "LayerVolume", 0.7 } }
               + slot1 (tremolo, On::a) + Settings { { "TremoloDepth", 0.6 }, { "TremoloRate", 0.82 }, { "TremoloWaveform", 1 } }
@@ -259,9 +263,9 @@ std::vector<Sound> ensembleSounds()
         // A vowel from the band-pass filter effect on a bright source, the three-pole filter rounding it.
         { "Vocal Aah", "Choir", "Vocal,Ensemble,", "Dark,Breathy,",
           "An \"aah\" choir: a band-pass formant on bright pulses with breath noise and a slow swell.",
-          Settings { { "MasterVolume", 0.608 },
+          Settings { { "MasterVolume", 0.587 },
                      { "LayerMode", layerA },
-                     { "ControlsPoly", 10 },
+                     { "ControlsPoly", 8 },
                      { "FilterRev", rev3 },
                      { "Osc1Sawtooth", 0 },
                      { "Osc1Square", 1 },
@@ -272,7 +276,7 @@ std::vector<Sound> ensembleSounds()
                      { "MixerNoiseLevel", 0.2 },
                      { "FilterCutoff", 0.76 },
                      { "FilterKeyboard", 0.3 },
-                     { "AmplifierAttack", 0.55 },
+                     { "AmplifierAttack", 0.47 },
                      { "AmplifierRelease", 0.62 },
                      { "ControlsVintage", 0.2 },
                      { "LayerVolume", 0.8 } }
@@ -282,7 +286,7 @@ std::vector<Sound> ensembleSounds()
         // "Ooh": a lower, narrower formant and softer source.
         { "Dark Ooh Choir", "Choir", "Vocal,Cinematic,", "Dark,Round,",
           "An \"ooh\" choir: triangles and a little noise through a low formant, in a large hall.",
-          Settings { { "MasterVolume", 0.542 },
+          Settings { { "MasterVolume", 0.494 },
                      { "LayerMode", layerA },
                      { "ControlsPoly", 10 },
                      { "Osc1Sawtooth", 0 },
@@ -295,7 +299,7 @@ std::vector<Sound> ensembleSounds()
                      { "MixerNoiseLevel", 0.12 },
                      { "FilterCutoff", 0.64 },
                      { "FilterKeyboard", 0.4 },
-                     { "AmplifierAttack", 0.58 },
+                     { "AmplifierAttack", 0.47 },
                      { "AmplifierRelease", 0.66 },
                      { "LayerVolume", 0.9 } }
               + slot1 (filterFx, On::a)
@@ -326,21 +330,22 @@ std::vector<Sound> ensembleSounds()
         // Two choir layers an octave apart, wide, into a cathedral.
         { "Cathedral Choir", "Choir", "Vocal,Layered,", "Dark,Spacious,",
           "Two choir layers an octave apart, panned wide, in a long reverb: a sacred space.",
-          Settings {
-              { "MasterVolume", 0.435 },     { "LayerMode", stack },     { "ControlsPoly", 8 },        { "FilterRev", rev3 },
-              { "Osc1Sawtooth", 0 },         { "Osc1Square", 1 },        { "Osc1PulseWidth", 0.35 },   { "Osc2Triangle", 1 },
-              { "Osc2KeyboardTracking", 1 }, { "Osc2Fine", 0.07 },       { "MixerNoiseLevel", 0.1 },   { "FilterCutoff", 0.7 },
-              { "FilterKeyboard", 0.4 },     { "AmplifierAttack", 0.6 }, { "AmplifierRelease", 0.68 }, { "L2OctaveTranspose", 1 },
-              { "L2LayerVolume", 0.35 },     { "L1LayerVolume", 0.6 },   { "LayersPanA", -0.5 },       { "LayersPanB", 0.5 } }
+          Settings { { "MasterVolume", 0.37 },   { "LayerMode", stack },      { "ControlsPoly", 8 },
+                     { "FilterRev", rev3 },      { "Osc1Sawtooth", 0 },       { "Osc1Square", 1 },
+                     { "Osc1PulseWidth", 0.35 }, { "Osc2Triangle", 1 },       { "Osc2KeyboardTracking", 1 },
+                     { "Osc2Fine", 0.07 },       { "MixerNoiseLevel", 0.1 },  { "FilterCutoff", 0.7 },
+                     { "FilterKeyboard", 0.4 },  { "AmplifierAttack", 0.47 }, { "AmplifierRelease", 0.68 },
+                     { "L2OctaveTranspose", 1 }, { "L2LayerVolume", 0.35 },   { "L1LayerVolume", 0.6 },
+                     { "LayersPanA", -0.5 },     { "LayersPanB", 0.5 } }
               + slot1 (filterFx, On::both)
               + Settings { { "FilterFxMode", bandPass }, { "FilterFxCutoff", 0.26 }, { "FilterFxResonance", 0.25 } }
               + reverb (On::both, 0.95, 0.85, 0.45) + Settings { { "ReverbPredelay", 0.04 } } },
         // Mostly breath: noise shaped by the formant with a faint pitched core.
         { "Whisper Choir", "Choir", "Vocal,Airy,", "Warm,Breathy,",
           "Breath noise through a vocal formant over a faint pitched core: whispered voices.",
-          Settings { { "MasterVolume", 0.659 },
+          Settings { { "MasterVolume", 0.629 },
                      { "LayerMode", layerA },
-                     { "ControlsPoly", 10 },
+                     { "ControlsPoly", 8 },
                      { "Osc1Sawtooth", 0 },
                      { "Osc2Triangle", 1 },
                      { "Osc2KeyboardTracking", 1 },
@@ -349,7 +354,7 @@ std::vector<Sound> ensembleSounds()
                      { "MixerNoiseLevel", 0.6 },
                      { "FilterCutoff", 0.82 },
                      { "FilterKeyboard", 0.5 },
-                     { "AmplifierAttack", 0.56 },
+                     { "AmplifierAttack", 0.47 },
                      { "AmplifierRelease", 0.64 },
                      { "LayerVolume", 0.8 } }
               + slot1 (filterFx, On::a)

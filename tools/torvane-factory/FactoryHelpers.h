@@ -2,6 +2,10 @@
 
 #include "FactorySounds.h"
 
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+
 namespace torvane::factory
 {
 using Settings = std::vector<std::pair<const char*, double>>;
@@ -111,6 +115,48 @@ inline Settings glue (On layers, double thresholdDecibels, double makeupDecibels
     return slot2 (compressor, layers) + Settings { { "CompressorMix", 1 },       { "CompressorThreshold", thresholdDecibels },
                                                    { "CompressorRatio", 4 },     { "CompressorAttack", 2 },
                                                    { "CompressorRelease", 120 }, { "CompressorGain", makeupDecibels } };
+}
+
+/** Touch: harder playing is louder and brighter. Velocity takes the share `level` of each sounding layer's
+    volume, so velocity 127 plays at the layer volume the sound sets (the engine clamps volume plus velocity
+    amount to 1: the sum stays at the volume) and velocity 40 about 1 - 0.69 * level of it. Velocity also opens
+    the cutoff by `cutoff` at 127; the cutoff is lowered by its share at velocity 100, so the sound keeps its
+    colour on the factory phrase. Applies to the layers `layers` names, on top of the settings given; `gain`
+    raises the layers' volume where the master volume has no room left (at most to full volume). */
+inline Settings withTouch (Settings settings, double level, double cutoff, On layers = On::both, double gain = 1.0)
+{
+    constexpr double defaultVolume = 0.501187; // -6 dB
+    constexpr double defaultCutoff = 1.0;
+    constexpr double phraseVelocity = 100.0 / 127.0;
+
+    // The last value each layer sets wins, as when the settings are applied.
+    const auto lastValue = [&settings] (const char* baseId, const char* layeredId, double fallback)
+    {
+        auto value = fallback;
+        for (const auto& [id, v] : settings)
+            if (juce::String (id) == baseId || juce::String (id) == layeredId)
+                value = v;
+        return value;
+    };
+
+    Settings touch;
+    for (const auto layer : { On::a, On::b })
+    {
+        if (layers != On::both && layers != layer)
+            continue;
+        const auto a = layer == On::a;
+        const auto volume =
+            std::min (1.0, gain * lastValue ("LayerVolume", a ? "L1LayerVolume" : "L2LayerVolume", defaultVolume));
+        const auto baseCutoff = lastValue ("FilterCutoff", a ? "L1FilterCutoff" : "L2FilterCutoff", defaultCutoff);
+        touch.push_back ({ a ? "L1LayerVolume" : "L2LayerVolume", volume * (1.0 - level) });
+        touch.push_back ({ a ? "L1VDAAmp" : "L2VDAAmp", volume * level });
+        if (cutoff != 0.0)
+        {
+            touch.push_back ({ a ? "L1FilterCutoff" : "L2FilterCutoff", std::max (0.0, baseCutoff - cutoff * phraseVelocity) });
+            touch.push_back ({ a ? "L1VDAmFilterCutoff" : "L2VDAmFilterCutoff", cutoff });
+        }
+    }
+    return settings + touch;
 }
 
 inline Settings chorusSettings (double depth, double mix, double mode = 1)

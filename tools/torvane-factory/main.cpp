@@ -2,12 +2,15 @@
 // settings, so the patches always hold every parameter the instrument has.
 //
 //   torvane-factory DIR
+//   torvane-factory --measure DIR [--jobs N] [NAME...]
 //
 // Replaces every .xml file in DIR with the factory set. Prints one line: patches=<n> dir=<DIR>. An unknown
 // parameter ID, a value outside its range or an unwritable folder exits with status 1 and a one-line message.
+// --measure renders the patches of DIR on the factory phrases and prints one line per patch (FactoryMeasure.h).
 
 #include "../common/ToolMain.h"
 
+#include "FactoryMeasure.h"
 #include "FactorySounds.h"
 
 #include <PluginProcessor.h>
@@ -143,6 +146,9 @@ juce::ValueTree makePatch (const torvane::factory::Sound& sound)
 
 int run (const juce::StringArray& args)
 {
+    if (args.size() >= 1 && args[0] == "--measure")
+        return torvane::factory::measure (juce::StringArray (args.begin() + 1, args.size() - 1));
+
     if (args.size() != 1)
         throw ToolError ("usage: torvane-factory DIR");
 

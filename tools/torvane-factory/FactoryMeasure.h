@@ -1,0 +1,13 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace torvane::factory
+{
+/** torvane-factory --measure DIR [--jobs N] [--quick] [NAME...]: renders each patch of DIR (or the named ones) on the
+    factory phrases through the torvane-render beside the program, at most four at a time, and prints one
+    line per patch (loudness on the team's and the fast phrase, the soft-to-hard touch in LU and centroid
+    ratio, the dense phrase's peak, the triad's centroid against its tag, the measured family), then one
+    line for the set. --quick renders the team's phrase alone (loudness, centroid, family). */
+int measure (const juce::StringArray& args);
+} // namespace torvane::factory
