@@ -534,7 +534,7 @@ bool MDL_Manager::readsBackAs (const juce::File& file, const juce::ValueTree& me
     // Both readers: the rescan's lists the patch, the whole one loads it.
     for (const auto& xml : { getPatchOutlineFromFile (file), getPatchFromFile (file) })
     {
-        if (xml == nullptr || ! xml->hasTagName (patchRootID.toString()))
+        if (xml == nullptr || ! xml->hasTagName (ids::patchID.toString()))
             return false;
 
         auto patch = juce::ValueTree::fromXml (*xml);

@@ -199,7 +199,7 @@ void PatchManager::nodeRemoved (juce::ValueTree&)
         const auto path = slot[ids::pathID].toString();
         if (path.isEmpty() || hasEntry (library, path))
             continue;
-        slot.setProperty (ids::assignedPatchID, emptySlotName, nullptr);
+        slot.setProperty (ids::assignedPatchID, ids::emptySlotID.toString(), nullptr);
         slot.setProperty (ids::pathID, juce::String(), nullptr);
     }
 
