@@ -117,7 +117,9 @@ extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
     if (processor.patchManager.handlePatchLoad (file.getFullPathName()))
         instrument->play();
 #elif TORVANE_FUZZ_ACTION == 3 // library
-    const auto input = torvane::fuzz::expand (data, size, contentCap (bounded::FileKind::library));
+    // Recipes stop at the properties file's inflated cap: a library of the library's own (256 MB) takes
+    // longer than the timeout under the sanitizer whatever the reader does.
+    const auto input = torvane::fuzz::expand (data, size, contentCap (bounded::FileKind::properties));
     auto& library = processor.patchManager.getLibraryManager();
     writeCompressed (input, library.libraryFile);
     library.populateVTFromFile();

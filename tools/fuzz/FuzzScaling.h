@@ -34,24 +34,33 @@ inline std::vector<std::uint8_t> expand (const std::uint8_t* data, std::size_t s
     const auto* body = head + std::min (headBytes, static_cast<std::size_t> (end - head));
     const auto* tail = body + std::min (bodyBytes, static_cast<std::size_t> (end - body));
 
+    // Copied a run at a time: a byte at a time, a recipe of hundreds of megabytes would outlast the timeout.
+    std::vector<std::size_t> numbers;
+    for (const auto* byte = body; byte < tail; ++byte)
+        if (*byte == 1)
+            numbers.push_back (static_cast<std::size_t> (byte - body));
+
     std::vector<std::uint8_t> input (head, body);
-    std::vector<std::uint8_t> letters;
+    input.reserve (maximumBytes + 64);
+    std::uint8_t letters[16];
     for (std::size_t i = 0; i < count && body < tail && input.size() < maximumBytes; ++i)
     {
-        letters.clear();
+        auto length = sizeof (letters);
         for (auto n = i;; n /= 26)
         {
-            letters.insert (letters.begin(), static_cast<std::uint8_t> ('a' + n % 26));
+            letters[--length] = static_cast<std::uint8_t> ('a' + n % 26);
             if (n < 26)
                 break;
         }
-        for (const auto* byte = body; byte < tail; ++byte)
+
+        std::size_t copied = 0;
+        for (const auto at : numbers)
         {
-            if (*byte == 1)
-                input.insert (input.end(), letters.begin(), letters.end());
-            else
-                input.push_back (*byte);
+            input.insert (input.end(), body + copied, body + at);
+            input.insert (input.end(), letters + length, letters + sizeof (letters));
+            copied = at + 1;
         }
+        input.insert (input.end(), body + copied, tail);
     }
     input.insert (input.end(), tail, end);
     if (input.size() > maximumBytes)
