@@ -73,26 +73,18 @@ std::vector<Sound> ensembleSounds()
                      { "ControlsVintage", 0.3 },
                      { "LayerVolume", 0.804 } }
               + slot1 (chorus, On::a) + chorusSettings (0.5, 0.4, 3) + reverb (On::a, 0.85, 0.75, 0.35) },
-        // The phaser sweeping slowly through a bright chord is the motion; the envelope only swells.
-        { "Phase Pad", "Pad", "Vintage,Evolving,", "Warm,Swirling,",
-          "A string-machine-like pad swirled by a slow, resonant phaser.",
-          Settings { { "MasterVolume", 0.542 },
-                     { "LayerMode", layerA },
-                     { "ControlsPoly", 10 },
-                     { "Osc2Sawtooth", 1 },
-                     { "Osc2KeyboardTracking", 1 },
-                     { "Osc2Freq", semitones (12) },
-                     { "Osc2Fine", 0.05 },
-                     { "MixerOsc2Level", 0.5 },
-                     { "MixerNoiseLevel", 0 },
-                     { "FilterCutoff", 0.72 },
-                     { "FilterKeyboard", 0.4 },
-                     { "AmplifierAttack", 0.47 },
-                     { "AmplifierRelease", 0.64 },
-                     { "LayerVolume", 0.6 } }
-              + slot1 (phaser, On::a)
-              + Settings { { "PhaserDepth", 0.8 }, { "PhaserRate", 0.03 }, { "PhaserMix", 0.5 }, { "PhaserRes", 0.55 } }
-              + reverb (On::a, 0.75, 0.65, 0.3) },
+        // A harpsichord: narrow pulse plus the octave stop, plucked, no sustain.
+        { "Harpsichord", "Keys", "Plucked,Baroque,", "Bright,Nasal,",
+          "A narrow pulse and a sawtooth an octave up, plucked with no sustain: continuo and baroque lines; harder playing speaks brighter.",
+          withTouch (Settings { { "MasterVolume", 0.91 },  { "LayerMode", layerA },       { "ControlsPoly", 10 },
+                                { "Osc1Sawtooth", 0 },     { "Osc1Square", 1 },           { "Osc1PulseWidth", 0.15 },
+                                { "Osc2Sawtooth", 1 },     { "Osc2KeyboardTracking", 1 }, { "Osc2Freq", semitones (12) },
+                                { "MixerOsc1Level", 0.7 }, { "MixerOsc2Level", 0.45 },    { "MixerNoiseLevel", 0 },
+                                { "FilterCutoff", 0.9 },   { "FilterKeyboard", 0.6 },     { "FilterEnvAmount", 0.2 },
+                                { "FilterDecay", 0.5 },    { "FilterSustain", 0.3 },      { "AmplifierDecay", 0.66 },
+                                { "AmplifierSustain", 0 }, { "AmplifierRelease", 0.45 },  { "LayerVolume", 1 } }
+                         + reverb (On::a, 0.35, 0.3, 0.12) + glue (On::a, -20, 0),
+                     0.5, 0.25) },
         // Noise-fed, barely-open filter with slow random drift on cutoff: a dark bed for film scenes.
         { "Midnight Pad", "Pad", "Cinematic,Dark,", "Dark,Hollow,",
           "Squares an octave apart behind a barely open filter that wanders at random: a dark bed for tension.",
@@ -151,17 +143,32 @@ std::vector<Sound> ensembleSounds()
                                 { "Osc2FreqXlfoInt", 0.6 },   { "LayerVolume", 0.8 } }
                          + reverb (On::a, 0.5, 0.45, 0.2),
                      0.4, 0.15) },
-        // Two layers an octave apart for a full section; layer B on the three-pole filter for a rounder top.
-        { "Fanfare Brass", "Brass", "Orchestral,Layered,", "Warm,Bold,",
-          "A full brass section: two layers an octave apart, each with its own filter model, bright attack.",
-          Settings { { "MasterVolume", 0.574 }, { "LayerMode", stack },        { "ControlsPoly", 8 },
-                     { "Osc2Sawtooth", 1 },     { "Osc2KeyboardTracking", 1 }, { "Osc2Fine", 0.06 },
-                     { "MixerNoiseLevel", 0 },  { "FilterCutoff", 0.62 },      { "FilterEnvAmount", 0.45 },
-                     { "FilterAttack", 0.45 },  { "FilterDecay", 0.6 },        { "FilterSustain", 0.5 },
-                     { "FilterKeyboard", 0.5 }, { "AmplifierAttack", 0.42 },   { "AmplifierRelease", 0.5 },
-                     { "L2FilterRev", rev3 },   { "L2OctaveTranspose", 1 },    { "L1LayerVolume", 0.6 },
-                     { "L2LayerVolume", 0.35 }, { "LayersPanA", -0.2 },        { "LayersPanB", 0.2 } }
-              + reverb (On::both, 0.65, 0.55, 0.25) },
+        // A kalimba: the marimba's recipe with a longer ring and a softer click.
+        { "Kalimba", "Pluck", "Mallet,Plucked,", "Dark,Woody,",
+          "Thumb-piano tines: a soft triangle with a brief metallic click two octaves up and a medium decay; harder playing rings brighter.",
+          withTouch (Settings { { "MasterVolume", 1 },
+                                { "LayerMode", layerA },
+                                { "ControlsPoly", 10 },
+                                { "Osc1Sawtooth", 0 },
+                                { "Osc1Square", 1 },
+                                { "Osc1PulseWidth", 0.3 },
+                                { "Osc1Freq", semitones (24) },
+                                { "Osc2Triangle", 1 },
+                                { "Osc2KeyboardTracking", 1 },
+                                { "MixerOsc1Level", 0 },
+                                { "MixerOsc1LevelXadsrAmnt", 0.35 },
+                                { "MixerOsc1LevelXadsrDec", 0.4 },
+                                { "MixerOsc1LevelXadsrSus", 0 },
+                                { "MixerOsc2Level", 1.0 },
+                                { "MixerNoiseLevel", 0 },
+                                { "FilterCutoff", 0.64 },
+                                { "FilterKeyboard", 0.8 },
+                                { "AmplifierDecay", 0.64 },
+                                { "AmplifierSustain", 0 },
+                                { "AmplifierRelease", 0.6 },
+                                { "LayerVolume", 1 } }
+                         + reverb (On::a, 0.4, 0.4, 0.18) + glue (On::a, -20, 0),
+                     0.7, 0.2) },
         // Muted: the three-pole filter almost closed with a short, soft envelope.
         { "Muted Brass", "Brass", "Analog,Mellow,", "Warm,Muted,",
           "Muted brass: a dark three-pole filter with a short bump at each note, for soft backing figures.",
@@ -221,26 +228,18 @@ std::vector<Sound> ensembleSounds()
                                 { "LayerVolume", 1 } }
                          + reverb (On::a, 0.6, 0.5, 0.22) + glue (On::a, -18, 3),
                      0.3, 0.1) },
-        // The phaser over an ensemble gives the swirl of classic string machines.
-        { "Phased Ensemble", "Strings", "Vintage,Ensemble,", "Warm,Swirling,",
-          "Ensemble strings through chorus and a slow phaser: the late-seventies string machine sound.",
-          Settings { { "MasterVolume", 0.731 },
-                     { "LayerMode", layerA },
-                     { "ControlsPoly", 10 },
-                     { "Osc2Sawtooth", 1 },
-                     { "Osc2KeyboardTracking", 1 },
-                     { "Osc2Freq", semitones (12) },
-                     { "Osc2Fine", 0.05 },
-                     { "MixerOsc2Level", 0.55 },
-                     { "MixerNoiseLevel", 0 },
-                     { "FilterCutoff", 0.74 },
-                     { "FilterKeyboard", 0.4 },
-                     { "AmplifierAttack", 0.47 },
-                     { "AmplifierRelease", 0.62 },
-                     { "LayerVolume", 0.6 } }
-              + slot1 (chorus, On::a) + chorusSettings (0.7, 0.5, 4) + slot2 (phaser, On::a)
-              + Settings { { "PhaserDepth", 0.6 }, { "PhaserRate", 0.06 }, { "PhaserMix", 0.35 } }
-              + reverb (On::a, 0.65, 0.55, 0.25) },
+        // A steel pan: the partials an octave and a fifth up, struck and band-limited.
+        { "Steel Drum", "Percussion", "Mallet,Caribbean,", "Warm,Metallic,",
+          "A steel pan: a triangle with a square an octave and a fifth above, band-passed, with a bright ping at the stroke.",
+          withTouch (Settings { { "MasterVolume", 1 },          { "LayerMode", layerA },      { "ControlsPoly", 8 },
+                                { "Osc1Sawtooth", 0 },          { "Osc1Square", 1 },          { "Osc1PulseWidth", 0.4 },
+                                { "Osc1Freq", semitones (19) }, { "Osc2Triangle", 1 },        { "Osc2KeyboardTracking", 1 },
+                                { "MixerOsc1Level", 0.3 },      { "MixerOsc2Level", 1.0 },    { "MixerNoiseLevel", 0 },
+                                { "FilterCutoff", 0.74 },       { "FilterKeyboard", 0.8 },    { "FilterEnvAmount", 0.3 },
+                                { "FilterDecay", 0.45 },        { "FilterSustain", 0 },       { "AmplifierDecay", 0.62 },
+                                { "AmplifierSustain", 0 },      { "AmplifierRelease", 0.55 }, { "LayerVolume", 1 } }
+                         + reverb (On::a, 0.45, 0.4, 0.15) + glue (On::a, -20, 0),
+                     0.75, 0.15) },
         // Tremolo strings: the tremolo effect fast and deep, as the section's bowing.
         { "Tremolo Strings", "Strings", "Orchestral,Cinematic,", "Dark,Tense,",
           "Fast bowed tremolo from the tremolo effect on a string section: tension under a scene.",

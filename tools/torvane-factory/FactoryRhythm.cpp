@@ -78,7 +78,7 @@ std::vector<Sound> rhythmAndEffectSounds()
                                 { "LayerVolume", 1 } }
                          + slot1 (filterFx, On::a)
                          + Settings { { "FilterFxMode", highPass }, { "FilterFxCutoff", 0.68 }, { "FilterFxResonance", 0.2 } }
-                         + glue (On::a, -28, 20) + Settings { { "ControlsPolyMode", mono } },
+                         + glue (On::a, -26, 20) + Settings { { "ControlsPolyMode", mono } },
                      0.65, 0.1) },
         // The open hat rings longer; release lets a short key-up choke it.
         { "Open Hat", "Percussion", "Drum,Noise,", "Bright,Sizzling,",
@@ -380,13 +380,13 @@ std::vector<Sound> rhythmAndEffectSounds()
         // Waves: noise with a slow X-Mod LFO on cutoff and volume, wide reverb.
         { "Ocean Waves", "FX", "Noise,Atmosphere,", "Bright,Rolling,",
           "Surf from filtered noise: a slow X-Mod LFO rolls the cutoff and the level in and out.",
-          Settings { { "MasterVolume", 0.631 },
+          Settings { { "MasterVolume", 0.569 },
                      { "LayerMode", layerA },
                      { "ControlsPoly", 4 },
                      { "MixerOsc1Level", 0 },
                      { "MixerOsc2Level", 0 },
                      { "MixerNoiseLevel", 1.0 },
-                     { "FilterCutoff", 0.66 },
+                     { "FilterCutoff", 0.69 },
                      { "FilterResonance", 0.1 },
                      { "FilterCutoffXlfoAmnt", 0.12 },
                      { "FilterCutoffXlfoRate", 0.66 },
