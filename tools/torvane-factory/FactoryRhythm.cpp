@@ -113,7 +113,7 @@ std::vector<Sound> rhythmAndEffectSounds()
                                 { "AmplifierSustain", 0 },     { "AmplifierRelease", 0.55 },
                                 { "LayerVolume", 1 } }
                          + reverb (On::a, 0.4, 0.35, 0.15) + glue (On::a, -24, 4.5),
-                     0.65, 0.1) },
+                     0.75, 0.1) },
         // Two squares at a fixed inharmonic ratio through a band-pass: the drum machine's cowbell.
         { "Cowbell", "Percussion", "Drum,Electronic,", "Warm,Metallic,",
           "Two squares a tritone-and-a-bit apart, band-passed with a short decay: the drum machine cowbell.",

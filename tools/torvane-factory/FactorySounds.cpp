@@ -404,7 +404,7 @@ namespace
                      0.55, 0.12) },
         { "Acid Squelch", "Bass", "Acid,Resonant,", "Dark,Squelchy,",
           "Three-pole filter near self-oscillation, tracking the keyboard so its ring stays on the note; glide and drive: play legato for slides.",
-          withTouch (Settings { { "MasterVolume", 0.556 },
+          withTouch (Settings { { "MasterVolume", 0.692 },
                                 { "LayerMode", 0 },
                                 { "L1ControlsPolyMode", 2 },
                                 { "L1ControlsGlide", 0.55 },
@@ -432,7 +432,8 @@ namespace
                                 { "DelayTimeL", 0.375 },
                                 { "DelayTimeR", 0.375 },
                                 { "DelayFb", 0.3 },
-                                { "DelayLevel", 0.15 } },
+                                { "DelayLevel", 0.15 } }
+                         + slot2 (filterFx, On::a) + Settings { { "FilterFxMode", highPass }, { "FilterFxCutoff", 0 } },
                      0.8, 0.05) },
         { "Pluck Bass", "Bass", "Analog,Percussive,", "Dark,Tight,Punchy,",
           "Short filter and amplifier decay with a touch of noise on the attack.",

@@ -98,12 +98,16 @@ TEST_P (FactoryPatchPlay, AnswersTouchBalancesOnShortNotesAndKeepsHeadroom)
     EXPECT_GE (louder, reverseLoudnessLu) << "velocity 127 against 40, " << brighter << " times the centroid";
     EXPECT_GE (brighter, reverseCentroidRatio) << "velocity 127 against 40, " << louder << " LU";
     if (touchCategories.count (category) > 0)
+    {
         EXPECT_TRUE (louder >= touchLoudnessLu || brighter >= touchCentroidRatio)
             << category << ": velocity 127 against 40 gives " << louder << " LU and " << brighter << " times the centroid";
+    }
 
     const auto fast = render (patch, out, phrases::fastSeconds, phrases::fast());
     if (slowByDesign.count (name) == 0)
+    {
         EXPECT_NEAR (fast.lufs, torvane::factory::fastPhraseMedianLufs, fastBalanceLu) << "loudness of the fast phrase";
+    }
 
     const auto stress = render (patch, out, phrases::stressSeconds, phrases::stress());
     EXPECT_LE (phrases::peakDecibels (stress.audio), highestStressPeakDecibels) << "sixteen notes at velocity 127";
