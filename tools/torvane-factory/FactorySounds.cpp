@@ -483,7 +483,7 @@ namespace
           "Brass",
           "Analog,Mellow,",
           "Dark,Soft,",
-          "Slow-attack horns on the three-pole filter; aftertouch (channel pressure) opens and swells them.",
+          "Soft-attack horns on the three-pole filter; aftertouch (channel pressure) opens and swells them.",
           { { "MasterVolume", 0.977 },     { "LayerMode", 0 },
             { "L1ControlsPoly", 8 },       { "L1FilterRev", rev3 },
             { "L1Osc2Sawtooth", 1 },       { "L1Osc2KeyboardTracking", 1 },
