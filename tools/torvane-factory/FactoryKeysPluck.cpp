@@ -144,7 +144,7 @@ std::vector<Sound> keysAndPluckSounds()
                      0.85, 0.2) },
         // Metal bars with a motor: long decay and the tremolo effect as the rotating discs.
         { "Vibraphone", "Keys", "Mallet,Jazz,", "Dark,Shimmer,",
-          "Soft metal bars with a long ring and a motor tremolo; hold the sustain pedal for washes.",
+          "Soft metal bars with a long ring and a motor tremolo; let chords ring into each other.",
           withTouch (Settings { { "MasterVolume", 0.931 },
                                 { "LayerMode", layerA },
                                 { "ControlsPoly", 10 },

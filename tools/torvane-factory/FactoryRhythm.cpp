@@ -78,7 +78,7 @@ std::vector<Sound> rhythmAndEffectSounds()
                                 { "LayerVolume", 1 } }
                          + slot1 (filterFx, On::a)
                          + Settings { { "FilterFxMode", highPass }, { "FilterFxCutoff", 0.68 }, { "FilterFxResonance", 0.2 } }
-                         + glue (On::a, -28, 20) + Settings { { "ControlsPolyMode", mono } },
+                         + glue (On::a, -26, 20) + Settings { { "ControlsPolyMode", mono } },
                      0.65, 0.1) },
         // The open hat rings longer; release lets a short key-up choke it.
         { "Open Hat", "Percussion", "Drum,Noise,", "Bright,Sizzling,",
@@ -113,7 +113,7 @@ std::vector<Sound> rhythmAndEffectSounds()
                                 { "AmplifierSustain", 0 },     { "AmplifierRelease", 0.55 },
                                 { "LayerVolume", 1 } }
                          + reverb (On::a, 0.4, 0.35, 0.15) + glue (On::a, -24, 4.5),
-                     0.65, 0.1) },
+                     0.75, 0.1) },
         // Two squares at a fixed inharmonic ratio through a band-pass: the drum machine's cowbell.
         { "Cowbell", "Percussion", "Drum,Electronic,", "Warm,Metallic,",
           "Two squares a tritone-and-a-bit apart, band-passed with a short decay: the drum machine cowbell.",
@@ -380,13 +380,13 @@ std::vector<Sound> rhythmAndEffectSounds()
         // Waves: noise with a slow X-Mod LFO on cutoff and volume, wide reverb.
         { "Ocean Waves", "FX", "Noise,Atmosphere,", "Bright,Rolling,",
           "Surf from filtered noise: a slow X-Mod LFO rolls the cutoff and the level in and out.",
-          Settings { { "MasterVolume", 0.631 },
+          Settings { { "MasterVolume", 0.569 },
                      { "LayerMode", layerA },
                      { "ControlsPoly", 4 },
                      { "MixerOsc1Level", 0 },
                      { "MixerOsc2Level", 0 },
                      { "MixerNoiseLevel", 1.0 },
-                     { "FilterCutoff", 0.66 },
+                     { "FilterCutoff", 0.69 },
                      { "FilterResonance", 0.1 },
                      { "FilterCutoffXlfoAmnt", 0.12 },
                      { "FilterCutoffXlfoRate", 0.66 },

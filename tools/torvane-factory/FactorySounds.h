@@ -30,6 +30,10 @@ constexpr double brightBright = 900.0;
     2 s, then C3, G3 and C5 for 0.5 s each, a 2 s tail), with at most -1 dBFS peak for eight held notes. */
 constexpr double factoryLufs = -20.0;
 
+/** The set's median integrated loudness on the fast phrase (FactoryPhrases.h: 28 short notes C2-C6 at
+    velocities 40 to 127); every sound but the few that swell by design lies within 5 LU of it. */
+constexpr double fastPhraseMedianLufs = -22.0;
+
 /** The factory set, the init patch first. */
 const std::vector<Sound>& getFactorySounds();
 } // namespace torvane::factory

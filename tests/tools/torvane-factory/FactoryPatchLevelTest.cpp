@@ -49,9 +49,6 @@ constexpr double singleNoteSeconds = 0.5;
 // or sweeps, and a sequence plays other notes than the key while it sounds. The category is the patch's own.
 const std::set<juce::String> untunedCategories { "Pad", "FX", "Percussion", "Sequence" };
 
-// Room around the brightness tag's centroid limits for small changes of the engine.
-constexpr double centroidSlack = 1.15;
-
 juce::StringArray renderArguments (const juce::File& patch, const juce::File& out)
 {
     juce::StringArray args { "--out",     out.getFullPathName(),
@@ -179,14 +176,14 @@ TEST_P (FactoryPatchLevel, IsLevelMatchedCleanAndInTune)
     const auto triadCentroid = centroid (mono.getReadPointer (0), phraseSamples);
     const auto brightness = brightnessOf (patch);
     if (brightness == "Dark")
-        EXPECT_LT (triadCentroid, torvane::factory::brightDark * centroidSlack) << brightness;
+        EXPECT_LT (triadCentroid, torvane::factory::brightDark) << brightness;
     else if (brightness == "Bright")
-        EXPECT_GE (triadCentroid, torvane::factory::brightBright / centroidSlack) << brightness;
+        EXPECT_GE (triadCentroid, torvane::factory::brightBright) << brightness;
     else
     {
         EXPECT_EQ (brightness, "Warm");
-        EXPECT_GE (triadCentroid, torvane::factory::brightDark / centroidSlack) << brightness;
-        EXPECT_LT (triadCentroid, torvane::factory::brightBright * centroidSlack) << brightness;
+        EXPECT_GE (triadCentroid, torvane::factory::brightDark) << brightness;
+        EXPECT_LT (triadCentroid, torvane::factory::brightBright) << brightness;
     }
 
     if (untunedCategories.count (categoryOf (patch)) > 0)
