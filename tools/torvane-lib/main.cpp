@@ -112,8 +112,8 @@ int list()
 
     for (const auto& entry : state.library.mdLib)
         std::cout << escapeField (entry[ids::nameID].toString()) << "|" << escapeField (entry[ids::collectionID].toString())
-                  << "|" << escapeField (entry[ids::categoryID].toString()) << "|"
-                  << escapeField (entry[ids::pathID].toString()) << "\n";
+                  << "|" << escapeField (entry[ids::categoryID].toString()) << "|" << escapeField (entry[ids::pathID].toString())
+                  << "\n";
     std::cout << std::flush;
     return 0;
 }

@@ -18,7 +18,8 @@
 // that are not finite prints nonfinite=<count> frames=<n> and exits with status 2. --midi and --out must name
 // a regular file (--out may name nothing yet). SIGINT or SIGTERM stops a render with status 130 or 143,
 // leaving neither its temporary folder nor a partial output behind.
-// A note still held at the end sounds to the end; MIDI-file events past the end are left out. The output is
+// A note still held at the end sounds to the end; MIDI-file events past the end are left out, and more than
+// 128 events in one 32-sample step wait for the next steps. The output is
 // the same at every --block: the engine runs on a fixed grid, and the render does the message thread's share
 // (wheels, Hold, mode changes) after every sub-block of that grid.
 
@@ -64,6 +65,9 @@ constexpr int wavBitsPerSample = 32; // float samples
 constexpr int exitNonFiniteOutput = 2;
 /** A MIDI file for a render is a performance, not an archive: a few hundred kilobytes hold hours of it. */
 constexpr juce::int64 maximumMidiFileBytes = 4 * 1024 * 1024;
+/** MIDI events one call (at most a 32-sample step of the engine) takes: thousands of times what a keyboard
+    sends, within what the engine's sub-block holds without growing. */
+constexpr int maximumMidiEventsPerCall = 128;
 
 struct UsageError : std::runtime_error
 {
@@ -346,7 +350,7 @@ struct ScheduledEvent
 
 /** The MIDI file's messages with their times in seconds, meta events left out. JUCE's own conversion walks
     every tempo change again for every event (and its note-off matching every later event for every note),
-    which a file of many tempo changes would turn into hours: here the tempo map is walked once per track. */
+    which a file of many tempo changes would turn into hours: here each event looks its tempo up. */
 std::vector<juce::MidiMessage> readMidiFile (const juce::File& file)
 {
     const auto refuse = [&file] (const std::string& reason)
@@ -389,41 +393,43 @@ std::vector<juce::MidiMessage> readMidiFile (const juce::File& file)
     if (format == 0)
         throw refuse (": no ticks per quarter note");
 
+    // The tempo map: each change with the time it starts at, in tick order; changes at the same tick keep
+    // their tracks' order, so the last one sets the tempo.
     struct TempoChange
     {
         double tick = 0.0;
-        double secondsPerQuarterNote = 0.0;
+        double secondsPerTick = 0.0;
+        double startSeconds = 0.0;
     };
-    std::vector<TempoChange> tempoChanges;
+    std::vector<TempoChange> tempoMap;
     for (int track = 0; track < midiFile.getNumTracks(); ++track)
         for (const auto* holder : *midiFile.getTrack (track))
             if (holder->message.isTempoMetaEvent())
-                tempoChanges.push_back ({ holder->message.getTimeStamp(), holder->message.getTempoSecondsPerQuarterNote() });
-    // Changes at the same tick keep their tracks' order: the last one sets the tempo.
-    std::stable_sort (tempoChanges.begin(), tempoChanges.end(),
-                      [] (const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; });
+                tempoMap.push_back ({ holder->message.getTimeStamp(),
+                                      holder->message.getTempoSecondsPerQuarterNote() / static_cast<double> (format), 0.0 });
+    std::stable_sort (tempoMap.begin(), tempoMap.end(), [] (const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; });
 
     const auto secondsPerTickAt120 = 0.5 / static_cast<double> (format);
+    for (std::size_t i = 0; i < tempoMap.size(); ++i)
+    {
+        const auto previous = i == 0 ? TempoChange { 0.0, secondsPerTickAt120, 0.0 } : tempoMap[i - 1];
+        tempoMap[i].startSeconds = previous.startSeconds + (tempoMap[i].tick - previous.tick) * previous.secondsPerTick;
+    }
+
+    // Each event under the last change before its tick: a search, so many tracks or many changes cost
+    // no more than their number times its logarithm.
     for (int track = 0; track < midiFile.getNumTracks(); ++track)
     {
-        // A track's events come in time order; a change applies from its tick on.
-        std::size_t next = 0;
-        double lastTick = 0.0;
-        double seconds = 0.0;
-        double secondsPerTick = secondsPerTickAt120;
-
         for (const auto* holder : *midiFile.getTrack (track))
         {
-            const auto tick = holder->message.getTimeStamp();
-            for (; next < tempoChanges.size() && tempoChanges[next].tick < tick; ++next)
-            {
-                seconds += (tempoChanges[next].tick - lastTick) * secondsPerTick;
-                lastTick = tempoChanges[next].tick;
-                secondsPerTick = tempoChanges[next].secondsPerQuarterNote / static_cast<double> (format);
-            }
+            if (holder->message.isMetaEvent())
+                continue;
 
-            if (! holder->message.isMetaEvent())
-                events.emplace_back (holder->message, seconds + (tick - lastTick) * secondsPerTick);
+            const auto tick = holder->message.getTimeStamp();
+            const auto after = std::lower_bound (tempoMap.begin(), tempoMap.end(), tick,
+                                                 [] (const TempoChange& change, double t) { return change.tick < t; });
+            const auto change = after == tempoMap.begin() ? TempoChange { 0.0, secondsPerTickAt120, 0.0 } : *(after - 1);
+            events.emplace_back (holder->message, change.startSeconds + (tick - change.tick) * change.secondsPerTick);
         }
     }
 
@@ -609,9 +615,13 @@ int run (const juce::StringArray& args)
         const auto numSamples = static_cast<int> (callEnd - position);
         buffer.setSize (numOutputChannels, numSamples, false, false, true);
 
+        // A MIDI buffer costs time quadratic in its events: a file that crowds more into one step than
+        // any performance could has the rest wait for the next steps, in order.
         midi.clear();
-        for (; nextEvent != schedule.cend() && nextEvent->position + preRoll < callEnd; ++nextEvent)
-            midi.addEvent (nextEvent->message, static_cast<int> (nextEvent->position + preRoll - position));
+        for (int delivered = 0; nextEvent != schedule.cend() && nextEvent->position + preRoll < callEnd
+                                && delivered < maximumMidiEventsPerCall;
+             ++nextEvent, ++delivered)
+            midi.addEvent (nextEvent->message, static_cast<int> (std::max<juce::int64> (0, nextEvent->position + preRoll - position)));
 
         processor.processBlock (buffer, midi);
         if (callEnd == nextTick)

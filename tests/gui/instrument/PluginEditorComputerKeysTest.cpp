@@ -38,21 +38,30 @@ namespace
         std::array<std::atomic<int>, 128> ons {}, offs {};
     };
 
-    /** Counts the changes of the keyboard focus anywhere on the desktop: other tests' windows may take the
-        X server's focus while this one types, which makes a run say nothing about the keys. */
-    struct FocusChanges final : juce::FocusChangeListener
+    /** Counts the times the keyboard focus left a window: other tests' windows may take the X server's focus
+        while this one types, which makes a run say nothing about the keys. */
+    struct FocusLosses final : juce::FocusChangeListener
     {
-        FocusChanges() { juce::Desktop::getInstance().addFocusChangeListener (this); }
-        ~FocusChanges() override { juce::Desktop::getInstance().removeFocusChangeListener (this); }
-        void globalFocusChanged (juce::Component*) override { ++count; }
+        explicit FocusLosses (juce::Component& windowToWatch) : window (windowToWatch)
+        {
+            juce::Desktop::getInstance().addFocusChangeListener (this);
+        }
+        ~FocusLosses() override { juce::Desktop::getInstance().removeFocusChangeListener (this); }
+
+        void globalFocusChanged (juce::Component* focused) override
+        {
+            if (focused == nullptr || (focused != &window && ! window.isParentOf (focused)))
+                ++count;
+        }
 
         /** Lets the changes already made report themselves, then counts from zero. */
-        void settle()
+        void reset()
         {
             MessagePump::run (20);
             count = 0;
         }
 
+        juce::Component& window;
         int count = 0;
     };
 
@@ -143,39 +152,47 @@ namespace
         juce::TextEditor field;
         field.setBounds (0, 0, 200, 30);
         editor->addAndMakeVisible (field);
-        FocusChanges focusChanges;
+        FocusLosses focusLosses { window };
 
-        // A run during which the focus moved elsewhere (another test's window) is tried again.
+        // A run during which the focus moved elsewhere (another test's window took the X server's focus, and
+        // with it JUCE's) says nothing about the keys: it is tried again.
         for (int attempt = 1;; ++attempt)
         {
             field.clear();
             const auto onsOfA = onsOf (noteOfA), onsOfS = onsOf (noteOfS), offsOfD = offsOf (noteOfD);
+            const auto disturbed = [&] { return focusLosses.count > 0; };
 
             // A note held before the field takes the focus ...
             window.grabKeyboardFocus();
-            ASSERT_TRUE (startsNote ('d', noteOfD));
+            focusLosses.reset();
+            const auto started = window.hasKeyboardFocus (false) && startsNote ('d', noteOfD);
             field.grabKeyboardFocus();
-            focusChanges.settle();
+            const auto fieldFocused = field.hasKeyboardFocus (false);
 
             // ... while typing "as", with 'a' let go while 's' is still down, sounds no letter ...
             sendKey ('a', true);
             sendKey ('s', true);
             sendKey ('a', false);
             sendKey ('s', false);
-            const auto typed = MessagePump::runUntil ([&] { return field.getText() == "as"; }, eventTimeoutMilliseconds);
+            const auto typed = fieldFocused
+                && MessagePump::runUntil ([&] { return field.getText() == "as" || disturbed(); }, eventTimeoutMilliseconds);
             const auto heldWhileTyping = offsOf (noteOfD) == offsOfD;
+            // The keys sent here are unknown to the server's own key map, which it hands to a window that gains
+            // the X focus: JUCE then takes 'd' as released. Such a run says nothing either.
+            const auto stillDown = juce::KeyPress::isKeyCurrentlyDown ('d');
 
             // ... and ends when its key is let go in the field.
             sendKey ('d', false);
             const auto endedByItsKey = MessagePump::runUntil ([&] { return ! isOn (noteOfD); }, eventTimeoutMilliseconds);
             MessagePump::run (20);
 
-            if (focusChanges.count > 0 && attempt < 3)
+            if ((! started || ! fieldFocused || ! stillDown || disturbed()) && attempt < 5)
                 continue;
-            if (focusChanges.count > 0)
+            if (! fieldFocused || ! stillDown || disturbed())
                 GTEST_SKIP() << "the keyboard focus kept moving to other windows";
 
-            EXPECT_TRUE (typed) << field.getText();
+            EXPECT_TRUE (started);
+            EXPECT_TRUE (typed && field.getText() == "as") << field.getText();
             EXPECT_EQ (onsOf (noteOfA), onsOfA);
             EXPECT_EQ (onsOf (noteOfS), onsOfS);
             EXPECT_TRUE (heldWhileTyping);

@@ -195,7 +195,8 @@ TEST_F (TorvaneLibTest, ListGivesOneLinePerEntryWhateverTheNamesHold)
     lines.addTokens (result.output.trimEnd(), "\n", {});
     lines.sort (false);
     const auto folderText = folder.getFullPathName().replace ("|", "\\|");
-    EXPECT_EQ (lines, (juce::StringArray { "Plain|Travel|Pad|" + folderText + "/Plain.xml",
-                                           "Two\\nLines\\|Pipe\\\\Slash\\tTab\\rCR\\x01|Travel|Pad\\u2028Next|" + folderText
-                                               + "/Odd.xml" }));
+    EXPECT_EQ (
+        lines,
+        (juce::StringArray { "Plain|Travel|Pad|" + folderText + "/Plain.xml",
+                             "Two\\nLines\\|Pipe\\\\Slash\\tTab\\rCR\\x01|Travel|Pad\\u2028Next|" + folderText + "/Odd.xml" }));
 }

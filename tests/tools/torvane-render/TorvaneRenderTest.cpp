@@ -504,36 +504,54 @@ TEST_F (TorvaneRenderTest, AMidiFilesTempoChangesPlaceItsNotes)
     EXPECT_NEAR (static_cast<double> (onset - samples.begin()) / 48000.0, 1.125, 0.003);
 }
 
-TEST_F (TorvaneRenderTest, AMidiFileOfManyTempoChangesReadsInTimeLinearInItsSize)
+TEST_F (TorvaneRenderTest, AMidiFileRendersInTimeLinearInItsSize)
 {
-    // Each event used to walk every tempo change before it: 100,000 changes (700 KB) took a minute.
-    const auto renderWithTempoChanges = [&] (int count)
+    // Each event used to walk every tempo change before it (100,000 changes, 700 KB, took a minute), and
+    // events crowded into one instant went into one MIDI buffer, whose every insertion walks the buffer.
+    struct Shape
     {
-        juce::MidiMessageSequence tempo;
-        for (int i = 0; i < count; ++i)
-            tempo.addEvent (juce::MidiMessage::tempoMetaEvent (500000), static_cast<double> (i));
-        juce::MidiMessageSequence notes;
-        notes.addEvent (juce::MidiMessage::noteOn (1, 60, static_cast<juce::uint8> (100)), 0.0);
-        juce::MidiFile midiFile;
-        midiFile.setTicksPerQuarterNote (960);
-        midiFile.addTrack (tempo);
-        midiFile.addTrack (notes);
-        const auto midiPath = home.getFolder().getChildFile ("tempo" + juce::String (count) + ".mid");
-        {
-            juce::FileOutputStream stream (midiPath);
-            EXPECT_TRUE (midiFile.writeTo (stream));
-        }
-
-        const auto started = juce::Time::getMillisecondCounterHiRes();
-        const auto result = render ({ "--out", wavFile.getFullPathName(), "--seconds", "0.2", "--midi", midiPath.getFullPathName() });
-        EXPECT_EQ (result.exitCode, 0) << result.output;
-        EXPECT_NE (peakOf (result), "-inf") << result.output;
-        return juce::Time::getMillisecondCounterHiRes() - started;
+        const char* name;
+        juce::MidiMessage (*event) (int index);
+        double (*tick) (int index);
+    };
+    const Shape shapes[] {
+        { "tempo changes", [] (int) { return juce::MidiMessage::tempoMetaEvent (500000); }, [] (int index) { return double (index); } },
+        { "controller moves in one instant", [] (int index) { return juce::MidiMessage::controllerEvent (1, 74, index % 128); },
+          [] (int) { return 0.0; } },
     };
 
-    const auto few = renderWithTempoChanges (1000);
-    const auto many = renderWithTempoChanges (100000);
-    EXPECT_LT (many, 10.0 * few) << "100 times the tempo changes: " << many << " ms against " << few << " ms";
+    for (const auto& shape : shapes)
+    {
+        const auto renderWith = [&] (int count)
+        {
+            juce::MidiMessageSequence crowd;
+            for (int i = 0; i < count; ++i)
+                crowd.addEvent (shape.event (i), shape.tick (i));
+            juce::MidiMessageSequence notes;
+            notes.addEvent (juce::MidiMessage::noteOn (1, 60, static_cast<juce::uint8> (100)), 0.0);
+            juce::MidiFile midiFile;
+            midiFile.setTicksPerQuarterNote (960);
+            midiFile.addTrack (notes);
+            midiFile.addTrack (crowd);
+            const auto midiPath = home.getFolder().getChildFile ("crowd" + juce::String (count) + ".mid");
+            {
+                juce::FileOutputStream stream (midiPath);
+                stream.setPosition (0);
+                stream.truncate();
+                EXPECT_TRUE (midiFile.writeTo (stream));
+            }
+
+            const auto started = juce::Time::getMillisecondCounterHiRes();
+            const auto result = render ({ "--out", wavFile.getFullPathName(), "--seconds", "0.2", "--midi", midiPath.getFullPathName() });
+            EXPECT_EQ (result.exitCode, 0) << shape.name << ": " << result.output;
+            EXPECT_NE (peakOf (result), "-inf") << shape.name << ": " << result.output;
+            return juce::Time::getMillisecondCounterHiRes() - started;
+        };
+
+        const auto few = renderWith (1000);
+        const auto many = renderWith (100000);
+        EXPECT_LT (many, 10.0 * few) << "100 times the " << shape.name << ": " << many << " ms against " << few << " ms";
+    }
 }
 
 #endif

@@ -196,7 +196,8 @@ void ImportExportMenu::exportCollection (bool skipSelectionCheck)
         return;
 
     platformServices->chooseFileToSave (
-        "Export your collection: " + selectedCollection, desktopFolder().getChildFile (MDL_Manager::getCollectionFileName (selectedCollection)), {},
+        "Export your collection: " + selectedCollection,
+        desktopFolder().getChildFile (MDL_Manager::getCollectionFileName (selectedCollection)), {},
         [safeThis = juce::Component::SafePointer<ImportExportMenu> (this)] (const juce::File& chosen)
         {
             if (safeThis != nullptr)

@@ -562,13 +562,14 @@ TEST_F (LibraryTest, ImportCountsAPatchThatDoesNotReadBackAsInvalidAndLeavesNoFi
         std::function<void (juce::ValueTree&)> spoil;
     };
     const std::vector<Case> cases {
-        { "metadata property 'a b'", [] (juce::ValueTree& p) { p.getChildWithName (ids::metaDataID).setProperty ("a b", 1, nullptr); } },
-        { "child 'a b'", [] (juce::ValueTree& p) { p.getChildWithName (ids::paramDataID).appendChild (juce::ValueTree ("a b"), nullptr); } },
+        { "metadata property 'a b'",
+          [] (juce::ValueTree& p) { p.getChildWithName (ids::metaDataID).setProperty ("a b", 1, nullptr); } },
+        { "child 'a b'",
+          [] (juce::ValueTree& p) { p.getChildWithName (ids::paramDataID).appendChild (juce::ValueTree ("a b"), nullptr); } },
         { "child 'PA!RAM'",
           [] (juce::ValueTree& p) { p.getChildWithName (ids::paramDataID).appendChild (juce::ValueTree ("PA!RAM"), nullptr); } },
         { "parameter property 'PA!RAM'",
-          [] (juce::ValueTree& p)
-          { p.getChildWithName (ids::paramDataID).getChild (0).setProperty ("PA!RAM", 0.5, nullptr); } },
+          [] (juce::ValueTree& p) { p.getChildWithName (ids::paramDataID).getChild (0).setProperty ("PA!RAM", 0.5, nullptr); } },
         { "root property 'x<y'", [] (juce::ValueTree& p) { p.setProperty ("x<y", 1, nullptr); } },
     };
 
@@ -584,7 +585,8 @@ TEST_F (LibraryTest, ImportCountsAPatchThatDoesNotReadBackAsInvalidAndLeavesNoFi
         ASSERT_TRUE (KV_GzipHandler::writeValueTreeToFile (collection, file));
 
         int imported = 0, invalid = 0, duplicates = 0;
-        EXPECT_EQ (library.importCollectionFile (nullptr, file, imported, invalid, duplicates), MDL_Manager::importDone) << c.what;
+        EXPECT_EQ (library.importCollectionFile (nullptr, file, imported, invalid, duplicates), MDL_Manager::importDone)
+            << c.what;
         EXPECT_EQ (imported, 1) << c.what;
         EXPECT_EQ (invalid, 1) << c.what;
         EXPECT_EQ (library.importWriteFailures, 0) << c.what << ": written, but no patch";
@@ -601,7 +603,8 @@ TEST_F (LibraryTest, ImportCountsAPatchThatDoesNotReadBackAsInvalidAndLeavesNoFi
 
 TEST (CollectionNames, FollowThePatchNamesRules)
 {
-    for (const auto* bad : { "", "   ", ".", "..", "../x", "a/b", "a\\b", ".hidden", "x:y", "a|b", "a\nb", "a\rb", "a\x01z", "a\x7fz" })
+    for (const auto* bad :
+         { "", "   ", ".", "..", "../x", "a/b", "a\\b", ".hidden", "x:y", "a|b", "a\nb", "a\rb", "a\x01z", "a\x7fz" })
     {
         EXPECT_FALSE (MDL_Manager::isUsableCollectionName (bad)) << bad;
         EXPECT_EQ (MDL_Manager::isUsableCollectionName (bad), MDL_Manager::isUsablePatchName (bad)) << bad;
@@ -616,9 +619,10 @@ TEST (CollectionNames, FollowThePatchNamesRules)
         const char* collection;
         const char* fileName;
     };
-    for (const auto& c : { Case { "Travel", "Travel" }, Case { "../../etc/x", "_.._etc_x" }, Case { "a/b", "a_b" },
-                           Case { "/abs", "_abs" }, Case { "a\nb", "a_b" }, Case { ".hidden", "hidden" }, Case { "..", "Collection" },
-                           Case { "", "Collection" }, Case { " \t ", "_" }, Case { "Pad v1.5", "Pad v1.5" } })
+    for (const auto& c :
+         { Case { "Travel", "Travel" }, Case { "../../etc/x", "_.._etc_x" }, Case { "a/b", "a_b" }, Case { "/abs", "_abs" },
+           Case { "a\nb", "a_b" }, Case { ".hidden", "hidden" }, Case { "..", "Collection" }, Case { "", "Collection" },
+           Case { " \t ", "_" }, Case { "Pad v1.5", "Pad v1.5" } })
     {
         const auto name = MDL_Manager::getCollectionFileName (c.collection);
         EXPECT_EQ (name, c.fileName) << c.collection;

@@ -110,11 +110,12 @@ TEST_F (ImportExport, ExportProposesAPlainFileOnTheDesktopWhateverTheCollectionI
     buildMenu();
     // An older library may hold any collection name; no part of it may steer where the file goes.
     const juce::String hostile ("../../etc/x\ny");
-    library().mdLib.appendChild (juce::ValueTree (ids::MdlChildID)
-                                     .setProperty (ids::nameID, "Odd", nullptr)
-                                     .setProperty (ids::collectionID, hostile, nullptr)
-                                     .setProperty (ids::pathID, factoryFolder.getChildFile ("Odd.xml").getFullPathName(), nullptr),
-                                 nullptr);
+    library().mdLib.appendChild (
+        juce::ValueTree (ids::MdlChildID)
+            .setProperty (ids::nameID, "Odd", nullptr)
+            .setProperty (ids::collectionID, hostile, nullptr)
+            .setProperty (ids::pathID, factoryFolder.getChildFile ("Odd.xml").getFullPathName(), nullptr),
+        nullptr);
     menu->populateList();
 
     clickExportRow (hostile);

@@ -408,8 +408,9 @@ TEST_F (BrowserEdits, ACollectionRenameToANameNoPatchCouldHaveIsRefused)
     for (const auto* bad : { "a/b", "../x", ".hidden", "x|y", "Two\nLines" })
     {
         browser->renameCollection (juce::Identifier (bad), "Factory B");
-        EXPECT_EQ (alertText(), "WARNING | Invalid collection name. Please do not start it with a dot or use any of \\ / : * ? \" < "
-                                "> | or control characters.")
+        EXPECT_EQ (alertText(),
+                   "WARNING | Invalid collection name. Please do not start it with a dot or use any of \\ / : * ? \" < "
+                   "> | or control characters.")
             << bad;
         closeAlerts();
         EXPECT_EQ (acid.loadFileAsString(), before) << bad;

@@ -495,8 +495,9 @@ TEST_F (SavePanel, ACollectionTagFollowsThePatchNamesRules)
     for (auto* invalid : { "a/b", "../x", ".hidden", "x|y", "a:b" })
     {
         addTag (saveMenu->addCollection, invalid);
-        EXPECT_EQ (topMessage(), "WARNING: Invalid collection name. Please do not start it with a dot or use any of \\ / : * ? \" < > "
-                                 "| or control characters")
+        EXPECT_EQ (topMessage(),
+                   "WARNING: Invalid collection name. Please do not start it with a dot or use any of \\ / : * ? \" < > "
+                   "| or control characters")
             << invalid;
         EXPECT_EQ (saveMenu->collectionList.getNumRows(), rowsBefore) << invalid;
         ASSERT_TRUE (torvane::test::clickAlertButton (*alerts, "Close"));
