@@ -34,16 +34,27 @@ public:
         ::pthread_setcancelstate (previous, nullptr);
     }
 
-    /** The owner's thread: no call reaches the owner from now on, nor is one still running when this returns. */
-    void detach()
+    /** The owner's thread, for a client left open: no call reaches the owner from now on, nor is one still
+        running when this returns, and the target is kept for good (where a leak checker sees it held). */
+    static void detachAndKeep (JackCallbackTarget* target)
     {
-        owner.store (nullptr);
-        while (busy.load() > 0)
+        target->owner.store (nullptr);
+        while (target->busy.load() > 0)
             std::this_thread::yield();
+
+        target->nextKept = kept();
+        kept() = target;
     }
 
 private:
+    static JackCallbackTarget*& kept()
+    {
+        static JackCallbackTarget* first = nullptr;
+        return first;
+    }
+
     std::atomic<Owner*> owner;
     std::atomic<int> busy { 0 };
+    JackCallbackTarget* nextKept = nullptr;
 };
 } // namespace kelvra

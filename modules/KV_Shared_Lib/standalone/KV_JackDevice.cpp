@@ -113,7 +113,7 @@ public:
         }
 
         // A client whose server went away is left as it is, with its target (see JackCallbackTarget).
-        target->detach();
+        Target::detachAndKeep (target);
     }
 
     bool carriesMidi() const noexcept { return midiPort != nullptr && active; }

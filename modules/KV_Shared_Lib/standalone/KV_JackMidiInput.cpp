@@ -41,7 +41,7 @@ namespace
             }
 
             // A client whose server went away is left as it is, with its target (see JackCallbackTarget).
-            target->detach();
+            Target::detachAndKeep (target);
         }
 
         bool start()
