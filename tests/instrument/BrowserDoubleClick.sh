@@ -8,18 +8,18 @@
 #
 #   BrowserDoubleClick.sh APPLICATION [TRIES]
 #
-# No window manager runs: under openbox, the second press of a double-click that comes while the first
-# click's patch load runs is now and then lost before it reaches the program (its count of presses does not
-# move), which no handler inside the program can see.
+# The tries run first without a window manager, then again under openbox when it is installed (scripts/setup
+# installs it): its grab delays each press until it has handled it, so the second press of a double-click
+# comes while the program is busy with the first click's patch load, and the program must still hand it on.
 #
-# Needs Xvfb, xdotool, xwininfo, xwd and python3; exits 77 (skipped) without them. Every process it starts
+# Needs Xvfb, xdotool, xwininfo, xprop, xwd and python3; exits 77 (skipped) without them. Every process it starts
 # is ended on the way out. Timeouts are generous: a loaded machine must pass too.
 set -uo pipefail
 
 app="$1"
 tries="${2:-20}"
 
-for tool in Xvfb xdotool xwininfo xwd python3; do
+for tool in Xvfb xdotool xwininfo xprop xwd python3; do
     command -v "$tool" > /dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 
@@ -101,9 +101,12 @@ done
 [ -n "$window" ] || fail "no window within 180 s"
 
 # Screen position of a point of the editor's 2600-point canvas: the window draws a 4-pixel resizing border
-# round the editor and its 26-pixel title bar above it.
-read -r win_x win_y win_w <<< "$(xwininfo -id "$window" | awk '/Absolute upper-left X/ { x = $NF }
-    /Absolute upper-left Y/ { y = $NF } /Width:/ { w = $NF } END { print x, y, w }')"
+# round the editor and its 26-pixel title bar above it. Read again once a window manager has taken the window.
+read_geometry() {
+    read -r win_x win_y win_w <<< "$(xwininfo -id "$window" | awk '/Absolute upper-left X/ { x = $NF }
+        /Absolute upper-left Y/ { y = $NF } /Width:/ { w = $NF } END { print x, y, w }')"
+}
+read_geometry
 canvas_to_screen() {
     awk -v cx="$1" -v cy="$2" -v x="$win_x" -v y="$win_y" -v w="$win_w" 'BEGIN {
         scale = (w - 8) / 2600
@@ -180,29 +183,53 @@ fi
 
 # The browse button (canvas 862,18 34x36) shows whether the browser is open. The pointer rests on the
 # patch list's name column while the button is read, so its hover look never counts.
-button_rect="$(canvas_rect 862 18 34 36)"
 rest() { point_at_canvas 2000 1100; }
-rest
-closed="$(wait_settled "the browse button at rest" not "" $button_rect)" || fail "the browse button did not settle"
-click_canvas 879 36
-rest
-opened="$(wait_settled "the browser to open" not "$closed" $button_rect)" || fail "the browser did not open"
 
 # Patch rows of the factory list, 40 canvas points apart from the first at y 508; each try takes a row the
 # one before did not, so it is never the selected one. The first row holds the start-up patch.
-for ((try = 0; try < tries; try++)); do
-    row=$((1 + try % 9))
-    read -r px py <<< "$(canvas_to_screen 1992 $((508 + 40 * row)))"
-    timeout 20 xdotool mousemove --sync "$px" "$py" click --repeat 2 --delay 90 1 \
-        || fail "xdotool could not double-click row $row"
+double_click_rows() {
+    local label="$1" try row px py closed opened button_rect
+    button_rect="$(canvas_rect 862 18 34 36)"
     rest
-    if ! wait_settled "the browser to close" is "$closed" $button_rect > /dev/null; then
-        fail "try $((try + 1)) of $tries: the double-click on row $row left the browser open"
-    fi
-    [ $((try + 1)) -lt "$tries" ] || break
+    closed="$(wait_settled "the browse button at rest" not "" $button_rect)" || fail "$label: the browse button did not settle"
     click_canvas 879 36
     rest
-    wait_settled "the browser to open again" is "$opened" $button_rect > /dev/null || fail "the browser did not open again"
-done
+    opened="$(wait_settled "the browser to open" not "$closed" $button_rect)" || fail "$label: the browser did not open"
 
-echo "ok: $tries of $tries double-clicks on patch rows closed the browser"
+    for ((try = 0; try < tries; try++)); do
+        row=$((1 + try % 9))
+        read -r px py <<< "$(canvas_to_screen 1992 $((508 + 40 * row)))"
+        timeout 20 xdotool mousemove --sync "$px" "$py" click --repeat 2 --delay 90 1 \
+            || fail "$label: xdotool could not double-click row $row"
+        rest
+        if ! wait_settled "the browser to close" is "$closed" $button_rect > /dev/null; then
+            fail "$label, try $((try + 1)) of $tries: the double-click on row $row left the browser open"
+        fi
+        [ $((try + 1)) -lt "$tries" ] || break
+        click_canvas 879 36
+        rest
+        wait_settled "the browser to open again" is "$opened" $button_rect > /dev/null \
+            || fail "$label: the browser did not open again"
+    done
+}
+
+double_click_rows "without a window manager"
+
+if ! command -v openbox > /dev/null; then
+    echo "ok: $tries of $tries double-clicks on patch rows closed the browser (openbox is not installed: not tried under a window manager)"
+    exit 0
+fi
+
+openbox > "$work/openbox.log" 2>&1 &
+pids+=("$!")
+# Managed once the window manager has put its frame round the window.
+deadline=$((SECONDS + 60))
+while [ "$SECONDS" -lt "$deadline" ] && ! xprop -id "$window" WM_STATE 2> /dev/null | grep -q "window state"; do
+    sleep 0.2
+done
+xprop -id "$window" WM_STATE 2> /dev/null | grep -q "window state" || fail "openbox did not take the window"
+alive "under openbox"
+read_geometry
+double_click_rows "under openbox"
+
+echo "ok: $tries of $tries double-clicks on patch rows closed the browser, without a window manager and under openbox"

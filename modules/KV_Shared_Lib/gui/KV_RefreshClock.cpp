@@ -2,6 +2,8 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "KV_RefreshClock.h"
 
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
+
 #include <algorithm>
 #include <ctime>
 
@@ -30,6 +32,27 @@ namespace
     juce::Array<juce::Displays::Display>& desktopDisplays()
     {
         return const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays()).displays;
+    }
+
+    /** JUCE hands X events on only when the connection's descriptor turns readable, but every round trip made
+        outside that (a paint's check that its image arrived, a pointer query) reads whatever the server sent
+        before its reply into Xlib's queue. An event read so waits for the next unrelated one: under a window
+        manager, whose grab delays a click's second press, that press sat there until the double-click was
+        over. What is already read is handed on at the end of each frame. */
+    void dispatchEventsAlreadyRead()
+    {
+        auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+        auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+        if (display == nullptr)
+            return;
+
+        auto queued = 0;
+        {
+            juce::XWindowSystemUtilities::ScopedXLock lock;
+            queued = juce::X11Symbols::getInstance()->xEventsQueued (display, QueuedAlready);
+        }
+        if (queued > 0)
+            juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (juce::X11Symbols::getInstance()->xConnectionNumber (display));
     }
 } // namespace
 
@@ -246,6 +269,8 @@ void RefreshClock::frame()
     inFrame = false;
 
     scheduleFrame();
+    // Last: the events may close the window, and with it this clock.
+    dispatchEventsAlreadyRead();
 }
 
 bool RefreshClock::isResting() const

@@ -203,9 +203,9 @@ void PatchManager::nodeRemoved (juce::ValueTree&)
         slot.setProperty (ids::pathID, juce::String(), nullptr);
     }
 
-    // The sound stays, but nothing may name the removed file as its own: not the header, nor a quick
-    // save, nor the state stored for the next start.
-    if (currentPatchFile == juce::File() || hasEntry (library, currentPatchFile.getFullPathName()))
+    // The sound stays, but nothing may name a file that went as its own: not the header, nor a quick save,
+    // nor the state stored for the next start. A file the library never listed stays the current one.
+    if (currentPatchFile == juce::File() || currentPatchFile.existsAsFile())
         return;
     currentPatchFile = juce::File();
     currentPatchLostItsFile = true;

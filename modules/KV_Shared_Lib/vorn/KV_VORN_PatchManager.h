@@ -79,7 +79,8 @@ public:
     virtual std::shared_ptr<juce::ValueTree> generateDefaultPerUserState();
     virtual juce::ValueTree& getPerUserState();
     void nodeSelected (juce::ValueTree& node) override;
-    /** Entries left the library: the program-change slots and the current patch forget the files that went. */
+    /** Entries left the library: the program-change slots forget their patches, the current patch its file
+        once that is gone. */
     void nodeRemoved (juce::ValueTree& node) override;
     /** Writes a patch file from the current state. The new file is complete before anything else is
         touched; false (the old file, the library and the current patch as they were) when it cannot be
@@ -111,8 +112,8 @@ public:
 
     const juce::ValueTree& getCurrentPatch() const noexcept { return currentPatch; }
     const juce::File& getCurrentPatchFile() const noexcept { return currentPatchFile; }
-    /** Whether the current patch's file left the library while its sound stayed loaded: the sound has no
-        file until it is saved or another patch loads. */
+    /** Whether the current patch's file went away (to the trash, with its library entry) while its sound
+        stayed loaded: the sound has no file until it is saved or another patch loads. */
     bool hasCurrentPatchLostItsFile() const noexcept { return currentPatchLostItsFile; }
     MDL_Manager& getLibraryManager() const noexcept { return *libraryManager; }
     juce::UndoManager* getUndoManager() const noexcept { return undoManager; }
