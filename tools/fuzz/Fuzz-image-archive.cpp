@@ -22,8 +22,8 @@ constexpr int copiedEntries = 4;
 
 extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
 {
-    static const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                   .getChildFile ("torvane-fuzz-cpt-" + juce::String (::getpid()));
+    static const auto folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("torvane-fuzz-cpt-" + juce::String (::getpid()));
     const auto archive = folder.getChildFile ("data.cpt5");
     const auto cache = folder.getChildFile ("cache");
     folder.createDirectory();

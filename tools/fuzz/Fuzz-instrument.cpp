@@ -29,8 +29,8 @@ struct Instrument
     Instrument()
     {
         // Every per-user file below a private folder, so no run reads or writes the user's own.
-        home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getChildFile ("torvane-fuzz-" + juce::String (::getpid()));
+        home =
+            juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("torvane-fuzz-" + juce::String (::getpid()));
         home.deleteRecursively();
         for (const auto* variable : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
             ::setenv (variable, home.getChildFile (variable).getFullPathName().toRawUTF8(), 1);
@@ -110,7 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
     }
     manager.removeAllMappings();
 #elif TORVANE_FUZZ_ACTION == 2 // patch-load
-    const auto input = torvane::fuzz::expand (data, size, static_cast<std::size_t> (bounded::limitsOf (bounded::FileKind::patch).fileBytes));
+    const auto input =
+        torvane::fuzz::expand (data, size, static_cast<std::size_t> (bounded::limitsOf (bounded::FileKind::patch).fileBytes));
     const auto file = torvane::utils::paths::getUserPatchFolder().getChildFile ("Fuzz.xml");
     file.getParentDirectory().createDirectory();
     file.replaceWithData (input.data(), input.size());

@@ -407,7 +407,8 @@ std::vector<juce::MidiMessage> readMidiFile (const juce::File& file)
             if (holder->message.isTempoMetaEvent())
                 tempoMap.push_back ({ holder->message.getTimeStamp(),
                                       holder->message.getTempoSecondsPerQuarterNote() / static_cast<double> (format), 0.0 });
-    std::stable_sort (tempoMap.begin(), tempoMap.end(), [] (const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; });
+    std::stable_sort (tempoMap.begin(), tempoMap.end(),
+                      [] (const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; });
 
     const auto secondsPerTickAt120 = 0.5 / static_cast<double> (format);
     for (std::size_t i = 0; i < tempoMap.size(); ++i)
@@ -451,7 +452,8 @@ std::vector<ScheduledEvent> scheduleMidi (const Options& options)
             throw UsageError ("note start " + juce::String (note.start).toStdString() + " s lies past the render's end ("
                               + juce::String (options.seconds).toStdString() + " s)");
 
-        schedule.push_back ({ toSample (note.start), juce::MidiMessage::noteOn (1, note.note, static_cast<juce::uint8> (note.velocity)) });
+        schedule.push_back (
+            { toSample (note.start), juce::MidiMessage::noteOn (1, note.note, static_cast<juce::uint8> (note.velocity)) });
         if (const auto end = note.start + note.duration; isWithinRender (end))
             schedule.push_back ({ toSample (end), juce::MidiMessage::noteOff (1, note.note) });
     }
@@ -583,10 +585,9 @@ int run (const juce::StringArray& args)
     // again, on a whole sub-block of the engine's grid, so every event falls on the same grid position
     // whatever the block.
     constexpr int grid = torvane::synth::SubBlockGrid::size;
-    const auto fadeFrames = processor.patchManager.getCurrentPatch().isValid()
-        ? static_cast<juce::int64> (
-            std::ceil ((torvane::synth::Synth::fadeOutTime + torvane::synth::Synth::fadeInTime) * options.sampleRate))
-        : 0;
+    const auto fadeFrames = processor.patchManager.getCurrentPatch().isValid() ? static_cast<juce::int64> (std::ceil (
+                                (torvane::synth::Synth::fadeOutTime + torvane::synth::Synth::fadeInTime) * options.sampleRate))
+                                                                               : 0;
     const auto preRoll = (fadeFrames + grid - 1) / grid * grid;
     // The engine works on a fixed grid and so answers a little late: like a host, the render plays that much
     // longer and drops the lead-in, so the output starts at the MIDI's time zero.
@@ -618,10 +619,11 @@ int run (const juce::StringArray& args)
         // A MIDI buffer costs time quadratic in its events: a file that crowds more into one step than
         // any performance could has the rest wait for the next steps, in order.
         midi.clear();
-        for (int delivered = 0; nextEvent != schedule.cend() && nextEvent->position + preRoll < callEnd
-                                && delivered < maximumMidiEventsPerCall;
+        for (int delivered = 0;
+             nextEvent != schedule.cend() && nextEvent->position + preRoll < callEnd && delivered < maximumMidiEventsPerCall;
              ++nextEvent, ++delivered)
-            midi.addEvent (nextEvent->message, static_cast<int> (std::max<juce::int64> (0, nextEvent->position + preRoll - position)));
+            midi.addEvent (nextEvent->message,
+                           static_cast<int> (std::max<juce::int64> (0, nextEvent->position + preRoll - position)));
 
         processor.processBlock (buffer, midi);
         if (callEnd == nextTick)
@@ -669,8 +671,8 @@ int main (int argc, char* argv[])
     }
     catch (const Stopped& stopped)
     {
-        std::cerr << "torvane-render: stopped by " << (stopped.signal == SIGINT ? "SIGINT" : "SIGTERM")
-                  << "; no file written" << std::endl;
+        std::cerr << "torvane-render: stopped by " << (stopped.signal == SIGINT ? "SIGINT" : "SIGTERM") << "; no file written"
+                  << std::endl;
         return 128 + stopped.signal;
     }
     catch (const UsageError& error)

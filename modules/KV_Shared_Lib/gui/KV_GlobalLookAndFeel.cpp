@@ -275,8 +275,8 @@ void GlobalLookAndFeel::drawAlertComponentBase (juce::Graphics& g, juce::Rectang
         messageArea = alertArea (bounds, 0.2f, 0.3f, 0.6f, 0.35f);
 
     const auto area = messageArea.toFloat();
-    const auto layout =
-        layoutAlertMessage (message, EmbeddedTypeface::createFamilyFont ("Sintony", 0.5f * titleHeight), area, juce::Colours::white);
+    const auto layout = layoutAlertMessage (message, EmbeddedTypeface::createFamilyFont ("Sintony", 0.5f * titleHeight), area,
+                                            juce::Colours::white);
     layout.draw (g, area.withSizeKeepingCentre (area.getWidth(), layout.getHeight()));
 }
 

@@ -52,7 +52,8 @@ namespace
             queued = juce::X11Symbols::getInstance()->xEventsQueued (display, QueuedAlready);
         }
         if (queued > 0)
-            juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (juce::X11Symbols::getInstance()->xConnectionNumber (display));
+            juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (
+                juce::X11Symbols::getInstance()->xConnectionNumber (display));
     }
 } // namespace
 

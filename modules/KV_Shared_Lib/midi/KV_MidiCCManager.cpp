@@ -60,9 +60,8 @@ void MidiCCManager::restoreFromPropertiesFile (const juce::String& propertiesFil
     if (! juce::File::isAbsolutePath (propertiesFilePath))
         return;
 
-    auto stored =
-        KV_GzipHandler::getValueTreeFromFile (juce::File (propertiesFilePath), KV_GzipHandler::FileKind::properties)
-            .getChildWithName (StateNodes::Root);
+    auto stored = KV_GzipHandler::getValueTreeFromFile (juce::File (propertiesFilePath), KV_GzipHandler::FileKind::properties)
+                      .getChildWithName (StateNodes::Root);
     if (! stored.isValid())
         return;
 
@@ -71,8 +70,8 @@ void MidiCCManager::restoreFromPropertiesFile (const juce::String& propertiesFil
     const auto maximum = getMaximumMappings();
     if (static_cast<std::size_t> (stored.getNumChildren()) > maximum)
     {
-        std::cerr << "MIDI CC: the stored mapping holds " << stored.getNumChildren() << " assignments, more than the "
-                  << maximum << " controller and parameter pairs; the first " << maximum << " are kept" << std::endl;
+        std::cerr << "MIDI CC: the stored mapping holds " << stored.getNumChildren() << " assignments, more than the " << maximum
+                  << " controller and parameter pairs; the first " << maximum << " are kept" << std::endl;
         while (static_cast<std::size_t> (stored.getNumChildren()) > maximum)
             stored.removeChild (stored.getNumChildren() - 1, nullptr);
     }

@@ -4,11 +4,11 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <string_view>
-#include <unordered_map>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace kelvra::bounded
 {
@@ -25,14 +25,20 @@ namespace
     constexpr std::size_t fewComparisons = 32'000'000;
     constexpr std::size_t manyComparisons = 256'000'000;
 
-    constexpr Limits patchLimits { 16 * megabyte, 64 * megabyte, 250'000, false, 250'000, namesPerNode, distinctNames, fewComparisons };
+    constexpr Limits patchLimits { 16 * megabyte, 64 * megabyte, 250'000,       false,
+                                   250'000,       namesPerNode,  distinctNames, fewComparisons };
     constexpr Limits hostStateLimits { 16 * megabyte, 0, 250'000, false, 250'000, namesPerNode, distinctNames, fewComparisons };
     constexpr Limits settingsLimits { 16 * megabyte, 0, 250'000, true, 250'000, namesPerNode, distinctNames, fewComparisons };
-    constexpr Limits propertiesLimits { 4 * megabyte, 32 * megabyte, 200'000, true, 500'000, namesPerNode, distinctNames, fewComparisons };
-    constexpr Limits libraryLimits { 64 * megabyte, 256 * megabyte, 2'000'000, true, 64'000'000, namesPerNode, distinctNames, manyComparisons };
-    constexpr Limits collectionLimits { 256 * megabyte, 512 * megabyte, 8'000'000, false, 64'000'000, namesPerNode, distinctNames, manyComparisons };
-    constexpr Limits controllerLayoutLimits { 4 * megabyte, 32 * megabyte, 200'000, false, 500'000, namesPerNode, distinctNames, fewComparisons };
-    constexpr Limits anyTreeLimits { 256 * megabyte, 512 * megabyte, 8'000'000, false, 64'000'000, namesPerNode, distinctNames, manyComparisons };
+    constexpr Limits propertiesLimits { 4 * megabyte, 32 * megabyte, 200'000,       true,
+                                        500'000,      namesPerNode,  distinctNames, fewComparisons };
+    constexpr Limits libraryLimits { 64 * megabyte, 256 * megabyte, 2'000'000,     true,
+                                     64'000'000,    namesPerNode,   distinctNames, manyComparisons };
+    constexpr Limits collectionLimits { 256 * megabyte, 512 * megabyte, 8'000'000,     false,
+                                        64'000'000,     namesPerNode,   distinctNames, manyComparisons };
+    constexpr Limits controllerLayoutLimits { 4 * megabyte, 32 * megabyte, 200'000,       false,
+                                              500'000,      namesPerNode,  distinctNames, fewComparisons };
+    constexpr Limits anyTreeLimits { 256 * megabyte, 512 * megabyte, 8'000'000,     false,
+                                     64'000'000,     namesPerNode,   distinctNames, manyComparisons };
 
     const char* const damagedSuffix = ".damaged";
 

@@ -30,7 +30,8 @@ juce::MidiFile performance()
 {
     constexpr double ticksPerSecond = 1920.0; // 960 ticks a quarter note at the default 120 beats a minute
     juce::MidiMessageSequence track;
-    const auto at = [&] (const juce::MidiMessage& message, double seconds) { track.addEvent (message, seconds * ticksPerSecond); };
+    const auto at = [&] (const juce::MidiMessage& message, double seconds)
+    { track.addEvent (message, seconds * ticksPerSecond); };
 
     at (juce::MidiMessage::noteOn (1, 48, (juce::uint8) 100), 0.0);
     at (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), 0.0173);
@@ -111,7 +112,8 @@ juce::int64 firstDifference (const std::vector<float>& a, const std::vector<floa
     if (a.size() != b.size())
         return 0;
     const auto mismatch = std::mismatch (a.begin(), a.end(), b.begin());
-    return mismatch.first == a.end() ? -1 : static_cast<juce::int64> ((mismatch.first - a.begin()) % static_cast<long> (a.size() / 2));
+    return mismatch.first == a.end() ? -1
+                                     : static_cast<juce::int64> ((mismatch.first - a.begin()) % static_cast<long> (a.size() / 2));
 }
 
 struct RenderBlockSizeTest : ::testing::Test
@@ -120,8 +122,12 @@ struct RenderBlockSizeTest : ::testing::Test
     std::vector<float> render (const juce::StringArray& arguments, const juce::String& block, bool mapControllers = true)
     {
         const auto out = home.getFolder().getChildFile ("block-" + block + ".wav");
-        juce::StringArray all { "--out", out.getFullPathName(), "--sr", juce::String (sampleRate), "--seconds", "0.8",
-                                "--seed", "3", "--block", block, "--midi", midiFile.getFullPathName() };
+        juce::StringArray all { "--out",     out.getFullPathName(),
+                                "--sr",      juce::String (sampleRate),
+                                "--seconds", "0.8",
+                                "--seed",    "3",
+                                "--block",   block,
+                                "--midi",    midiFile.getFullPathName() };
         if (mapControllers)
             all.addArray ({ "--map", juce::String (holdController) + "=" + ids::global::Hold, "--map",
                             juce::String (voiceModeController) + "=" + ids::voicing::PolyMode });

@@ -81,9 +81,10 @@ TEST_F (TorvaneRenderTest, TakesNotesParameterValuesAndASeed)
     // Noise in the mix, so the seed decides the samples.
     const auto withVolume = [] (const char* volume)
     {
-        return juce::StringArray { "--seconds", "0.25", "--block", "100", "--seed", "7", "--set", juce::String ("MasterVolume=") + volume,
-                                   "--set", "LayerMode=2", "--set", "MixerNoiseLevel=0.5", "--note", "60@0:0.1", "--note",
-                                   "64@0.05:0.1:127" };
+        return juce::StringArray { "--seconds", "0.25",        "--block", "100",
+                                   "--seed",    "7",           "--set",   juce::String ("MasterVolume=") + volume,
+                                   "--set",     "LayerMode=2", "--set",   "MixerNoiseLevel=0.5",
+                                   "--note",    "60@0:0.1",    "--note",  "64@0.05:0.1:127" };
     };
     const auto [result, repeated] = renderTwice (withVolume ("0.8"));
     ASSERT_EQ (result.exitCode, 0) << result.output;
@@ -275,7 +276,9 @@ TEST_F (TorvaneRenderTest, RefusesBadInputWithOneLine)
 
     EXPECT_TRUE (folder.isDirectory());
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
-    struct stat info {};
+    struct stat info
+    {
+    };
     EXPECT_TRUE (::stat (pipe.getFullPathName().toRawUTF8(), &info) == 0 && S_ISFIFO (info.st_mode)) << "the pipe stays a pipe";
 }
 
@@ -294,7 +297,8 @@ pid_t startRender (const juce::StringArray& arguments, const juce::File& log)
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init (&actions);
-    posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, log.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, log.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC,
+                                      0600);
     posix_spawn_file_actions_adddup2 (&actions, STDOUT_FILENO, STDERR_FILENO);
     pid_t pid = -1;
     const auto started = ::posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ);
@@ -345,9 +349,11 @@ TEST_F (TorvaneRenderTest, ASignalStopsTheRenderAndLeavesNothingBehind)
         EXPECT_TRUE (text.startsWith ("torvane-render: ") && text.contains (name)) << text;
         EXPECT_FALSE (text.containsChar ('\n')) << text;
 
-        EXPECT_EQ (temporary.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << name << ": the private home is left";
+        EXPECT_EQ (temporary.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0)
+            << name << ": the private home is left";
         EXPECT_EQ (out.loadFileAsString(), "the previous render") << name;
-        EXPECT_EQ (outputs.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << name << ": a partial output is left";
+        EXPECT_EQ (outputs.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1)
+            << name << ": a partial output is left";
     }
 }
 
@@ -495,8 +501,8 @@ TEST_F (TorvaneRenderTest, AMidiFilesTempoChangesPlaceItsNotes)
         ASSERT_TRUE (midiFile.writeTo (stream));
     }
 
-    const auto result = render ({ "--out", wavFile.getFullPathName(), "--seconds", "1.3", "--sr", "48000", "--set", "Osc1Square=1",
-                                  "--midi", midiPath.getFullPathName() });
+    const auto result = render ({ "--out", wavFile.getFullPathName(), "--seconds", "1.3", "--sr", "48000", "--set",
+                                  "Osc1Square=1", "--midi", midiPath.getFullPathName() });
     ASSERT_EQ (result.exitCode, 0) << result.output;
     const auto samples = readLeft (wavFile, 0.0);
     const auto onset = std::find_if (samples.begin(), samples.end(), [] (float sample) { return std::abs (sample) > 1.0e-4f; });
@@ -515,7 +521,8 @@ TEST_F (TorvaneRenderTest, AMidiFileRendersInTimeLinearInItsSize)
         double (*tick) (int index);
     };
     const Shape shapes[] {
-        { "tempo changes", [] (int) { return juce::MidiMessage::tempoMetaEvent (500000); }, [] (int index) { return double (index); } },
+        { "tempo changes", [] (int) { return juce::MidiMessage::tempoMetaEvent (500000); },
+          [] (int index) { return double (index); } },
         { "controller moves in one instant", [] (int index) { return juce::MidiMessage::controllerEvent (1, 74, index % 128); },
           [] (int) { return 0.0; } },
     };
@@ -542,7 +549,8 @@ TEST_F (TorvaneRenderTest, AMidiFileRendersInTimeLinearInItsSize)
             }
 
             const auto started = juce::Time::getMillisecondCounterHiRes();
-            const auto result = render ({ "--out", wavFile.getFullPathName(), "--seconds", "0.2", "--midi", midiPath.getFullPathName() });
+            const auto result =
+                render ({ "--out", wavFile.getFullPathName(), "--seconds", "0.2", "--midi", midiPath.getFullPathName() });
             EXPECT_EQ (result.exitCode, 0) << shape.name << ": " << result.output;
             EXPECT_NE (peakOf (result), "-inf") << shape.name << ": " << result.output;
             return juce::Time::getMillisecondCounterHiRes() - started;

@@ -228,10 +228,12 @@ juce::ValueTree layoutOf (int count)
     juce::ValueTree layout (Nodes::Root);
     layout.setProperty (Nodes::Instrument, Manager::InstrumentName, nullptr);
     layout.setProperty (Nodes::LayoutName, "Many", nullptr);
-    const juce::StringArray targets { ids::filter::Cutoff, "L2" + ids::filter::Resonance, ids::global::Volume, "NoSuchParameter" };
+    const juce::StringArray targets { ids::filter::Cutoff, "L2" + ids::filter::Resonance, ids::global::Volume,
+                                      "NoSuchParameter" };
     for (int i = 0; i < count; ++i)
-        layout.appendChild (juce::ValueTree (Nodes::Mapping, { { Nodes::ParameterID, targets[i % targets.size()] },
-                                                               { Nodes::MidiCCNumber, (i / targets.size()) % 128 } }),
+        layout.appendChild (juce::ValueTree (Nodes::Mapping,
+                                             { { Nodes::ParameterID, targets[i % targets.size()] },
+                                               { Nodes::MidiCCNumber, (i / targets.size()) % 128 } }),
                             nullptr);
     return layout;
 }
