@@ -19,70 +19,15 @@ set -uo pipefail
 app="$1"
 tries="${2:-20}"
 
-for tool in Xvfb xdotool xwininfo xprop xwd python3; do
-    command -v "$tool" > /dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
-
-parent="${TORVANE_TEST_TMP:-${TMPDIR:-/tmp}}"
-mkdir -p "$parent"
-work="$(mktemp -d "$parent/double-click.XXXXXX")"
-pids=()
-
-stop() {
-    local pid="$1"
-    [ -n "$pid" ] || return 0
-    kill -TERM "$pid" 2> /dev/null || return 0
-    for _ in $(seq 1 100); do
-        kill -0 "$pid" 2> /dev/null || break
-        sleep 0.1
-    done
-    kill -KILL "$pid" 2> /dev/null
-    wait "$pid" 2> /dev/null
-}
-
-cleanup() {
-    local i
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        stop "${pids[$i]}"
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' TERM INT
-
-fail() {
-    echo "FAIL: $*"
-    for log in "$work"/*.log; do
-        [ -f "$log" ] && { echo "--- $(basename "$log")"; tail -n 20 "$log"; }
-    done
-    exit 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/Session.sh"
+require Xvfb xdotool xwininfo xprop xwd python3
+begin_session double-click
 
 # Empty per-user folders, and no sound server to find or start: the application runs without a device.
-export HOME="$work/home"
-export XDG_CONFIG_HOME="$HOME/config" XDG_DATA_HOME="$HOME/data" XDG_CACHE_HOME="$HOME/cache"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+fresh_home
 export JACK_DEFAULT_SERVER="torvane-no-server-$$" JACK_NO_START_SERVER=1
 
-# A screen of our own, so no other test's pointer or focus is touched.
-screen=""
-for number in $(seq 40 99); do
-    [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ] && continue
-    Xvfb ":$number" -screen 0 1920x1080x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-    pid=$!
-    for _ in $(seq 1 100); do
-        if xwininfo -display ":$number" -root > /dev/null 2>&1; then
-            pids+=("$pid")
-            screen=":$number"
-            break 2
-        fi
-        kill -0 "$pid" 2> /dev/null || break
-        sleep 0.1
-    done
-    kill "$pid" 2> /dev/null
-done
-[ -n "$screen" ] || fail "no Xvfb display"
-export DISPLAY="$screen"
+start_screen 1920x1080 || fail "no Xvfb display"
 
 mkdir -p "$work/no-dialogs"
 PATH="$work/no-dialogs" "$app" > "$work/app.log" 2>&1 &
@@ -220,14 +165,7 @@ if ! command -v openbox > /dev/null; then
     exit 0
 fi
 
-openbox > "$work/openbox.log" 2>&1 &
-pids+=("$!")
-# Managed once the window manager has put its frame round the window.
-deadline=$((SECONDS + 60))
-while [ "$SECONDS" -lt "$deadline" ] && ! xprop -id "$window" WM_STATE 2> /dev/null | grep -q "window state"; do
-    sleep 0.2
-done
-xprop -id "$window" WM_STATE 2> /dev/null | grep -q "window state" || fail "openbox did not take the window"
+start_window_manager "$window"
 alive "under openbox"
 read_geometry
 double_click_rows "under openbox"

@@ -24,49 +24,14 @@ set -uo pipefail
 build_dir="$1"
 probe="$2"
 
-for tool in Xvfb xdotool xwininfo xprop xwd python3 jackd jack_lsp; do
-    command -v "$tool" > /dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
+source "$(dirname "${BASH_SOURCE[0]}")/../support/Session.sh"
+require Xvfb xdotool xwininfo xprop xwd python3 jackd jack_lsp
 
 # Outside the build tree: a program installed below it would read the build's factory data, not its own.
-parent="${TMPDIR:-/tmp}"
-mkdir -p "$parent"
-work="$(mktemp -d "$parent/journey.XXXXXX")"
+begin_session journey "${TMPDIR:-/tmp}"
 case "$(cd "$work" && pwd -P)/" in
-    "$(cd "$build_dir" && pwd -P)/"*) echo "FAIL: the work folder $work lies inside the build tree"; rm -rf "$work"; exit 1 ;;
+    "$(cd "$build_dir" && pwd -P)/"*) fail "the work folder $work lies inside the build tree" ;;
 esac
-pids=()
-
-stop() {
-    local pid="$1"
-    [ -n "$pid" ] || return 0
-    kill -TERM "$pid" 2> /dev/null || return 0
-    for _ in $(seq 1 100); do
-        kill -0 "$pid" 2> /dev/null || break
-        sleep 0.1
-    done
-    kill -KILL "$pid" 2> /dev/null
-    wait "$pid" 2> /dev/null
-}
-
-cleanup() {
-    local i
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        stop "${pids[$i]}"
-    done
-    chmod -R u+w "$work" 2> /dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' TERM INT
-
-fail() {
-    echo "FAIL: $*"
-    for log in "$work"/*.log; do
-        [ -f "$log" ] && { echo "--- $(basename "$log")"; tail -n 20 "$log"; }
-    done
-    exit 1
-}
 
 # What lies under a folder, file by file with its checksum, to show that nothing there changed.
 fingerprint() {
@@ -84,47 +49,10 @@ chmod -R a-w "$prefix"
 installed="$(fingerprint "$prefix")"
 
 # Empty per-user folders, as a fresh account has them.
-export HOME="$work/home"
-export XDG_CONFIG_HOME="$HOME/config" XDG_DATA_HOME="$HOME/data" XDG_CACHE_HOME="$HOME/cache"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+fresh_home
 config="$XDG_CONFIG_HOME/Kelvra/Torvane"
 
-# A JACK server of our own, so parallel runs and a user's own server are left alone.
-export JACK_DEFAULT_SERVER="torvane-journey-$$"
-jackd --no-realtime --timeout 10000 --name "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 > "$work/jackd.log" 2>&1 &
-pids+=($!)
-server_up=""
-for _ in $(seq 1 300); do
-    if jack_lsp > /dev/null 2>&1; then
-        server_up=1
-        break
-    fi
-    sleep 0.1
-done
-[ -n "$server_up" ] || { echo "skipped: the JACK server did not start here"; exit 77; }
-
-# A screen of the given size: sets DISPLAY and screen_pid.
-start_screen() {
-    local size="$1" number
-    for number in $(seq 40 99); do
-        [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ] && continue
-        # -noreset: the root window's properties (the work area) outlive the clients that set them.
-        Xvfb ":$number" -screen 0 "${size}x24" -nolisten tcp -noreset > "$work/xvfb-$size.log" 2>&1 &
-        local pid=$!
-        for _ in $(seq 1 100); do
-            if xdpyinfo -display ":$number" > /dev/null 2>&1 || xwininfo -display ":$number" -root > /dev/null 2>&1; then
-                pids+=("$pid")
-                screen_pid="$pid"
-                export DISPLAY=":$number"
-                return 0
-            fi
-            kill -0 "$pid" 2> /dev/null || break
-            sleep 0.1
-        done
-        kill "$pid" 2> /dev/null
-    done
-    return 1
-}
+own_jack_server "torvane-journey-$$"
 
 # Starts the application; sets app_pid and window (the X window id of its main window).
 start_app() {
@@ -393,6 +321,7 @@ quit_app() {
     kill -0 "$app_pid" 2> /dev/null && fail "the application did not end within 30 s of SIGTERM ($1)"
     wait "$app_pid"
     local status=$?
+    forget "$app_pid"
     [ "$status" -eq 0 ] || fail "the application ended with status $status after SIGTERM ($1)"
 }
 
@@ -488,7 +417,8 @@ factory="$prefix/share/torvane/Patches"
 #----------------------------------------------------------------------------------------------------------
 # First start: the laptop screen, with a panel along its top as a window manager reports it (no window
 # manager runs here, so nothing rewrites the property).
-start_screen 1366x768 || fail "no Xvfb display"
+# -noreset: the root window's properties (the work area) outlive the clients that set them.
+start_screen 1366x768 -noreset || fail "no Xvfb display"
 xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "0, 32, 1366, 736" || fail "could not set the work area"
 start_app first
 check_fits 1366x768 0 32 1366 736
@@ -627,7 +557,7 @@ files patch "$renamed" > /dev/null || fail "the renamed patch does not parse"
 #----------------------------------------------------------------------------------------------------------
 # Second start: a larger screen; the stored scale and position still fit, and everything is read back.
 stop "$screen_pid"
-start_screen 1920x1080 || fail "no second Xvfb display"
+start_screen 1920x1080 -noreset || fail "no second Xvfb display"
 start_app second
 check_fits 1920x1080
 quit_app second

@@ -14,80 +14,16 @@ set -uo pipefail
 app="$1"
 probe="$2"
 
-if ! command -v jackd > /dev/null; then
-    echo "skipped: jackd is not installed"
-    exit 77
-fi
-if [ -z "${DISPLAY:-}" ]; then
-    echo "skipped: no display"
-    exit 77
-fi
-
-parent="${TORVANE_TEST_TMP:-${TMPDIR:-/tmp}}"
-mkdir -p "$parent"
-work="$(mktemp -d "$parent/jack-e2e.XXXXXX")"
-jackd_pid=""
-app_pid=""
-
-# Ends a process (SIGTERM, then SIGKILL after 10 s); its exit status is left in $ended.
-ended=""
-stop() {
-    local pid="$1"
-    ended=""
-    [ -n "$pid" ] || return 0
-    kill -TERM "$pid" 2> /dev/null || { wait "$pid" 2> /dev/null; ended=$?; return 0; }
-    for _ in $(seq 1 100); do
-        kill -0 "$pid" 2> /dev/null || break
-        sleep 0.1
-    done
-    kill -KILL "$pid" 2> /dev/null
-    wait "$pid" 2> /dev/null
-    ended=$?
-}
-
-cleanup() {
-    stop "$app_pid"
-    stop "$jackd_pid"
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-
-fail() {
-    echo "FAIL: $*"
-    for log in "$work"/*.log; do
-        [ -f "$log" ] && { echo "--- $(basename "$log")"; tail -n 20 "$log"; }
-    done
-    exit 1
-}
-
-# A server of our own, so parallel runs and a user's own server are left alone.
-export JACK_DEFAULT_SERVER="torvane-e2e-$$"
-export HOME="$work/home"
-export XDG_CONFIG_HOME="$HOME/config" XDG_DATA_HOME="$HOME/data" XDG_CACHE_HOME="$HOME/cache"
-mkdir -p "$HOME"
-
-jackd --no-realtime --timeout 10000 --name "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 > "$work/jackd.log" 2>&1 &
-jackd_pid=$!
-
-# A server that cannot run here (no shared memory, say) says nothing about the application: skipped.
-server_up=""
-for _ in $(seq 1 300); do
-    if jack_lsp > /dev/null 2>&1; then
-        server_up=1
-        break
-    fi
-    kill -0 "$jackd_pid" 2> /dev/null || break
-    sleep 0.1
-done
-if [ -z "$server_up" ]; then
-    echo "skipped: the JACK server did not start here"
-    tail -n 5 "$work/jackd.log"
-    exit 77
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/../support/Session.sh"
+require jackd jack_lsp
+require_display
+begin_session jack-e2e
+fresh_home
+own_jack_server "torvane-e2e-$$"
 
 "$app" > "$work/app.log" 2>&1 &
 app_pid=$!
+pids+=("$app_pid")
 
 # The JACK ports appear while the application is still starting (its window and editor are built after
 # them), and a note played then may go unheard. It is ready once a note played into it sounds: short
@@ -149,7 +85,7 @@ done
 kill -0 "$app_pid" 2> /dev/null && fail "the application did not end within 30 s of SIGTERM"
 wait "$app_pid"
 status=$?
-app_pid=""
+forget "$app_pid"
 [ "$status" -eq 0 ] || fail "the application ended with status $status after SIGTERM"
 
 settings="$XDG_CONFIG_HOME/Kelvra/Torvane/Torvane.settings"

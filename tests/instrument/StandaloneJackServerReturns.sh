@@ -15,77 +15,11 @@ app="$1"
 probe="$2"
 rounds="${TORVANE_JACK_ROUNDS:-10}"
 
-if ! command -v jackd > /dev/null; then
-    echo "skipped: jackd is not installed"
-    exit 77
-fi
-if [ -z "${DISPLAY:-}" ]; then
-    echo "skipped: no display"
-    exit 77
-fi
-
-parent="${TORVANE_TEST_TMP:-${TMPDIR:-/tmp}}"
-mkdir -p "$parent"
-work="$(mktemp -d "$parent/jack-returns.XXXXXX")"
-jackd_pid=""
-app_pid=""
-
-# Ends a process (SIGTERM, then SIGKILL after 10 s); its exit status is left in $ended.
-ended=""
-stop() {
-    local pid="$1"
-    ended=""
-    [ -n "$pid" ] || return 0
-    kill -TERM "$pid" 2> /dev/null || { wait "$pid" 2> /dev/null; ended=$?; return 0; }
-    for _ in $(seq 1 100); do
-        kill -0 "$pid" 2> /dev/null || break
-        sleep 0.1
-    done
-    kill -KILL "$pid" 2> /dev/null
-    wait "$pid" 2> /dev/null
-    ended=$?
-}
-
-# Every server started, a failed start's too.
-servers=()
-cleanup() {
-    stop "$app_pid"
-    for pid in "${servers[@]}"; do
-        kill -0 "$pid" 2> /dev/null && stop "$pid"
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-
-fail() {
-    echo "FAIL: $*"
-    for log in "$work"/*.log; do
-        [ -f "$log" ] && { echo "--- $(basename "$log")"; tail -n 20 "$log"; }
-    done
-    exit 1
-}
-
-server="torvane-returns-$$"
-export JACK_DEFAULT_SERVER="$server"
-export HOME="$work/home"
-export XDG_CONFIG_HOME="$HOME/config" XDG_DATA_HOME="$HOME/data" XDG_CACHE_HOME="$HOME/cache"
-mkdir -p "$HOME"
-
-# Starts a dummy server named $1 into $started_pid; fails unless it takes clients within 30 s.
-started_pid=""
-start_server() {
-    local name="$1"
-    jackd --no-realtime --timeout 10000 --name "$name" -d dummy -r 48000 -p 512 >> "$work/jackd.log" 2>&1 &
-    started_pid=$!
-    servers+=("$started_pid")
-    for _ in $(seq 1 300); do
-        JACK_DEFAULT_SERVER="$name" jack_lsp > /dev/null 2>&1 && return 0
-        kill -0 "$started_pid" 2> /dev/null || return 1
-        sleep 0.1
-    done
-    return 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/Session.sh"
+require jackd jack_lsp
+require_display
+begin_session jack-returns
+fresh_home
 
 # Waits until a note played into the application sounds, within a generous deadline.
 sounds() {
@@ -102,15 +36,12 @@ sounds() {
     fail "no note sounded within 120 s ($1)"
 }
 
-if ! start_server "$server"; then
-    echo "skipped: the JACK server did not start here"
-    tail -n 5 "$work/jackd.log"
-    exit 77
-fi
-jackd_pid=$started_pid
+server="torvane-returns-$$"
+own_jack_server "$server"
 
 "$app" > "$work/app.log" 2>&1 &
 app_pid=$!
+pids+=("$app_pid")
 sounds "at the start"
 
 for round in $(seq 1 "$rounds"); do
@@ -119,7 +50,7 @@ for round in $(seq 1 "$rounds"); do
     [ "$ended" -eq 0 ] || fail "round $round: the server stopped under the application exited with status $ended"
     kill -0 "$app_pid" 2> /dev/null || fail "round $round: the application ended with its server"
 
-    start_server "$server" || fail "round $round: the server did not start again"
+    start_jack_server "$server" || fail "round $round: the server did not start again"
     jackd_pid=$started_pid
     sounds "after the server came back in round $round"
 done
@@ -127,14 +58,14 @@ done
 # Killed outright the server sends no notice of its own; its clients see its end all the same.
 kill -KILL "$jackd_pid"
 wait "$jackd_pid" 2> /dev/null
-jackd_pid=""
+forget "$jackd_pid"
 kill -0 "$app_pid" 2> /dev/null || fail "the application ended when its server was killed"
-start_server "$server" || fail "the server did not start after the kill"
+start_jack_server "$server" || fail "the server did not start after the kill"
 jackd_pid=$started_pid
 sounds "after the killed server was started again"
 
 # Every server before exited cleanly, so the registry has room for one of another name.
-start_server "torvane-returns-other-$$" || fail "no JACK server of another name starts after $rounds stops"
+start_jack_server "torvane-returns-other-$$" || fail "no JACK server of another name starts after $rounds stops"
 stop "$started_pid"
 
 stop "$app_pid"
