@@ -239,6 +239,13 @@ private:
     int channelsSeen = 0;
 };
 
+/** Counts the changes of a device type's list of devices. */
+struct ListListener : juce::AudioIODeviceType::Listener
+{
+    void audioDeviceListChanged() override { ++changes; }
+    int changes = 0;
+};
+
 class JackDevice : public ::testing::Test
 {
 protected:
@@ -290,6 +297,26 @@ protected:
         }
         ADD_FAILURE() << "the device did not open: " << error;
         return {};
+    }
+
+    /** Opens `device` of `type` playing into `recorder`, then stops the server under it: returns once `type`
+        has told `listener` and the server has exited, cleanly. Nothing of ours reaches the server while it
+        goes down (a client opened then kills it with SIGPIPE, and its entry stays in JACK's registry of
+        servers). */
+    void stopServerUnderDevice (JackDeviceType& type, ListListener& listener, std::unique_ptr<juce::AudioIODevice>& device,
+                                MidiRecorder& recorder)
+    {
+        type.addListener (&listener);
+        type.scanForDevices();
+        device = openDevice (type);
+        ASSERT_NE (device, nullptr);
+        device->start (&recorder);
+        ASSERT_TRUE (MessagePump::runUntil ([&] { return recorder.getBlocks() > 2; }, serverTimeoutMilliseconds));
+
+        server->askToStop();
+        ASSERT_TRUE (
+            MessagePump::runUntil ([&] { return listener.changes > 0 && ! server->running(); }, serverTimeoutMilliseconds));
+        EXPECT_EQ (server->getExitStatus(), 0);
     }
 
     const std::string serverName = "torvane-jack-device-" + std::to_string (::getpid());
@@ -443,28 +470,14 @@ TEST_F (JackDevice, AMidiBurstIsQueuedWithoutAllocatingOnTheAudioThread)
 
 TEST_F (JackDevice, WhenTheServerGoesTheDeviceSaysSoAndClosesCleanly)
 {
-    struct ListListener : juce::AudioIODeviceType::Listener
-    {
-        void audioDeviceListChanged() override { ++changes; }
-        int changes = 0;
-    } listener;
-
+    ListListener listener;
     JackDeviceType type (ourClient, &collector);
-    type.addListener (&listener);
-    type.scanForDevices();
-    auto device = openDevice (type);
-    ASSERT_NE (device, nullptr);
-
     MidiRecorder recorder (collector);
-    device->start (&recorder);
-    ASSERT_TRUE (MessagePump::runUntil ([&] { return recorder.getBlocks() > 2; }, serverTimeoutMilliseconds));
+    std::unique_ptr<juce::AudioIODevice> device;
 
     // The server ends while a callback runs: the device manager hears of it on the message thread and finds
-    // no JACK device left to fall back on. Nothing of ours reaches the server while it goes down, so it exits
-    // cleanly (a client opened then kills it with SIGPIPE, and its entry stays in JACK's registry of servers).
-    server->askToStop();
-    ASSERT_TRUE (MessagePump::runUntil ([&] { return listener.changes > 0 && ! server->running(); }, serverTimeoutMilliseconds));
-    EXPECT_EQ (server->getExitStatus(), 0);
+    // no JACK device left to fall back on.
+    ASSERT_NO_FATAL_FAILURE (stopServerUnderDevice (type, listener, device, recorder));
     type.scanForDevices();
     EXPECT_TRUE (type.getDeviceNames (false).isEmpty());
     EXPECT_EQ (device->getCurrentSampleRate(), 0.0);
@@ -486,24 +499,12 @@ TEST_F (JackDevice, WhenTheServerGoesTheDeviceSaysSoAndClosesCleanly)
 
 TEST_F (JackDevice, WhenAnotherServerRunsTheTypeListsItsDevicesByItself)
 {
-    struct ListListener : juce::AudioIODeviceType::Listener
-    {
-        void audioDeviceListChanged() override { ++changes; }
-        int changes = 0;
-    } listener;
-
+    ListListener listener;
     JackDeviceType type (ourClient, &collector);
-    type.addListener (&listener);
-    type.scanForDevices();
-    auto device = openDevice (type);
-    ASSERT_NE (device, nullptr);
     MidiRecorder recorder (collector);
-    device->start (&recorder);
-    ASSERT_TRUE (MessagePump::runUntil ([&] { return recorder.getBlocks() > 2; }, serverTimeoutMilliseconds));
+    std::unique_ptr<juce::AudioIODevice> device;
 
-    server->askToStop();
-    ASSERT_TRUE (MessagePump::runUntil ([&] { return listener.changes > 0 && ! server->running(); }, serverTimeoutMilliseconds));
-    EXPECT_EQ (server->getExitStatus(), 0);
+    ASSERT_NO_FATAL_FAILURE (stopServerUnderDevice (type, listener, device, recorder));
     EXPECT_TRUE (type.isSeekingServer());
     device.reset();
 
