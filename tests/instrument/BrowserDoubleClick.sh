@@ -29,21 +29,9 @@ export JACK_DEFAULT_SERVER="torvane-no-server-$$" JACK_NO_START_SERVER=1
 
 start_screen 1920x1080 || fail "no Xvfb display"
 
-mkdir -p "$work/no-dialogs"
-PATH="$work/no-dialogs" "$app" > "$work/app.log" 2>&1 &
-app_pid=$!
-pids+=("$app_pid")
+start_app_window "$app" app
 
 alive() { kill -0 "$app_pid" 2> /dev/null || fail "the application ended ($1)"; }
-
-window=""
-deadline=$((SECONDS + 180))
-while [ "$SECONDS" -lt "$deadline" ] && [ -z "$window" ]; do
-    alive "while starting"
-    window="$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^Torvane$' 2> /dev/null | head -n 1)"
-    [ -n "$window" ] || sleep 0.2
-done
-[ -n "$window" ] || fail "no window within 180 s"
 
 # Screen position of a point of the editor's 2600-point canvas: the window draws a 4-pixel resizing border
 # round the editor and its 26-pixel title bar above it. Read again once a window manager has taken the window.

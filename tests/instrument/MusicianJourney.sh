@@ -56,19 +56,8 @@ own_jack_server "torvane-journey-$$"
 
 # Starts the application; sets app_pid and window (the X window id of its main window).
 start_app() {
-    mkdir -p "$work/no-dialogs"
-    PATH="$work/no-dialogs" "$app" > "$work/app-$1.log" 2>&1 &
-    app_pid=$!
-    pids+=("$app_pid")
-    window=""
     local deadline=$((SECONDS + 180))
-    while [ "$SECONDS" -lt "$deadline" ]; do
-        kill -0 "$app_pid" 2> /dev/null || fail "the application ended while starting ($1)"
-        window="$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^Torvane$' 2> /dev/null | head -n 1)"
-        [ -n "$window" ] && break
-        sleep 0.5
-    done
-    [ -n "$window" ] || fail "no window within 180 s ($1)"
+    start_app_window "$app" "app-$1" "$1"
     # Ready once a note played into it sounds.
     local ready=""
     while [ "$SECONDS" -lt "$deadline" ]; do

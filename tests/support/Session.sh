@@ -10,6 +10,7 @@
 #   start_screen SIZE [OPTION...]   an Xvfb screen of its own: sets DISPLAY and screen_pid
 #   start_jack_server NAME          a dummy JACK server: sets started_pid
 #   own_jack_server NAME            the same as JACK_DEFAULT_SERVER, or exits 77: sets jackd_pid
+#   start_app_window APP LOG [WHAT] the application, once its main window shows: sets app_pid and window
 #   start_window_manager WINDOW     openbox, once it has taken WINDOW
 #   stop PID                        SIGTERM, then SIGKILL after 10 s; the exit status is left in $ended
 #   forget PID                      not to be ended on the way out: it has ended and been waited for
@@ -128,6 +129,25 @@ own_jack_server() {
         exit 77
     fi
     jackd_pid=$started_pid
+}
+
+# Starts the application APP on the display, its output in $work/LOG.log, with a PATH that finds no desktop
+# dialog program (zenity, kdialog), whose windows would differ from desktop to desktop: its file choosers are
+# JUCE's own. Returns once its main window shows, within 180 s; WHAT names the start in a failure.
+start_app_window() {
+    local app="$1" log="$2" what="${3:+ ($3)}" deadline=$((SECONDS + 180))
+    mkdir -p "$work/no-dialogs"
+    PATH="$work/no-dialogs" "$app" > "$work/$log.log" 2>&1 &
+    app_pid=$!
+    pids+=("$app_pid")
+    window=""
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        kill -0 "$app_pid" 2> /dev/null || fail "the application ended while starting$what"
+        window="$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^Torvane$' 2> /dev/null | head -n 1)"
+        [ -n "$window" ] && return 0
+        sleep 0.2
+    done
+    fail "no window within 180 s$what"
 }
 
 # Starts openbox on the display; returns once it has put its frame round WINDOW.
