@@ -261,13 +261,14 @@ std::vector<Sound> bassAndLeadSounds()
               + syncedDelay (On::a, 0.375, 0.375, 0.3, 0.15) },
         // A soft lead on the three-pole filter: sawtooth rounded by low cutoff with pressure brightening it.
         { "Mellow Saw Lead", "Lead", "Analog,Soft,Mono,", "Bright,Soft,",
-          "A rounded sawtooth through the three-pole filter; aftertouch opens it and the mod wheel adds vibrato.",
+          "A rounded sawtooth through the three-pole filter; aftertouch opens it. The mod wheel adds vibrato: about 45 "
+          "cents either way a third of the way up, widening to about 4 semitones either way at full wheel.",
           Settings { { "MasterVolume", 0.881 },     { "LayerMode", layerA },     { "ControlsPolyMode", legato },
                      { "ControlsGlide", 0.52 },     { "FilterRev", rev3 },       { "Osc2Sawtooth", 1 },
                      { "Osc2KeyboardTracking", 1 }, { "Osc2Fine", 0.05 },        { "MixerNoiseLevel", 0 },
                      { "FilterCutoff", 0.62 },      { "FilterResonance", 0.2 },  { "FilterKeyboard", 0.7 },
                      { "AmplifierAttack", 0.42 },   { "AmplifierRelease", 0.5 }, { "ADAFilterCutoff", 0.3 },
-                     { "LfoTriangle", 1 },          { "LfoFrequency", 0.64 },    { "WheelModFreq1", 1 },
+                     { "LfoTriangle", 1 },          { "LfoFrequency", 0.68 },    { "WheelModFreq1", 1 },
                      { "WheelModFreq2", 1 },        { "WheelModSourceMix", 0 },  { "LayerVolume", 1 } }
               + slot1 (chorus, On::a) + chorusSettings (0.3, 0.25) + reverb (On::a, 0.55, 0.5, 0.2) + glue (On::a, -18, 4) },
     };
