@@ -25,7 +25,7 @@ namespace
         juce::String name, category, tag;
         double teamLufs = 0, fastLufs = 0, touchLu = 0, touchRatio = 1, stressPeak = 0, centroidHz = 0;
         juce::String family;
-        // The choirs' formant peaks; the wheel's pitch swing at a third and at full travel where the note names it.
+        // The choirs' formant peaks at the two moments; the wheel's pitch swing at a third and at full travel where the note names it.
         juce::String formants, wheel;
         juce::String error;
     };
@@ -139,10 +139,15 @@ namespace
         {
             const auto held = render (renderer, patch, out, phrases::formantSeconds,
                                       phrases::held (phrases::formantNote, phrases::formantSeconds));
-            juce::StringArray peaks;
-            for (const auto hz : phrases::formants (held.audio, sampleRate, phrases::formantNote, phrases::formantFrom))
-                peaks.add (juce::String (juce::roundToInt (hz)));
-            figures.formants = peaks.joinIntoString (",");
+            juce::StringArray moments;
+            for (const auto moment : phrases::formantMoments)
+            {
+                juce::StringArray peaks;
+                for (const auto hz : phrases::formants (held.audio, sampleRate, phrases::formantNote, moment))
+                    peaks.add (juce::String (juce::roundToInt (hz)));
+                moments.add (peaks.isEmpty() ? "none" : peaks.joinIntoString (","));
+            }
+            figures.formants = moments.joinIntoString ("|");
         }
 
         if (metadataOf (patch, "notes").containsIgnoreCase ("wheel"))
@@ -182,7 +187,7 @@ namespace
             + " touch=" + juce::String (f.touchLu, 1) + "LU,x" + juce::String (f.touchRatio, 2)
             + " stress=" + juce::String (f.stressPeak, 1) + " centroid=" + juce::String (juce::roundToInt (f.centroidHz))
             + " tag=" + f.tag + (rule == f.tag ? "" : "!=" + rule) + " family=" + f.family
-            + (f.category == "Choir" ? " formants_hz=" + (f.formants.isEmpty() ? "none" : f.formants) : "") + f.wheel;
+            + (f.category == "Choir" ? " formants_hz=" + f.formants : "") + f.wheel;
     }
 } // namespace
 

@@ -68,11 +68,17 @@ inline std::vector<Note> stress()
     return notes;
 }
 
-/** A vowel's formants: C3 held 3 s, read from 1 s on (after a choir's swell). Its harmonics, 131 Hz apart,
-    sample the spectral envelope finely enough to part two formants. */
+/** A vowel's formants: C3 held 3.5 s, read at two moments after a choir's swell, 1.3 to 1.9 s and 2.9 to
+    3.5 s. Its harmonics, 131 Hz apart, sample the spectral envelope finely enough to part two formants. A
+    choir holds its vowel at both; one that glides between two vowels sits on one at each (an X-Mod LFO of
+    3.2 s retriggered by the note starts at one vowel, reaches the other at 1.6 s and is back at 3.2 s). */
 constexpr int formantNote = 48;
-constexpr double formantSeconds = 3.0;
-constexpr double formantFrom = 1.0;
+constexpr double formantSeconds = 3.5;
+struct Moment
+{
+    double from, to;
+};
+constexpr Moment formantMoments[] { { 1.3, 1.9 }, { 2.9, 3.5 } };
 
 /** The wheel's vibrato: G3 held 2 s with the mod wheel at a fixed position, read from 0.5 s on. */
 constexpr int wheelNote = 55;
@@ -143,15 +149,17 @@ namespace detail
         return 440.0 * std::pow (2.0, (note - 69) / 12.0);
     }
 
-    /** Magnitude spectra of Hann windows of `windowSize` samples of the channels' sum, from `first` on,
-        `hop` apart, each zero-padded to 2^order; calls use (spectrum) per window. */
+    /** Magnitude spectra of Hann windows of `windowSize` samples of the channels' sum, from sample `first`
+        up to sample `end` (or the end of the audio), `hop` apart, each zero-padded to 2^order; calls use
+        (spectrum) per window. */
     template <typename Use>
-    void forEachSpectrum (const juce::AudioBuffer<float>& audio, int first, int windowSize, int hop, int order, Use&& use)
+    void forEachSpectrum (const juce::AudioBuffer<float>& audio, int first, int end, int windowSize, int hop, int order, Use&& use)
     {
         const int size = 1 << order;
         juce::dsp::FFT fft (order);
         std::vector<float> data (2 * (size_t) size);
-        for (int start = std::max (0, first); start + windowSize <= audio.getNumSamples(); start += hop)
+        end = std::min (end, audio.getNumSamples());
+        for (int start = std::max (0, first); start + windowSize <= end; start += hop)
         {
             std::fill (data.begin(), data.end(), 0.0f);
             for (int i = 0; i < windowSize; ++i)
@@ -167,18 +175,19 @@ namespace detail
     }
 } // namespace detail
 
-/** The formants of a held note: the frequencies, from 300 Hz to 3 kHz, of the harmonics whose level stands
+/** The formants of a held note: the frequencies, from 250 Hz to 3 kHz, of the harmonics whose level stands
     at least `minimumProminenceDb` above the lowest level between it and the next higher harmonic on each
     side (the topographic prominence over the harmonic levels; a side with no higher harmonic reaches to the
-    end of the span, whose first and last harmonic are never peaks). Levels are the power within 3 % of each harmonic of the key, averaged over windows of
-    8192 samples from `fromSeconds` on. Lowest first. */
-inline std::vector<double> formants (const juce::AudioBuffer<float>& audio, double sampleRate, int note, double fromSeconds,
+    end of the span, whose first and last harmonic are never peaks). Levels are the power within 3 % of each
+    harmonic of the key, averaged over windows of 8192 samples from `moment.from` to `moment.to`. Lowest
+    first. */
+inline std::vector<double> formants (const juce::AudioBuffer<float>& audio, double sampleRate, int note, Moment moment,
                                      double minimumProminenceDb = 6.0)
 {
     constexpr int order = 13;
     constexpr int size = 1 << order;
     std::vector<double> power (size / 2 + 1, 0.0);
-    detail::forEachSpectrum (audio, (int) (fromSeconds * sampleRate), size, size / 2, order,
+    detail::forEachSpectrum (audio, (int) (moment.from * sampleRate), (int) (moment.to * sampleRate), size, size / 2, order,
                              [&power] (const std::vector<float>& magnitudes)
                              {
                                  for (size_t bin = 0; bin < power.size(); ++bin)
@@ -190,7 +199,7 @@ inline std::vector<double> formants (const juce::AudioBuffer<float>& audio, doub
     for (int harmonic = 1; harmonic * key <= 3000.0; ++harmonic)
     {
         const auto frequency = harmonic * key;
-        if (frequency < 300.0)
+        if (frequency < 250.0)
             continue;
         double sum = 1.0e-30;
         for (auto bin = (size_t) std::ceil (0.97 * frequency * size / sampleRate);
@@ -231,7 +240,7 @@ inline double pitchSwingCents (const juce::AudioBuffer<float>& audio, double sam
     const auto highestBin = (size_t) (key * std::pow (2.0, 5.0 / 12.0) * size / sampleRate);
     std::vector<std::pair<double, double>> track; // cents, level
     detail::forEachSpectrum (
-        audio, (int) (fromSeconds * sampleRate), 1024, (int) (0.01 * sampleRate), order,
+        audio, (int) (fromSeconds * sampleRate), audio.getNumSamples(), 1024, (int) (0.01 * sampleRate), order,
         [&] (const std::vector<float>& magnitudes)
         {
             auto best = lowestBin;

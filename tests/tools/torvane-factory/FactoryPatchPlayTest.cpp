@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 #include <utility>
 
@@ -126,30 +127,46 @@ TEST_P (FactoryPatchPlay, AnswersTouchBalancesOnShortNotesAndKeepsHeadroom)
 TEST (FactoryPatchPromise, ChoirsSingTwoVowelFormants)
 {
     // Two peaks of the harmonics' levels, each standing 6 dB over the dip to the other, where the vowel has
-    // them; a string pad through one resonant filter shows one.
+    // them; a string pad through one resonant filter shows one. A choir holds its vowel at both moments, a
+    // talking one sits on a different vowel at each.
     struct Vowel
     {
-        const char* patch;
+        const char* name;
         double firstLowHz, firstHighHz, secondLowHz, secondHighHz;
     };
-    constexpr Vowel vowels[] { { "Vocal Aah", 600, 950, 1000, 1500 }, { "Cathedral Choir", 400, 650, 750, 1100 } };
+    constexpr Vowel aah { "ah", 600, 950, 1000, 1500 }, oh { "oh", 400, 650, 750, 1100 }, ooh { "oo", 300, 450, 700, 950 };
+    struct Choir
+    {
+        const char* patch;
+        Vowel atMoment[std::size (phrases::formantMoments)];
+    };
+    const Choir choirs[] { { "Vocal Aah", { aah, aah } },
+                           { "Cathedral Choir", { oh, oh } },
+                           { "Dark Ooh Choir", { ooh, ooh } },
+                           { "Talking Formant", { ooh, aah } } };
 
     torvane::test::ScopedTestHome home;
     const auto out = home.getFolder().getChildFile ("vowel.wav");
-    for (const auto& vowel : vowels)
+    for (const auto& choir : choirs)
     {
-        const auto patch = patchFolder.getChildFile (juce::String (vowel.patch) + ".xml");
+        const auto patch = patchFolder.getChildFile (juce::String (choir.patch) + ".xml");
         const auto held =
             render (patch, out, phrases::formantSeconds, phrases::held (phrases::formantNote, phrases::formantSeconds));
-        const auto peaks = phrases::formants (held.audio, sampleRate, phrases::formantNote, phrases::formantFrom);
-        const auto within = [&peaks] (double low, double high)
-        { return std::any_of (peaks.begin(), peaks.end(), [=] (double hz) { return hz >= low && hz <= high; }); };
+        for (size_t moment = 0; moment < std::size (phrases::formantMoments); ++moment)
+        {
+            const auto& vowel = choir.atMoment[moment];
+            const auto& when = phrases::formantMoments[moment];
+            const auto peaks = phrases::formants (held.audio, sampleRate, phrases::formantNote, when);
+            const auto within = [&peaks] (double low, double high)
+            { return std::any_of (peaks.begin(), peaks.end(), [=] (double hz) { return hz >= low && hz <= high; }); };
 
-        juce::StringArray found;
-        for (const auto hz : peaks)
-            found.add (juce::String (juce::roundToInt (hz)));
-        EXPECT_TRUE (within (vowel.firstLowHz, vowel.firstHighHz) && within (vowel.secondLowHz, vowel.secondHighHz))
-            << vowel.patch << ": formant peaks at " << found.joinIntoString (", ") << " Hz";
+            juce::StringArray found;
+            for (const auto hz : peaks)
+                found.add (juce::String (juce::roundToInt (hz)));
+            EXPECT_TRUE (within (vowel.firstLowHz, vowel.firstHighHz) && within (vowel.secondLowHz, vowel.secondHighHz))
+                << choir.patch << " at " << when.from << " to " << when.to << " s sings no \"" << vowel.name
+                << "\": formant peaks at " << found.joinIntoString (", ") << " Hz";
+        }
     }
 }
 
