@@ -216,9 +216,10 @@ std::vector<Sound> bassAndLeadSounds()
                      { "LfoTriangle", 1 },          { "LfoFrequency", 0.66 },       { "WheelModFreq2", 1 },
                      { "WheelModSourceMix", 0 },    { "LayerVolume", 0.9 } }
               + syncedDelay (On::a, 0.75, 0.5, 0.25, 0.15) },
-        // The sync sweep comes from a slow X-Mod LFO on the synced pitch, so a held note keeps changing vowel.
+        // The sync sweep comes from a slow X-Mod LFO on the synced pitch, so a held note keeps changing colour.
         { "Sync Sweep Lead", "Lead", "Analog,Sync,Mono,", "Warm,Cutting,",
-          "Oscillator 1 synced to 2, its pitch swept up and down by a slow X-Mod LFO: a vocal, tearing lead.",
+          "Oscillator 1 synced to 2, its pitch swept up and down by a slow X-Mod LFO: a tearing lead whose bright band "
+          "rises and falls as the note holds.",
           Settings { { "MasterVolume", 1 },
                      { "LayerMode", layerA },
                      { "ControlsPolyMode", legato },

@@ -375,26 +375,32 @@ std::vector<Sound> ensembleSounds()
               + Settings { { "FilterFxMode", highPass }, { "FilterFxCutoff", 0.38 }, { "FilterFxResonance", 1 } }
               + slot2 (chorus, On::both) + chorusSettings (0.5, 0.35, 3) + reverb (On::both, 0.95, 0.85, 0.45)
               + Settings { { "ReverbPredelay", 0.04 } } },
-        // Mostly breath: noise shaped by the formant with a faint pitched core.
+        // Mostly breath: noise through the "ah" of Vocal Aah (each layer one formant) over a faint triangle, so
+        // the whisper keeps its vowel. Resonant noise peaks high for its loudness, so the level comes from a
+        // long release (the tails) more than from the master, keeping sixteen held voices under -1 dBFS.
         { "Whisper Choir", "Choir", "Vocal,Airy,", "Warm,Breathy,",
-          "Breath noise through a vocal formant over a faint pitched core: whispered voices.",
-          Settings { { "MasterVolume", 0.629 },
-                     { "LayerMode", layerA },
+          "Breath noise through two vowel formants (about 750 Hz and 1.2 kHz), one per layer, over a faint pitched "
+          "core: voices whispering \"ah\".",
+          Settings { { "MasterVolume", 0.966 },
+                     { "LayerMode", stack },
                      { "ControlsPoly", 8 },
+                     { "FilterRev", rev3 },
                      { "Osc1Sawtooth", 0 },
                      { "Osc2Triangle", 1 },
                      { "Osc2KeyboardTracking", 1 },
                      { "MixerOsc1Level", 0 },
-                     { "MixerOsc2Level", 0.8 },
-                     { "MixerNoiseLevel", 0.6 },
-                     { "FilterCutoff", 0.82 },
-                     { "FilterKeyboard", 0.5 },
-                     { "AmplifierAttack", 0.47 },
-                     { "AmplifierRelease", 0.64 },
+                     { "MixerOsc2Level", 0.5 },
+                     { "MixerNoiseLevel", 0.7 },
+                     { "FilterResonance", 0.6 },
+                     { "FilterKeyboard", 0 },
+                     { "L1FilterCutoff", 0.61 },
+                     { "L2FilterCutoff", 0.675 },
+                     { "AmplifierAttack", 0.56 },
+                     { "AmplifierRelease", 0.7 },
                      { "LayerVolume", 0.8 } }
-              + slot1 (filterFx, On::a)
-              + Settings { { "FilterFxMode", bandPass }, { "FilterFxCutoff", 0.4 }, { "FilterFxResonance", 0.3 } }
-              + slot2 (chorus, On::a) + chorusSettings (0.6, 0.4, 3) + reverb (On::a, 0.8, 0.7, 0.35) },
+              + slot1 (filterFx, On::b)
+              + Settings { { "FilterFxMode", highPass }, { "FilterFxCutoff", 0.41 }, { "FilterFxResonance", 0.35 } }
+              + slot2 (chorus, On::both) + chorusSettings (0.6, 0.4, 3) + reverb (On::both, 0.8, 0.7, 0.35) },
     };
 }
 } // namespace torvane::factory

@@ -153,7 +153,8 @@ namespace detail
         up to sample `end` (or the end of the audio), `hop` apart, each zero-padded to 2^order; calls use
         (spectrum) per window. */
     template <typename Use>
-    void forEachSpectrum (const juce::AudioBuffer<float>& audio, int first, int end, int windowSize, int hop, int order, Use&& use)
+    void forEachSpectrum (const juce::AudioBuffer<float>& audio, int first, int end, int windowSize, int hop, int order,
+                          Use&& use)
     {
         const int size = 1 << order;
         juce::dsp::FFT fft (order);

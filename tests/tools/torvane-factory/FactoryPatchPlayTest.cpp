@@ -128,22 +128,33 @@ TEST (FactoryPatchPromise, ChoirsSingTwoVowelFormants)
 {
     // Two peaks of the harmonics' levels, each standing 6 dB over the dip to the other, where the vowel has
     // them; a string pad through one resonant filter shows one. A choir holds its vowel at both moments, a
-    // talking one sits on a different vowel at each.
+    // talking one sits on a different vowel at each. A whisper's noise is measured the same way: the
+    // harmonics' bands sample its spectral envelope.
     struct Vowel
     {
         const char* name;
         double firstLowHz, firstHighHz, secondLowHz, secondHighHz;
     };
-    constexpr Vowel aah { "ah", 600, 950, 1000, 1500 }, oh { "oh", 400, 650, 750, 1100 }, ooh { "oo", 300, 450, 700, 950 };
+    constexpr Vowel aah { "ah", 600, 950, 1000, 1500 }, oh { "oh", 400, 650, 750, 1100 }, ooh { "oo", 300, 450, 700, 950 },
+        eh { "eh", 450, 650, 1600, 2100 };
     struct Choir
     {
         const char* patch;
         Vowel atMoment[std::size (phrases::formantMoments)];
     };
-    const Choir choirs[] { { "Vocal Aah", { aah, aah } },
-                           { "Cathedral Choir", { oh, oh } },
-                           { "Dark Ooh Choir", { ooh, ooh } },
-                           { "Talking Formant", { ooh, aah } } };
+    const Choir choirs[] { { "Vocal Aah", { aah, aah } },      { "Cathedral Choir", { oh, oh } },
+                           { "Dark Ooh Choir", { ooh, ooh } }, { "Talking Formant", { ooh, aah } },
+                           { "Glass Choir", { eh, eh } },      { "Whisper Choir", { aah, aah } } };
+
+    // Every sound of the category sings.
+    for (const auto& patch : patchFolder.findChildFiles (juce::File::findFiles, false, "*.xml"))
+    {
+        if (categoryOf (patch) != "Choir")
+            continue;
+        const auto named = [&patch] (const Choir& choir) { return patch.getFileNameWithoutExtension() == choir.patch; };
+        EXPECT_TRUE (std::any_of (std::begin (choirs), std::end (choirs), named))
+            << patch.getFileName() << " sings no vowel the test knows";
+    }
 
     torvane::test::ScopedTestHome home;
     const auto out = home.getFolder().getChildFile ("vowel.wav");
