@@ -216,9 +216,10 @@ std::vector<Sound> bassAndLeadSounds()
                      { "LfoTriangle", 1 },          { "LfoFrequency", 0.66 },       { "WheelModFreq2", 1 },
                      { "WheelModSourceMix", 0 },    { "LayerVolume", 0.9 } }
               + syncedDelay (On::a, 0.75, 0.5, 0.25, 0.15) },
-        // The sync sweep comes from a slow X-Mod LFO on the synced pitch, so a held note keeps changing vowel.
+        // The sync sweep comes from a slow X-Mod LFO on the synced pitch, so a held note keeps changing colour.
         { "Sync Sweep Lead", "Lead", "Analog,Sync,Mono,", "Warm,Cutting,",
-          "Oscillator 1 synced to 2, its pitch swept up and down by a slow X-Mod LFO: a vocal, tearing lead.",
+          "Oscillator 1 synced to 2, its pitch swept up and down by a slow X-Mod LFO: a tearing lead whose bright band "
+          "rises and falls as the note holds.",
           Settings { { "MasterVolume", 1 },
                      { "LayerMode", layerA },
                      { "ControlsPolyMode", legato },
@@ -261,13 +262,14 @@ std::vector<Sound> bassAndLeadSounds()
               + syncedDelay (On::a, 0.375, 0.375, 0.3, 0.15) },
         // A soft lead on the three-pole filter: sawtooth rounded by low cutoff with pressure brightening it.
         { "Mellow Saw Lead", "Lead", "Analog,Soft,Mono,", "Bright,Soft,",
-          "A rounded sawtooth through the three-pole filter; aftertouch opens it and the mod wheel adds vibrato.",
+          "A rounded sawtooth through the three-pole filter; aftertouch opens it. The mod wheel adds vibrato: about 45 "
+          "cents either way a third of the way up, widening to about 4 semitones either way at full wheel.",
           Settings { { "MasterVolume", 0.881 },     { "LayerMode", layerA },     { "ControlsPolyMode", legato },
                      { "ControlsGlide", 0.52 },     { "FilterRev", rev3 },       { "Osc2Sawtooth", 1 },
                      { "Osc2KeyboardTracking", 1 }, { "Osc2Fine", 0.05 },        { "MixerNoiseLevel", 0 },
                      { "FilterCutoff", 0.62 },      { "FilterResonance", 0.2 },  { "FilterKeyboard", 0.7 },
                      { "AmplifierAttack", 0.42 },   { "AmplifierRelease", 0.5 }, { "ADAFilterCutoff", 0.3 },
-                     { "LfoTriangle", 1 },          { "LfoFrequency", 0.64 },    { "WheelModFreq1", 1 },
+                     { "LfoTriangle", 1 },          { "LfoFrequency", 0.68 },    { "WheelModFreq1", 1 },
                      { "WheelModFreq2", 1 },        { "WheelModSourceMix", 0 },  { "LayerVolume", 1 } }
               + slot1 (chorus, On::a) + chorusSettings (0.3, 0.25) + reverb (On::a, 0.55, 0.5, 0.2) + glue (On::a, -18, 4) },
     };

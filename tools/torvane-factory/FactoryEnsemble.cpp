@@ -259,11 +259,14 @@ std::vector<Sound> ensembleSounds()
               + reverb (On::a, 0.7, 0.6, 0.3) },
 
         //== Choirs and formants ===========================================================================
-        // A vowel from the band-pass filter effect on a bright source, the three-pole filter rounding it.
-        { "Vocal Aah", "Choir", "Vocal,Ensemble,", "Dark,Breathy,",
-          "An \"aah\" choir: a band-pass formant on bright pulses with breath noise and a slow swell.",
-          Settings { { "MasterVolume", 0.587 },
-                     { "LayerMode", layerA },
+        // A vowel is two fixed resonances that do not follow the key. Each layer sounds one "aah" formant:
+        // layer A's resonant low-pass peaks near 750 Hz; layer B's near 1.2 kHz, with the high-pass filter
+        // effect on B alone taking away what lies under it, so a dip stays between the two peaks.
+        { "Vocal Aah", "Choir", "Vocal,Ensemble,", "Warm,Breathy,",
+          "An \"aah\" choir: bright pulses and breath noise through two vowel formants (about 750 Hz and 1.2 kHz), one "
+          "per layer, with a soft attack.",
+          Settings { { "MasterVolume", 0.83 },
+                     { "LayerMode", stack },
                      { "ControlsPoly", 8 },
                      { "FilterRev", rev3 },
                      { "Osc1Sawtooth", 0 },
@@ -273,21 +276,26 @@ std::vector<Sound> ensembleSounds()
                      { "Osc2KeyboardTracking", 1 },
                      { "Osc2Fine", 0.1 },
                      { "MixerNoiseLevel", 0.2 },
-                     { "FilterCutoff", 0.76 },
-                     { "FilterKeyboard", 0.3 },
+                     { "FilterResonance", 0.6 },
+                     { "FilterKeyboard", 0 },
+                     { "L1FilterCutoff", 0.61 },
+                     { "L2FilterCutoff", 0.675 },
                      { "AmplifierAttack", 0.47 },
                      { "AmplifierRelease", 0.62 },
                      { "ControlsVintage", 0.2 },
                      { "LayerVolume", 0.8 } }
-              + slot1 (filterFx, On::a)
-              + Settings { { "FilterFxMode", bandPass }, { "FilterFxCutoff", 0.3 }, { "FilterFxResonance", 0.35 } }
-              + slot2 (chorus, On::a) + chorusSettings (0.6, 0.4, 3) + reverb (On::a, 0.8, 0.7, 0.35) },
-        // "Ooh": a lower, narrower formant and softer source.
+              + slot1 (filterFx, On::b)
+              + Settings { { "FilterFxMode", highPass }, { "FilterFxCutoff", 0.41 }, { "FilterFxResonance", 0.35 } }
+              + slot2 (chorus, On::both) + chorusSettings (0.6, 0.4, 3) + reverb (On::both, 0.8, 0.7, 0.35) },
+        // "Ooh" the same way: layer A's formant near 390 Hz, layer B's near 800 Hz over the high-pass at 600 Hz;
+        // a soft pulse and a triangle under a little noise, in a large hall.
         { "Dark Ooh Choir", "Choir", "Vocal,Cinematic,", "Dark,Round,",
-          "An \"ooh\" choir: triangles and a little noise through a low formant, in a large hall.",
-          Settings { { "MasterVolume", 0.494 },
-                     { "LayerMode", layerA },
+          "An \"ooh\" choir: a soft pulse, triangles and a little noise through two vowel formants (about 390 and 800 "
+          "Hz), one per layer, in a large hall.",
+          Settings { { "MasterVolume", 0.45 },
+                     { "LayerMode", stack },
                      { "ControlsPoly", 10 },
+                     { "FilterRev", rev3 },
                      { "Osc1Sawtooth", 0 },
                      { "Osc1Square", 1 },
                      { "Osc1PulseWidth", 0.4 },
@@ -296,69 +304,103 @@ std::vector<Sound> ensembleSounds()
                      { "Osc2Fine", 0.08 },
                      { "MixerOsc1Level", 0.5 },
                      { "MixerNoiseLevel", 0.12 },
-                     { "FilterCutoff", 0.64 },
-                     { "FilterKeyboard", 0.4 },
-                     { "AmplifierAttack", 0.47 },
+                     { "FilterResonance", 0.6 },
+                     { "FilterKeyboard", 0 },
+                     { "L1FilterCutoff", 0.52 },
+                     { "L2FilterCutoff", 0.625 },
+                     { "AmplifierAttack", 0.43 },
                      { "AmplifierRelease", 0.66 },
                      { "LayerVolume", 0.9 } }
-              + slot1 (filterFx, On::a)
-              + Settings { { "FilterFxMode", bandPass }, { "FilterFxCutoff", 0.18 }, { "FilterFxResonance", 0.3 } }
-              + reverb (On::a, 0.9, 0.8, 0.4) },
-        // The formant moves: an X-Mod LFO sweeps the band-pass between vowels while the note holds.
-        { "Talking Formant", "Choir", "Vocal,Evolving,", "Dark,Talking,",
-          "A sawtooth whose band-pass formant glides between vowels on a slow X-Mod LFO: a synth that talks.",
-          Settings { { "MasterVolume", 0.723 },
-                     { "LayerMode", layerA },
+              + slot1 (filterFx, On::b)
+              + Settings { { "FilterFxMode", highPass }, { "FilterFxCutoff", 0.3 }, { "FilterFxResonance", 0.5 } }
+              + reverb (On::both, 0.9, 0.8, 0.4) },
+        // Both formants move: the two layer cutoffs and the high-pass under layer B ride X-Mod LFOs of one
+        // period (3.2 s), triangles retriggered by every note and phase-locked across the voices, so the whole
+        // chord opens from "ah" (about 700 Hz and 1.2 kHz) down to "oo" (about 390 and 800 Hz) and back.
+        { "Talking Formant", "Choir", "Vocal,Evolving,", "Warm,Talking,",
+          "A sawtooth whose two vowel formants glide from \"ah\" to \"oo\" and back every 3.2 s, restarting with "
+          "each note: a synth that talks.",
+          Settings { { "MasterVolume", 0.815 },
+                     { "LayerMode", stack },
                      { "ControlsPoly", 8 },
+                     { "FilterRev", rev3 },
                      { "Osc2Sawtooth", 1 },
                      { "Osc2KeyboardTracking", 1 },
                      { "Osc2Fine", 0.05 },
                      { "MixerNoiseLevel", 0 },
-                     { "FilterCutoff", 0.8 },
-                     { "AmplifierAttack", 0.45 },
-                     { "AmplifierRelease", 0.55 },
+                     { "FilterResonance", 0.6 },
+                     { "FilterKeyboard", 0 },
+                     { "L1FilterCutoff", 0.565 },
+                     { "L2FilterCutoff", 0.6475 },
+                     { "L1FilterCutoffXlfoAmnt", 0.045 },
+                     { "L2FilterCutoffXlfoAmnt", 0.0275 },
+                     { "FilterCutoffXlfoShp", xTriangle },
+                     { "FilterCutoffXlfoRate", 0.62 },
+                     { "FilterCutoffXlfoRtrg", 1 },
+                     { "FilterCutoffXlfoPhsLck", 1 },
+                     { "AmplifierAttack", 0.38 },
+                     { "AmplifierRelease", 0.6 },
                      { "LayerVolume", 0.8 } }
-              + slot1 (filterFx, On::a)
-              + Settings { { "FilterFxMode", bandPass },
-                           { "FilterFxCutoff", 0.3 },
-                           { "FilterFxResonance", 0.55 },
-                           { "FilterFxCutoffXlfoAmnt", 0.1 },
-                           { "FilterFxCutoffXlfoRate", 0.55 },
-                           { "FilterFxCutoffXlfoShp", xTriangle } }
-              + reverb (On::a, 0.6, 0.5, 0.25) },
-        // Two choir layers an octave apart, wide, into a cathedral.
-        { "Cathedral Choir", "Choir", "Vocal,Layered,", "Dark,Spacious,",
-          "Two choir layers an octave apart, panned wide, in a long reverb: a sacred space.",
-          Settings { { "MasterVolume", 0.37 },   { "LayerMode", stack },      { "ControlsPoly", 8 },
-                     { "FilterRev", rev3 },      { "Osc1Sawtooth", 0 },       { "Osc1Square", 1 },
-                     { "Osc1PulseWidth", 0.35 }, { "Osc2Triangle", 1 },       { "Osc2KeyboardTracking", 1 },
-                     { "Osc2Fine", 0.07 },       { "MixerNoiseLevel", 0.1 },  { "FilterCutoff", 0.7 },
-                     { "FilterKeyboard", 0.4 },  { "AmplifierAttack", 0.47 }, { "AmplifierRelease", 0.68 },
-                     { "L2OctaveTranspose", 1 }, { "L2LayerVolume", 0.35 },   { "L1LayerVolume", 0.6 },
-                     { "LayersPanA", -0.5 },     { "LayersPanB", 0.5 } }
-              + slot1 (filterFx, On::both)
-              + Settings { { "FilterFxMode", bandPass }, { "FilterFxCutoff", 0.26 }, { "FilterFxResonance", 0.25 } }
-              + reverb (On::both, 0.95, 0.85, 0.45) + Settings { { "ReverbPredelay", 0.04 } } },
-        // Mostly breath: noise shaped by the formant with a faint pitched core.
-        { "Whisper Choir", "Choir", "Vocal,Airy,", "Warm,Breathy,",
-          "Breath noise through a vocal formant over a faint pitched core: whispered voices.",
-          Settings { { "MasterVolume", 0.629 },
-                     { "LayerMode", layerA },
+              + slot1 (filterFx, On::b)
+              + Settings { { "FilterFxMode", highPass },
+                           { "FilterFxCutoff", 0.355 },
+                           { "FilterFxResonance", 0.35 },
+                           { "FilterFxCutoffXlfoAmnt", 0.055 },
+                           { "FilterFxCutoffXlfoRate", 0.62 },
+                           { "FilterFxCutoffXlfoShp", xTriangle },
+                           { "FilterFxCutoffXlfoRtrg", 1 } }
+              + reverb (On::both, 0.6, 0.5, 0.25) },
+        // An "oh" the same way as Vocal Aah, its formants lower and closer (about 520 and 900 Hz); a triangle an
+        // octave up in each voice sings above it, the voices swell in and a long reverb makes the space.
+        { "Cathedral Choir", "Choir", "Vocal,Layered,", "Warm,Spacious,",
+          "An \"oh\" choir with voices an octave above it, swelling in: two vowel formants (about 520 and 900 Hz), one "
+          "per layer, widened by the chorus in a long reverb: a sacred space.",
+          Settings { { "MasterVolume", 0.83 },
+                     { "LayerMode", stack },
                      { "ControlsPoly", 8 },
+                     { "FilterRev", rev3 },
+                     { "Osc2Triangle", 1 },
+                     { "Osc2KeyboardTracking", 1 },
+                     { "Osc2Freq", semitones (12) },
+                     { "Osc2Fine", 0.07 },
+                     { "MixerNoiseLevel", 0.1 },
+                     { "FilterResonance", 0.6 },
+                     { "FilterKeyboard", 0 },
+                     { "L1FilterCutoff", 0.555 },
+                     { "L2FilterCutoff", 0.64 },
+                     { "AmplifierAttack", 0.53 },
+                     { "AmplifierRelease", 0.68 },
+                     { "LayerVolume", 0.5 } }
+              + slot1 (filterFx, On::b)
+              + Settings { { "FilterFxMode", highPass }, { "FilterFxCutoff", 0.38 }, { "FilterFxResonance", 1 } }
+              + slot2 (chorus, On::both) + chorusSettings (0.5, 0.35, 3) + reverb (On::both, 0.95, 0.85, 0.45)
+              + Settings { { "ReverbPredelay", 0.04 } } },
+        // Mostly breath: noise through the "ah" of Vocal Aah (each layer one formant) over a faint triangle, so
+        // the whisper keeps its vowel. Resonant noise peaks high for its loudness, so the level comes from a
+        // long release (the tails) more than from the master, keeping sixteen held voices under -1 dBFS.
+        { "Whisper Choir", "Choir", "Vocal,Airy,", "Warm,Breathy,",
+          "Breath noise through two vowel formants (about 750 Hz and 1.2 kHz), one per layer, over a faint pitched "
+          "core: voices whispering \"ah\".",
+          Settings { { "MasterVolume", 0.966 },
+                     { "LayerMode", stack },
+                     { "ControlsPoly", 8 },
+                     { "FilterRev", rev3 },
                      { "Osc1Sawtooth", 0 },
                      { "Osc2Triangle", 1 },
                      { "Osc2KeyboardTracking", 1 },
                      { "MixerOsc1Level", 0 },
-                     { "MixerOsc2Level", 0.8 },
-                     { "MixerNoiseLevel", 0.6 },
-                     { "FilterCutoff", 0.82 },
-                     { "FilterKeyboard", 0.5 },
-                     { "AmplifierAttack", 0.47 },
-                     { "AmplifierRelease", 0.64 },
+                     { "MixerOsc2Level", 0.5 },
+                     { "MixerNoiseLevel", 0.7 },
+                     { "FilterResonance", 0.6 },
+                     { "FilterKeyboard", 0 },
+                     { "L1FilterCutoff", 0.61 },
+                     { "L2FilterCutoff", 0.675 },
+                     { "AmplifierAttack", 0.56 },
+                     { "AmplifierRelease", 0.7 },
                      { "LayerVolume", 0.8 } }
-              + slot1 (filterFx, On::a)
-              + Settings { { "FilterFxMode", bandPass }, { "FilterFxCutoff", 0.4 }, { "FilterFxResonance", 0.3 } }
-              + slot2 (chorus, On::a) + chorusSettings (0.6, 0.4, 3) + reverb (On::a, 0.8, 0.7, 0.35) },
+              + slot1 (filterFx, On::b)
+              + Settings { { "FilterFxMode", highPass }, { "FilterFxCutoff", 0.41 }, { "FilterFxResonance", 0.35 } }
+              + slot2 (chorus, On::both) + chorusSettings (0.6, 0.4, 3) + reverb (On::both, 0.8, 0.7, 0.35) },
     };
 }
 } // namespace torvane::factory

@@ -291,9 +291,10 @@ std::vector<Sound> keysAndPluckSounds()
                                 { "LayerVolume", 1 } }
                          + reverb (On::a, 0.3, 0.25, 0.1) + glue (On::a, -26, 8.5),
                      0.85, 0.2) },
-        // Sync on a pluck gives a twangy, vowel-like attack from the filter envelope sweeping the synced pitch.
+        // Sync on a pluck gives a twangy attack from the filter envelope sweeping the synced pitch down.
         { "Sync Pluck", "Pluck", "Analog,Sync,", "Dark,Twangy,",
-          "Poly-Mod sweeps the synced oscillator's pitch with the filter envelope: a twanging, talking pluck.",
+          "Poly-Mod sweeps the synced oscillator's pitch down with the filter envelope: a twanging pluck whose overtones "
+          "fall at every note.",
           withTouch (Settings { { "MasterVolume", 1 },         { "LayerMode", layerA },
                                 { "ControlsPoly", 8 },         { "Osc1Sync", 1 },
                                 { "Osc1Freq", semitones (5) }, { "Osc2Sawtooth", 1 },

@@ -25,6 +25,8 @@ namespace
         juce::String name, category, tag;
         double teamLufs = 0, fastLufs = 0, touchLu = 0, touchRatio = 1, stressPeak = 0, centroidHz = 0;
         juce::String family;
+        // The choirs' formant peaks at the two moments; the wheel's pitch swing at a third and at full travel where the note names it.
+        juce::String formants, wheel;
         juce::String error;
     };
 
@@ -35,7 +37,7 @@ namespace
     };
 
     Render render (const juce::File& renderer, const juce::File& patch, const juce::File& out, double seconds,
-                   const std::vector<phrases::Note>& notes)
+                   const std::vector<phrases::Note>& notes, const juce::StringArray& extra = {})
     {
         juce::StringArray command { renderer.getFullPathName(),
                                     "--out",
@@ -47,6 +49,7 @@ namespace
                                     "--seconds",
                                     juce::String (seconds) };
         command.addArray (phrases::noteArguments (notes));
+        command.addArray (extra);
 
         juce::ChildProcess process;
         if (! process.start (command))
@@ -132,6 +135,32 @@ namespace
         figures.centroidHz = phrases::centroid (team.audio, sampleRate);
         figures.family = familyOf (team.audio, figures.centroidHz);
 
+        if (figures.category == "Choir")
+        {
+            const auto held = render (renderer, patch, out, phrases::formantSeconds,
+                                      phrases::held (phrases::formantNote, phrases::formantSeconds));
+            juce::StringArray moments;
+            for (const auto moment : phrases::formantMoments)
+            {
+                juce::StringArray peaks;
+                for (const auto hz : phrases::formants (held.audio, sampleRate, phrases::formantNote, moment))
+                    peaks.add (juce::String (juce::roundToInt (hz)));
+                moments.add (peaks.isEmpty() ? "none" : peaks.joinIntoString (","));
+            }
+            figures.formants = moments.joinIntoString ("|");
+        }
+
+        if (metadataOf (patch, "notes").containsIgnoreCase ("wheel"))
+            for (const auto& [position, label] : { std::pair { "0.3333", "third" }, std::pair { "1", "full" } })
+            {
+                const auto held = render (renderer, patch, out, phrases::wheelSeconds,
+                                          phrases::held (phrases::wheelNote, phrases::wheelSeconds),
+                                          { "--set", juce::String ("ModWheel=") + position });
+                figures.wheel << " wheel_" << label << "_cents="
+                              << juce::roundToInt (
+                                     phrases::pitchSwingCents (held.audio, sampleRate, phrases::wheelNote, phrases::wheelFrom));
+            }
+
         if (quick)
             return figures;
 
@@ -157,7 +186,8 @@ namespace
         return f.name + " | " + f.category + " | team=" + juce::String (f.teamLufs, 1) + " fast=" + juce::String (f.fastLufs, 1)
             + " touch=" + juce::String (f.touchLu, 1) + "LU,x" + juce::String (f.touchRatio, 2)
             + " stress=" + juce::String (f.stressPeak, 1) + " centroid=" + juce::String (juce::roundToInt (f.centroidHz))
-            + " tag=" + f.tag + (rule == f.tag ? "" : "!=" + rule) + " family=" + f.family;
+            + " tag=" + f.tag + (rule == f.tag ? "" : "!=" + rule) + " family=" + f.family
+            + (f.category == "Choir" ? " formants_hz=" + f.formants : "") + f.wheel;
     }
 } // namespace
 

@@ -12,7 +12,7 @@ struct Sound
 {
     const char* name;
     const char* category;
-    const char* types; // comma-separated tags
+    const char* types; // comma-separated tags; one the timbres also name is left out when written
     /** Comma-separated tags, the first of them the brightness: the spectral centroid of the sound's held C major
         triad (C4-E4-G4, its first 1.37 s, torvane-render --seed 1) below brightDark is "Dark", from brightBright
         on "Bright", "Warm" between. */

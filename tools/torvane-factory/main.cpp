@@ -118,11 +118,30 @@ juce::ValueTree makeParameterData (const torvane::Parameters& parameters, const 
     return data;
 }
 
+/** A tag list as written ("Analog,Wide,"), without the tags `taken` already holds (the browser would show
+    them twice); adds its own tags to `taken`. */
+juce::String withoutRepeats (const char* list, juce::StringArray& taken)
+{
+    juce::String kept;
+    for (auto tag : juce::StringArray::fromTokens (list, ",", ""))
+        if (tag = tag.trim(); tag.isNotEmpty() && ! taken.contains (tag, true))
+        {
+            taken.add (tag);
+            kept << tag << ",";
+        }
+    return kept;
+}
+
 juce::ValueTree makePatch (const torvane::factory::Sound& sound)
 {
     PluginProcessor processor;
     for (const auto& [id, value] : sound.settings)
         applySetting (processor.parameters, id, value);
+
+    // The timbres keep their order (the first is the brightness tag); a type the timbres name is dropped.
+    juce::StringArray tags;
+    const auto timbres = withoutRepeats (sound.timbres, tags);
+    const auto types = withoutRepeats (sound.types, tags);
 
     juce::ValueTree metadata (ids::metaDataID);
     metadata.setProperty (ids::nameID, sound.name, nullptr)
@@ -130,8 +149,8 @@ juce::ValueTree makePatch (const torvane::factory::Sound& sound)
         .setProperty (ids::collectionID, collectionName, nullptr)
         .setProperty (ids::notesID, sound.notes, nullptr)
         .setProperty (ids::categoryID, sound.category, nullptr)
-        .setProperty (ids::typesID, sound.types, nullptr)
-        .setProperty (ids::timbresID, sound.timbres, nullptr)
+        .setProperty (ids::typesID, types, nullptr)
+        .setProperty (ids::timbresID, timbres, nullptr)
         .setProperty (ids::favID, "0", nullptr)
         .setProperty (ids::instrumentID, MDL_Manager::productName, nullptr)
         .setProperty (ids::instrumentVersionID, MDL_Manager::formatVersion, nullptr);

@@ -181,6 +181,15 @@ TEST (FactoryPatches, AreARealInstrumentsSet)
         EXPECT_TRUE (metadata[ids::timbresID].toString().isNotEmpty()) << file.getFileName();
         EXPECT_TRUE (metadata[ids::notesID].toString().isNotEmpty()) << file.getFileName();
 
+        // The browser shows the type and timbre tags side by side: no tag twice.
+        juce::StringArray tags;
+        tags.addTokens (metadata[ids::typesID].toString(), ",", "");
+        tags.addTokens (metadata[ids::timbresID].toString(), ",", "");
+        tags.removeEmptyStrings();
+        auto distinct = tags;
+        distinct.removeDuplicates (true);
+        EXPECT_EQ (distinct.size(), tags.size()) << file.getFileName() << ": " << tags.joinIntoString (",");
+
         for (const auto& feature : featuresOf (patch.getChildWithName (ids::paramDataID)))
             ++features[feature];
     }
