@@ -210,7 +210,9 @@ TEST_F (GlobalLookAndFeelTest, AlertMessagesBreakBetweenWordsAndFitTheirArea)
                 const auto start = line.stringRange.getStart();
                 // Every line but the first starts after a space or a newline, so no word is split.
                 if (i > 0)
+                {
                     EXPECT_TRUE (juce::CharacterFunctions::isWhitespace (message[start - 1])) << where << " line " << i;
+                }
                 joined << message.substring (start, line.stringRange.getEnd());
             }
             EXPECT_EQ (joined, message) << where << ": the whole message, nothing cut";
