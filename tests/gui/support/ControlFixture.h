@@ -5,6 +5,7 @@
 #include <parameters/Parameters.h>
 
 #include "SyntheticMouse.h"
+#include <support/MessagePump.h>
 #include <support/ParameterSetModel.h>
 #include <support/ScopedTestHome.h>
 
@@ -55,6 +56,16 @@ struct ControlFixture : ::testing::Test
     {
         auto& p = parameter (id, layer);
         p.setValueNotifyingHost (p.convertTo0to1 (value));
+    }
+
+    /** Waits until the main tree holds the parameter's present value. The tree takes values on its own timer,
+        and only then is an undo step recorded: a step taken before it has caught up may find nothing changed. */
+    bool treeCatchesUp (const juce::String& id, int layer = 0) const
+    {
+        auto& p = parameter (id, layer);
+        const auto node = parameters.mainState->state.getChildWithProperty ("id", p.getParameterID());
+        return MessagePump::runUntil (
+            [&] { return node.isValid() && static_cast<float> (node["value"]) == p.convertFrom0to1 (p.getValue()); }, 15000);
     }
 
     void selectLayer (int layer) const { setReal (parameter::ids::global::SelectedLayer, 0, (float) layer); }

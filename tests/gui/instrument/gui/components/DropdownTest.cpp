@@ -245,15 +245,15 @@ namespace
         setReal (ids::arp::Mode, 0, 0.0f);
         Dropdown dropdown (ids::arp::Mode, Dropdown::ArpMode, parameters);
         add (dropdown);
-        MessagePump::run (200); // the tree takes the values so far
+        ASSERT_TRUE (treeCatchesUp (ids::arp::Mode));
         model.undoManager.clearUndoHistory();
 
         click (dropdown);
-        ASSERT_TRUE (MessagePump::runUntil ([this] { return model.undoManager.canUndo(); }));
+        ASSERT_TRUE (MessagePump::runUntil ([this] { return model.undoManager.canUndo(); }, 15000));
         dropdown.showPopupMenu();
         ASSERT_TRUE (menu.choose (4));
         ASSERT_TRUE (MessagePump::runUntil ([this] { return real (ids::arp::Mode) == 3.0f; }));
-        MessagePump::run (200);
+        ASSERT_TRUE (treeCatchesUp (ids::arp::Mode));
 
         model.undoManager.undo();
         EXPECT_EQ (real (ids::arp::Mode), 1.0f);

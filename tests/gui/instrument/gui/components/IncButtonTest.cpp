@@ -80,14 +80,13 @@ namespace
         mouse.doubleClick (mouse.centreOf (button));
         EXPECT_EQ (real (ids::filter::Rev), 1.0f); // two clicks, no reset to the default
 
-        MessagePump::run (200); // the tree takes the values so far
+        ASSERT_TRUE (treeCatchesUp (ids::filter::Rev));
         model.undoManager.clearUndoHistory();
         click (button);
-        // The tree takes values on its own timer: allow for a loaded machine.
         ASSERT_TRUE (MessagePump::runUntil ([this] { return model.undoManager.canUndo(); }, 15000));
         click (button);
         EXPECT_EQ (real (ids::filter::Rev), 1.0f);
-        MessagePump::run (200);
+        ASSERT_TRUE (treeCatchesUp (ids::filter::Rev));
 
         // Undo takes back the last click only.
         model.undoManager.undo();

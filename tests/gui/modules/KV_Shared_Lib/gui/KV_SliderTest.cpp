@@ -124,15 +124,15 @@ namespace
         attachment.enabled = true;
         setReal (ids::filter::Resonance, 1, 0.2f);
         slider.setValue (0.2, juce::dontSendNotification);
-        MessagePump::run (200);
+        ASSERT_TRUE (treeCatchesUp (ids::filter::Resonance, 1));
         model.undoManager.clearUndoHistory();
 
         auto& mouse = showWindow();
         mouse.dragVertically (mouse.centreOf (slider), -60.0f);
         const auto dragged = real (ids::filter::Resonance, 1);
         EXPECT_GT (dragged, 0.2f);
-        ASSERT_TRUE (MessagePump::runUntil ([this] { return model.undoManager.canUndo(); }));
-        MessagePump::run (200);
+        ASSERT_TRUE (MessagePump::runUntil ([this] { return model.undoManager.canUndo(); }, 15000));
+        ASSERT_TRUE (treeCatchesUp (ids::filter::Resonance, 1));
 
         model.undoManager.undo();
         MessagePump::runUntil ([this] { return std::abs (real (ids::filter::Resonance, 1) - 0.2f) < 1e-6f; });
