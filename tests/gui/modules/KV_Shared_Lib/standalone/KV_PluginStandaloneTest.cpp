@@ -597,8 +597,9 @@ TEST_F (StandaloneHolder, AQuitRequestDismissesModalWindowsAndRetriesStoringTheS
 
     // The retry 100 ms later stores the state again and, with no modal window left, quits.
     userSettings.removeValue ("filterState");
-    ASSERT_TRUE (
-        torvane::test::MessagePump::runUntil ([] { return juce::MessageManager::getInstance()->hasStopMessageBeenSent(); }));
+    // Storing the state may take a while on a slow (sanitized) run.
+    ASSERT_TRUE (torvane::test::MessagePump::runUntil (
+        [] { return juce::MessageManager::getInstance()->hasStopMessageBeenSent(); }, 15000));
     EXPECT_TRUE (userSettings.getValue ("filterState").isNotEmpty());
 
     application.shutdown();
