@@ -447,7 +447,10 @@ TEST (MidiCCManagerConcurrency, ControllersPlayWhileTheMappingsChange)
     test::HeadlessProcessor instrument { 48000.0, 64 };
     auto& manager = *instrument->parameters.midiCCManager;
     std::atomic<bool> running { true };
-    std::atomic<int> audioRounds { 0 };
+    std::atomic<int> audioRounds { 0 }, messageRounds { 0 };
+    // The audio side keeps a bounded lead over the message side: while learning, each controller it sends
+    // becomes a mapping edit, and an unpaced sender on a slow (sanitized) run piles up hours of them.
+    constexpr int audioRoundsPerMessageRound = 64;
 
     std::thread audio (
         [&]
@@ -456,6 +459,8 @@ TEST (MidiCCManagerConcurrency, ControllersPlayWhileTheMappingsChange)
             buffer.ensureSize (1024);
             for (int i = 0; running.load(); ++i)
             {
+                while (running.load() && i >= (messageRounds.load() + 1) * audioRoundsPerMessageRound)
+                    std::this_thread::yield();
                 audioRounds.store (i + 1);
                 buffer.clear();
                 buffer.addEvent (juce::MidiMessage::controllerEvent (1, i % 4, i % 128), 0);
@@ -479,6 +484,7 @@ TEST (MidiCCManagerConcurrency, ControllersPlayWhileTheMappingsChange)
         if (round % 17 == 0)
             manager.removeSpecialHandler (ids::global::NextPreset);
         test::MessagePump::run (1);
+        messageRounds.store (round + 1);
     }
 
     running.store (false);
