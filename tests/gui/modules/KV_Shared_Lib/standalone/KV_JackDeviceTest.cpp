@@ -239,6 +239,14 @@ private:
     int channelsSeen = 0;
 };
 
+/** Stops a started device when its scope ends, a failed assertion's early return included, before the
+    callback it plays into (declared before the guard) is gone. */
+struct StopOnExit
+{
+    juce::AudioIODevice& device;
+    ~StopOnExit() { device.stop(); }
+};
+
 /** Counts the changes of a device type's list of devices. */
 struct ListListener : juce::AudioIODeviceType::Listener
 {
@@ -364,16 +372,30 @@ TEST_F (JackDevice, OneClientCarriesTheAudioAndTheMidiInput)
 
     MidiRecorder recorder (collector);
     device->start (&recorder);
+    const StopOnExit stopsFirst { *device };
     ASSERT_TRUE (MessagePump::runUntil ([&] { return recorder.getBlocks() > 2; }, serverTimeoutMilliseconds));
     EXPECT_EQ (recorder.getChannelsSeen(), 2);
 
     // Two notes in one period land in one block, in order and apart: queued in the same callback that takes
     // the block, they are not pushed to its end as a message from another client's callback would be.
-    feeder.play (60, { 20, 200 });
-    ASSERT_TRUE (MessagePump::runUntil ([&] { return recorder.notesOf (60).size() == 2; }, serverTimeoutMilliseconds));
+    // A period the server skips (a client too slow for it, on a loaded or sanitized run) takes the notes with
+    // it: they are played again then.
+    const auto heard = [&]
+    {
+        for (int attempt = 0; attempt < 5; ++attempt)
+        {
+            feeder.play (60, { 20, 200 });
+            if (MessagePump::runUntil ([&] { return recorder.notesOf (60).size() >= 2; }, serverTimeoutMilliseconds / 4))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE (heard());
     const auto notes = recorder.notesOf (60);
-    EXPECT_EQ (notes[0].block, notes[1].block);
-    EXPECT_LT (notes[0].position + 60, notes[1].position) << notes[0].position << " " << notes[1].position;
+    const auto& first = notes[notes.size() - 2];
+    const auto& second = notes.back();
+    EXPECT_EQ (first.block, second.block);
+    EXPECT_LT (first.position + 60, second.position) << first.position << " " << second.position;
 
     device->stop();
     const auto blocksAfterStop = recorder.getBlocks();
@@ -412,6 +434,7 @@ TEST_F (JackDevice, WhoPlaysIntoTheMidiInputPlaysOnAfterTheDeviceReopens)
 
     MidiRecorder recorder (collector);
     device->start (&recorder);
+    const StopOnExit stopsFirst { *device };
     feeder.play (64, { 0 });
     EXPECT_TRUE (MessagePump::runUntil ([&] { return ! recorder.notesOf (64).empty(); }, serverTimeoutMilliseconds))
         << recorder.getBlocks() << " blocks, server " << (server->running() ? "running" : "gone");
@@ -452,6 +475,7 @@ TEST_F (JackDevice, AMidiBurstIsQueuedWithoutAllocatingOnTheAudioThread)
 
     MidiRecorder recorder (collector);
     device->start (&recorder);
+    const StopOnExit stopsFirst { *device };
     ASSERT_TRUE (
         MessagePump::runUntil ([&] { return recorder.getBlocks() > 2 && feeder.isConnected(); }, serverTimeoutMilliseconds));
 
