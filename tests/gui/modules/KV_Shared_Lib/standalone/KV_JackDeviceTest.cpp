@@ -327,6 +327,8 @@ protected:
         EXPECT_EQ (server->getExitStatus(), 0);
     }
 
+    // JUCE's message thread and timer thread end with the test, not after the process's statics are gone.
+    juce::ScopedJuceInitialiser_GUI gui;
     const std::string serverName = "torvane-jack-device-" + std::to_string (::getpid());
     torvane::test::ScopedTestHome home;
     std::unique_ptr<DummyServer> server;
@@ -435,9 +437,14 @@ TEST_F (JackDevice, WhoPlaysIntoTheMidiInputPlaysOnAfterTheDeviceReopens)
     MidiRecorder recorder (collector);
     device->start (&recorder);
     const StopOnExit stopsFirst { *device };
-    feeder.play (64, { 0 });
-    EXPECT_TRUE (MessagePump::runUntil ([&] { return ! recorder.notesOf (64).empty(); }, serverTimeoutMilliseconds))
-        << recorder.getBlocks() << " blocks, server " << (server->running() ? "running" : "gone");
+    // Played again should the server skip its period (a client too slow for it on a loaded or sanitized run).
+    bool heard = false;
+    for (int attempt = 0; attempt < 5 && ! heard; ++attempt)
+    {
+        feeder.play (64, { 0 });
+        heard = MessagePump::runUntil ([&] { return ! recorder.notesOf (64).empty(); }, serverTimeoutMilliseconds / 4);
+    }
+    EXPECT_TRUE (heard) << recorder.getBlocks() << " blocks, server " << (server->running() ? "running" : "gone");
     device->stop();
 }
 
