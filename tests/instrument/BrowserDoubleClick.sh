@@ -128,6 +128,14 @@ double_click_rows() {
     click_canvas 879 36
     rest
     opened="$(wait_settled "the browser to open" not "$closed" $button_rect)" || fail "$label: the browser did not open"
+    # The first look at rest may predate the repaint a window manager's taking of the window asks for, which a
+    # slow run (a sanitizer's) shows late: the closed look is read again, once the button has redrawn it.
+    click_canvas 879 36
+    rest
+    closed="$(wait_settled "the browser to close" not "$opened" $button_rect)" || fail "$label: the browse button did not close it"
+    click_canvas 879 36
+    rest
+    wait_settled "the browser to open again" is "$opened" $button_rect > /dev/null || fail "$label: the browser did not open again"
 
     for ((try = 0; try < tries; try++)); do
         row=$((1 + try % 9))
