@@ -239,6 +239,21 @@ private:
     int channelsSeen = 0;
 };
 
+/** Plays note-ons of `note` at `frames` of one period until the recorder has heard that many of them. A period
+    the server skips (a client too slow for it, on a loaded or sanitized run) takes its notes with it, so they
+    are played again then. */
+bool playUntilHeard (Feeder& feeder, MidiRecorder& recorder, int note, const std::vector<jack_nframes_t>& frames)
+{
+    for (int attempt = 0; attempt < 5; ++attempt)
+    {
+        feeder.play (note, frames);
+        if (MessagePump::runUntil ([&] { return recorder.notesOf (note).size() >= frames.size(); },
+                                   serverTimeoutMilliseconds / 4))
+            return true;
+    }
+    return false;
+}
+
 /** Stops a started device when its scope ends, a failed assertion's early return included, before the
     callback it plays into (declared before the guard) is gone. */
 struct StopOnExit
@@ -380,19 +395,7 @@ TEST_F (JackDevice, OneClientCarriesTheAudioAndTheMidiInput)
 
     // Two notes in one period land in one block, in order and apart: queued in the same callback that takes
     // the block, they are not pushed to its end as a message from another client's callback would be.
-    // A period the server skips (a client too slow for it, on a loaded or sanitized run) takes the notes with
-    // it: they are played again then.
-    const auto heard = [&]
-    {
-        for (int attempt = 0; attempt < 5; ++attempt)
-        {
-            feeder.play (60, { 20, 200 });
-            if (MessagePump::runUntil ([&] { return recorder.notesOf (60).size() >= 2; }, serverTimeoutMilliseconds / 4))
-                return true;
-        }
-        return false;
-    };
-    ASSERT_TRUE (heard());
+    ASSERT_TRUE (playUntilHeard (feeder, recorder, 60, { 20, 200 }));
     const auto notes = recorder.notesOf (60);
     const auto& first = notes[notes.size() - 2];
     const auto& second = notes.back();
@@ -437,14 +440,8 @@ TEST_F (JackDevice, WhoPlaysIntoTheMidiInputPlaysOnAfterTheDeviceReopens)
     MidiRecorder recorder (collector);
     device->start (&recorder);
     const StopOnExit stopsFirst { *device };
-    // Played again should the server skip its period (a client too slow for it on a loaded or sanitized run).
-    bool heard = false;
-    for (int attempt = 0; attempt < 5 && ! heard; ++attempt)
-    {
-        feeder.play (64, { 0 });
-        heard = MessagePump::runUntil ([&] { return ! recorder.notesOf (64).empty(); }, serverTimeoutMilliseconds / 4);
-    }
-    EXPECT_TRUE (heard) << recorder.getBlocks() << " blocks, server " << (server->running() ? "running" : "gone");
+    EXPECT_TRUE (playUntilHeard (feeder, recorder, 64, { 0 }))
+        << recorder.getBlocks() << " blocks, server " << (server->running() ? "running" : "gone");
     device->stop();
 }
 
